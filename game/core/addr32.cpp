@@ -1,0 +1,48 @@
+#include "game/core/addr32.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "game/core/fatal.h"
+
+namespace space32 {
+namespace {
+
+uint8_t* gBlock = nullptr;
+uint32_t gStaticNext = kStaticBase;
+
+} // namespace
+
+uint8_t* base() {
+    if (gBlock == nullptr) {
+        // Reserved once and never freed: every Addr32 the game holds stays valid for the process.
+        gBlock = static_cast<uint8_t*>(std::calloc(kSize, 1));
+        if (gBlock == nullptr) {
+            std::fprintf(stderr, "Unable to reserve the 32-bit space (%u bytes)\n", kSize);
+            std::abort();
+        }
+    }
+    return gBlock;
+}
+
+Addr32 allocStatic(uint32_t size, uint32_t align) {
+    if (align == 0 || (align & (align - 1)) != 0) align = 4;
+    uint64_t at = (uint64_t(gStaticNext) + align - 1) & ~uint64_t(align - 1);
+    if (at + size > kStaticBase + kStaticBytes) {
+        fatalError("Static record space exhausted (%u bytes asked).", size);
+    }
+    gStaticNext = uint32_t(at + size);
+    std::memset(base() + at, 0, size);
+    return Addr32(at);
+}
+
+void resetStatics() { gStaticNext = kStaticBase; }
+
+void addressFault(const char* what, uint64_t value, uint64_t size) {
+    std::fprintf(stderr, "%s: address 0x%llx (%llu) outside the 32-bit space\n", what,
+                 static_cast<unsigned long long>(value), static_cast<unsigned long long>(size));
+    std::abort();
+}
+
+} // namespace space32

@@ -1,0 +1,40 @@
+#include "game/core/fatal.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+FatalHooks gHooks;
+FatalTrap gTrap = nullptr;
+
+} // namespace
+
+void fatalSetHooks(const FatalHooks& hooks) { gHooks = hooks; }
+void fatalSetTrap(FatalTrap trap) { gTrap = trap; }
+
+void fatalError(const char* format, ...) {
+    char message[256];
+    message[0] = 0;
+    if (format != nullptr) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(message, sizeof message, format, args);
+        va_end(args);
+    }
+    const int exitCode = format != nullptr ? 1 : 0;
+    if (gTrap != nullptr) gTrap(format != nullptr ? message : nullptr, exitCode);
+
+    if (gHooks.shutdownGlide != nullptr) gHooks.shutdownGlide();
+    if (gHooks.destroyWindow != nullptr) gHooks.destroyWindow();
+    if (format != nullptr) {
+        if (gHooks.messageBox != nullptr) {
+            gHooks.messageBox(message, kWindowTitle);
+        } else {
+            std::fprintf(stderr, "%s: %s\n", kWindowTitle, message);
+        }
+    }
+    std::fflush(stdout);
+    std::exit(exitCode);
+}

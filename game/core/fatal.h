@@ -1,0 +1,26 @@
+// The one routine through which every fatal condition ends the program.
+#pragma once
+
+// Formats the message (at most 255 characters; longer messages are cut at 255), shuts the board
+// down, destroys the window, shows the message box titled "Vuz: Enter the Mirlo" and exits with
+// code 1. A null format shows no box and exits with code 0.
+[[noreturn]] void fatalError(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+// What the fatal routine calls on the way out; any entry may be null. The start-up installs these.
+struct FatalHooks {
+    void (*shutdownGlide)() = nullptr;
+    void (*destroyWindow)() = nullptr;
+    void (*messageBox)(const char* text, const char* caption) = nullptr; // null: standard error
+};
+void fatalSetHooks(const FatalHooks& hooks);
+
+// Tests: a trap sees the message (null without a format) and the exit code before the process would
+// end; a trap that throws keeps the process alive. Null removes it.
+using FatalTrap = void (*)(const char* message, int exitCode);
+void fatalSetTrap(FatalTrap trap);
+
+inline constexpr const char* kWindowTitle = "Vuz: Enter the Mirlo";

@@ -1,0 +1,171 @@
+// GameState: the one global record of the running game, and LoopState, the main loop's record.
+// Fields are in the order the game defines them; the blocks owned by later subsystems (audio
+// settings, save image, player and shell words) are filled in by those subsystems.
+#pragma once
+
+#include <cstdint>
+
+#include "game/core/addr32.h"
+#include "game/core/pad.h"
+
+struct LevelHeader;
+struct CameraState;
+struct Object;
+struct ObjectList;
+struct ObjectPool;
+struct ObjectDef;
+struct PrimBuffer;
+struct OrderingTable;
+struct RenderLists;
+struct MatrixRecord;
+
+inline constexpr int kMatrixArenaRecords = 300;
+inline constexpr int kLevelCount = 30;
+inline constexpr int kPathLength = 80;
+
+// stateFlags bits.
+enum StateFlags : uint32_t {
+    STATE_STATISTICS = 0x4,
+    STATE_FREE_CAMERA = 0x8,
+    STATE_FREEZE = 0x10,
+    STATE_FORCE_LEVEL_2 = 0x2000,
+    STATE_NORMAL_PLAY = 0x40000,
+    STATE_ONE_FRAME = 0x8000000, // cleared at the end of every frame
+};
+
+// gameFlags bits (per level, 0 at each load).
+enum GameFlags : uint32_t {
+    GAME_LEVEL_CHANGE_PENDING = 0x1,
+    GAME_WHITE_FLASH = 0x2,
+    GAME_SCRIPTED_INPUT = 0x10,
+    GAME_NO_WORLD = 0x200,
+    GAME_NO_PARTICLES = 0x1000,
+    GAME_MUTE_LEVEL_SOUNDS = 0x10000,
+};
+
+enum GameMode : int16_t {
+    GAME_MODE_PLAY = 0,
+    GAME_MODE_DEBUG_MENU = 4,
+    GAME_MODE_PAUSE = 6,
+    GAME_MODE_FROZEN = 7,
+    GAME_MODE_CREDITS = 9,
+};
+
+// A draw hook takes the primitive buffer cursor and the ordering table and gives back the new cursor.
+using DrawHook = Addr32 (*)(Addr32 cursor, OrderingTable* table);
+
+struct DrawHooks {
+    DrawHook emitSegmentPolygons;
+    DrawHook emitProjectedModel;
+    DrawHook renderVisibleLeaves;
+    DrawHook renderBGModels;
+};
+
+// Sound, music and voice settings and the CD device state; filled in by the audio subsystem.
+struct AudioSettings {
+    uint32_t words[16];
+};
+
+// The save-file image (168 bytes); filled in by the game shell.
+struct SaveBuffer {
+    uint8_t bytes[168];
+};
+
+struct GameState {
+    uint32_t mirrorDrawing;
+    LevelHeader* levelHeader;
+    CameraState* camera;
+    Object* player;
+    uint32_t displayParity;
+    uint32_t drawParity;
+    ObjectList* objectList;
+    ObjectPool* objectPool;
+    void* projectedVertices;
+    PrimBuffer* primBuffer;
+    PadState pads[2];
+    PadState rawPads[2];
+    PadState scriptPads[2];
+    uint32_t stateFlags;
+    uint8_t tint[3];
+    int16_t transitionCounter;
+    int16_t transitionLength;
+    int16_t transitionType;
+    RenderLists* renderLists;
+    uint32_t levelBookkeeping[2]; // cleared at level load
+    uint32_t frameBookkeeping;    // cleared by the render each frame
+    uint32_t frameCount;          // frames since the level was loaded
+    uint32_t levelScriptWord;     // cleared at level load, read by object scripts
+    uint32_t levelTime;           // 1/60 s since the level start
+    MatrixRecord* matrixArena[2]; // per parity, kMatrixArenaRecords records each
+    MatrixRecord* matrixArenaCursor;
+    MatrixRecord* matrixArenaEnd;
+    uint32_t instancesDrawn;
+    int32_t lives;
+    int32_t hitPoints;
+    uint32_t tierCounters[3];
+    uint32_t gameFlags;
+    DrawHooks drawHooks;
+    char levelImagePath[kPathLength];
+    char texturePackPath[kPathLength];
+    char soundBankPath[kPathLength];
+    char levelBasePath[kPathLength];
+    char creditsPath[kPathLength];
+    int16_t levelExitRequest; // 0 none, 1 load the level named by the paths, 2 end of the game
+    int16_t levelChanged;
+    int16_t noBackground;
+    int16_t gameMode;
+    void* mirrorPlane;
+    uint32_t playerLevelWord;
+    int32_t fallSpeed;
+    int32_t warpCounter;
+    AudioSettings audio;
+    SaveBuffer saveBuffer;
+    int16_t tallyMode;
+    uint8_t redRemoteBits[kLevelCount];
+    uint32_t optionFlags;
+    uint32_t silverMask;
+    uint32_t goldMask;
+    uint32_t unlockWord;
+    uint8_t currentLevel; // 0xFF none
+    uint8_t previousLevel;
+    ObjectDef* warpSparkleDef;
+    uint32_t warpWord;
+    OrderingTable* orderingTable;
+    OrderingTable* otherOrderingTable;
+    int32_t objectCullDistance;
+    int16_t endingRequest;
+    int16_t tallyEndingWord;
+    uint32_t respawnWords[3];
+    int32_t hintIndex;
+    uint32_t bytesUsedWord;
+    uint8_t demoMode;
+    uint32_t levelTimer; // ticks of 1/30 s
+    uint32_t cheatFlags;
+    uint16_t levelProgress[kLevelCount][3];
+    int16_t cameraDistance;
+    uint32_t savedCameraStyle;
+};
+
+// Main-loop states.
+enum LoopStates : int32_t {
+    LOOP_BOOT = 1,
+    LOOP_PLAY = 2,
+    LOOP_LOAD_LEVEL = 3,
+    LOOP_PLAY_MOVIE = 6,
+    LOOP_LEAVE_3D = 8,
+    LOOP_RETURN_3D = 9,
+};
+
+struct LoopState {
+    int32_t state;
+    int32_t previousState;
+    int32_t movieIndex;
+    int32_t quit;
+};
+
+// The global records and the pointer through which the game reaches GameState.
+extern GameState* gGameState;
+extern LoopState gLoopState;
+
+// Zeroes both records and points gGameState at the one GameState (tests and start-up).
+void gameStateReset();

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs when they are missing. A fresh machine has the compiler,
+# CMake, GoogleTest and Google Benchmark; the rest comes from here.
+set -euo pipefail
+need=()
+have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+for pkg in cmake g++ libgtest-dev libbenchmark-dev libsdl2-dev clang libclang-rt-14-dev; do
+    have "$pkg" || need+=("$pkg")
+done
+# Xvfb lets the window smoke test run where no display is attached; it is optional.
+if [ "${VUZ_WITH_XVFB:-1}" = 1 ]; then
+    have xvfb || need+=(xvfb)
+fi
+if [ ${#need[@]} -eq 0 ]; then
+    exit 0
+fi
+echo "deps: installing ${need[*]}"
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"

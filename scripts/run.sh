@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs the game from a build folder. Without --data (and no configured data directory) the demo data
+# is built with the project's writers and used; without a display the run is headless.
+set -euo pipefail
+build="$1"; shift
+args=("$@")
+has_data=0
+for a in "${args[@]}"; do [ "$a" = "--data" ] && has_data=1; done
+if [ $has_data = 0 ] && [ -x "$build/vuztool" ]; then
+    "$build/vuztool" demo-data "$build/demo-data"
+    args+=(--data "$build/demo-data")
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    has_headless=0
+    for a in "${args[@]}"; do [ "$a" = "--headless" ] && has_headless=1; done
+    if [ $has_headless = 0 ]; then args+=(--headless --frames 300); fi
+fi
+exec "$build/vuz" "${args[@]}"
