@@ -1,26 +1,27 @@
 #include "game/core/rotation.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "game/core/fixed.h"
 #include "game/core/maths.h"
+#include "game/render/geometry.h"
 
 namespace {
 
 constexpr int kEulSafe[4] = {0, 1, 2, 0};
 constexpr int kEulNext[4] = {1, 2, 0, 1};
 
-// The rotate-in-place step of the geometry engine, applied to each column of M: M becomes R M. Each
-// row product is summed in 32 bits, shifted right by 12 (flooring) and kept to its low 16 bits.
+// M becomes R M through the geometry engine: R is loaded into the rotation registers and each column
+// of M goes through the rotate-in-place step. R stays in the registers afterwards.
 void rotateColumns(const int16_t r[3][3], int16_t m[3][3]) {
+    TransformRegs& regs = gTransformRegs;
+    std::memcpy(regs.rotation, r, sizeof regs.rotation);
     for (int c = 0; c < 3; ++c) {
-        const int32_t v[3] = {m[0][c], m[1][c], m[2][c]};
-        for (int i = 0; i < 3; ++i) {
-            const int32_t mac = fx::wrap32(int64_t(r[i][0]) * v[0] + int64_t(r[i][1]) * v[1] +
-                                           int64_t(r[i][2]) * v[2]) >> 12;
-            m[i][c] = fx::trunc16(mac);
-        }
+        for (int i = 0; i < 3; ++i) regs.inPlaceVector[i] = m[i][c];
+        transformRotateInPlace();
+        for (int i = 0; i < 3; ++i) m[i][c] = regs.inPlaceVector[i];
     }
 }
 

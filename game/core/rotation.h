@@ -18,7 +18,8 @@ constexpr uint32_t eulerOrder(uint32_t firstAxis, bool oddParity, bool repeat, b
 // Euler angles with their order: {a0, a1, a2, order}.
 using EulerAngles = int16_t[4];
 
-// M becomes R M, R the rotation by `angle` about x, y or z.
+// M becomes R M, R the rotation by `angle` about x, y or z; the product is taken through the geometry
+// engine, whose rotation registers hold R afterwards.
 void rotMatrixX(int32_t angle, int16_t m[3][3]);
 void rotMatrixY(int32_t angle, int16_t m[3][3]);
 void rotMatrixZ(int32_t angle, int16_t m[3][3]);
@@ -27,7 +28,8 @@ void rotMatrix(const int16_t angles[3], int16_t m[3][3]);
 // M becomes M diag(scale): floored (scaleMatrix) or truncated toward zero (scaleMatrixTrunc).
 void scaleMatrix(int16_t m[3][3], const int32_t scale[3]);
 void scaleMatrixTrunc(int16_t m[3][3], const int32_t scale[3]);
-// Rotates M by `angle` about the unit direction `axis`; an angle of 0 leaves M alone.
+// Rotates M by `angle` about the unit direction `axis`; an angle of 0 leaves M alone. The rotation
+// registers are left holding the frame that carries z onto the axis.
 void lookAtMatrix(const int16_t axis[3], int16_t m[3][3], int16_t angle);
 
 void quatToMatrix(int16_t m[3][3], const int16_t q[4]);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "game/core/maths.h"
+#include "game/render/geometry.h"
 #include "game/render/sinetable.h"
 
 namespace {
@@ -13,7 +14,10 @@ using Mat = int16_t[3][3];
 
 class Rotation : public ::testing::Test {
 protected:
-    void SetUp() override { buildSineTable(); }
+    void SetUp() override {
+        buildSineTable();
+        transformRegsReset();
+    }
 };
 
 void expectNear(const Mat a, const Mat b, int tolerance, const char* what) {
@@ -43,6 +47,8 @@ TEST_F(Rotation, AxisRotationsOfAQuarterTurn) {
         matrixIdentity(m);
         c.rotate(1024, m);
         expectNear(m, c.want, 0, "quarter turn");
+        // The rotation is left in the geometry engine's registers.
+        expectNear(gTransformRegs.rotation, c.want, 0, "registers");
     }
 }
 
