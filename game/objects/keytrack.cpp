@@ -103,6 +103,12 @@ KeyCursor* cursorFor(Object* obj, KeySet* keySet, int i, int32_t perObject, int3
     return keySet != nullptr ? keySet->cursor(i) : nullptr;
 }
 
+// Null cursors are replaced by the ones the key set's flags choose.
+void chooseCursors(Object* obj, KeySet* keySet, int32_t perObject, int32_t relative, KeyCursor* cursors[3]) {
+    for (int i = 0; i < 3; ++i)
+        if (cursors[i] == nullptr) cursors[i] = cursorFor(obj, keySet, i, perObject, relative);
+}
+
 } // namespace
 
 void KeySet::setMatrix(const int16_t m[3][3]) {
@@ -499,9 +505,8 @@ int32_t objectEvalKeys(Object* obj, KeyCursor* a, KeyCursor* b, KeyCursor* c, in
     int32_t perObject, relative;
     KeySet* ks = objectKeySet(obj, &perObject, &relative);
     if (ks == nullptr) return -1;
-    KeyCursor* const cursors[3] = {a != nullptr ? a : keyCursorA(obj, ks, perObject, relative),
-                                   b != nullptr ? b : keyCursorB(obj, ks, perObject, relative),
-                                   c != nullptr ? c : keyCursorC(obj, ks, perObject, relative)};
+    KeyCursor* cursors[3] = {a, b, c};
+    chooseCursors(obj, ks, perObject, relative, cursors);
     return objectStepKeys(obj, ks, cursors, direction, relative);
 }
 
@@ -509,9 +514,8 @@ void objectSeekKeys(Object* obj, int32_t time, KeyCursor* a, KeyCursor* b, KeyCu
     int32_t perObject, relative;
     KeySet* ks = objectKeySet(obj, &perObject, &relative);
     if (ks == nullptr) return;
-    KeyCursor* const cursors[3] = {a != nullptr ? a : keyCursorA(obj, ks, perObject, relative),
-                                   b != nullptr ? b : keyCursorB(obj, ks, perObject, relative),
-                                   c != nullptr ? c : keyCursorC(obj, ks, perObject, relative)};
+    KeyCursor* cursors[3] = {a, b, c};
+    chooseCursors(obj, ks, perObject, relative, cursors);
     if (time == kKeyTimeEnd) time = objectKeyDuration(obj);
     for (int i = 0; i < 3; ++i)
         if (const KeyTrack* t = ks->track(i); t != nullptr && cursors[i] != nullptr) keyTrackSeek(t, cursors[i], time);
