@@ -38,9 +38,23 @@ template <class F> void forEachLevelObjectDef(const LevelHeader* level, F f) {
     }
 }
 
+// The registry row an ObjectDef names; null for -1 and for a row past the end of the registry (a type
+// that no level load bound, such as the hero's own, may carry any value).
 const ObjectScript* rowOf(const Object* obj) {
     const int16_t row = obj->def != nullptr ? obj->def->scriptRow() : -1;
+    for (int16_t i = 0; i <= row; ++i)
+        if (rowIsEnd(ObjectScriptTable[i])) return nullptr;
     return row >= 0 ? &ObjectScriptTable[row] : nullptr;
+}
+
+ObjectDef* findInLevel(const LevelHeader* level, const char* name) {
+    if (name == nullptr || level == nullptr) return nullptr;
+    ObjectDef* found = nullptr;
+    forEachLevelObjectDef(level, [&](ObjectDef* def) {
+        if (def->objectName() != 0 && objectNameEquals(nameAt(def->objectName()), name)) found = def;
+        return found != nullptr;
+    });
+    return found;
 }
 
 // Strength of a collision primitive: byte 3 for a box, byte 5 otherwise.
@@ -85,13 +99,7 @@ void spawnTableClear() {
 }
 
 ObjectDef* objectDefFind(const char* name) {
-    if (name == nullptr || gGameState == nullptr || gGameState->levelHeader == nullptr) return nullptr;
-    ObjectDef* found = nullptr;
-    forEachLevelObjectDef(gGameState->levelHeader, [&](ObjectDef* def) {
-        if (def->objectName() != 0 && objectNameEquals(nameAt(def->objectName()), name)) found = def;
-        return found != nullptr;
-    });
-    return found;
+    return gGameState != nullptr ? findInLevel(gGameState->levelHeader, name) : nullptr;
 }
 
 ObjectDef* findLevelObjectByName(const char* name) { return objectDefFind(name); }
@@ -123,10 +131,10 @@ void objectScriptsResolveLevel(LevelHeader* level) {
         return false;
     });
 
-    for (SpawnRow* row = SpawnTable; row->name != nullptr; ++row) row->def = objectDefFind(row->name);
+    for (SpawnRow* row = SpawnTable; row->name != nullptr; ++row) row->def = findInLevel(level, row->name);
     for (int k = 0; k < 3; ++k) {
         const Addr32 name = rd32(header + kLevelSpawnNames + 4 * k);
-        SpawnTable[kSpawnLevelRowFirst + k].def = name != 0 ? objectDefFind(nameAt(name)) : nullptr;
+        SpawnTable[kSpawnLevelRowFirst + k].def = name != 0 ? findInLevel(level, nameAt(name)) : nullptr;
     }
 }
 

@@ -121,11 +121,12 @@ TEST_F(BindingTest, SpawnTableResolvesByNameAndLevelNames) {
     img.spawnName(0, "gem_____");
     img.spawnName(1, "missing_");
     img.load();
-    gGameState->levelHeader = img.header();
     SpawnTable[0].def = img.at<ObjectDef>(sphere); // stale from an earlier level
     spawnTableClear();
     EXPECT_EQ(SpawnTable[0].def, nullptr);
+    // The level being bound is searched, whatever level GameState still names.
     objectScriptsResolveLevel(img.header());
+    gGameState->levelHeader = img.header();
 
     EXPECT_EQ(std::string(SpawnTable[54].name, 8), "mapicon_");
     EXPECT_EQ(SpawnTable[kSpawnTableRows].name, nullptr);
@@ -179,6 +180,13 @@ TEST_F(DefaultOpsTest, CallInitRunsTheRowOrTheDefaultAndAppliesKeys) {
     EXPECT_EQ(c->acceleration()[2], 0);
     EXPECT_EQ(c->pos.x, 100);
     EXPECT_EQ(c->pos.z, 300);
+
+    // A row number past the registry (a type no level load bound) gets the default init.
+    Object* stray = spawn(img.at<ObjectDef>(scripted));
+    img.at<ObjectDef>(scripted)->setScriptRow(7);
+    objectCallInit(stray);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(stray->acceleration()[2], -10);
 
     // Not key-driven: the keys are left alone.
     Object* d = spawn(img.at<ObjectDef>(plain), img.at<Placement>(keyed));
