@@ -19,9 +19,11 @@ void rotateColumns(const int16_t r[3][3], int16_t m[3][3]) {
     TransformRegs& regs = gTransformRegs;
     std::memcpy(regs.rotation, r, sizeof regs.rotation);
     for (int c = 0; c < 3; ++c) {
-        for (int i = 0; i < 3; ++i) regs.inPlaceVector[i] = m[i][c];
+        for (int i = 0; i < 3; ++i)
+            regs.inPlaceVector[i] = m[i][c];
         transformRotateInPlace();
-        for (int i = 0; i < 3; ++i) m[i][c] = regs.inPlaceVector[i];
+        for (int i = 0; i < 3; ++i)
+            m[i][c] = regs.inPlaceVector[i];
     }
 }
 
@@ -61,7 +63,9 @@ EulerAxes eulerAxes(uint32_t order) {
     return e;
 }
 
-int32_t sq(int32_t v) { return fx::mulWrap(v, v); }
+int32_t sq(int32_t v) {
+    return fx::mulWrap(v, v);
+}
 
 template <class Round> void scaleColumns(int16_t m[3][3], const int32_t scale[3], Round round) {
     for (int r = 0; r < 3; ++r)
@@ -71,9 +75,15 @@ template <class Round> void scaleColumns(int16_t m[3][3], const int32_t scale[3]
 
 } // namespace
 
-void rotMatrixX(int32_t angle, int16_t m[3][3]) { rotateAbout(0, angle, m); }
-void rotMatrixY(int32_t angle, int16_t m[3][3]) { rotateAbout(1, angle, m); }
-void rotMatrixZ(int32_t angle, int16_t m[3][3]) { rotateAbout(2, angle, m); }
+void rotMatrixX(int32_t angle, int16_t m[3][3]) {
+    rotateAbout(0, angle, m);
+}
+void rotMatrixY(int32_t angle, int16_t m[3][3]) {
+    rotateAbout(1, angle, m);
+}
+void rotMatrixZ(int32_t angle, int16_t m[3][3]) {
+    rotateAbout(2, angle, m);
+}
 
 void rotMatrix(const int16_t angles[3], int16_t m[3][3]) {
     matrixIdentity(m);
@@ -92,13 +102,15 @@ void scaleMatrixTrunc(int16_t m[3][3], const int32_t scale[3]) {
 
 void lookAtMatrix(const int16_t axis[3], int16_t m[3][3], int16_t angle) {
     if (angle == 0) return;
-    const int32_t r = int32_t(sqrtFixed(uint32_t(fx::addWrap(fx::addWrap(sq(axis[1]), sq(axis[2])), 2048)) >> 12));
+    const int32_t r =
+        int32_t(sqrtFixed(uint32_t(fx::addWrap(fx::addWrap(sq(axis[1]), sq(axis[2])), 2048)) >> 12));
     const int16_t angles[3] = {int16_t(-ratan2(axis[1], axis[2])), ratan2(axis[0], r), 0};
     int16_t rot[3][3];
     rotMatrix(angles, rot);
     int16_t rotT[3][3];
     for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b) rotT[a][b] = rot[b][a];
+        for (int b = 0; b < 3; ++b)
+            rotT[a][b] = rot[b][a];
     rotateColumns(rotT, m);
     rotMatrixZ(angle, m);
     rotateColumns(rot, m);
@@ -114,7 +126,8 @@ void quatToMatrix(int16_t m[3][3], const int16_t q[4]) {
                              {xy + wz, 4096 - (xx + zz), yz - wx},
                              {xz - wy, yz + wx, 4096 - (xx + yy)}};
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) m[r][c] = fx::trunc16(e[r][c]);
+        for (int c = 0; c < 3; ++c)
+            m[r][c] = fx::trunc16(e[r][c]);
 }
 
 void matrixToEuler(const int16_t m[3][3], EulerAngles out, uint32_t order) {
@@ -191,7 +204,8 @@ void eulerToQuat(const EulerAngles e, int16_t q[4]) {
 
 void quatSlerp(int32_t t, const int16_t q0[4], const int16_t q1[4], int16_t out[4], uint32_t spins) {
     int64_t dot = 0;
-    for (int n = 0; n < 4; ++n) dot += int64_t(q0[n]) * q1[n];
+    for (int n = 0; n < 4; ++n)
+        dot += int64_t(q0[n]) * q1[n];
     int32_t d = fx::trunc16(fx::wrap32(dot) >> 12);
     const bool flip = d < 0;
     if (flip) d = -d;
@@ -211,15 +225,16 @@ void quatSlerp(int32_t t, const int16_t q0[4], const int16_t q1[4], int16_t out[
     if (flip) beta = -beta;
     int16_t blend[4];
     for (int n = 0; n < 4; ++n)
-        blend[n] = fx::trunc16(
-            fx::addWrap(fx::mulWrap(beta, q1[n]) >> 12, fx::mulWrap(alpha, q0[n]) >> 12));
+        blend[n] = fx::trunc16(fx::addWrap(fx::mulWrap(beta, q1[n]) >> 12, fx::mulWrap(alpha, q0[n]) >> 12));
     int64_t len2 = 2048;
-    for (int n = 0; n < 4; ++n) len2 += int64_t(blend[n]) * blend[n];
+    for (int n = 0; n < 4; ++n)
+        len2 += int64_t(blend[n]) * blend[n];
     const int32_t len = int32_t(sqrtFixed(uint32_t(len2 >> 12)));
     if (len == 0) {
         out[0] = out[1] = out[2] = 0;
         out[3] = 4096;
         return;
     }
-    for (int n = 0; n < 4; ++n) out[n] = fx::trunc16(int32_t(int64_t(blend[n]) * 4096 / len));
+    for (int n = 0; n < 4; ++n)
+        out[n] = fx::trunc16(int32_t(int64_t(blend[n]) * 4096 / len));
 }

@@ -8,7 +8,9 @@ namespace {
 constexpr int32_t kReverseRate = 1000;
 
 // The last frame of an animation of n frames; an animation without frames stands on frame 0.
-int32_t lastFrame(int32_t n) { return n > 0 ? n - 1 : 0; }
+int32_t lastFrame(int32_t n) {
+    return n > 0 ? n - 1 : 0;
+}
 
 void frameSounds(Object* obj) {
     if ((obj->def->flags2() & DEF2_FRAME_SOUNDS) && gObjectServices.soundPlayFrameSounds != nullptr)
@@ -136,7 +138,8 @@ int32_t eventSetAnim(Object* obj, int32_t anim, int32_t frame) {
 
 void attachPointTable(Object* obj, PointEntry* table, const uint16_t* ids, int32_t n) {
     obj->points = table;
-    for (int32_t i = 0; i < n; ++i) table[i].id = ids[i];
+    for (int32_t i = 0; i < n; ++i)
+        table[i].id = ids[i];
     table[std::max(n, 0)].id = kPointTableEnd;
 }
 

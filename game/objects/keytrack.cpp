@@ -18,17 +18,27 @@ int16_t gSharedVector[3];
 // Rotating x, y, z read as static z, y, x: the three angles that rotMatrix composes (Rx Ry Rz).
 constexpr uint32_t kObjectEulerOrder = eulerOrder(2, true, false, true);
 
-int32_t timeOf(const KeyCursor* c) { return c->timeWord() >> 1; }
-bool inFraction(const KeyCursor* c) { return (c->timeWord() & kCursorFraction) != 0; }
-bool keyInRange(const KeyTrack* t, int32_t key) { return key >= 0 && key < t->count(); }
+int32_t timeOf(const KeyCursor* c) {
+    return c->timeWord() >> 1;
+}
+bool inFraction(const KeyCursor* c) {
+    return (c->timeWord() & kCursorFraction) != 0;
+}
+bool keyInRange(const KeyTrack* t, int32_t key) {
+    return key >= 0 && key < t->count();
+}
 
 const int16_t* keyValue(const KeyTrack* t, int32_t key, int keyBytes) {
-    return ptr32<int16_t>(t->keys() + uint32_t(key) * uint32_t(keyBytes) + 2, keyBytes == kRotationKeyBytes ? 4 : 3);
+    return ptr32<int16_t>(t->keys() + uint32_t(key) * uint32_t(keyBytes) + 2,
+                          keyBytes == kRotationKeyBytes ? 4 : 3);
 }
-const int16_t* keyValue(const KeyTrack* t, int32_t key) { return keyValue(t, key, t->keyBytes()); }
+const int16_t* keyValue(const KeyTrack* t, int32_t key) {
+    return keyValue(t, key, t->keyBytes());
+}
 
 void copy3(int16_t out[3], const int16_t* v) {
-    for (int i = 0; i < 3; ++i) out[i] = v[i];
+    for (int i = 0; i < 3; ++i)
+        out[i] = v[i];
 }
 
 void quatToAngles(const int16_t q[4], int16_t out[3]) {
@@ -74,7 +84,8 @@ void rotateByPlacement(const Object* obj, const int16_t in[3], int16_t out[3]) {
     regs.v0 = SVector{in[0], in[1], in[2]};
     regs.longVector[0] = regs.longVector[1] = regs.longVector[2] = 0;
     transformRotate();
-    for (int i = 0; i < 3; ++i) out[i] = fx::trunc16(regs.rotated[i]);
+    for (int i = 0; i < 3; ++i)
+        out[i] = fx::trunc16(regs.rotated[i]);
 }
 
 // Steps a cursor for the given direction (0 stays) and reports whether the step went through.
@@ -113,10 +124,13 @@ void chooseCursors(Object* obj, KeySet* keySet, int32_t perObject, int32_t relat
 
 void KeySet::setMatrix(const int16_t m[3][3]) {
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) wr16(raw + 32 + 2 * (3 * r + c), uint16_t(m[r][c]));
+        for (int c = 0; c < 3; ++c)
+            wr16(raw + 32 + 2 * (3 * r + c), uint16_t(m[r][c]));
 }
 
-uint32_t keyRotationOrder() { return kObjectEulerOrder; }
+uint32_t keyRotationOrder() {
+    return kObjectEulerOrder;
+}
 
 void keyCursorConvert(KeyCursor* cursor, int32_t duration, bool toFraction) {
     const uint16_t word = cursor->timeWord();
@@ -134,7 +148,8 @@ void keyCursorConvert(KeyCursor* cursor, int32_t duration, bool toFraction) {
 int32_t keyTrackKeyStart(const KeyTrack* track, int32_t n) {
     const int32_t end = std::clamp<int32_t>(n, 0, std::max<int32_t>(track->count(), 0));
     int32_t sum = 0;
-    for (int32_t i = 0; i < end; ++i) sum += track->duration(i);
+    for (int32_t i = 0; i < end; ++i)
+        sum += track->duration(i);
     return sum;
 }
 
@@ -254,7 +269,8 @@ int32_t evalKeyPair(const KeyTrack* track, const KeyCursor* cursor, int16_t quat
     const int16_t* q0 = keyValue(track, key);
     const int32_t divisor = inFraction(cursor) ? kQ15One : track->duration(key);
     if (cursor->timeWord() < 2 || divisor == 0 || key == track->count() - 1) {
-        for (int i = 0; i < 4; ++i) quat[i] = q0[i];
+        for (int i = 0; i < 4; ++i)
+            quat[i] = q0[i];
         return 1;
     }
     const int32_t t = fx::mulWrap(timeOf(cursor), 4096) / divisor;
@@ -272,7 +288,8 @@ int32_t evalRotationTrack(const KeyTrack* track, const KeyCursor* cursor, int16_
     return evalVector(track, cursor->key(), cursor->timeWord(), out);
 }
 
-void stepKeySet(const KeyTrack* trackA, const KeyCursor* cursorA, const KeyTrack* trackB, KeyCursor* cursorB) {
+void stepKeySet(const KeyTrack* trackA, const KeyCursor* cursorA, const KeyTrack* trackB,
+                KeyCursor* cursorB) {
     if (trackA == nullptr || cursorA == nullptr || trackB == nullptr || cursorB == nullptr) return;
     keyTrackSeek(trackB, cursorB, keyTrackDuration(trackA, cursorA));
     if (inFraction(cursorA) && keyInRange(trackB, cursorB->key()))
@@ -340,7 +357,8 @@ const int16_t* evalPositionTrack(const KeyTrack* track, int32_t distance, KeyCur
 
 void hermite3(int16_t out[3], int32_t t, const uint8_t* keyA, const uint8_t* keyB) {
     if (t == 0) {
-        for (int i = 0; i < 3; ++i) out[i] = rdI16(keyA + 2 + 2 * i);
+        for (int i = 0; i < 3; ++i)
+            out[i] = rdI16(keyA + 2 + 2 * i);
         return;
     }
     const int32_t t2 = fx::mulWrap(t, t) >> 15;
@@ -518,6 +536,7 @@ void objectSeekKeys(Object* obj, int32_t time, KeyCursor* a, KeyCursor* b, KeyCu
     chooseCursors(obj, ks, perObject, relative, cursors);
     if (time == kKeyTimeEnd) time = objectKeyDuration(obj);
     for (int i = 0; i < 3; ++i)
-        if (const KeyTrack* t = ks->track(i); t != nullptr && cursors[i] != nullptr) keyTrackSeek(t, cursors[i], time);
+        if (const KeyTrack* t = ks->track(i); t != nullptr && cursors[i] != nullptr)
+            keyTrackSeek(t, cursors[i], time);
     objectStepKeys(obj, ks, cursors, 0, relative);
 }

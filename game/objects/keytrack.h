@@ -30,7 +30,9 @@ struct KeyTrack {
     bool isRotation() const { return kind() == kTrackKindRotation; }
     int keyBytes() const { return isRotation() ? kRotationKeyBytes : kVectorKeyBytes; }
     // The key's first bytes: i16 duration in frames, then the value (three i16, or a quaternion).
-    const uint8_t* key(int32_t i) const { return ptr32<uint8_t>(keys() + uint32_t(i) * keyBytes(), keyBytes()); }
+    const uint8_t* key(int32_t i) const {
+        return ptr32<uint8_t>(keys() + uint32_t(i) * keyBytes(), keyBytes());
+    }
     int16_t duration(int32_t i) const { return rdI16(key(i)); }
 };
 static_assert(sizeof(KeyTrack) == 8);

@@ -55,7 +55,8 @@ constexpr BucketBitRule kBucketBitRules[] = {
 
 void refile(Object* obj) {
     listUnlink(&obj->bucketLink);
-    if (gGameState != nullptr && gGameState->objectList != nullptr) objectLinkBucket(gGameState->objectList, obj);
+    if (gGameState != nullptr && gGameState->objectList != nullptr)
+        objectLinkBucket(gGameState->objectList, obj);
 }
 
 void unlinkActive(ObjectList* list, Object* obj) {
@@ -75,7 +76,9 @@ void clearPlayerReference(const Object* obj) {
         if (rd32(player + field) == self) wr32(player + field, 0);
 }
 
-int32_t squared(int32_t v) { return fx::mulWrap(v, v); }
+int32_t squared(int32_t v) {
+    return fx::mulWrap(v, v);
+}
 
 } // namespace
 
@@ -91,7 +94,8 @@ void objectPoolInit(ObjectList* list, ObjectPool* pool) {
     list->activeCount = 0;
     list->activeHead = nullptr;
     list->pool = pool;
-    for (ListNode& b : list->buckets) b = ListNode{};
+    for (ListNode& b : list->buckets)
+        b = ListNode{};
 }
 
 Object* objectPoolTake(ObjectList* list) {
@@ -135,8 +139,12 @@ void objectLinkBucket(ObjectList* list, Object* obj) {
     listLink(&list->buckets[objectBucketIndex(obj)], &obj->bucketLink);
 }
 
-void objectSleep(Object* obj) { objectSetFlags(obj, OBJ_ASLEEP); }
-void objectWake(Object* obj) { objectClearFlags(obj, OBJ_ASLEEP); }
+void objectSleep(Object* obj) {
+    objectSetFlags(obj, OBJ_ASLEEP);
+}
+void objectWake(Object* obj) {
+    objectClearFlags(obj, OBJ_ASLEEP);
+}
 
 void objectSetFlags(Object* obj, uint32_t bits) {
     obj->flags |= bits;
@@ -245,7 +253,9 @@ void objectDistanceCull(GameState* gameState, const SVector& camera) {
     objectSweepDead(list, kSweepMaskCull);
 }
 
-int32_t modelAnimCount(const Object* obj) { return int32_t(groupOf(obj).count); }
+int32_t modelAnimCount(const Object* obj) {
+    return int32_t(groupOf(obj).count);
+}
 
 Object* modelAnimByIndex(const Object* obj, int32_t i) {
     const GroupList g = groupOf(obj);

@@ -22,16 +22,16 @@ using ObjectDrawHook = void (*)(Object* obj, GameState* gameState);
 
 // Object flags.
 enum ObjectFlags : uint32_t {
-    OBJ_KEY_MATRIX = 0x1,          // the rotation key track gives a full matrix (the key set's)
-    OBJ_CHILD = 0x2,               // spawned by another object
+    OBJ_KEY_MATRIX = 0x1, // the rotation key track gives a full matrix (the key set's)
+    OBJ_CHILD = 0x2,      // spawned by another object
     OBJ_KILLED = 0x10,
-    OBJ_MARKED = 0x20,             // removed at the next sweep
-    OBJ_PROBING = 0x40,            // its own ground probe runs (and ignores it)
-    OBJ_SCRIPT_TEX_FRAME = 0x80,   // the script sets texFrame
-    OBJ_IN_VIEW = 0x200,           // drawn last frame: the cull uses the alternative distance
-    OBJ_KEEP_ALIVE = 0x400,        // the sweep unmarks it
+    OBJ_MARKED = 0x20,           // removed at the next sweep
+    OBJ_PROBING = 0x40,          // its own ground probe runs (and ignores it)
+    OBJ_SCRIPT_TEX_FRAME = 0x80, // the script sets texFrame
+    OBJ_IN_VIEW = 0x200,         // drawn last frame: the cull uses the alternative distance
+    OBJ_KEEP_ALIVE = 0x400,      // the sweep unmarks it
     OBJ_HIDDEN = 0x800,
-    OBJ_ASLEEP = 0x1000,           // drops bucket bit 16
+    OBJ_ASLEEP = 0x1000, // drops bucket bit 16
     OBJ_NO_BUCKET_2 = 0x2000,
     OBJ_NO_BUCKET_4 = 0x4000,
     OBJ_NO_BUCKET_1 = 0x8000,
@@ -39,10 +39,10 @@ enum ObjectFlags : uint32_t {
     OBJ_IN_CLEANUP = 0x20000,      // set for that call
     OBJ_NOT_KEY_DRIVEN = 0x100000, // the process pass does not step its keys
     OBJ_ON_SHADE_POLY = 0x200000,
-    OBJ_PLAYER_ON = 0x800000,      // the player stands on it
+    OBJ_PLAYER_ON = 0x800000, // the player stands on it
     keysReversed = 0x1000000,
     keysPlaying = 0x2000000,
-    keyTriggerSeen = 0x4000000,    // keyTrigger seen in the previous frame
+    keyTriggerSeen = 0x4000000, // keyTrigger seen in the previous frame
     OBJ_GROUND_PROBED = 0x8000000,
     OBJ_PROBE_ALWAYS = 0x10000000,
     OBJ_ALWAYS_IN_VIEW = 0x20000000,
@@ -56,15 +56,15 @@ enum ObjectFlags2 : uint32_t {
     OBJ2_STRUCK_B = 0x2,
     OBJ2_NO_PROCESS = 0x4,
     OBJ2_DEF_8 = 0x8,
-    OBJ2_ANIM_ENDED = 0x10,        // the animation wrapped or stands on its last frame
+    OBJ2_ANIM_ENDED = 0x10, // the animation wrapped or stands on its last frame
     OBJ2_CASTS_SHADOW = 0x40,
     OBJ2_EMITTER_A = 0x80,
     OBJ2_EMITTER_B = 0x100,
     OBJ2_KEYS_TRIGGERED = 0x1000,
-    OBJ2_LOOP_SOUND = 0x2000,      // handle in loopSound
-    OBJ2_KEY_SOUND = 0x10000,      // handle in the script area's first word
+    OBJ2_LOOP_SOUND = 0x2000, // handle in loopSound
+    OBJ2_KEY_SOUND = 0x10000, // handle in the script area's first word
     OBJ2_KEY_SOUND_B = 0x20000,
-    OBJ2_GLOBAL_CULL = 0x80000,    // the cull uses GameState's distance
+    OBJ2_GLOBAL_CULL = 0x80000, // the cull uses GameState's distance
     OBJ2_SOUNDS_STOPPED = 0x100000,
     OBJ2_INIT_DONE = 0x200000,
     OBJ2_IGNORE_NEAR_POLY = 0x800000,
@@ -283,8 +283,8 @@ struct ObjectList {
 };
 
 // The three fixed bucket tables of the collision code, in their order.
-extern const uint8_t BucketListQuery[8]; // bit 4: found by query records
-extern const uint8_t BucketListSolid[8]; // bits 8 and 2: solid for probes
+extern const uint8_t BucketListQuery[8];  // bit 4: found by query records
+extern const uint8_t BucketListSolid[8];  // bits 8 and 2: solid for probes
 extern const uint8_t BucketListMutual[8]; // bits 8 and 4: collide with each other
 
 // Services of other subsystems that the object system calls; a null entry is skipped. The audio, the

@@ -15,7 +15,8 @@ constexpr int kNameBytes = 8;
 
 // The level theme is lower-cased in place up to its first "_", within its 8 characters.
 void lowerCaseTheme(char* theme) {
-    for (int i = 0; i < kNameBytes && theme[i] != '_'; ++i) theme[i] = char(theme[i] | 0x20);
+    for (int i = 0; i < kNameBytes && theme[i] != '_'; ++i)
+        theme[i] = char(theme[i] | 0x20);
 }
 
 bool rowIsEnd(const ObjectScript& row) {
@@ -23,7 +24,9 @@ bool rowIsEnd(const ObjectScript& row) {
            row.collide == nullptr;
 }
 
-const char* nameAt(Addr32 a) { return ptr32<char>(a, kNameBytes); }
+const char* nameAt(Addr32 a) {
+    return ptr32<char>(a, kNameBytes);
+}
 
 // Calls f(def) for each ObjectDef of the level: the list ends at the entry equal to its own address,
 // null entries are skipped.
@@ -67,7 +70,9 @@ uint8_t primitiveStrength(Addr32 prim, int16_t kind) {
 
 const ObjectScript* ObjectScriptTable = kEmptyRegistry;
 
-void objectScriptsInstall(const ObjectScript* rows) { ObjectScriptTable = rows != nullptr ? rows : kEmptyRegistry; }
+void objectScriptsInstall(const ObjectScript* rows) {
+    ObjectScriptTable = rows != nullptr ? rows : kEmptyRegistry;
+}
 
 SpawnRow SpawnTable[kSpawnTableRows + 1] = {
     {"box_____", nullptr}, {"sphere__", nullptr}, {"shadow__", nullptr}, {"shadow2_", nullptr},
@@ -91,23 +96,28 @@ Addr32 levelObjectDefList(const LevelHeader* level) {
 }
 
 bool objectNameEquals(const void* a, const void* b) {
-    return rd32(a) == rd32(b) && rd32(static_cast<const uint8_t*>(a) + 4) == rd32(static_cast<const uint8_t*>(b) + 4);
+    return rd32(a) == rd32(b) &&
+           rd32(static_cast<const uint8_t*>(a) + 4) == rd32(static_cast<const uint8_t*>(b) + 4);
 }
 
 void spawnTableClear() {
-    for (SpawnRow* row = SpawnTable; row->name != nullptr; ++row) row->def = nullptr;
+    for (SpawnRow* row = SpawnTable; row->name != nullptr; ++row)
+        row->def = nullptr;
 }
 
 ObjectDef* objectDefFind(const char* name) {
     return gGameState != nullptr ? findInLevel(gGameState->levelHeader, name) : nullptr;
 }
 
-ObjectDef* findLevelObjectByName(const char* name) { return objectDefFind(name); }
+ObjectDef* findLevelObjectByName(const char* name) {
+    return objectDefFind(name);
+}
 
 void objectScriptsResolveLevel(LevelHeader* level) {
     const uint8_t* header = reinterpret_cast<const uint8_t*>(level);
-    char* theme = rd32(header + kLevelThemeName) != 0 ? ptr32<char>(rd32(header + kLevelThemeName), kNameBytes)
-                                                       : nullptr;
+    char* theme = rd32(header + kLevelThemeName) != 0
+                      ? ptr32<char>(rd32(header + kLevelThemeName), kNameBytes)
+                      : nullptr;
     if (theme != nullptr) lowerCaseTheme(theme);
 
     forEachLevelObjectDef(level, [&](ObjectDef* def) {
@@ -125,13 +135,15 @@ void objectScriptsResolveLevel(LevelHeader* level) {
         }
         def->setScriptRow(taken);
         if (taken < 0 && nameSeen) {
-            diagPrintf("the %.8s object running the \n", def->objectName() != 0 ? nameAt(def->objectName()) : "");
+            diagPrintf("the %.8s object running the \n",
+                       def->objectName() != 0 ? nameAt(def->objectName()) : "");
             diagPrintf("%.8s script is not setup for this level\n", scriptName);
         }
         return false;
     });
 
-    for (SpawnRow* row = SpawnTable; row->name != nullptr; ++row) row->def = findInLevel(level, row->name);
+    for (SpawnRow* row = SpawnTable; row->name != nullptr; ++row)
+        row->def = findInLevel(level, row->name);
     for (int k = 0; k < 3; ++k) {
         const Addr32 name = rd32(header + kLevelSpawnNames + 4 * k);
         SpawnTable[kSpawnLevelRowFirst + k].def = name != 0 ? findInLevel(level, nameAt(name)) : nullptr;
@@ -163,20 +175,22 @@ void objectDefaultInit(Object* obj, GameState*) {
     const Addr32 keySet = p != nullptr ? p->keySet() : 0;
     if (keySet == 0 || *ptr32<uint32_t>(keySet) == 0) {
         obj->acceleration()[2] = -10;
-        for (int i = 0; i < 3; ++i) obj->velocityLimit()[i] = 100;
+        for (int i = 0; i < 3; ++i)
+            obj->velocityLimit()[i] = 100;
     }
 }
 
 void objectDefaultProcess(Object* obj, GameState* gameState) {
     if (obj->def != nullptr && obj->def->animTable() != 0) objectAnimate(obj, -1);
-    if (gObjectServices.callObjectCarryPlayer != nullptr) gObjectServices.callObjectCarryPlayer(obj, gameState);
+    if (gObjectServices.callObjectCarryPlayer != nullptr)
+        gObjectServices.callObjectCarryPlayer(obj, gameState);
 }
 
 void objectDefaultCollide(Object* obj, GameState* gameState) {
     const CollisionRecord* c = obj->collision;
     auto bodyOrSphere = [](int16_t kind) { return kind == 5 || kind == 1; };
-    if (c != nullptr && (gameState == nullptr || c->other != gameState->player) && bodyOrSphere(c->otherKind) &&
-        bodyOrSphere(c->thisKind)) {
+    if (c != nullptr && (gameState == nullptr || c->other != gameState->player) &&
+        bodyOrSphere(c->otherKind) && bodyOrSphere(c->thisKind)) {
         // A primitive flagged 0x8000 in its first word is never outmatched.
         if (rd32(ptr32<uint8_t>(c->thisPrim, 4)) & 0x8000) return;
         if (primitiveStrength(c->thisPrim, c->thisKind) < primitiveStrength(c->otherPrim, c->otherKind) &&
@@ -184,7 +198,8 @@ void objectDefaultCollide(Object* obj, GameState* gameState) {
             gObjectServices.objectKillUnlessDead(obj);
         return;
     }
-    if (gObjectServices.callObjectTouchPlayer != nullptr) gObjectServices.callObjectTouchPlayer(obj, gameState);
+    if (gObjectServices.callObjectTouchPlayer != nullptr)
+        gObjectServices.callObjectTouchPlayer(obj, gameState);
 }
 
 void objectNullHandler(Object*, GameState*) {}

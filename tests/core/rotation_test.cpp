@@ -13,7 +13,7 @@ namespace {
 using Mat = int16_t[3][3];
 
 class Rotation : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         buildSineTable();
         transformRegsReset();
@@ -28,7 +28,8 @@ void expectNear(const Mat a, const Mat b, int tolerance, const char* what) {
 }
 
 void expectQuatNear(const int16_t a[4], const int16_t b[4], int tolerance) {
-    for (int n = 0; n < 4; ++n) EXPECT_LE(std::abs(a[n] - b[n]), tolerance) << "component " << n;
+    for (int n = 0; n < 4; ++n)
+        EXPECT_LE(std::abs(a[n] - b[n]), tolerance) << "component " << n;
 }
 
 constexpr int16_t kOne = 4096;
@@ -138,7 +139,7 @@ TEST_F(Rotation, QuatToMatrixOfIdentityAndQuarterTurn) {
 constexpr int kRoundTripTolerance = 48;
 
 TEST_F(Rotation, EulerRoundTripInEveryOrder) {
-    const int16_t anglesTable[][3] = {{0, 0, 0}, {300, 0, 0}, {0, -700, 0}, {0, 0, 1500},
+    const int16_t anglesTable[][3] = {{0, 0, 0},       {300, 0, 0},       {0, -700, 0},    {0, 0, 1500},
                                       {200, 400, 600}, {-900, 250, 3000}, {1234, -567, 89}};
     for (uint32_t order = 0; order < 24; ++order) {
         for (const auto& angles : anglesTable) {

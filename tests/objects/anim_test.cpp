@@ -9,7 +9,7 @@ namespace {
 using objfix::LevelImage;
 
 class AnimTest : public objfix::ObjectTest {
-protected:
+  protected:
     LevelImage img;
     // Animations of 10, 3, 5, 20, 40 and 0 frames; frame sounds on.
     Object* make(uint32_t defFlags2 = DEF2_FRAME_SOUNDS) {
@@ -33,7 +33,8 @@ TEST_F(AnimTest, TimeRatesStepEveryNthFrame) {
         obj->frame = 0;
         obj->animAccum = 0;
         obj->flags2 = 0;
-        for (int i = 0; i < c.calls; ++i) objectAnimate(obj, c.rate);
+        for (int i = 0; i < c.calls; ++i)
+            objectAnimate(obj, c.rate);
         EXPECT_EQ(obj->frame, c.frame) << "rate " << c.rate << " calls " << c.calls;
     }
 }
@@ -99,13 +100,11 @@ TEST_F(AnimTest, SetFrameRules) {
         bool wantEnded;
     } cases[] = {
         {1, false, -1, 0, 1, false}, // -1 changes nothing
-        {1, false, 2, 0, 2, false},
-        {3, false, 4, 0, 4, false},
-        {4, false, 4, 0, 4, true},   // the last frame again
-        {4, false, 4, 1, 0, false},  // ... and with wrap it starts over
-        {1, false, 7, 0, 1, true},   // past the count without wrap: not stored
-        {1, false, 7, 1, 0, false},
-        {2, true, 3, 1, 0, false},   // an ended animation with wrap starts over
+        {1, false, 2, 0, 2, false},  {3, false, 4, 0, 4, false},
+        {4, false, 4, 0, 4, true},                              // the last frame again
+        {4, false, 4, 1, 0, false},                             // ... and with wrap it starts over
+        {1, false, 7, 0, 1, true},                              // past the count without wrap: not stored
+        {1, false, 7, 1, 0, false},  {2, true, 3, 1, 0, false}, // an ended animation with wrap starts over
     };
     Object* obj = make();
     setAnimation(obj, 2, 0); // 5 frames

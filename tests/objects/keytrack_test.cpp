@@ -22,7 +22,7 @@ KeyCursor cursorAt(int16_t key, int32_t time, bool fraction = false) {
 }
 
 class KeyTrackTest : public objfix::ObjectTest {
-protected:
+  protected:
     LevelImage img;
 
     // A model whose default key set is `keySet`, in the def's model table.
@@ -92,8 +92,8 @@ TEST_F(KeyTrackTest, CursorConvertsBothWays) {
         {32767 << 1 | 1, 3, false, 2 << 1}, // (32767 x 3) >> 15 = 2, low bit cleared
         {0, 10, true, 0},                   // time 0 stays as it is
         {1, 10, false, 1},
-        {3 << 1, 0, false, 3 << 1},         // already in frames
-        {1 << 1, 0, true, 32767 << 1 | 1},  // a duration of 0 counts as 1; the fraction stays below 1.0
+        {3 << 1, 0, false, 3 << 1},        // already in frames
+        {1 << 1, 0, true, 32767 << 1 | 1}, // a duration of 0 counts as 1; the fraction stays below 1.0
         {100 << 1 | 1, 0, false, 0},
     };
     for (const Case& c : cases) {
@@ -138,9 +138,9 @@ TEST_F(KeyTrackTest, RetreatRules) {
         int32_t time;
     } cases[] = {
         {stop, cursorAt(1, 2), 1, 1, 1},
-        {stop, cursorAt(1, 0), 1, 0, 2},  // the previous key at its duration - 1
-        {stop, cursorAt(0, 0), 0, 0, 0},  // the start of a stopping track
-        {loop, cursorAt(0, 0), 0, 1, 3},  // a loop goes on from the key before the last
+        {stop, cursorAt(1, 0), 1, 0, 2},   // the previous key at its duration - 1
+        {stop, cursorAt(0, 0), 0, 0, 0},   // the start of a stopping track
+        {loop, cursorAt(0, 0), 0, 1, 3},   // a loop goes on from the key before the last
         {single, cursorAt(0, 0), 0, 0, 5}, // one key: it stays on key 0
         {zero, cursorAt(0, 0), 0, 0, 0},   // zero durations never give a negative time
     };
@@ -194,7 +194,8 @@ TEST_F(KeyTrackTest, SeekDurationAndEnds) {
     EXPECT_EQ(keyTrackDuration(track, &fraction), 20);
     EXPECT_EQ(keyTrackDuration(nullptr, &frames), 65535);
 
-    const KeyCursor start = cursorAt(0, 0), last = cursorAt(2, 0), middle = cursorAt(1, 0), late = cursorAt(2, 4);
+    const KeyCursor start = cursorAt(0, 0), last = cursorAt(2, 0), middle = cursorAt(1, 0),
+                    late = cursorAt(2, 4);
     EXPECT_EQ(keyCursorAtEnd(track, &start), -1);
     EXPECT_EQ(keyCursorAtEnd(track, &last), 1);
     EXPECT_EQ(keyCursorAtEnd(track, &middle), 0);
@@ -295,7 +296,8 @@ TEST_F(KeyTrackTest, ObjectKeySetSourcesAndCursors) {
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        Object* obj = spawn(img.at<ObjectDef>(c.def), c.placement != 0 ? img.at<Placement>(c.placement) : nullptr);
+        Object* obj =
+            spawn(img.at<ObjectDef>(c.def), c.placement != 0 ? img.at<Placement>(c.placement) : nullptr);
         obj->flags |= c.flags;
         int32_t perObject = -1, relative = -1;
         KeySet* ks = objectKeySet(obj, &perObject, &relative);
@@ -308,7 +310,8 @@ TEST_F(KeyTrackTest, ObjectKeySetSourcesAndCursors) {
             EXPECT_EQ(a, nullptr);
         } else {
             EXPECT_EQ(a, perObject || relative ? own : ks->cursor(0)) << "case " << i;
-            EXPECT_EQ(keyCursorC(obj, ks, perObject, relative), perObject || relative ? own + 2 : ks->cursor(2));
+            EXPECT_EQ(keyCursorC(obj, ks, perObject, relative),
+                      perObject || relative ? own + 2 : ks->cursor(2));
         }
     }
 }
@@ -339,7 +342,8 @@ TEST_F(KeyTrackTest, PlacementKeysPutTheObjectOnTheFirstKeys) {
     rotMatrixZ(1024, want);
     const KeySet* set = img.at<KeySet>(ks);
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(set->matrix(r, c), want[r][c], 2) << r << "," << c;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(set->matrix(r, c), want[r][c], 2) << r << "," << c;
 
     // Model keys are relative: added to the home position, the rotation as three angles.
     Object* relative = spawn(img.at<ObjectDef>(relDef));
@@ -363,7 +367,8 @@ TEST_F(KeyTrackTest, SteppingRunsToTheEndAndReportsIt) {
     objectApplyPlacementKeys(obj, gGameState);
     int32_t result = 0;
     int steps = 0;
-    while ((result = objectEvalKeys(obj, nullptr, nullptr, nullptr, 1)) == 0) ++steps;
+    while ((result = objectEvalKeys(obj, nullptr, nullptr, nullptr, 1)) == 0)
+        ++steps;
     EXPECT_EQ(steps, 7); // the eighth frame, after both keys' durations, reports the end
     EXPECT_EQ(result, 1);
     EXPECT_EQ(obj->pos.x, 400);

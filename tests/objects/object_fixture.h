@@ -35,7 +35,7 @@ struct RotationKey {
 };
 
 class LevelImage {
-public:
+  public:
     ImageWriter w;
     const uint32_t root = w.place(kRootBytes);
     Addr32 base = 0;
@@ -125,7 +125,8 @@ public:
         for (size_t i = 0; i < keys.size(); ++i) {
             const uint32_t k = arr + uint32_t(10 * i);
             w.putI16(k, keys[i].duration);
-            for (int a = 0; a < 4; ++a) w.putI16(k + 2 + 2 * a, keys[i].q[a]);
+            for (int a = 0; a < 4; ++a)
+                w.putI16(k + 2 + 2 * a, keys[i].q[a]);
         }
         return track(arr, uint16_t(keys.size()), 1, endFlags);
     }
@@ -145,13 +146,14 @@ public:
         base = memPackAlloc(uint32_t(img.size()));
         uint8_t* dst = ptr32<uint8_t>(base, uint32_t(img.size()));
         std::memcpy(dst, img.data(), img.size());
-        for (uint32_t r : w.relocations()) wr32(dst + r, rd32(dst + r) + base);
+        for (uint32_t r : w.relocations())
+            wr32(dst + r, rd32(dst + r) + base);
         return base;
     }
     template <class T> T* at(uint32_t offset) const { return ptr32<T>(base + offset); }
     LevelHeader* header() const { return reinterpret_cast<LevelHeader*>(at<uint8_t>(root)); }
 
-private:
+  private:
     uint32_t track(uint32_t keys, uint16_t count, uint8_t kind, uint8_t endFlags) {
         const uint32_t t = w.place(8);
         if (count != 0) w.pointer(t, keys);
@@ -164,7 +166,7 @@ private:
 
 // A fresh game state, arena, geometry registers and object pool for each test.
 class ObjectTest : public ::testing::Test {
-protected:
+  protected:
     ObjectList* list = nullptr;
     ObjectPool* pool = nullptr;
 
@@ -209,13 +211,15 @@ inline int bucketOf(const ObjectList* list, const Object* obj) {
 
 inline int activeLength(const ObjectList* list) {
     int n = 0;
-    for (const Object* o = list->activeHead; o != nullptr; o = o->next) ++n;
+    for (const Object* o = list->activeHead; o != nullptr; o = o->next)
+        ++n;
     return n;
 }
 
 inline int freeLength(const ObjectPool* pool) {
     int n = 0;
-    for (const Object* o = pool->freeHead; o != nullptr; o = o->next) ++n;
+    for (const Object* o = pool->freeHead; o != nullptr; o = o->next)
+        ++n;
     return n;
 }
 

@@ -114,7 +114,8 @@ TEST_F(ObjectPoolTest, BucketIndexFromDefAndObjectFlags) {
     };
     LevelImage img;
     std::vector<uint32_t> defs;
-    for (const Case& c : cases) defs.push_back(img.objectDef(c.def, "t_______"));
+    for (const Case& c : cases)
+        defs.push_back(img.objectDef(c.def, "t_______"));
     img.load();
     Object* obj = objectPoolTake(list);
     for (size_t i = 0; i < defs.size(); ++i) {
@@ -202,7 +203,7 @@ TEST_F(ObjectPoolTest, ChildRemovalLeavesThePlacementAlone) {
 }
 
 class GroupTest : public objfix::ObjectTest {
-protected:
+  protected:
     LevelImage img;
     uint32_t def = 0;
     std::vector<uint32_t> placements;
@@ -212,11 +213,13 @@ protected:
     // A group of n placements; the members listed in `live` get objects.
     void build(int n, const std::vector<int>& live) {
         def = img.objectDef(0, "member__");
-        for (int i = 0; i < n; ++i) placements.push_back(img.placement(def, 0, 0, 0, PLACE_SPAWNED));
+        for (int i = 0; i < n; ++i)
+            placements.push_back(img.placement(def, 0, 0, 0, PLACE_SPAWNED));
         groupList = img.group(placements);
         img.load();
         objects.assign(size_t(n), nullptr);
-        for (int i : live) objects[size_t(i)] = spawn(img.at<ObjectDef>(def), img.at<Placement>(placements[size_t(i)]));
+        for (int i : live)
+            objects[size_t(i)] = spawn(img.at<ObjectDef>(def), img.at<Placement>(placements[size_t(i)]));
     }
 };
 
@@ -224,16 +227,20 @@ TEST_F(GroupTest, MarkedMemberStaysWhileAnotherMemberLives) {
     build(3, {0, 1, 2});
     objectMarkDead(list, objects[1]);
     objectSweepDead(list, kSweepMaskCull);
-    for (Object* o : objects) EXPECT_TRUE(isActive(list, o));
+    for (Object* o : objects)
+        EXPECT_TRUE(isActive(list, o));
     EXPECT_EQ(objects[1]->flags & OBJ_MARKED, 0u);
 }
 
 TEST_F(GroupTest, WholeGroupLeavesInOneSweep) {
     build(3, {0, 1, 2});
-    for (Object* o : objects) objectMarkDead(list, o);
+    for (Object* o : objects)
+        objectMarkDead(list, o);
     objectSweepDead(list, kSweepMaskCull);
-    for (Object* o : objects) EXPECT_FALSE(isActive(list, o));
-    for (uint32_t p : placements) EXPECT_EQ(img.at<Placement>(p)->flags(), 0u);
+    for (Object* o : objects)
+        EXPECT_FALSE(isActive(list, o));
+    for (uint32_t p : placements)
+        EXPECT_EQ(img.at<Placement>(p)->flags(), 0u);
 }
 
 TEST_F(GroupTest, MembersWithoutObjectsCountAsGone) {
@@ -285,7 +292,7 @@ TEST_F(CullTest, DistanceLimitsByViewAndGlobalFlag) {
         uint32_t flags2;
         bool culled;
     } cases[] = {
-        {{1000, 0, 0}, 0, 0, false}, // exactly at the cull distance
+        {{1000, 0, 0}, 0, 0, false},  // exactly at the cull distance
         {{600, 800, 0}, 0, 0, false}, // 1000 along a diagonal
         {{0, 0, -1001}, 0, 0, true},
         {{1500, 0, 0}, OBJ_IN_VIEW, 0, false}, // the alternative distance, 2000, in view

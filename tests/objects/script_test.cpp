@@ -31,7 +31,7 @@ const ObjectScript kRows[] = {
 };
 
 class BindingTest : public objfix::ObjectTest {
-protected:
+  protected:
     std::FILE* log = nullptr;
     void SetUp() override {
         ObjectTest::SetUp();
@@ -48,7 +48,8 @@ protected:
         std::fflush(log);
         std::rewind(log);
         std::string s;
-        for (int c; (c = std::fgetc(log)) != EOF;) s.push_back(char(c));
+        for (int c; (c = std::fgetc(log)) != EOF;)
+            s.push_back(char(c));
         return s;
     }
 };
@@ -59,18 +60,17 @@ TEST_F(BindingTest, FirstMatchingRowWinsForTheLevelTheme) {
         int16_t horrorRow;
         int16_t qoropRow;
     } cases[] = {
-        {"chand___", 0, 1},
-        {"door____", 2, 2},
-        {"lamp____", 5, 6},
-        {"ghost___", -1, -1}, // another theme only
-        {"nothing_", -1, -1}, // no row at all
-        {"chand__x", -1, -1}, // differs in the second word
-        {"xhand___", -1, -1}, // differs in the first word
+        {"chand___", 0, 1},   {"door____", 2, 2},
+        {"lamp____", 5, 6},   {"ghost___", -1, -1}, // another theme only
+        {"nothing_", -1, -1},                       // no row at all
+        {"chand__x", -1, -1},                       // differs in the second word
+        {"xhand___", -1, -1},                       // differs in the first word
     };
     for (const char* theme : {"Horror__", "qorop___"}) {
         LevelImage img;
         std::vector<uint32_t> defs{0}; // a null entry is skipped
-        for (const Case& c : cases) defs.push_back(img.objectDef(0, "obj_____", c.script));
+        for (const Case& c : cases)
+            defs.push_back(img.objectDef(0, "obj_____", c.script));
         img.objectDefList(defs);
         img.theme(theme);
         img.load();
@@ -148,8 +148,8 @@ class DefaultOpsTest : public objfix::ObjectTest {};
 
 TEST_F(DefaultOpsTest, CallInitRunsTheRowOrTheDefaultAndAppliesKeys) {
     static int calls;
-    static const ObjectScript rows[] = {{"scr_____", nullptr, [](Object*, GameState*) { ++calls; }, nullptr, nullptr},
-                                        {}};
+    static const ObjectScript rows[] = {
+        {"scr_____", nullptr, [](Object*, GameState*) { ++calls; }, nullptr, nullptr}, {}};
     objectScriptsInstall(rows);
     calls = 0;
     LevelImage img;
@@ -172,7 +172,8 @@ TEST_F(DefaultOpsTest, CallInitRunsTheRowOrTheDefaultAndAppliesKeys) {
     objectCallInit(b);
     EXPECT_NE(b->flags2 & OBJ2_INIT_DONE, 0u);
     EXPECT_EQ(b->acceleration()[2], -10);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(b->velocityLimit()[i], 100);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(b->velocityLimit()[i], 100);
 
     // No row, a key set: no spring values, and the keys put it on the first key.
     Object* c = spawn(img.at<ObjectDef>(plain), img.at<Placement>(keyed));
