@@ -3,6 +3,7 @@
 #include "game/core/gamestate.h"
 #include "game/core/mempack.h"
 #include "game/render/primpacket.h"
+#include "game/3dfx/packetdraw.h"
 
 PacketBytes& PacketBytes::drawMode(uint32_t mode) { return word32(0xE1000208u | mode << 5); }
 
@@ -70,3 +71,24 @@ PacketScene::PacketScene(uint32_t bytes) {
 }
 
 Addr32 PacketScene::entry(int e) const { return orderingEntry(table, e); }
+
+Addr32 makeTextureRecord(int32_t format, uint32_t textureMemoryStart, int32_t lod, int32_t aspect,
+                         const std::vector<uint8_t>& texels) {
+    const Addr32 record = memPackAlloc(140 + uint32_t(texels.size()));
+    uint8_t* p = ptr32<uint8_t>(record, 140 + uint32_t(texels.size()));
+    wr32(p + 0, uint32_t(lod));
+    wr32(p + 4, uint32_t(lod));
+    wr32(p + 8, uint32_t(aspect));
+    wr32(p + 12, uint32_t(format));
+    wr32(p + 16, record + 140);
+    wr32(p + 132, uint32_t(texels.size()));
+    wr32(p + 136, textureMemoryStart);
+    for (size_t i = 0; i < texels.size(); ++i) p[140 + i] = texels[i];
+    return record;
+}
+
+void installTextureTable(const std::vector<Addr32>& records) {
+    const Addr32 table = memPackAlloc(4 * uint32_t(records.size()));
+    for (size_t i = 0; i < records.size(); ++i) wr32(ptr32<uint8_t>(table + 4 * uint32_t(i), 4), records[i]);
+    packetSetTextureTable(table, uint32_t(records.size()));
+}

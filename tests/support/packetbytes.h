@@ -42,3 +42,11 @@ struct PacketScene {
     OrderingTable* table;
     PrimBuffer* buffer;
 };
+
+// A texture record as a level's texture pack holds it (a GrTexInfo of five words, the NCC table, the
+// texel byte count, the texture-memory start, then the texels), built in the arena. Level of detail
+// and aspect are Glide's values.
+Addr32 makeTextureRecord(int32_t format, uint32_t textureMemoryStart, int32_t lod, int32_t aspect,
+                         const std::vector<uint8_t>& texels);
+// Points the translator at a texture table of these records (0 for an empty entry).
+void installTextureTable(const std::vector<Addr32>& records);
