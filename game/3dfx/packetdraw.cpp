@@ -2,17 +2,11 @@
 
 #include <algorithm>
 
+#include "game/core/levelfile.h"
 #include "game/render/primpacket.h"
 #include "platform/glide/glide.h"
 
 namespace {
-
-// Texture record fields (a GrTexInfo of five words, then the NCC table, then the texture-memory start).
-constexpr uint32_t kTexInfo = 0;
-constexpr uint32_t kTexFormat = 12;
-constexpr uint32_t kTexNcc = 20;
-constexpr uint32_t kTexStart = 136;
-constexpr uint32_t kTexRecordHeader = 140;
 
 constexpr int32_t kFormatRgb332 = 0;
 constexpr int32_t kFormatYiq422 = 1;
@@ -58,8 +52,6 @@ struct Translator {
     int blendRow = 0;     // 0 none
     bool chromaKeyOn = true;
     uint32_t drawMode = 0;
-    Addr32 textureTable = 0;
-    uint32_t textureCount = 0;
 };
 Translator T;
 
@@ -93,9 +85,9 @@ const Layout* layoutOf(uint8_t base) {
 // The texture record named by a texture word, or null for an empty entry or one past the table.
 const uint8_t* textureRecord(uint16_t tex) {
     const uint32_t index = prim::texIndex(tex);
-    if (T.textureTable == 0 || index >= T.textureCount) return nullptr;
-    const Addr32 record = rd32(ptr32<uint8_t>(T.textureTable + 4 * index, 4));
-    return record == 0 ? nullptr : ptr32<uint8_t>(record, kTexRecordHeader);
+    if (gTextureTable == 0 || index >= gTextureCount) return nullptr;
+    const Addr32 record = rd32(ptr32<uint8_t>(gTextureTable + 4 * index, 4));
+    return record == 0 ? nullptr : ptr32<uint8_t>(record, texrec::kHeaderBytes);
 }
 
 // 128 is full brightness: each byte doubled and limited to 255.
@@ -221,11 +213,11 @@ void drawGouraud(const uint8_t* p, const Layout& l, float alpha) {
 }
 
 void sourceTexture(const uint8_t* record) {
-    if (rdI32(record + kTexFormat) == kFormatYiq422) {
-        grTexDownloadTable(GR_TMU0, GR_TEXTABLE_NCC0, record + kTexNcc);
+    if (rdI32(record + texrec::kFormat) == kFormatYiq422) {
+        grTexDownloadTable(GR_TMU0, GR_TEXTABLE_NCC0, record + texrec::kNcc);
     }
-    grTexSource(GR_TMU0, rd32(record + kTexStart), GR_MIPMAPLEVELMASK_BOTH,
-                reinterpret_cast<GrTexInfo*>(const_cast<uint8_t*>(record + kTexInfo)));
+    grTexSource(GR_TMU0, rd32(record + texrec::kTexMemAddress), GR_MIPMAPLEVELMASK_BOTH,
+                reinterpret_cast<GrTexInfo*>(const_cast<uint8_t*>(record)));
 }
 
 void drawTextured(const uint8_t* p, const Layout& l, const uint8_t* record, bool raw, float alpha) {
@@ -270,17 +262,8 @@ void drawTextured(const uint8_t* p, const Layout& l, const uint8_t* record, bool
 
 } // namespace
 
-void packetSetTextureTable(Addr32 table, uint32_t count) {
-    T.textureTable = table;
-    T.textureCount = table == 0 ? 0 : count;
-}
-
 void packetTranslatorReset() {
-    const Addr32 table = T.textureTable;
-    const uint32_t count = T.textureCount;
     T = Translator{};
-    T.textureTable = table;
-    T.textureCount = count;
     for (GrVertex& v : T.vertices) v.oow = v.tmuvtx[0].oow = kFlatOow;
 }
 
@@ -307,7 +290,7 @@ void drawPacket(Addr32 packet) {
     if (textured && bit20) {
         tex = rd16(p + (gouraud ? 30 : 26));
         record = textureRecord(tex);
-        if (record != nullptr) format = rdI32(record + kTexFormat);
+        if (record != nullptr) format = rdI32(record + texrec::kFormat);
     }
     const bool alphaTexture = format == kFormatArgb4444;
 

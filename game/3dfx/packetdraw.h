@@ -7,10 +7,6 @@
 
 #include "game/core/addr32.h"
 
-// The level's texture table: `count` Addr32 words, each naming a texture record (0: empty entry).
-// The level loader sets it once its texture pack is down; texture words outside it draw nothing.
-void packetSetTextureTable(Addr32 table, uint32_t count);
-
 // Start of the run: chroma key on (as the start state leaves it), draw mode 0, caches empty.
 void packetTranslatorReset();
 // The semi-transparency mode 0..3 that persists across packets and frames.

@@ -3,7 +3,7 @@
 #include "game/core/gamestate.h"
 #include "game/core/mempack.h"
 #include "game/render/primpacket.h"
-#include "game/3dfx/packetdraw.h"
+#include "game/core/levelfile.h"
 
 PacketBytes& PacketBytes::drawMode(uint32_t mode) { return word32(0xE1000208u | mode << 5); }
 
@@ -90,5 +90,6 @@ Addr32 makeTextureRecord(int32_t format, uint32_t textureMemoryStart, int32_t lo
 void installTextureTable(const std::vector<Addr32>& records) {
     const Addr32 table = memPackAlloc(4 * uint32_t(records.size()));
     for (size_t i = 0; i < records.size(); ++i) wr32(ptr32<uint8_t>(table + 4 * uint32_t(i), 4), records[i]);
-    packetSetTextureTable(table, uint32_t(records.size()));
+    gTextureTable = table;
+    gTextureCount = uint32_t(records.size());
 }

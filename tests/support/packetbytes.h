@@ -48,5 +48,5 @@ struct PacketScene {
 // and aspect are Glide's values.
 Addr32 makeTextureRecord(int32_t format, uint32_t textureMemoryStart, int32_t lod, int32_t aspect,
                          const std::vector<uint8_t>& texels);
-// Points the translator at a texture table of these records (0 for an empty entry).
+// Makes these records the level's texture table (0 for an empty entry).
 void installTextureTable(const std::vector<Addr32>& records);
