@@ -77,7 +77,9 @@ const char* formatHardwareReport(const GrHwConfiguration& hw) {
         }
         r.add("\tTMUs present %d:\n", tmus);
         // Only the texture-unit records the board's record holds are listed.
-        const int listed = tmu == nullptr ? 0 : (sst.type == GR_SSTTYPE_SST96 ? (tmus > 1 ? 1 : tmus) : (tmus > 2 ? 2 : tmus));
+        const int listed =
+            tmu == nullptr ? 0
+                           : (sst.type == GR_SSTTYPE_SST96 ? (tmus > 1 ? 1 : tmus) : (tmus > 2 ? 2 : tmus));
         for (int t = 0; t < listed; ++t) {
             r.add("\tTMU #%d:\n", t);
             r.add("\t\t%d MB RAM\n", tmu[t].tmuRam);

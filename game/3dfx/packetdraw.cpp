@@ -16,7 +16,12 @@ constexpr float kFlatOow = 1.0f / 16.0f;
 
 // Glide values the translator passes.
 enum BlendFactor : int { ZERO = 0, SRC_ALPHA = 1, ONE = 4, ONE_MINUS_SRC_ALPHA = 5, ONE_MINUS_SRC_COLOR = 6 };
-enum ColourPreset : int { ITRGB = 2, ITRGB_DELTA0 = 3, TEXTURE_TIMES_ITRGB = 6, TEXTURE_TIMES_ITRGB_DELTA0 = 7 };
+enum ColourPreset : int {
+    ITRGB = 2,
+    ITRGB_DELTA0 = 3,
+    TEXTURE_TIMES_ITRGB = 6,
+    TEXTURE_TIMES_ITRGB_DELTA0 = 7
+};
 
 struct AlphaCombine {
     int function, factor, local, other, invert;
@@ -91,7 +96,9 @@ const uint8_t* textureRecord(uint16_t tex) {
 }
 
 // 128 is full brightness: each byte doubled and limited to 255.
-float modulated(uint8_t c) { return float(std::min(2 * c, 255)); }
+float modulated(uint8_t c) {
+    return float(std::min(2 * c, 255));
+}
 
 void setBlendRow(int row) {
     if (row == T.blendRow) return;
@@ -256,7 +263,8 @@ void drawTextured(const uint8_t* p, const Layout& l, const uint8_t* record, bool
     setColourCombine(l.base, TEXTURE_TIMES_ITRGB);
     grDrawTriangle(&v[0], &v[1], &v[2]);
     if (depth) {
-        for (int k = 0; k < 3; ++k) v[k].oow = v[k].tmuvtx[0].oow = kFlatOow;
+        for (int k = 0; k < 3; ++k)
+            v[k].oow = v[k].tmuvtx[0].oow = kFlatOow;
     }
 }
 
@@ -264,10 +272,13 @@ void drawTextured(const uint8_t* p, const Layout& l, const uint8_t* record, bool
 
 void packetTranslatorReset() {
     T = Translator{};
-    for (GrVertex& v : T.vertices) v.oow = v.tmuvtx[0].oow = kFlatOow;
+    for (GrVertex& v : T.vertices)
+        v.oow = v.tmuvtx[0].oow = kFlatOow;
 }
 
-uint32_t packetCurrentDrawMode() { return T.drawMode; }
+uint32_t packetCurrentDrawMode() {
+    return T.drawMode;
+}
 
 void drawPacket(Addr32 packet) {
     uint8_t* p = ptr32<uint8_t>(packet, 12);
@@ -296,9 +307,11 @@ void drawPacket(Addr32 packet) {
 
     // Alpha combine, every packet.
     AlphaCombine ac = kConstantAlpha;
-    if (bit20 && textured) ac = gouraud ? (alphaTexture ? kTextureTimesIterated : kIteratedAlpha)
-                                        : (alphaTexture ? kTextureTimesConstant : kConstantAlpha);
-    else if (bit20 && gouraud) ac = kIteratedAlpha;
+    if (bit20 && textured)
+        ac = gouraud ? (alphaTexture ? kTextureTimesIterated : kIteratedAlpha)
+                     : (alphaTexture ? kTextureTimesConstant : kConstantAlpha);
+    else if (bit20 && gouraud)
+        ac = kIteratedAlpha;
     grAlphaCombine(ac.function, ac.factor, ac.local, ac.other, ac.invert);
 
     // Colour keying is off for the formats whose black texels are meant to show.
@@ -352,9 +365,13 @@ void drawPacket(Addr32 packet) {
 void drawOrderingTable(Addr32 first) {
     T.combineCode = -1;
     T.blendRow = 0;
-    for (GrVertex& v : T.vertices) v.oow = v.tmuvtx[0].oow = kFlatOow;
+    for (GrVertex& v : T.vertices)
+        v.oow = v.tmuvtx[0].oow = kFlatOow;
     grTexNCCTable(GR_TMU0, GR_NCCTABLE_NCC0);
-    walkOrderingTable(first, [](Addr32 packet, void*) { drawPacket(packet); }, nullptr);
+    walkOrderingTable(
+        first, [](Addr32 packet, void*) { drawPacket(packet); }, nullptr);
 }
 
-const GrVertex& packetVertex(int i) { return T.vertices[i & 3]; }
+const GrVertex& packetVertex(int i) {
+    return T.vertices[i & 3];
+}

@@ -36,7 +36,8 @@ void finishPacket(PrimBuffer* primBuffer, Addr32 entry, Addr32 at, uint32_t size
     primBufferCommit(primBuffer, size);
 }
 
-void writePolyline3(PrimBuffer* primBuffer, Addr32 entry, const Point (&points)[3], uint8_t r, uint8_t g, uint8_t b) {
+void writePolyline3(PrimBuffer* primBuffer, Addr32 entry, const Point (&points)[3], uint8_t r, uint8_t g,
+                    uint8_t b) {
     const Addr32 at = primBuffer->cursor;
     // The last word, not read by the translator, keeps whatever the buffer held.
     uint8_t* p = beginPacket(at, prim::kPolyline3Size, r, g, b, prim::Polyline3);
@@ -50,8 +51,8 @@ constexpr int kBandQuads = 32;
 
 } // namespace
 
-void addFlatQuad(const uint8_t* colour, int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-                 int16_t x3, int16_t y3, PrimBuffer* primBuffer, Addr32 entry) {
+void addFlatQuad(const uint8_t* colour, int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t x2,
+                 int16_t y2, int16_t x3, int16_t y3, PrimBuffer* primBuffer, Addr32 entry) {
     const Addr32 at = primBufferClaim(primBuffer);
     if (at == 0) return;
     uint8_t* p = beginPacket(at, prim::kFlatQuadSize, colour[0], colour[1], colour[2], prim::FlatQuad);
@@ -60,8 +61,9 @@ void addFlatQuad(const uint8_t* colour, int16_t x0, int16_t y0, int16_t x1, int1
     finishPacket(primBuffer, entry, at, prim::kFlatQuadSize);
 }
 
-void addBlendQuad(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
-                  uint8_t r, uint8_t g, uint8_t b, uint32_t mode, PrimBuffer* primBuffer, Addr32 entry) {
+void addBlendQuad(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3,
+                  int16_t y3, uint8_t r, uint8_t g, uint8_t b, uint32_t mode, PrimBuffer* primBuffer,
+                  Addr32 entry) {
     const Addr32 at = primBufferClaim(primBuffer);
     if (at == 0) return;
     constexpr uint32_t size = prim::kFlatQuadSize + prim::kDrawModeBytes;
@@ -78,8 +80,8 @@ void addBlendQuad(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t x2, in
     finishPacket(primBuffer, entry, at, size);
 }
 
-void addLinePacket(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
-                   uint8_t r, uint8_t g, uint8_t b, PrimBuffer* primBuffer, Addr32 entry) {
+void addLinePacket(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3,
+                   int16_t y3, uint8_t r, uint8_t g, uint8_t b, PrimBuffer* primBuffer, Addr32 entry) {
     if (primBufferClaim(primBuffer, prim::kRoomTwo) == 0) return;
     writePolyline3(primBuffer, entry, {{x0, y0}, {x1, y1}, {x3, y3}}, r, g, b);
     writePolyline3(primBuffer, entry, {{x0, y0}, {x2, y2}, {x3, y3}}, r, g, b);
@@ -106,8 +108,8 @@ void buildIrisWipe(int32_t radius, PrimBuffer* primBuffer, Addr32 entry) {
     }
     for (int i = 0; i < kBandQuads; ++i) { // bottom
         const int a = std::abs(15 - i), b = std::abs(16 - i);
-        addFlatQuad(tint, px[i + 16], py[64 - b], px[i + 17], py[64 - a], ex[i], 384, ex[i + 1], 384, primBuffer,
-                    entry);
+        addFlatQuad(tint, px[i + 16], py[64 - b], px[i + 17], py[64 - a], ex[i], 384, ex[i + 1], 384,
+                    primBuffer, entry);
     }
     for (int i = 0; i < kBandQuads; ++i) { // left
         const int a = std::abs(15 - i), b = std::abs(16 - i);
@@ -115,7 +117,7 @@ void buildIrisWipe(int32_t radius, PrimBuffer* primBuffer, Addr32 entry) {
     }
     for (int i = 0; i < kBandQuads; ++i) { // right
         const int a = std::abs(15 - i), b = std::abs(16 - i);
-        addFlatQuad(tint, px[64 - b], py[i + 16], 512, ey[i], px[64 - a], py[i + 17], 512, ey[i + 1], primBuffer,
-                    entry);
+        addFlatQuad(tint, px[64 - b], py[i + 16], 512, ey[i], px[64 - a], py[i + 17], 512, ey[i + 1],
+                    primBuffer, entry);
     }
 }

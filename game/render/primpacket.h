@@ -58,13 +58,23 @@ inline constexpr uint32_t kFillRectSize = 20;
 inline constexpr uint32_t kPolyline4EndMark = 0x55555555;
 
 // Texture word: bits 0-13 index the level's texture table, bits 14-15 a semi-transparency mode.
-constexpr uint32_t texIndex(uint16_t tex) { return tex & 0x3FFF; }
-constexpr uint32_t texMode(uint16_t tex) { return tex >> 14; }
-constexpr uint16_t texWord(uint32_t index, uint32_t mode) { return uint16_t((index & 0x3FFF) | (mode & 3) << 14); }
+constexpr uint32_t texIndex(uint16_t tex) {
+    return tex & 0x3FFF;
+}
+constexpr uint32_t texMode(uint16_t tex) {
+    return tex >> 14;
+}
+constexpr uint16_t texWord(uint32_t index, uint32_t mode) {
+    return uint16_t((index & 0x3FFF) | (mode & 3) << 14);
+}
 
 // The draw-mode word the builders write for semi-transparency mode 0..3; only bits 5-6 are read.
-constexpr uint32_t drawModeWord(uint32_t mode) { return 0xE1000208u | (mode & 3) << 5; }
-constexpr uint32_t drawModeOf(uint32_t word) { return (word >> 5) & 3; }
+constexpr uint32_t drawModeWord(uint32_t mode) {
+    return 0xE1000208u | (mode & 3) << 5;
+}
+constexpr uint32_t drawModeOf(uint32_t word) {
+    return (word >> 5) & 3;
+}
 
 // Room a writer asks for before it writes: the cursor must lie below end minus this.
 inline constexpr uint32_t kRoomOne = 52;

@@ -12,8 +12,9 @@
 
 namespace {
 
-const std::string kHeader = "\n-----------------\n HARDWARE CONFIGURATION\n-----------------\nFound 1 sub-systems.\n"
-                            "\nsub-system #0:\n";
+const std::string kHeader =
+    "\n-----------------\n HARDWARE CONFIGURATION\n-----------------\nFound 1 sub-systems.\n"
+    "\nsub-system #0:\n";
 
 GrHwConfiguration oneBoard(GrSstType type) {
     GrHwConfiguration hw;
@@ -43,8 +44,11 @@ TEST(HardwareReport, LinesForEachBoardType) {
          "\tTMUs present 1:\n\tTMU #0:\n\t\t2 MB RAM\n\t\tRevision: 1\n"},
         {"Voodoo2", voodoo2,
          "\ttype: Voodoo2 Configuration\n\t8 MB RAM\n\tFBI Revision 3\n\tScan line interleave is ON\n"
-         "\tTMUs present 2:\n\tTMU #0:\n\t\t4 MB RAM\n\t\tRevision: 4\n\tTMU #1:\n\t\t2 MB RAM\n\t\tRevision: 5\n"},
-        {"SST96", sst96, "\ttype: SST96 Configuration\n\t2 MB RAM\n\tTMUs present 1:\n\tTMU #0:\n\t\t1 MB RAM\n\t\tRevision: 7\n"},
+         "\tTMUs present 2:\n\tTMU #0:\n\t\t4 MB RAM\n\t\tRevision: 4\n\tTMU #1:\n\t\t2 MB "
+         "RAM\n\t\tRevision: 5\n"},
+        {"SST96", sst96,
+         "\ttype: SST96 Configuration\n\t2 MB RAM\n\tTMUs present 1:\n\tTMU #0:\n\t\t1 MB RAM\n\t\tRevision: "
+         "7\n"},
         {"AT3D", at3d, "\ttype: AT3D Configuration\n\tRevision 5\n\tTMUs present 0:\n"},
         {"unknown", unknown, "\ttype: UNKNOWN\n\tTMUs present 0:\n"},
     };
@@ -85,10 +89,18 @@ TEST(GlideStartState, CallsInOrderAndTextureMemoryBounds) {
     textureMemoryStart = textureMemoryNext = textureMemoryEnd = 12345;
     setGlideStartState();
     const std::vector<std::string> expected = {
-        "grTexMipMapMode(0,0,0)",    "grDepthBufferMode(0)",       "grDepthMask(1)",
-        "grCullMode(0)",             "grTexFilterMode(0,1,1)",     "grAlphaCombine(3,8,1,1,0)",
-        "grTexCombineFunction(0,1)", "grTexCombineFunction(1,0)",  "grChromakeyMode(1)",
-        "grChromakeyValue(0)",       "grFogMode(0)",               "grTexMinAddress(0)",
+        "grTexMipMapMode(0,0,0)",
+        "grDepthBufferMode(0)",
+        "grDepthMask(1)",
+        "grCullMode(0)",
+        "grTexFilterMode(0,1,1)",
+        "grAlphaCombine(3,8,1,1,0)",
+        "grTexCombineFunction(0,1)",
+        "grTexCombineFunction(1,0)",
+        "grChromakeyMode(1)",
+        "grChromakeyValue(0)",
+        "grFogMode(0)",
+        "grTexMinAddress(0)",
         "grTexMaxAddress(0)",
     };
     EXPECT_EQ(glideTrace(), expected);

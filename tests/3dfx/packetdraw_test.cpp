@@ -28,10 +28,12 @@ PacketBytes gouraudTexTri(uint8_t code, uint16_t tex) {
     return p;
 }
 
-PacketBytes untexturedSemiTri(uint8_t r) { return flatTriangle(0x22, r, 0, 0, {{0, 0}, {8, 0}, {0, 8}}); }
+PacketBytes untexturedSemiTri(uint8_t r) {
+    return flatTriangle(0x22, r, 0, 0, {{0, 0}, {8, 0}, {0, 8}});
+}
 
 class Translator : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         glideReset();
         packetTranslatorReset();
@@ -46,7 +48,8 @@ protected:
         const int32_t formats[7] = {kRgb565, kArgb4444, kRgb332, kYiq, 0, kRgb565, kRgb565};
         std::vector<Addr32> records;
         for (int i = 0; i < 7; ++i)
-            records.push_back(i == 4 ? 0 : makeTextureRecord(formats[i], 0x1000 * i, GR_LOD_1, GR_ASPECT_1x1, {0, 0}));
+            records.push_back(
+                i == 4 ? 0 : makeTextureRecord(formats[i], 0x1000 * i, GR_LOD_1, GR_ASPECT_1x1, {0, 0}));
         installTextureTable(records);
     }
 
@@ -65,7 +68,8 @@ protected:
 
     // Packets are placed at entry 0 in reverse, so they are drawn in the order given.
     void place(const std::vector<PacketBytes>& packets) {
-        for (auto it = packets.rbegin(); it != packets.rend(); ++it) it->place(s.buffer, s.entry(0));
+        for (auto it = packets.rbegin(); it != packets.rend(); ++it)
+            it->place(s.buffer, s.entry(0));
     }
 
     static Trace only(const Trace& t, const std::string& call) {
@@ -78,12 +82,15 @@ protected:
     PacketScene s;
 };
 
-TEST_F(Translator, EmptyTableDrawsNothing) { EXPECT_TRUE(walk().empty()); }
+TEST_F(Translator, EmptyTableDrawsNothing) {
+    EXPECT_TRUE(walk().empty());
+}
 
 TEST_F(Translator, FlatTriangleCallSequence) {
     place({flatTriangle(0x20, 10, 20, 30, {{0, 0}, {8, 0}, {0, 8}})});
     EXPECT_EQ(walk(), (Trace{"grAlphaCombine(1,0,1,2,0)", "grAlphaBlendFunction(4,0,0,0)",
-                             "grConstantColorValue4(255,10,20,30)", "guColorCombineFunction(3)", "grDrawTriangle()"}));
+                             "grConstantColorValue4(255,10,20,30)", "guColorCombineFunction(3)",
+                             "grDrawTriangle()"}));
     EXPECT_EQ(packetVertex(1).x, 8.0f);
     EXPECT_EQ(packetVertex(2).y, 8.0f);
 }
@@ -93,7 +100,8 @@ TEST_F(Translator, BlendAndColourCombineOnlyOnChangeWithinOneWalk) {
     place({tri, tri, untexturedSemiTri(5), tri});
     const Trace t = walk();
     EXPECT_EQ(only(t, "grAlphaBlendFunction"),
-              (Trace{"grAlphaBlendFunction(4,0,0,0)", "grAlphaBlendFunction(1,1,4,0)", "grAlphaBlendFunction(4,0,0,0)"}));
+              (Trace{"grAlphaBlendFunction(4,0,0,0)", "grAlphaBlendFunction(1,1,4,0)",
+                     "grAlphaBlendFunction(4,0,0,0)"}));
     EXPECT_EQ(only(t, "guColorCombineFunction").size(), 1u); // every packet has base 0x20
     EXPECT_EQ(only(t, "grAlphaCombine").size(), 4u);         // issued for every packet
     // The next walk starts with empty caches.
@@ -106,12 +114,18 @@ TEST_F(Translator, UntexturedSemiModesPickBlendRowsAndAlpha) {
         Trace blends;
         Trace colours;
     } cases[] = {
-        {1, 0, {"grAlphaBlendFunction(4,4,0,0)", "grAlphaBlendFunction(1,1,4,0)"},
+        {1,
+         0,
+         {"grAlphaBlendFunction(4,4,0,0)", "grAlphaBlendFunction(1,1,4,0)"},
          {"grConstantColorValue4(255,9,0,0)", "grConstantColorValue4(128,9,0,0)"}},
         // Rows 7 and 9 have the same values, yet each is its own setting.
-        {1, 3, {"grAlphaBlendFunction(4,4,0,0)", "grAlphaBlendFunction(4,4,0,0)"},
+        {1,
+         3,
+         {"grAlphaBlendFunction(4,4,0,0)", "grAlphaBlendFunction(4,4,0,0)"},
          {"grConstantColorValue4(255,9,0,0)", "grConstantColorValue4(64,9,0,0)"}},
-        {2, 2, {"grAlphaBlendFunction(0,6,0,0)"},
+        {2,
+         2,
+         {"grAlphaBlendFunction(0,6,0,0)"},
          {"grConstantColorValue4(255,9,0,0)", "grConstantColorValue4(255,9,0,0)"}},
     };
     for (const auto& c : cases) {
@@ -241,7 +255,8 @@ TEST_F(Translator, ExtentLimitIs2048) {
         fresh();
         place({c.packet});
         const Trace t = walk();
-        const size_t draws = only(t, "grDrawTriangle").size() + only(t, "grDrawPlanarPolygonVertexList").size();
+        const size_t draws =
+            only(t, "grDrawTriangle").size() + only(t, "grDrawPlanarPolygonVertexList").size();
         EXPECT_EQ(draws != 0, c.drawn) << testing::PrintToString(t);
     }
 }

@@ -15,12 +15,17 @@ namespace {
 std::vector<Addr32> packetsAt(Addr32 first) {
     std::vector<Addr32> order;
     walkOrderingTable(
-        first, [](Addr32 packet, void* ctx) { static_cast<std::vector<Addr32>*>(ctx)->push_back(packet); }, &order);
+        first, [](Addr32 packet, void* ctx) { static_cast<std::vector<Addr32>*>(ctx)->push_back(packet); },
+        &order);
     return order;
 }
 
-int16_t pointX(const uint8_t* p, int i) { return rdI16(p + 12 + 4 * i); }
-int16_t pointY(const uint8_t* p, int i) { return rdI16(p + 14 + 4 * i); }
+int16_t pointX(const uint8_t* p, int i) {
+    return rdI16(p + 12 + 4 * i);
+}
+int16_t pointY(const uint8_t* p, int i) {
+    return rdI16(p + 14 + 4 * i);
+}
 
 TEST(Prim2d, FlatQuadCopiesColourAndSetsItsCommand) {
     PacketScene s;
@@ -105,12 +110,13 @@ double quadArea(const uint8_t* p) {
 
 double wipeArea(const PacketScene& s) {
     double area = 0;
-    for (Addr32 a : packetsAt(s.entry(3071))) area += quadArea(ptr32<uint8_t>(a, 28));
+    for (Addr32 a : packetsAt(s.entry(3071)))
+        area += quadArea(ptr32<uint8_t>(a, 28));
     return area;
 }
 
 class IrisWipe : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         buildSineTable();
         gGameState->tint[0] = 1;
@@ -129,7 +135,8 @@ TEST_F(IrisWipe, RadiusZeroCoversTheWholeScreen) {
         const uint8_t* p = ptr32<uint8_t>(a, 28);
         EXPECT_EQ(rd32(p + 8), 0x28030201u);
         int atCentre = 0;
-        for (int i = 0; i < 4; ++i) atCentre += pointX(p, i) == 256 && pointY(p, i) == 192;
+        for (int i = 0; i < 4; ++i)
+            atCentre += pointX(p, i) == 256 && pointY(p, i) == 192;
         EXPECT_EQ(atCentre, 2);
     }
     EXPECT_DOUBLE_EQ(wipeArea(s), 512.0 * 384.0);

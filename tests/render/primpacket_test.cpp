@@ -11,7 +11,8 @@ namespace {
 std::vector<Addr32> drawnOrder(Addr32 first, uint32_t* records = nullptr) {
     std::vector<Addr32> order;
     const uint32_t n = walkOrderingTable(
-        first, [](Addr32 packet, void* ctx) { static_cast<std::vector<Addr32>*>(ctx)->push_back(packet); }, &order);
+        first, [](Addr32 packet, void* ctx) { static_cast<std::vector<Addr32>*>(ctx)->push_back(packet); },
+        &order);
     if (records != nullptr) *records = n;
     return order;
 }
@@ -57,8 +58,8 @@ TEST(PrimBuffer, WriterNeedsTheCursorBelowEndLessItsRoom) {
         uint32_t left; // end - cursor
         bool writes;
     } cases[] = {
-        {prim::kRoomOne, 53, true},   {prim::kRoomOne, 52, false},   {prim::kRoomOne, 51, false},
-        {prim::kRoomTwo, 105, true},  {prim::kRoomTwo, 104, false},  {prim::kRoomLetter, 209, true},
+        {prim::kRoomOne, 53, true},      {prim::kRoomOne, 52, false},  {prim::kRoomOne, 51, false},
+        {prim::kRoomTwo, 105, true},     {prim::kRoomTwo, 104, false}, {prim::kRoomLetter, 209, true},
         {prim::kRoomLetter, 208, false}, {prim::kRoomOne, 0, false},
     };
     PacketScene s;

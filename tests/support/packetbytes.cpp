@@ -1,14 +1,17 @@
 #include "support/packetbytes.h"
 
 #include "game/core/gamestate.h"
+#include "game/core/levelfile.h"
 #include "game/core/mempack.h"
 #include "game/render/primpacket.h"
-#include "game/core/levelfile.h"
 
-PacketBytes& PacketBytes::drawMode(uint32_t mode) { return word32(0xE1000208u | mode << 5); }
+PacketBytes& PacketBytes::drawMode(uint32_t mode) {
+    return word32(0xE1000208u | mode << 5);
+}
 
 PacketBytes& PacketBytes::word32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) body_.push_back(uint8_t(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        body_.push_back(uint8_t(v >> (8 * i)));
     return *this;
 }
 
@@ -17,7 +20,9 @@ PacketBytes& PacketBytes::cmd(uint8_t r, uint8_t g, uint8_t b, uint8_t code) {
     return *this;
 }
 
-PacketBytes& PacketBytes::xy(int16_t x, int16_t y) { return half(uint16_t(x)).half(uint16_t(y)); }
+PacketBytes& PacketBytes::xy(int16_t x, int16_t y) {
+    return half(uint16_t(x)).half(uint16_t(y));
+}
 
 PacketBytes& PacketBytes::uv(uint8_t u, uint8_t v, uint16_t after) {
     body_.insert(body_.end(), {u, v});
@@ -33,7 +38,8 @@ Addr32 PacketBytes::place(PrimBuffer* buffer, Addr32 entry) const {
     const Addr32 at = buffer->cursor;
     uint8_t* p = ptr32<uint8_t>(at, size());
     wr32(p, size());
-    for (size_t i = 0; i < body_.size(); ++i) p[8 + i] = body_[i];
+    for (size_t i = 0; i < body_.size(); ++i)
+        p[8 + i] = body_[i];
     linkPacket(entry, at);
     primBufferCommit(buffer, size());
     return at;
@@ -42,14 +48,16 @@ Addr32 PacketBytes::place(PrimBuffer* buffer, Addr32 entry) const {
 PacketBytes flatTriangle(uint8_t code, uint8_t r, uint8_t g, uint8_t b, const int16_t (&xy)[3][2]) {
     PacketBytes p;
     p.cmd(r, g, b, code);
-    for (const auto& v : xy) p.xy(v[0], v[1]);
+    for (const auto& v : xy)
+        p.xy(v[0], v[1]);
     return p;
 }
 
 PacketBytes flatQuadPacket(uint8_t code, uint8_t r, uint8_t g, uint8_t b, const int16_t (&xy)[4][2]) {
     PacketBytes p;
     p.cmd(r, g, b, code);
-    for (const auto& v : xy) p.xy(v[0], v[1]);
+    for (const auto& v : xy)
+        p.xy(v[0], v[1]);
     return p;
 }
 
@@ -70,7 +78,9 @@ PacketScene::PacketScene(uint32_t bytes) {
     primBufferReset(buffer);
 }
 
-Addr32 PacketScene::entry(int e) const { return orderingEntry(table, e); }
+Addr32 PacketScene::entry(int e) const {
+    return orderingEntry(table, e);
+}
 
 Addr32 makeTextureRecord(int32_t format, uint32_t textureMemoryStart, int32_t lod, int32_t aspect,
                          const std::vector<uint8_t>& texels) {
@@ -83,13 +93,15 @@ Addr32 makeTextureRecord(int32_t format, uint32_t textureMemoryStart, int32_t lo
     wr32(p + 16, record + 140);
     wr32(p + 132, uint32_t(texels.size()));
     wr32(p + 136, textureMemoryStart);
-    for (size_t i = 0; i < texels.size(); ++i) p[140 + i] = texels[i];
+    for (size_t i = 0; i < texels.size(); ++i)
+        p[140 + i] = texels[i];
     return record;
 }
 
 void installTextureTable(const std::vector<Addr32>& records) {
     const Addr32 table = memPackAlloc(4 * uint32_t(records.size()));
-    for (size_t i = 0; i < records.size(); ++i) wr32(ptr32<uint8_t>(table + 4 * uint32_t(i), 4), records[i]);
+    for (size_t i = 0; i < records.size(); ++i)
+        wr32(ptr32<uint8_t>(table + 4 * uint32_t(i), 4), records[i]);
     gTextureTable = table;
     gTextureCount = uint32_t(records.size());
 }

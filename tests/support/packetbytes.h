@@ -11,7 +11,7 @@
 struct PrimBuffer;
 
 class PacketBytes {
-public:
+  public:
     PacketBytes& drawMode(uint32_t mode); // the 0xE1 draw-mode word
     PacketBytes& word32(uint32_t v);
     PacketBytes& cmd(uint8_t r, uint8_t g, uint8_t b, uint8_t code);
@@ -23,7 +23,7 @@ public:
     // Writes at the cursor, links after `entry`, advances the cursor; returns the packet's address.
     Addr32 place(PrimBuffer* buffer, Addr32 entry) const;
 
-private:
+  private:
     std::vector<uint8_t> body_;
 };
 
