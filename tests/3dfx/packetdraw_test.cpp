@@ -29,7 +29,7 @@ PacketBytes gouraudTexTri(uint8_t code, uint16_t tex) {
 }
 
 PacketBytes untexturedSemiTri(uint8_t r) {
-    return flatTriangle(0x22, r, 0, 0, {{0, 0}, {8, 0}, {0, 8}});
+    return flatPacket(0x22, r, 0, 0, {{0, 0}, {8, 0}, {0, 8}});
 }
 
 class Translator : public ::testing::Test {
@@ -87,7 +87,7 @@ TEST_F(Translator, EmptyTableDrawsNothing) {
 }
 
 TEST_F(Translator, FlatTriangleCallSequence) {
-    place({flatTriangle(0x20, 10, 20, 30, {{0, 0}, {8, 0}, {0, 8}})});
+    place({flatPacket(0x20, 10, 20, 30, {{0, 0}, {8, 0}, {0, 8}})});
     EXPECT_EQ(walk(), (Trace{"grAlphaCombine(1,0,1,2,0)", "grAlphaBlendFunction(4,0,0,0)",
                              "grConstantColorValue4(255,10,20,30)", "guColorCombineFunction(3)",
                              "grDrawTriangle()"}));
@@ -96,7 +96,7 @@ TEST_F(Translator, FlatTriangleCallSequence) {
 }
 
 TEST_F(Translator, BlendAndColourCombineOnlyOnChangeWithinOneWalk) {
-    const auto tri = flatTriangle(0x20, 1, 2, 3, {{0, 0}, {8, 0}, {0, 8}});
+    const auto tri = flatPacket(0x20, 1, 2, 3, {{0, 0}, {8, 0}, {0, 8}});
     place({tri, tri, untexturedSemiTri(5), tri});
     const Trace t = walk();
     EXPECT_EQ(only(t, "grAlphaBlendFunction"),
@@ -204,7 +204,7 @@ TEST_F(Translator, TexturedBlendRowsByModeAndFormat) {
 
 TEST_F(Translator, ChromaKeySwitchesOnlyOnChange) {
     place({texTri(0x24, 128, prim::texWord(2, 0)), texTri(0x24, 128, prim::texWord(1, 0)),
-           texTri(0x24, 128, prim::texWord(0, 0)), flatTriangle(0x20, 1, 1, 1, {{0, 0}, {1, 0}, {0, 1}})});
+           texTri(0x24, 128, prim::texWord(0, 0)), flatPacket(0x20, 1, 1, 1, {{0, 0}, {1, 0}, {0, 1}})});
     EXPECT_EQ(only(walk(), "grChromakeyMode"), (Trace{"grChromakeyMode(0)", "grChromakeyMode(1)"}));
 }
 
@@ -242,11 +242,11 @@ TEST_F(Translator, ExtentLimitIs2048) {
         PacketBytes packet;
         bool drawn;
     } cases[] = {
-        {flatTriangle(0x20, 1, 1, 1, {{0, 0}, {2048, 0}, {0, 8}}), true},
-        {flatTriangle(0x20, 1, 1, 1, {{0, 0}, {2049, 0}, {0, 8}}), false},
-        {flatTriangle(0x20, 1, 1, 1, {{-1025, 0}, {1024, 0}, {0, 8}}), false},
-        {flatTriangle(0x20, 1, 1, 1, {{0, -1024}, {0, 1024}, {5, 0}}), true},
-        {flatQuadPacket(0x28, 1, 1, 1, {{0, 0}, {1, 0}, {0, 1}, {0, 2049}}), false},
+        {flatPacket(0x20, 1, 1, 1, {{0, 0}, {2048, 0}, {0, 8}}), true},
+        {flatPacket(0x20, 1, 1, 1, {{0, 0}, {2049, 0}, {0, 8}}), false},
+        {flatPacket(0x20, 1, 1, 1, {{-1025, 0}, {1024, 0}, {0, 8}}), false},
+        {flatPacket(0x20, 1, 1, 1, {{0, -1024}, {0, 1024}, {5, 0}}), true},
+        {flatPacket(0x28, 1, 1, 1, {{0, 0}, {1, 0}, {0, 1}, {0, 2049}}), false},
         {fillRect(1, 1, 1, 0, 0, 2048, 2048), true},
         {fillRect(1, 1, 1, 0, 0, 2049, 10), false},
         {fillRect(1, 1, 1, 0, 0, 10, 2049), false},

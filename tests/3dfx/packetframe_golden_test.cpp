@@ -101,8 +101,8 @@ void buildScene(const PacketScene& s) {
 
     const Addr32 far = s.entry(2000), mid = s.entry(1000), near = s.entry(10);
     // Row 1: flat triangle, flat quad, Gouraud triangle, line and polylines.
-    flatTriangle(0x20, 255, 128, 0, {{10, 10}, {110, 20}, {30, 100}}).place(b, mid);
-    flatQuadPacket(0x28, 0, 160, 255, {{130, 10}, {230, 20}, {140, 100}, {220, 90}}).place(b, mid);
+    flatPacket(0x20, 255, 128, 0, {{10, 10}, {110, 20}, {30, 100}}).place(b, mid);
+    flatPacket(0x28, 0, 160, 255, {{130, 10}, {230, 20}, {140, 100}, {220, 90}}).place(b, mid);
     PacketBytes gouraud;
     gouraud.cmd(255, 0, 0, 0x30).xy(250, 10).rgb(0, 255, 0).xy(350, 40).rgb(0, 0, 255).xy(270, 100);
     gouraud.place(b, mid);
@@ -130,16 +130,16 @@ void buildScene(const PacketScene& s) {
 
     // Row 3: the four blend modes over a striped background, then textured semi-transparency.
     for (int i = 0; i < 4; ++i) {
-        flatQuadPacket(0x28, 200, 200, 200,
-                       {{int16_t(10 + 60 * i), 215},
-                        {int16_t(40 + 60 * i), 215},
-                        {int16_t(10 + 60 * i), 295},
-                        {int16_t(40 + 60 * i), 295}})
+        flatPacket(0x28, 200, 200, 200,
+                   {{int16_t(10 + 60 * i), 215},
+                    {int16_t(40 + 60 * i), 215},
+                    {int16_t(10 + 60 * i), 295},
+                    {int16_t(40 + 60 * i), 295}})
             .place(b, far);
         addBlendQuad(int16_t(20 + 60 * i), 220, int16_t(60 + 60 * i), 220, int16_t(20 + 60 * i), 290,
                      int16_t(60 + 60 * i), 290, 200, 60, 60, uint32_t(i), b, mid);
     }
-    flatQuadPacket(0x28, 90, 90, 200, {{260, 210}, {500, 210}, {260, 300}, {500, 300}}).place(b, far);
+    flatPacket(0x28, 90, 90, 200, {{260, 210}, {500, 210}, {260, 300}, {500, 300}}).place(b, far);
     flatTexQuad(0x2E, 128, prim::texWord(1, 3), 260, 210, 80).place(b, mid); // alpha texture, mode 3
     flatTexQuad(0x2E, 128, prim::texWord(1, 0), 340, 210, 80).place(b, mid); // alpha texture, mode 0
     flatTexQuad(0x2C, 128, 2, 420, 210, 80).place(b, mid);                   // RGB 3-3-2, black shows

@@ -45,22 +45,6 @@ Addr32 PacketBytes::place(PrimBuffer* buffer, Addr32 entry) const {
     return at;
 }
 
-PacketBytes flatTriangle(uint8_t code, uint8_t r, uint8_t g, uint8_t b, const int16_t (&xy)[3][2]) {
-    PacketBytes p;
-    p.cmd(r, g, b, code);
-    for (const auto& v : xy)
-        p.xy(v[0], v[1]);
-    return p;
-}
-
-PacketBytes flatQuadPacket(uint8_t code, uint8_t r, uint8_t g, uint8_t b, const int16_t (&xy)[4][2]) {
-    PacketBytes p;
-    p.cmd(r, g, b, code);
-    for (const auto& v : xy)
-        p.xy(v[0], v[1]);
-    return p;
-}
-
 PacketBytes fillRect(uint8_t r, uint8_t g, uint8_t b, uint16_t x, uint16_t y, uint16_t w, uint16_t h) {
     PacketBytes p;
     p.cmd(r, g, b, 0xF0).half(x).half(y).half(w).half(h);

@@ -3,6 +3,7 @@
 // cursor and linked after an ordering-table entry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,9 +28,15 @@ class PacketBytes {
     std::vector<uint8_t> body_;
 };
 
-// Common shapes.
-PacketBytes flatTriangle(uint8_t code, uint8_t r, uint8_t g, uint8_t b, const int16_t (&xy)[3][2]);
-PacketBytes flatQuadPacket(uint8_t code, uint8_t r, uint8_t g, uint8_t b, const int16_t (&xy)[4][2]);
+// Common shapes: a flat primitive of N points (triangle, quad, line), a filled rectangle.
+template <size_t N>
+PacketBytes flatPacket(uint8_t code, uint8_t r, uint8_t g, uint8_t b, const int16_t (&xy)[N][2]) {
+    PacketBytes p;
+    p.cmd(r, g, b, code);
+    for (const auto& v : xy)
+        p.xy(v[0], v[1]);
+    return p;
+}
 PacketBytes fillRect(uint8_t r, uint8_t g, uint8_t b, uint16_t x, uint16_t y, uint16_t w, uint16_t h);
 
 struct OrderingTable;
