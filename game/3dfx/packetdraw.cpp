@@ -252,8 +252,9 @@ void drawTextured(const uint8_t* p, const Layout& l, const uint8_t* record, bool
         const uint8_t* c = p + l.colour[k];
         setVertexColour(v[k], alpha, modulated(rd8(c)), modulated(rd8(c + 1)), modulated(rd8(c + 2)));
         if (depth) {
-            // Perspective-correct: s/w, t/w and 1/w from the vertex's camera-space depth (at least 1).
-            const float w = float(std::max<int>(rdI16(p + 44 + 2 * k), 1));
+            // Perspective-correct: s/w, t/w and 1/w from the vertex's camera-space depth, read unsigned
+            // (projected depths run up to 65535) and at least 1.
+            const float w = float(std::max<int>(rd16(p + 44 + 2 * k), 1));
             v[k].oow = 1.0f / w;
             v[k].tmuvtx[0].oow = v[k].oow;
             v[k].tmuvtx[0].sow = float(rd8(p + l.uv[k])) / w;
