@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <stdexcept>
 #include <string>
 
 #include "game/3dfx/glidestate.h"
-#include "game/core/fatal.h"
 #include "game/core/texmem.h"
 #include "game/render/primpacket.h"
 #include "platform/glide/glide.h"
+#include "support/fatal_trap.h"
 
 namespace {
 
@@ -71,15 +70,9 @@ TEST(HardwareReport, CountsPastTheRecordListOnlyItsBoards) {
 TEST(HardwareReport, FailedQueryIsFatal) {
     glideReset();
     glideSimulateFailure(true, false);
-    static std::string message;
-    fatalSetTrap([](const char* m, int) {
-        message = m ? m : "";
-        throw std::runtime_error("fatal");
-    });
     GrHwConfiguration hw;
-    EXPECT_THROW(queryGlideHardware(&hw), std::runtime_error);
-    EXPECT_EQ(message, "main: grSstQueryHardware failed!");
-    fatalSetTrap(nullptr);
+    const FatalCaught caught = expectFatal([&] { queryGlideHardware(&hw); });
+    EXPECT_EQ(caught.message, "main: grSstQueryHardware failed!");
     glideReset();
 }
 
