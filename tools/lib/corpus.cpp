@@ -12,17 +12,18 @@ namespace {
 // A small level-like image: a root with pointers to a string, a record and back to itself.
 std::vector<uint8_t> sampleImage() {
     ImageWriter w;
-    const uint32_t root = w.place(192);
+    const uint32_t root = w.place(lvh::kBytes);
     const uint32_t theme = w.placeString("horror__");
     const uint32_t list = w.place(16);
-    w.pointer(root + 0, list);
-    w.pointer(root + 140, theme);
+    w.pointer(root + lvh::kWorld, list);
+    w.pointer(root + lvh::kTheme, theme);
+    w.pointer(root + lvh::kObjectDefs, list + 8);
     w.pointer(list + 0, root);
     w.pointer(list + 4, theme);
-    w.pointer(list + 8, list);
-    w.putI16(root + 40, 100);
-    w.putI16(root + 42, -200);
-    w.putI16(root + 44, 300);
+    w.pointer(list + 8, list + 8); // a list that ends at once: its entry equals its own address
+    w.putI16(root + lvh::kStartX, 100);
+    w.putI16(root + lvh::kStartX + 2, -200);
+    w.putI16(root + lvh::kStartX + 4, 300);
     return w.file();
 }
 
