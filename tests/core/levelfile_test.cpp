@@ -418,6 +418,16 @@ TEST_F(LevelFile, RefusesMalformedTexturePacks) {
             return w.file();
         };
     };
+    // A pack of one 4 x 4 texture whose file bytes are then edited.
+    auto packBytes = [](std::function<void(std::vector<uint8_t>&)> edit) {
+        return [edit] {
+            TexturePackWriter w;
+            w.add(blank(0, 6, 3));
+            std::vector<uint8_t> f = w.file();
+            edit(f);
+            return f;
+        };
+    };
     struct Case {
         const char* name;
         std::function<std::vector<uint8_t>()> bytes;
@@ -425,38 +435,13 @@ TEST_F(LevelFile, RefusesMalformedTexturePacks) {
     };
     const Case cases[] = {
         {"empty", [] { return std::vector<uint8_t>{}; }, "no texture count"},
-        {"count past the end",
-         [] {
-             TexturePackWriter w;
-             w.add(blank(0, 6, 3));
-             std::vector<uint8_t> f = w.file();
-             wr32(f.data(), 2);
-             return f;
-         },
+        {"count past the end", packBytes([](std::vector<uint8_t>& f) { wr32(f.data(), 2); }),
          "texture 1 of 2: its header runs past the end"},
-        {"count of all ones",
-         [] {
-             std::vector<uint8_t> f(4, 0xFF);
-             return f;
-         },
-         "texture 0 of 4294967295"},
-        {"texel size past the end",
-         [] {
-             TexturePackWriter w;
-             w.add(blank(0, 6, 3));
-             std::vector<uint8_t> f = w.file();
-             f.pop_back();
-             return f;
-         },
+        {"count of all ones", [] { return std::vector<uint8_t>(4, 0xFF); }, "texture 0 of 4294967295"},
+        {"texel size past the end", packBytes([](std::vector<uint8_t>& f) { f.pop_back(); }),
          "texture 0: 16 texel bytes run past the end"},
         {"texel size huge",
-         [] {
-             TexturePackWriter w;
-             w.add(blank(0, 6, 3));
-             std::vector<uint8_t> f = w.file();
-             wr32(&f[4 + texrec::kTexelBytes], 0xFFFFFFF0);
-             return f;
-         },
+         packBytes([](std::vector<uint8_t>& f) { wr32(&f[4 + texrec::kTexelBytes], 0xFFFFFFF0); }),
          "texture 0: 4294967280 texel bytes run past the end"},
         {"fewer texels than the levels need", pack([](TextureSpec& t) { t.texels.pop_back(); }),
          "15 texel bytes, its levels need 16"},
