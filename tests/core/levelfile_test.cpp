@@ -58,7 +58,8 @@ protected:
         return text;
     }
     // Runs a load that must be refused: the fatal message names the file, the log says why.
-    void expectRefused(const std::function<void()>& load, const std::string& path, const std::string& reason) {
+    void expectRefused(const std::function<void()>& load, const std::string& path,
+                       const std::string& reason) {
         try {
             load();
             ADD_FAILURE() << path << " was accepted";
@@ -143,7 +144,6 @@ TEST_F(LevelFile, RelocatesToADestinationAndGivesTheFileBack) {
     w.pointer(root, root + 8);
     w.put32(root + 8, 77);
     const std::string path = write("d.dfx", w.file());
-    const Addr32 before = gMemPack.marks[0].next;
     const Addr32 dest = memPackAlloc(64);
     const Addr32 next = gMemPack.marks[0].next;
     EXPECT_EQ(loadRelocatableTo(path.c_str(), dest), dest);
@@ -152,7 +152,6 @@ TEST_F(LevelFile, RelocatesToADestinationAndGivesTheFileBack) {
     EXPECT_EQ(gMemPack.lastSize, 12u);
     EXPECT_EQ(rd32(at(dest)), dest + 8);
     EXPECT_EQ(rd32(at(dest + 8)), 77u);
-    (void)before;
 }
 
 TEST_F(LevelFile, RelocateBlockRebasesItsOwnPointers) {
@@ -307,12 +306,14 @@ TEST_F(LevelFile, PlacesTexturesWithTheSkipAndThe2MBRule) {
         const char* name;
         uint32_t next, end;
         std::vector<TextureSpec> textures;
-        std::vector<uint32_t> placed; // texture-memory address, 0 for "no memory, entry kept", kNone for no entry
+        // Texture-memory address; 0: no memory, entry kept; kNone: no entry.
+        std::vector<uint32_t> placed;
         uint32_t nextAfter;
     };
     const Case cases[] = {
         {"packed one after another", 0x1000, 0x400000, {k32K, k8, k32K}, {0x1000, 0x9000, 0x9008}, 0x11008},
-        {"straddling texture starts at the page", 0x1F0000, 0x400000, {k128K, k8}, {0x200000, 0x220000}, 0x220008},
+        {"straddling texture starts at the page", 0x1F0000, 0x400000, {k128K, k8}, {0x200000, 0x220000},
+         0x220008},
         {"first that does not fit is skipped", 0x1F0000, 0x210000, {k128K, k8, k32K, k64K, k8},
          {0, 0x1F0000, 0x1F0008, 0x200000, 0}, 0x210000},
         {"first that does not fit after the move ends the download", 0x1F0000, 0x208000, {k128K, k64K, k8},

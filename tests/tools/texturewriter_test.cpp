@@ -53,7 +53,10 @@ TEST(TextureWriter, NccTableBytesFollowTheBoardLayout) {
 
 TEST(TextureWriter, FittedYiqKeepsGreysExactAndHuesApart) {
     std::vector<Rgba> greys;
-    for (int k = 0; k < 16; ++k) greys.push_back(Rgba{uint8_t(17 * k), uint8_t(17 * k), uint8_t(17 * k), 255});
+    for (int k = 0; k < 16; ++k) {
+        const uint8_t v = uint8_t(17 * k);
+        greys.push_back(Rgba{v, v, v, 255});
+    }
     const NccTable g = nccFit(greys);
     for (const Rgba& p : greys) EXPECT_EQ(decodeTexel(1, encodeTexel(1, p, g), g), p);
 

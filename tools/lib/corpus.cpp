@@ -38,7 +38,8 @@ std::vector<Rgba> gradient(uint32_t w, uint32_t h) {
     std::vector<Rgba> p;
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x)
-            p.push_back(Rgba{uint8_t(x * 255 / w), uint8_t(y * 255 / h), uint8_t((x + y) * 8), uint8_t(x * 16)});
+            p.push_back(
+                Rgba{uint8_t(x * 255 / w), uint8_t(y * 255 / h), uint8_t((x + y) * 8), uint8_t(x * 16)});
     return p;
 }
 
