@@ -29,7 +29,7 @@ std::vector<uint8_t> sampleImage() {
 
 std::vector<uint8_t> manyRelocations(uint32_t n) {
     ImageWriter w;
-    const uint32_t root = w.place(4 * n);
+    const uint32_t root = w.place(4 * std::max(n, 1u));
     for (uint32_t k = 0; k < n; ++k) w.pointer(root + 4 * k, 4 * ((k * 7) % n));
     return w.file();
 }
@@ -77,7 +77,7 @@ const CorpusSet kSets[] = {
      [] {
          return std::vector<CorpusFile>{
              {"image.dfx", sampleImage()},
-             {"image-none.dfx", ImageWriter().file()},
+             {"image-none.dfx", manyRelocations(0)},
              {"image-512.dfx", manyRelocations(512)},
              {"image-cut.dfx", truncated(sampleImage(), 2060)},
              {"pack-formats.vfx", packOfEveryFormat()},
