@@ -27,21 +27,15 @@ int16_t cosOfReduced(int32_t r) {
     return T[r - 3072];
 }
 
-// Integer square root of a 64-bit value, floored (the restoring digit-by-digit method).
+// Floored integer square root: a floating estimate corrected to the exact floor, the result a
+// digit-by-digit root gives. Roots stay below 2^32, so the squares cannot wrap.
 uint64_t isqrt64(uint64_t v) {
-    uint64_t root = 0;
-    uint64_t bit = uint64_t(1) << 62;
-    while (bit > v) bit >>= 2;
-    while (bit != 0) {
-        if (v >= root + bit) {
-            v -= root + bit;
-            root = (root >> 1) + bit;
-        } else {
-            root >>= 1;
-        }
-        bit >>= 2;
-    }
-    return root;
+    constexpr uint64_t kMaxRoot = 0xFFFFFFFFu;
+    uint64_t r = uint64_t(std::sqrt(double(v)));
+    if (r > kMaxRoot) r = kMaxRoot;
+    while (r * r > v) --r;
+    while (r < kMaxRoot && (r + 1) * (r + 1) <= v) ++r;
+    return r;
 }
 
 } // namespace

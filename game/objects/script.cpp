@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/core/diag.h"
+#include "game/core/levelfile.h"
 #include "game/core/gamestate.h"
 #include "game/objects/anim.h"
 #include "game/objects/keytrack.h"
@@ -92,7 +93,7 @@ SpawnRow SpawnTable[kSpawnTableRows + 1] = {
 };
 
 Addr32 levelObjectDefList(const LevelHeader* level) {
-    return rd32(reinterpret_cast<const uint8_t*>(level) + kLevelObjectDefList);
+    return rd32(reinterpret_cast<const uint8_t*>(level) + lvh::kObjectDefs);
 }
 
 bool objectNameEquals(const void* a, const void* b) {
@@ -115,8 +116,8 @@ ObjectDef* findLevelObjectByName(const char* name) {
 
 void objectScriptsResolveLevel(LevelHeader* level) {
     const uint8_t* header = reinterpret_cast<const uint8_t*>(level);
-    char* theme = rd32(header + kLevelThemeName) != 0
-                      ? ptr32<char>(rd32(header + kLevelThemeName), kNameBytes)
+    char* theme = rd32(header + lvh::kTheme) != 0
+                      ? ptr32<char>(rd32(header + lvh::kTheme), kNameBytes)
                       : nullptr;
     if (theme != nullptr) lowerCaseTheme(theme);
 
@@ -145,7 +146,7 @@ void objectScriptsResolveLevel(LevelHeader* level) {
     for (SpawnRow* row = SpawnTable; row->name != nullptr; ++row)
         row->def = findInLevel(level, row->name);
     for (int k = 0; k < 3; ++k) {
-        const Addr32 name = rd32(header + kLevelSpawnNames + 4 * k);
+        const Addr32 name = rd32(header + lvh::kTierNames + 4 * k);
         SpawnTable[kSpawnLevelRowFirst + k].def = name != 0 ? findInLevel(level, nameAt(name)) : nullptr;
     }
 }

@@ -32,10 +32,7 @@ inline constexpr int kSpawnTableRows = 55;
 inline constexpr int kSpawnLevelRowFirst = 37;
 extern SpawnRow SpawnTable[kSpawnTableRows + 1];
 
-// LevelHeader fields used by the binding: byte offsets into the level image's root record.
-inline constexpr uint32_t kLevelThemeName = 140;    // pointer to 8 characters
-inline constexpr uint32_t kLevelSpawnNames = 144;   // three pointers to 8-character type names
-inline constexpr uint32_t kLevelObjectDefList = 52; // pointer to the ObjectDef pointer list
+// The level's ObjectDef pointer list (LevelHeader field lvh::kObjectDefs).
 Addr32 levelObjectDefList(const LevelHeader* level);
 
 // Names are compared as two 32-bit words: all 8 bytes, no terminator.

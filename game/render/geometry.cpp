@@ -22,18 +22,23 @@ int32_t rowProduct(const int16_t row[3], int64_t a0, int64_t a1, int64_t a2) {
 }
 
 void rotate16(const int16_t m[3][3], const SVector& v, int32_t out[3]) {
-    for (int i = 0; i < 3; ++i) out[i] = rowProduct(m[i], v.x, v.y, v.z);
+    for (int i = 0; i < 3; ++i)
+        out[i] = rowProduct(m[i], v.x, v.y, v.z);
 }
 
 void rotate32(const int16_t m[3][3], const int32_t v[3], int32_t out[3]) {
-    for (int i = 0; i < 3; ++i) out[i] = rowProduct(m[i], v[0], v[1], v[2]);
+    for (int i = 0; i < 3; ++i)
+        out[i] = rowProduct(m[i], v[0], v[1], v[2]);
 }
 
 void addTranslation(int32_t v[3]) {
-    for (int i = 0; i < 3; ++i) v[i] = fx::addWrap(v[i], R.translation[i]);
+    for (int i = 0; i < 3; ++i)
+        v[i] = fx::addWrap(v[i], R.translation[i]);
 }
 
-bool outside16(int32_t v) { return v < -32768 || v > 32767; }
+bool outside16(int32_t v) {
+    return v < -32768 || v > 32767;
+}
 
 // The range and depth tests of the rotate-translate operations.
 uint32_t rangeFlags(const int32_t v[3]) {
@@ -47,7 +52,9 @@ uint32_t rangeFlags(const int32_t v[3]) {
 }
 
 // 32-bit truncating division; the one quotient that does not fit (INT32_MIN / -1) wraps.
-int32_t div32(int32_t a, int32_t b) { return fx::wrap32(int64_t(a) / b); }
+int32_t div32(int32_t a, int32_t b) {
+    return fx::wrap32(int64_t(a) / b);
+}
 
 // centre + (c x projection) / z, the product wrapping at 32 bits.
 int32_t project(int32_t c, int32_t z, int32_t centre) {
@@ -62,7 +69,8 @@ int32_t depthCueFactor(int32_t z) {
 void lightNormal(const SVector& n, int32_t lit[3]) {
     int32_t l[3];
     rotate16(R.lightMatrix, n, l);
-    for (int32_t& c : l) c = std::max<int32_t>(fx::trunc16(c), 0);
+    for (int32_t& c : l)
+        c = std::max<int32_t>(fx::trunc16(c), 0);
     int32_t c[3];
     rotate32(R.colorMatrix, l, c);
     const uint8_t colour[3] = {R.color.r, R.color.g, R.color.b};
@@ -105,7 +113,8 @@ void transformSetFogRange(uint16_t nearDist, uint16_t farDist) {
 void transformRotateInPlace() {
     for (int i = 0; i < 3; ++i)
         R.mac[i] = rowProduct(R.rotation[i], R.inPlaceVector[0], R.inPlaceVector[1], R.inPlaceVector[2]);
-    for (int i = 0; i < 3; ++i) R.inPlaceVector[i] = fx::trunc16(R.mac[i]);
+    for (int i = 0; i < 3; ++i)
+        R.inPlaceVector[i] = fx::trunc16(R.mac[i]);
 }
 
 void transformRotate() {
@@ -194,7 +203,8 @@ void transformLightColor() {
     // The depth cue works on the stored bytes and keeps 8 bits.
     const int32_t stored[3] = {R.color.r, R.color.g, R.color.b};
     int32_t cued[3];
-    for (int i = 0; i < 3; ++i) cued[i] = cueChannel(stored[i], R.farColor[i]);
+    for (int i = 0; i < 3; ++i)
+        cued[i] = cueChannel(stored[i], R.farColor[i]);
     storeColour(R.color, cued);
 }
 
@@ -205,7 +215,8 @@ void transformLightColor3() {
     for (int k = 0; k < 3; ++k) {
         int32_t lit[3];
         lightNormal(*normals[k], lit);
-        for (int i = 0; i < 3; ++i) out[k][i] = std::clamp(cueChannel(lit[i], R.farColor[i]), 0, 255);
+        for (int i = 0; i < 3; ++i)
+            out[k][i] = std::clamp(cueChannel(lit[i], R.farColor[i]), 0, 255);
     }
     storeColour(R.color, out[0]);
     storeColour(R.color1, out[1]);
@@ -221,11 +232,13 @@ void transformNormalClip() {
 
 void transformDepthCue() {
     const int32_t c[3] = {R.color.r, R.color.g, R.color.b};
-    for (int i = 0; i < 3; ++i) R.mac[i] = std::clamp(cueChannel(c[i], R.farColor[i]), 0, 255);
+    for (int i = 0; i < 3; ++i)
+        R.mac[i] = std::clamp(cueChannel(c[i], R.farColor[i]), 0, 255);
     storeColour(R.color, R.mac);
 }
 
-int32_t transformPointToScreen(const int16_t* vector, uint32_t* screenXY, int32_t* depthCue, uint32_t* flags) {
+int32_t transformPointToScreen(const int16_t* vector, uint32_t* screenXY, int32_t* depthCue,
+                               uint32_t* flags) {
     R.v0 = {vector[0], vector[1], vector[2]};
     transformRotTransPers();
     *screenXY = R.screenXY0;
@@ -234,8 +247,9 @@ int32_t transformPointToScreen(const int16_t* vector, uint32_t* screenXY, int32_
     return R.otz;
 }
 
-int32_t transformTriangleToScreen(const int16_t* v0, const int16_t* v1, const int16_t* v2, uint32_t* screenXY0,
-                                  uint32_t* screenXY1, uint32_t* screenXY2, int32_t* depthCue, uint32_t* flags) {
+int32_t transformTriangleToScreen(const int16_t* v0, const int16_t* v1, const int16_t* v2,
+                                  uint32_t* screenXY0, uint32_t* screenXY1, uint32_t* screenXY2,
+                                  int32_t* depthCue, uint32_t* flags) {
     R.v0 = {v0[0], v0[1], v0[2]};
     R.v1 = {v1[0], v1[1], v1[2]};
     R.v2 = {v2[0], v2[1], v2[2]};

@@ -39,7 +39,7 @@ struct TransformRegs {
     SVector v0, v1, v2;
     int32_t longVector[3];
     int16_t inPlaceVector[3];
-    ColorRGB color; // also receives the lit / depth-cued colour of v0
+    ColorRGB color;            // also receives the lit / depth-cued colour of v0
     int16_t lightMatrix[3][3]; // one row per light: its direction in the object's frame
     int16_t colorMatrix[3][3]; // one row per channel r, g, b; one column per light
     int32_t backColor[3];      // ambient intensity per channel, 4096 = full
@@ -86,11 +86,18 @@ void transformDepthCue();
 // Projects one point: hands back its screen point, depth-cue factor and flags; returns otz.
 int32_t transformPointToScreen(const int16_t* vector, uint32_t* screenXY, int32_t* depthCue, uint32_t* flags);
 // Projects three points; returns otz.
-int32_t transformTriangleToScreen(const int16_t* v0, const int16_t* v1, const int16_t* v2, uint32_t* screenXY0,
-                                  uint32_t* screenXY1, uint32_t* screenXY2, int32_t* depthCue, uint32_t* flags);
+int32_t transformTriangleToScreen(const int16_t* v0, const int16_t* v1, const int16_t* v2,
+                                  uint32_t* screenXY0, uint32_t* screenXY1, uint32_t* screenXY2,
+                                  int32_t* depthCue, uint32_t* flags);
 int32_t transformNormalClipXY(uint32_t screenXY0, uint32_t screenXY1, uint32_t screenXY2);
 
 // Packs and unpacks a screen point.
-constexpr uint32_t packScreenXY(int32_t x, int32_t y) { return (uint32_t(y) << 16) | (uint32_t(x) & 0xFFFF); }
-constexpr int16_t screenX(uint32_t xy) { return int16_t(uint16_t(xy)); }
-constexpr int16_t screenY(uint32_t xy) { return int16_t(uint16_t(xy >> 16)); }
+constexpr uint32_t packScreenXY(int32_t x, int32_t y) {
+    return (uint32_t(y) << 16) | (uint32_t(x) & 0xFFFF);
+}
+constexpr int16_t screenX(uint32_t xy) {
+    return int16_t(uint16_t(xy));
+}
+constexpr int16_t screenY(uint32_t xy) {
+    return int16_t(uint16_t(xy >> 16));
+}

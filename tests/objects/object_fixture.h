@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/core/gamestate.h"
+#include "game/core/levelfile.h"
 #include "game/core/mempack.h"
 #include "game/objects/keytrack.h"
 #include "game/objects/object.h"
@@ -19,8 +20,7 @@
 
 namespace objfix {
 
-// Level image layout used by the fixtures (byte offsets in the root record).
-inline constexpr uint32_t kRootBytes = 256;
+inline constexpr uint32_t kRootBytes = lvh::kBytes;
 
 struct VectorKey {
     int16_t duration;
@@ -94,15 +94,15 @@ class LevelImage {
         return g;
     }
     // The level's ObjectDef list, ended by an entry holding the list's own address; 0 entries stay null.
-    void objectDefList(const std::vector<uint32_t>& defs, uint32_t listField = kLevelObjectDefList) {
+    void objectDefList(const std::vector<uint32_t>& defs, uint32_t listField = lvh::kObjectDefs) {
         const uint32_t list = w.place(uint32_t(4 * defs.size() + 4));
         for (size_t i = 0; i < defs.size(); ++i)
             if (defs[i] != 0) w.pointer(list + uint32_t(4 * i), defs[i]);
         w.pointer(list + uint32_t(4 * defs.size()), list);
         w.pointer(root + listField, list);
     }
-    void theme(std::string_view t) { w.pointer(root + kLevelThemeName, name(t)); }
-    void spawnName(int k, std::string_view n) { w.pointer(root + kLevelSpawnNames + 4 * k, name(n)); }
+    void theme(std::string_view t) { w.pointer(root + lvh::kTheme, name(t)); }
+    void spawnName(int k, std::string_view n) { w.pointer(root + lvh::kTierNames + 4 * k, name(n)); }
 
     uint32_t vectorTrack(const std::vector<VectorKey>& keys, uint8_t endFlags = 0) {
         const uint32_t arr = w.place(uint32_t(32 * keys.size()));

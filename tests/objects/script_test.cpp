@@ -91,7 +91,7 @@ TEST_F(BindingTest, ThemeIsLowerCasedUpToItsFirstUnderscore) {
     for (const Case& c : cases) {
         LevelImage img;
         const uint32_t themeName = img.name(c.theme);
-        img.w.pointer(img.root + kLevelThemeName, themeName);
+        img.w.pointer(img.root + lvh::kTheme, themeName);
         img.objectDefList({});
         img.load();
         objectScriptsResolveLevel(img.header());

@@ -8,10 +8,11 @@ namespace {
 TransformRegs& R = gTransformRegs;
 
 class Geometry : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         transformRegsReset();
-        for (int i = 0; i < 3; ++i) R.rotation[i][i] = 4096;
+        for (int i = 0; i < 3; ++i)
+            R.rotation[i][i] = 4096;
     }
 };
 
@@ -214,20 +215,21 @@ TEST_F(Geometry, NormalClipSignFollowsWinding) {
         int16_t x0, y0, x1, y1, x2, y2;
         int32_t clip;
     } cases[] = {
-        {0, 0, 10, 0, 0, 10, 100},       // clockwise on screen (y down)
-        {0, 0, 0, 10, 10, 0, -100},      // the same, other winding
-        {-5, -5, 5, -5, -5, 5, 100},     // negative coordinates unpack with their sign
-        {-1024, 0, 1023, 0, 0, 0, 0},    // collinear
+        {0, 0, 10, 0, 0, 10, 100},    // clockwise on screen (y down)
+        {0, 0, 0, 10, 10, 0, -100},   // the same, other winding
+        {-5, -5, 5, -5, -5, 5, 100},  // negative coordinates unpack with their sign
+        {-1024, 0, 1023, 0, 0, 0, 0}, // collinear
         {0, -1024, 0, 1023, 1023, 0, -2047 * 1023},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(transformNormalClipXY(packScreenXY(c.x0, c.y0), packScreenXY(c.x1, c.y1), packScreenXY(c.x2, c.y2)),
+        EXPECT_EQ(transformNormalClipXY(packScreenXY(c.x0, c.y0), packScreenXY(c.x1, c.y1),
+                                        packScreenXY(c.x2, c.y2)),
                   c.clip);
     }
 }
 
 class Lighting : public Geometry {
-protected:
+  protected:
     void SetUp() override {
         Geometry::SetUp();
         // One light along +z; it adds full red, half green and no blue.

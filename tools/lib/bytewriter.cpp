@@ -23,6 +23,7 @@ void ByteWriter::u32be(uint32_t v) {
 }
 
 void ByteWriter::raw(const void* data, size_t n) {
+    if (n == 0) return;
     const auto* p = static_cast<const uint8_t*>(data);
     bytes_.insert(bytes_.end(), p, p + n);
 }
@@ -45,6 +46,6 @@ void ByteWriter::put32(size_t at, uint32_t v) {
 bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
 }
