@@ -146,8 +146,7 @@ class LevelImage {
         base = memPackAlloc(uint32_t(img.size()));
         uint8_t* dst = ptr32<uint8_t>(base, uint32_t(img.size()));
         std::memcpy(dst, img.data(), img.size());
-        for (uint32_t r : w.relocations())
-            wr32(dst + r, rd32(dst + r) + base);
+        relocatePointers(uint32_t(w.relocations().size()), w.relocations().data(), base, base);
         return base;
     }
     template <class T> T* at(uint32_t offset) const { return ptr32<T>(base + offset); }
