@@ -105,12 +105,16 @@ Object* objectPoolTake(ObjectList* list) {
     Object* obj = pool->freeHead;
     pool->freeHead = obj->next;
     if (pool->freeHead != nullptr) pool->freeHead->prev = nullptr;
+    objectListPush(list, obj);
+    list->activeCount += 1;
+    return obj;
+}
+
+void objectListPush(ObjectList* list, Object* obj) {
     obj->next = list->activeHead;
     obj->prev = nullptr;
     if (list->activeHead != nullptr) list->activeHead->prev = obj;
     list->activeHead = obj;
-    list->activeCount += 1;
-    return obj;
 }
 
 void objectInit(Object* obj, ObjectDef* def) {

@@ -306,6 +306,8 @@ inline constexpr uint32_t kPlayerCarrierObjectField = 412;
 // Pool and active list.
 void objectPoolInit(ObjectList* list, ObjectPool* pool);
 Object* objectPoolTake(ObjectList* list);
+// Links an object at the head of the active list (next = old head, prev = null); counts nothing.
+void objectListPush(ObjectList* list, Object* obj);
 void objectInit(Object* obj, ObjectDef* def);
 
 // Buckets. Refiling goes through gGameState's object list.

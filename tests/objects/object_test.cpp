@@ -37,6 +37,13 @@ TEST_F(ObjectPoolTest, FreshPoolHandsOutRecordsInArrayOrder) {
     EXPECT_EQ(b->next, a);
     EXPECT_EQ(a->prev, b);
     EXPECT_EQ(list->activeCount, 2);
+    // A record from outside the pool (the player) is linked without being counted.
+    Object outside{};
+    objectListPush(list, &outside);
+    EXPECT_EQ(list->activeHead, &outside);
+    EXPECT_EQ(outside.next, b);
+    EXPECT_EQ(b->prev, &outside);
+    EXPECT_EQ(list->activeCount, 2);
 }
 
 TEST_F(ObjectPoolTest, NinetyFirstTakeIsNullAndPoolStaysConsistent) {
