@@ -18,6 +18,9 @@ struct PrimBuffer;
 struct OrderingTable;
 struct RenderLists;
 struct MatrixRecord;
+struct Model;
+struct ModelSegment;
+struct ProjectedVertex;
 
 inline constexpr int kMatrixArenaRecords = 300;
 inline constexpr int kLevelCount = 30;
@@ -54,9 +57,16 @@ enum GameMode : int16_t {
 // A draw hook takes the primitive buffer cursor and the ordering table and gives back the new cursor.
 using DrawHook = Addr32 (*)(Addr32 cursor, OrderingTable* table);
 
+// The two model emitters: one segment projected with the loaded matrix, or a whole model over
+// projected vertices; each gives back the new cursor.
+using SegmentEmitHook = Addr32 (*)(const ModelSegment* segment, PrimBuffer* primBuffer, const Model* model,
+                                   OrderingTable* table);
+using ProjectedEmitHook = Addr32 (*)(const Model* model, const ProjectedVertex* projected,
+                                     PrimBuffer* primBuffer, OrderingTable* table);
+
 struct DrawHooks {
-    DrawHook emitSegmentPolygons;
-    DrawHook emitProjectedModel;
+    SegmentEmitHook emitSegmentPolygons;
+    ProjectedEmitHook emitProjectedModel;
     DrawHook renderVisibleLeaves;
     DrawHook renderBGModels;
 };
