@@ -378,7 +378,8 @@ void segmentMatricesUpdate(GameState* gameState) {
         const ObjectDef* def = obj->def;
         const uint32_t n = model->segmentCount();
         MatrixRecord* cursor = gameState->matrixArenaCursor;
-        if (cursor == nullptr || n > uint32_t(gameState->matrixArenaEnd - cursor)) {
+        if (cursor == nullptr || cursor > gameState->matrixArenaEnd ||
+            n > uint32_t(gameState->matrixArenaEnd - cursor)) {
             obj->segmentXforms = nullptr;
             continue;
         }
