@@ -89,3 +89,77 @@ inline ModelSpec triangleModel(const std::array<ModelVertexSpec, 3>& v, uint8_t 
 }
 
 } // namespace modelfix
+
+#include "game/camera/camerastate.h"
+#include "game/objects/object.h"
+#include "game/render/objdraw.h"
+#include "game/render/segxform.h"
+
+namespace modelfix {
+
+// A level with objects in front of a camera at the origin that looks along +y (screen y = -world z),
+// with wide side planes; the model emitters installed, the matrix arena ready.
+struct DrawScene : ModelScene {
+    ImageWriter w;
+    const uint32_t root = w.place(lvh::kBytes);
+    Addr32 base = 0;
+    ObjectList* list = nullptr;
+    ObjectPool* pool = nullptr;
+    CameraState camera{};
+    MatrixRecord view{}, unscaled{}, inverse{};
+
+    explicit DrawScene(uint32_t bytes = 256 * 1024) : ModelScene(bytes) {
+        list = memPackNew<ObjectList>();
+        pool = memPackNew<ObjectPool>();
+        objectPoolInit(list, pool);
+        gGameState->objectList = list;
+        gGameState->objectPool = pool;
+        gGameState->primBuffer = buffer;
+        gGameState->projectedVertices = ptr32<ProjectedVertex>(
+            memPackAlloc(uint32_t(sizeof(ProjectedVertex) * kProjectedVertexCapacity)), kProjectedVertexCapacity);
+        gGameState->camera = &camera;
+        camera.identityBase = 1;
+        camera.viewScale[0] = camera.viewScale[1] = camera.viewScale[2] = 4096;
+        camera.farDistance = 12000;
+        camera.viewMatrix = &view;
+        camera.viewMatrixUnscaled = &unscaled;
+        camera.inverseView = &inverse;
+        // Forward +y; the sides at 45 degrees.
+        const int16_t planes[2][3][3] = {{{0, 4096, 0}, {2896, 2896, 0}, {-2896, 2896, 0}},
+                                         {{0, 2896, 2896}, {0, 2896, -2896}, {0, 0, 0}}};
+        std::memcpy(camera.viewPlanes, planes, sizeof planes);
+        matrixArenaInstall(gGameState);
+        matrixArenaBegin(gGameState);
+    }
+
+    // An ObjectDef drawing `model` (image offset), animated when `animations` is not empty.
+    uint32_t objectDef(uint32_t model, const std::vector<uint32_t>& animations = {}) {
+        const uint32_t def = w.place(52);
+        w.putI16(def + 4, -1);
+        w.putI16(def + 6, -1);
+        setObjectDefModels(w, def, {model}, animations);
+        return def;
+    }
+    Addr32 load() {
+        base = loadImage(w);
+        gGameState->levelHeader = reinterpret_cast<LevelHeader*>(ptr32<uint8_t>(base + root, lvh::kBytes));
+        return base;
+    }
+    template <class T> T* at(uint32_t offset) const { return ptr32<T>(base + offset); }
+
+    Object* spawn(uint32_t def, SVector pos) {
+        Object* obj = objectPoolTake(list);
+        objectInit(obj, at<ObjectDef>(def));
+        obj->scale = {4096, 4096, 4096};
+        obj->pos = pos;
+        return obj;
+    }
+    // The frame's matrices, then the objects.
+    void drawFrame() {
+        cameraMatrixSetup(&camera);
+        segmentMatricesUpdate(gGameState);
+        drawInstances(gGameState, table);
+    }
+};
+
+} // namespace modelfix

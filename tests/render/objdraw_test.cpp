@@ -1,0 +1,253 @@
+// Object drawing: the cull and the drawn bit, the flag-0x400 filter, mirrored copies, the buffer room
+// rule, the ground-clipped path, instance lights and the helper matrices.
+#include "game/render/objdraw.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "render/model_fixture.h"
+
+namespace {
+
+using modelfix::DrawScene;
+using modelfix::packetsOf;
+
+TransformRegs& R = gTransformRegs;
+
+// A triangle facing a camera on its -y side: world (0, 0, 0), (0, 0, -100), (100, 0, 0).
+ModelSpec facingTriangle(uint8_t flags = POLY_UNLIT) {
+    return modelfix::triangleModel({{{0, 0, 0, 0}, {0, 0, -100, 0}, {100, 0, 0, 0}}}, flags, 0x20FFFFFF);
+}
+
+TEST(DrawInstances, CullClearsTheDrawnBitUnlessAlwaysInView) {
+    struct Case {
+        SVector pos;
+        uint32_t flags;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {{0, 1000, 0}, 0, true},                   // in front
+        {{0, -1000, 0}, 0, false},                 // behind
+        {{0, 13000, 0}, 0, false},                 // beyond the far distance
+        {{0, -1000, 0}, OBJ_ALWAYS_IN_VIEW, true}, // behind, never culled
+        {{0, 1000, 0}, OBJ_HIDDEN, true},          // passes, hidden: drawn bit without packets
+    };
+    for (const Case& c : cases) {
+        DrawScene s;
+        ModelSpec spec = facingTriangle();
+        spec.radius = 150;
+        const uint32_t def = s.objectDef(placeModel(s.w, spec));
+        s.load();
+        Object* obj = s.spawn(def, c.pos);
+        obj->flags = c.flags | OBJ_IN_VIEW;
+        s.drawFrame();
+        EXPECT_EQ((obj->flags & OBJ_IN_VIEW) != 0, c.drawn) << c.pos.y;
+        const bool counted = c.drawn && !(c.flags & OBJ_HIDDEN);
+        EXPECT_EQ(gGameState->instancesDrawn, counted ? 1u : 0u) << c.pos.y;
+        if (c.pos.y > 0 && c.pos.y < 12000) EXPECT_EQ(packetsOf(s.table).size(), counted ? 1u : 0u) << c.pos.y;
+    }
+}
+
+TEST(DrawInstances, OnlyFlaggedObjectsUnderGameFlag400KeepTheOthersDrawnBit) {
+    DrawScene s;
+    const uint32_t def = s.objectDef(placeModel(s.w, facingTriangle()));
+    s.load();
+    gGameState->gameFlags = 0x400;
+    Object* wasDrawn = s.spawn(def, {0, 1000, 0});
+    Object* wasNot = s.spawn(def, {0, 1000, 0});
+    Object* flagged = s.spawn(def, {0, 1000, 0});
+    wasDrawn->flags |= OBJ_IN_VIEW;
+    flagged->flags2 |= OBJ2_DRAW_IN_FLAG_400;
+    s.drawFrame();
+    EXPECT_NE(wasDrawn->flags & OBJ_IN_VIEW, 0u);
+    EXPECT_EQ(wasNot->flags & OBJ_IN_VIEW, 0u);
+    EXPECT_NE(flagged->flags & OBJ_IN_VIEW, 0u);
+    EXPECT_EQ(gGameState->instancesDrawn, 1u);
+    EXPECT_EQ(packetsOf(s.table).size(), 1u);
+}
+
+TEST(DrawInstances, AlwaysInViewObjectIsDrawnTwiceWithAMirrorPlane) {
+    for (bool animated : {false, true}) {
+        DrawScene s;
+        ModelSpec spec = facingTriangle();
+        std::vector<uint32_t> anims;
+        if (animated) {
+            // Projected path: segment 0 is an empty root, the triangle moves with segment 1.
+            spec.segments.insert(spec.segments.begin(), ModelSegmentSpec{});
+            spec.segments[1].parent = 0;
+            AnimationSpec a;
+            a.masks = {0, 0};
+            a.rest = {{}, {}};
+            anims.push_back(placeAnimation(s.w, a));
+        }
+        const uint32_t def = s.objectDef(placeModel(s.w, spec), anims);
+        const uint32_t plane = s.w.place(8); // z = -200: n (0, 0, 1), w -100
+        s.w.putI16(plane + 4, 4096);
+        s.w.putI16(plane + 6, -100);
+        s.load();
+        Object* obj = s.spawn(def, {0, 1000, 0});
+        obj->flags |= OBJ_ALWAYS_IN_VIEW;
+        gGameState->mirrorPlane = s.at<uint8_t>(plane);
+        s.drawFrame();
+        const auto packets = packetsOf(s.table);
+        ASSERT_EQ(packets.size(), 2u) << (animated ? "animated" : "static");
+        EXPECT_EQ(gGameState->mirrorDrawing, 0u);
+        // The copy lies below the plane: its screen points are lower (larger y) on screen.
+        int16_t lowest[2];
+        for (int k = 0; k < 2; ++k)
+            lowest[k] = std::max({screenY(packets[size_t(k)].word(12)), screenY(packets[size_t(k)].word(16)),
+                                  screenY(packets[size_t(k)].word(20))});
+        EXPECT_NE(lowest[0], lowest[1]);
+        // Without the flag there is no copy.
+        DrawScene plain;
+        const uint32_t d2 = plain.objectDef(placeModel(plain.w, spec), animated ? std::vector<uint32_t>{placeAnimation(plain.w, AnimationSpec{1, {0, 0}, {{}, {}}, {}})} : std::vector<uint32_t>{});
+        plain.load();
+        plain.spawn(d2, {0, 1000, 0});
+        gGameState->mirrorPlane = s.at<uint8_t>(plane);
+        plain.drawFrame();
+        EXPECT_EQ(packetsOf(plain.table).size(), 1u);
+    }
+}
+
+TEST(DrawInstances, ModelNeedsRoomStrictlyBelowTheEnd) {
+    for (int32_t slack : {0, 1}) {
+        DrawScene s;
+        const uint32_t def = s.objectDef(placeModel(s.w, facingTriangle()));
+        s.load();
+        s.spawn(def, {0, 1000, 0});
+        s.buffer->cursor = s.buffer->end - 52 - uint32_t(slack);
+        s.drawFrame();
+        EXPECT_EQ(packetsOf(s.table).size(), slack ? 1u : 0u) << slack;
+    }
+}
+
+TEST(DrawInstances, GroundClippedObjectDrawsBelowTheSurfaceSemiTransparent) {
+    for (uint32_t clipFlag : {0u, uint32_t(OBJ_CLIP_NEAR_POLY)}) {
+        DrawScene s;
+        // A triangle facing the camera that reaches 50 units below its object's origin.
+        ModelSpec spec = modelfix::triangleModel({{{0, 0, 50, 0}, {0, 0, -50, 0}, {100, 0, 50, 0}}}, POLY_UNLIT,
+                                                 0x20FFFFFF);
+        const uint32_t def = s.objectDef(placeModel(s.w, spec));
+        // The world: one vertex at (0, 0, 0) and normal 1 = up, the terrain polygon naming them.
+        const uint32_t world = s.w.place(56);
+        const uint32_t vertices = s.w.place(12);
+        const uint32_t normals = s.w.place(16);
+        s.w.putI16(normals + 8 + 4, 4096);
+        const uint32_t poly = s.w.place(20);
+        s.w.putI16(poly + 8, 1);
+        s.w.pointer(world + kWorldVertices, vertices);
+        s.w.pointer(world + kWorldNormals, normals);
+        s.w.pointer(s.root + lvh::kWorld, world);
+        s.load();
+        Object* obj = s.spawn(def, {0, 1000, 0});
+        obj->nearPoly = s.base + poly;
+        obj->flags |= clipFlag;
+        s.drawFrame();
+        const auto packets = packetsOf(s.table);
+        int semi = 0;
+        for (const auto& p : packets)
+            semi += (p.code() & prim::kSemi) ? 1 : 0;
+        EXPECT_EQ(int(packets.size()) - semi, 2) << clipFlag;
+        EXPECT_EQ(semi, clipFlag ? 0 : 1) << clipFlag;
+    }
+}
+
+TEST(InstanceLights, LightSetTurnedIntoTheObjectWithExtraLightAndShade) {
+    DrawScene s;
+    const int16_t quarter = 1024;
+    LightSetSpec set{};
+    set.directions = {{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}};
+    set.colours = {{{4096, 2048, 1024}, {4096, 2048, 1024}, {4096, 2048, 1024}}};
+    const uint32_t block = placeLightBlock(s.w, {0x81, 0x40, 0x10}, {LightSetSpec{}, set});
+    s.w.pointer(s.root + lvh::kLightBlock, block);
+    const uint32_t extra = s.w.place(12);
+    s.w.put8(extra + 8, 10);
+    s.w.put8(extra + 9, 20);
+    s.w.put8(extra + 10, 30);
+    s.load();
+    setAmbientFromLevel(gGameState->levelHeader);
+    EXPECT_EQ(R.backColor[0], 0x80 * 8); // the low bit is dropped
+    EXPECT_EQ(R.backColor[1], 0x40 * 8);
+    EXPECT_EQ(R.backColor[2], 0x10 * 8);
+
+    Object obj{};
+    obj.light = 1;
+    obj.rot = {0, 0, quarter};
+    obj.extraLight = s.base + extra;
+    obj.extraLightDir = {0, 4096, 0};
+    obj.extraLightLevel = 2048;
+    obj.flags = OBJ_ON_SHADE_POLY;
+    setInstanceMatrix(&obj);
+    // Directions x Rz(90): light 0 (1, 0, 0) -> (0, -1, 0); light 1 (0, 1, 0) -> (1, 0, 0); light 2 the
+    // extra light at half level, (0, 1/2, 0) -> (1/2, 0, 0).
+    const int16_t lights[3][3] = {{0, -4096, 0}, {4096, 0, 0}, {2048, 0, 0}};
+    // Colours at half strength; the extra light's column is its colour bytes x 16.
+    const int16_t colours[3][3] = {{2048, 1024, 80}, {2048, 1024, 160}, {2048, 1024, 240}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(R.lightMatrix[r][c], lights[r][c]) << r << c;
+            EXPECT_EQ(R.colorMatrix[r][c], colours[r][c]) << r << c;
+        }
+}
+
+TEST(ObjectMatrices, LookAlongNearVerticalSkipsTheEulerRoundTrip) {
+    struct Case {
+        int16_t d[3];
+        int16_t m[3][3];
+    };
+    const Case cases[] = {{{4, -4, 4096}, {{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}},
+                          {{0, 0, -4096}, {{4096, 0, 0}, {0, -4096, 0}, {0, 0, -4096}}}};
+    for (const Case& c : cases) {
+        MatrixRecord out{};
+        matrixLookAlong(&out, c.d);
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(out.m[r][k], c.m[r][k]);
+    }
+}
+
+TEST(ObjectMatrices, LookAlongMakesTheDirectionTheThirdRow) {
+    buildSineTable();
+    const int16_t directions[][3] = {{4096, 0, 0}, {0, 2896, 2896}, {-2365, 2365, 2365}};
+    for (const auto& d : directions) {
+        MatrixRecord out{};
+        const int16_t p[3] = {100, 200, 300};
+        matrixLookAlongAt(&out, d, p);
+        // u and v go in at their approximate lengths, which tilts the result by up to two degrees.
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(out.m[2][k], d[k], 160) << d[0] << " " << d[1];
+        // Orthonormal rows, and the point maps to the origin.
+        for (int r = 0; r < 3; ++r) {
+            double len = 0;
+            for (int k = 0; k < 3; ++k)
+                len += double(out.m[r][k]) * out.m[r][k];
+            EXPECT_NEAR(std::sqrt(len), 4096.0, 8.0);
+        }
+        for (int r = 0; r < 3; ++r) {
+            const int64_t v = (int64_t(out.m[r][0]) * p[0] + int64_t(out.m[r][1]) * p[1] + int64_t(out.m[r][2]) * p[2]) >> 12;
+            EXPECT_NEAR(v + out.t[r], 0, 2);
+        }
+    }
+}
+
+TEST(ObjectMatrices, ReflectAboutTheMirrorPlane) {
+    buildSineTable();
+    transformRegsReset();
+    uint8_t plane[8] = {};
+    wr16(plane + 4, 4096); // n = (0, 0, 1)
+    wr16(plane + 6, 50);   // the plane z = 100
+    MatrixRecord in{{{4096, 0, 0}, {0, 0, -4096}, {0, 4096, 0}}, 0, {10, 20, 30}};
+    MatrixRecord out{};
+    matrixReflect(&out, &in, plane);
+    // Rows of in with z negated; the point (10, 20, 30) goes to (10, 20, 170).
+    const int16_t m[3][3] = {{4096, 0, 0}, {0, 0, -4096}, {0, -4096, 0}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(out.m[r][c], m[r][c]);
+    EXPECT_EQ(out.t[0], 10);
+    EXPECT_EQ(out.t[1], 20);
+    EXPECT_EQ(out.t[2], 170);
+}
+
+} // namespace
