@@ -171,23 +171,23 @@ uint32_t placeLightBlock(ImageWriter& w, const std::array<uint8_t, 3>& ambient,
 uint32_t placeJointedFigure(ImageWriter& w, uint32_t def) {
     ModelSpec spec;
     spec.segments.push_back({}); // the root: no polygons, no vertices
-    addBoxSegment(spec, {-60, -40, 0}, {60, 40, 120}, 0x3000A0E0, POLY_GOURAUD, 0);   // body, blue
-    addBoxSegment(spec, {-15, -15, 0}, {15, 15, 110}, 0x20E0A040, 0, 1);             // upper arm, orange flat
-    addBoxSegment(spec, {-12, -12, 0}, {12, 12, 90}, 0x3040E060, POLY_GOURAUD, 2);   // forearm, green
+    addBoxSegment(spec, {-60, -40, 0}, {60, 40, 120}, 0x30E08040, POLY_GOURAUD, 0);   // body, blue
+    addBoxSegment(spec, {-15, -15, 0}, {15, 15, 110}, 0x2040A0E0, 0, 1);             // upper arm, orange flat
+    addBoxSegment(spec, {-12, -12, 0}, {12, 12, 90}, 0x3060E040, POLY_GOURAUD, 2);   // forearm, green
     spec.radius = 360;
     const uint32_t model = placeModel(w, spec);
 
     AnimationSpec anim;
     anim.frames = kJointedFigureFrames;
-    anim.masks = {0, CHAN_ROT_Z, CHAN_ROT_X, CHAN_ROT_X | CHAN_SCALE_Z};
+    anim.masks = {0, CHAN_ROT_Z, CHAN_ROT_Y, CHAN_ROT_Y | CHAN_SCALE_Z};
     // Rest poses: the arm sits on the body's right shoulder, the forearm at the arm's end.
     anim.rest = {{{0, 0, 0, 0, 0, 0}}, {{0, 0, 0, 0, 0, 0}}, {{75, 0, 100, 0, 0, 0}}, {{0, 0, 110, 0, 0, 0}}};
     for (int f = 0; f < kJointedFigureFrames; ++f) // body: a full turn over the cycle, in eighths
         anim.channels.push_back(int16_t(f * 512));
-    for (int f = 0; f < kJointedFigureFrames; ++f) // arm: swings forward and back
-        anim.channels.push_back(int16_t(std::lround(300 * std::sin(f * 2 * M_PI / kJointedFigureFrames)) - 200));
-    for (int f = 0; f < kJointedFigureFrames; ++f) // forearm: bends
-        anim.channels.push_back(int16_t(-400 - 40 * f));
+    for (int f = 0; f < kJointedFigureFrames; ++f) // arm: raised sideways and swinging
+        anim.channels.push_back(int16_t(std::lround(300 * std::sin(f * 2 * M_PI / kJointedFigureFrames)) + 500));
+    for (int f = 0; f < kJointedFigureFrames; ++f) // forearm: bends further each frame
+        anim.channels.push_back(int16_t(400 + 40 * f));
     for (int f = 0; f < kJointedFigureFrames; ++f) // forearm: stretches along its length
         anim.channels.push_back(int16_t(4096 + 256 * (f % 4)));
     setObjectDefModels(w, def, {model}, {placeAnimation(w, anim)});

@@ -70,7 +70,7 @@ uint32_t placeLightBlock(ImageWriter& w, const std::array<uint8_t, 3>& ambient,
                          const std::vector<LightSetSpec>& sets);
 
 // A figure of three jointed boxes (body, upper arm, forearm) on an empty root segment, animated over
-// eight frames: the body turns about z, the arm swings about x and the forearm swings and stretches.
+// eight frames: the body turns about z, the arm swings about y and the forearm bends and stretches.
 // Places its model and animation and points `def` at them; returns the model's offset.
 uint32_t placeJointedFigure(ImageWriter& w, uint32_t def);
 inline constexpr int16_t kJointedFigureFrames = 8;

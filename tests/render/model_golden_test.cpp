@@ -1,0 +1,65 @@
+// A golden frame: the animated, lit figure of three jointed parts and its mirrored copy below a floor
+// mirror, drawn by drawInstances through the software board.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "game/3dfx/glidestate.h"
+#include "game/3dfx/packetdraw.h"
+#include "platform/glide/glide.h"
+#include "platform/headless/framecapture.h"
+#include "render/model_fixture.h"
+
+namespace {
+
+// Reviewed by eye against tests/golden/render/model_jointed_mirrored.png. Regenerate both with
+// VUZ_UPDATE_GOLDEN=1 only after looking at the new picture.
+constexpr const char* kGoldenHash = "5648faff58a8c360";
+
+TEST(ModelGolden, AnimatedLitFigureAndItsMirroredCopy) {
+    modelfix::DrawScene s;
+    glideReset();
+    packetTranslatorReset();
+    ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_512x384, GR_REFRESH_75Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT,
+                             2, 0));
+    setGlideStartState();
+
+    const uint32_t def = s.w.place(52);
+    s.w.putI16(def + 4, -1);
+    placeJointedFigure(s.w, def);
+    LightSetSpec lights{};
+    // A warm key light from the front left and above, a cool fill from the right.
+    lights.directions = {{{-2048, -2896, 2048}, {3547, -2048, 0}, {0, 0, 0}}};
+    lights.colours = {{{4096, 1200, 0}, {3800, 1400, 0}, {3400, 2000, 0}}};
+    s.w.pointer(s.root + lvh::kLightBlock, placeLightBlock(s.w, {0x30, 0x30, 0x38}, {lights}));
+    const uint32_t mirror = s.w.place(8); // a mirror floor at z = -60: n (0, 0, 1), w = -30
+    s.w.putI16(mirror + 4, 4096);
+    s.w.putI16(mirror + 6, -30);
+    s.load();
+    setAmbientFromLevel(gGameState->levelHeader);
+    gGameState->mirrorPlane = s.at<uint8_t>(mirror);
+
+    Object* figure = s.spawn(def, {0, 0, 0});
+    figure->flags |= OBJ_ALWAYS_IN_VIEW;
+    figure->rot = {0, 0, -400};
+    figure->frame = 1;
+    s.camera.position = {0, -1300, 200};
+    s.camera.viewAngles[0] = -100; // looking a little down
+    s.drawFrame();
+    EXPECT_EQ(gGameState->instancesDrawn, 1u);
+
+    drawOrderingTable(s.entry(kOrderingTableEntries - 1));
+    grBufferSwap(0);
+    const std::string hash = frameHashText(frontBufferHash());
+    const std::string png = std::string(VUZ_SOURCE_DIR) + "/tests/golden/render/model_jointed_mirrored.png";
+    if (std::getenv("VUZ_UPDATE_GOLDEN") != nullptr) {
+        ASSERT_TRUE(writeFrontBufferPng(png));
+        std::printf("model_jointed_mirrored: %s\n", hash.c_str());
+    }
+    EXPECT_EQ(hash, kGoldenHash) << "compare the frame written with VUZ_UPDATE_GOLDEN=1 against " << png;
+    glideReset();
+}
+
+} // namespace
