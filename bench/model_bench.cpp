@@ -69,8 +69,8 @@ struct Scene {
         spec.segments.push_back({});
         for (int i = 1; i < kSegments; ++i) {
             const int16_t size = int16_t(30 - 2 * i);
-            addBoxSegment(spec, {int16_t(-size), int16_t(-size), 0}, {size, size, 40}, 0x30C08040, POLY_GOURAUD,
-                          int16_t(i - 1));
+            addBoxSegment(spec, {int16_t(-size), int16_t(-size), 0}, {size, size, 40}, 0x30C08040,
+                          POLY_GOURAUD, int16_t(i - 1));
         }
         spec.radius = 400;
         AnimationSpec anim;
@@ -91,7 +91,8 @@ struct Scene {
             Object* obj = objectPoolTake(list);
             objectInit(obj, ptr32<ObjectDef>(base + def));
             obj->scale = {4096, 4096, 4096};
-            obj->pos = {int16_t(-900 + 200 * (i % 10)), int16_t(2000 + 150 * (i / 10)), int16_t(-200 + 30 * (i % 7))};
+            obj->pos = {int16_t(-900 + 200 * (i % 10)), int16_t(2000 + 150 * (i / 10)),
+                        int16_t(-200 + 30 * (i % 7))};
             obj->rot = {0, 0, int16_t(97 * i)};
             obj->frame = int16_t(i % kFrames);
         }

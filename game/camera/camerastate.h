@@ -16,10 +16,10 @@ struct CameraState {
     int32_t projection;
     int32_t nearDistance;
     int32_t farDistance;
-    int16_t viewScale[3]; // 4.12, 4096 by default
-    MatrixRecord* viewMatrix;         // with the screen scaling: every projection uses it
+    int16_t viewScale[3];     // 4.12, 4096 by default
+    MatrixRecord* viewMatrix; // with the screen scaling: every projection uses it
     MatrixRecord* viewMatrixUnscaled;
-    MatrixRecord* inverseView;        // camera to world
+    MatrixRecord* inverseView;           // camera to world
     const int16_t (*baseOrientation)[3]; // 3 x 3, 4.12
     uint32_t identityBase;               // non-zero: the view ignores baseOrientation
     // World-space view planes: rows P0 (viewing direction), P1, P2 in the first block, P3, P4 and an

@@ -31,10 +31,12 @@ struct NormalTableBuilder {
 
     NormalTableBuilder() {
         const double r2 = std::sqrt(2.0), r23 = std::sqrt(2.0 / 3.0);
-        const Vec t[4] = {{0, 0, 1}, {-r2 / 3, -r23, -1.0 / 3}, {2 * r2 / 3, 0, -1.0 / 3}, {-r2 / 3, r23, -1.0 / 3}};
+        const Vec t[4] = {
+            {0, 0, 1}, {-r2 / 3, -r23, -1.0 / 3}, {2 * r2 / 3, 0, -1.0 / 3}, {-r2 / 3, r23, -1.0 / 3}};
         int n = 0;
         // The corners are stored as given rather than recomputed, so their rounding is fixed.
-        const int16_t corners[4][3] = {{0, 0, 4096}, {-1930, -3344, -1365}, {3861, 0, -1365}, {-1930, 3344, -1365}};
+        const int16_t corners[4][3] = {
+            {0, 0, 4096}, {-1930, -3344, -1365}, {3861, 0, -1365}, {-1930, 3344, -1365}};
         for (const auto& c : corners) {
             for (int k = 0; k < 3; ++k)
                 entries[n][k] = c[k];
@@ -283,8 +285,14 @@ const NormalEntry* normalTable() {
     return table.entries;
 }
 
-Addr32 emitSegmentPolygons(const ModelSegment* segment, PrimBuffer* primBuffer, const Model* model,
-                           OrderingTable* orderingTable) {
+namespace {
+
+// Polygons first..last of a segment projected with the loaded matrix; `emit` (cursor, polygon, points,
+// depths, bucket) writes the packets of each one that passes the room, rejection, back-face and bucket
+// tests and returns the new cursor.
+template <class Emit>
+Addr32 forSegmentPolygons(const ModelSegment* segment, PrimBuffer* primBuffer, const Model* model,
+                          bool screenTests, Emit emit) {
     Addr32 cursor = primBuffer->cursor;
     uint32_t first, last;
     if (!segmentRange(segment, model, &first, &last)) return cursor;
@@ -294,43 +302,69 @@ Addr32 emitSegmentPolygons(const ModelSegment* segment, PrimBuffer* primBuffer, 
         uint32_t xy[3];
         int32_t z[3];
         projectPolygon(model, p, xy, z);
-        if (R.flags & kProjectionReject || offScreen(xy)) continue;
+        if (R.flags & kProjectionReject || (screenTests && offScreen(xy))) continue;
         transformNormalClip();
         if (!frontFacing(R.normalClip, true)) continue;
         const int32_t bucket = bucketOf(p, z, p->flags() & POLY_AVG_BUCKET);
         if (bucket < 0) continue;
-        const int16_t* normals[3];
-        modelVertexNormals(model, p, normals);
-        uint32_t colour[3], tex[3] = {};
-        shade(p, normalTable(), normals, colour);
-        if (isTextured(p)) materialWords(p, tex);
-        cursor = emitPacket(cursor, primBuffer, orderingTable, bucket, p->flags(), colour, xy, tex);
+        cursor = emit(cursor, p, xy, z, bucket);
     }
     return cursor;
 }
 
-Addr32 emitProjectedModel(const Model* model, const ProjectedVertex* projected, PrimBuffer* primBuffer,
-                          OrderingTable* orderingTable) {
+// Every polygon of a model over projected vertices, sorted by average depth; with `rejectTests` the
+// vertex flags and screen tests apply too.
+template <class Emit>
+Addr32 forProjectedPolygons(const Model* model, const ProjectedVertex* projected, PrimBuffer* primBuffer,
+                            uint32_t room, bool rejectTests, Emit emit) {
     Addr32 cursor = primBuffer->cursor;
     for (uint32_t i = 0; i < model->polygonCount(); ++i) {
-        if (!roomFor(cursor, primBuffer, prim::kRoomOne)) break;
+        if (!roomFor(cursor, primBuffer, room)) break;
         const ModelPolygon* p = modelPolygon(model, i);
         uint32_t xy[3], flags;
         int32_t z[3];
         if (!projectedCorners(p, projected, xy, z, &flags)) continue;
-        if ((flags & ~kProjectedFlagIgnored) != 0 || offScreen(xy)) continue;
+        if (rejectTests && ((flags & ~kProjectedFlagIgnored) != 0 || offScreen(xy))) continue;
         if (!frontFacing(transformNormalClipXY(xy[0], xy[1], xy[2]), true)) continue;
         const int32_t bucket = bucketOf(p, z, true);
         if (bucket < 0) continue;
-        const int16_t* normals[3];
-        modelVertexNormals(model, p, normals);
-        uint32_t colour[3], tex[3] = {};
-        R.depthCue = instanceDepthCue;
-        shade(p, normalTable(), normals, colour);
-        if (isTextured(p)) materialWords(p, tex);
-        cursor = emitPacket(cursor, primBuffer, orderingTable, bucket, p->flags(), colour, xy, tex);
+        cursor = emit(cursor, p, xy, z, bucket);
     }
     return cursor;
+}
+
+// The lit colours and texture words of a polygon whose vertex normals come from the model.
+void shadeModelPolygon(const Model* model, const ModelPolygon* p, uint32_t colour[3], uint32_t tex[3]) {
+    const int16_t* normals[3];
+    modelVertexNormals(model, p, normals);
+    shade(p, normalTable(), normals, colour);
+    tex[0] = tex[1] = tex[2] = 0;
+    if (isTextured(p)) materialWords(p, tex);
+}
+
+} // namespace
+
+Addr32 emitSegmentPolygons(const ModelSegment* segment, PrimBuffer* primBuffer, const Model* model,
+                           OrderingTable* orderingTable) {
+    return forSegmentPolygons(
+        segment, primBuffer, model, true,
+        [&](Addr32 cursor, const ModelPolygon* p, const uint32_t* xy, const int32_t*, int32_t bucket) {
+            uint32_t colour[3], tex[3];
+            shadeModelPolygon(model, p, colour, tex);
+            return emitPacket(cursor, primBuffer, orderingTable, bucket, p->flags(), colour, xy, tex);
+        });
+}
+
+Addr32 emitProjectedModel(const Model* model, const ProjectedVertex* projected, PrimBuffer* primBuffer,
+                          OrderingTable* orderingTable) {
+    return forProjectedPolygons(
+        model, projected, primBuffer, prim::kRoomOne, true,
+        [&](Addr32 cursor, const ModelPolygon* p, const uint32_t* xy, const int32_t*, int32_t bucket) {
+            uint32_t colour[3], tex[3];
+            R.depthCue = instanceDepthCue;
+            shadeModelPolygon(model, p, colour, tex);
+            return emitPacket(cursor, primBuffer, orderingTable, bucket, p->flags(), colour, xy, tex);
+        });
 }
 
 void emitLitPolygon(const ModelPolygon* polygon, const NormalEntry* normals, PrimBuffer* primBuffer,
@@ -372,64 +406,34 @@ void emitLitPolygon(const ModelPolygon* polygon, const NormalEntry* normals, Pri
 
 Addr32 drawModelTriangleRange(const ModelSegment* segment, PrimBuffer* primBuffer, const Model* model,
                               OrderingTable* orderingTable, uint8_t r, uint8_t g, uint8_t b) {
-    Addr32 cursor = primBuffer->cursor;
-    uint32_t first, last;
-    if (!segmentRange(segment, model, &first, &last)) return cursor;
-    for (uint32_t i = first; i <= last; ++i) {
-        if (!roomFor(cursor, primBuffer, prim::kRoomOne)) break;
-        const ModelPolygon* p = modelPolygon(model, i);
-        uint32_t xy[3];
-        int32_t z[3];
-        projectPolygon(model, p, xy, z);
-        if (R.flags & kProjectionReject) continue;
-        transformNormalClip();
-        if (!frontFacing(R.normalClip, true)) continue;
-        const int32_t bucket = bucketOf(p, z, p->flags() & POLY_AVG_BUCKET);
-        if (bucket < 0) continue;
-        cursor = emitOutline(cursor, orderingTable, bucket, 0, outlineColour(r, g, b, kOutlineCode), xy);
-        primBuffer->count += 1;
-    }
-    return cursor;
+    return forSegmentPolygons(
+        segment, primBuffer, model, false,
+        [&](Addr32 cursor, const ModelPolygon*, const uint32_t* xy, const int32_t*, int32_t bucket) {
+            primBuffer->count += 1;
+            return emitOutline(cursor, orderingTable, bucket, 0, outlineColour(r, g, b, kOutlineCode), xy);
+        });
 }
 
 Addr32 drawProjectedTriangles(const Model* model, const ProjectedVertex* projected, PrimBuffer* primBuffer,
                               OrderingTable* orderingTable, uint8_t r, uint8_t g, uint8_t b) {
-    Addr32 cursor = primBuffer->cursor;
-    for (uint32_t i = 0; i < model->polygonCount(); ++i) {
-        if (!roomFor(cursor, primBuffer, prim::kRoomOne)) break;
-        const ModelPolygon* p = modelPolygon(model, i);
-        uint32_t xy[3], flags;
-        int32_t z[3];
-        if (!projectedCorners(p, projected, xy, z, &flags)) continue;
-        if (!frontFacing(transformNormalClipXY(xy[0], xy[1], xy[2]), true)) continue;
-        const int32_t bucket = bucketOf(p, z, true);
-        if (bucket < 0) continue;
-        cursor = emitOutline(cursor, orderingTable, bucket, kOutlineModeWord, outlineColour(r, g, b, kOutlineCode),
-                             xy);
-        primBuffer->count += 1;
-    }
-    return cursor;
+    return forProjectedPolygons(
+        model, projected, primBuffer, prim::kRoomOne, false,
+        [&](Addr32 cursor, const ModelPolygon*, const uint32_t* xy, const int32_t*, int32_t bucket) {
+            primBuffer->count += 1;
+            return emitOutline(cursor, orderingTable, bucket, kOutlineModeWord,
+                               outlineColour(r, g, b, kOutlineCode), xy);
+        });
 }
 
 Addr32 drawProjectedTrianglesLarge(const Model* model, const ProjectedVertex* projected,
                                    PrimBuffer* primBuffer, OrderingTable* orderingTable, uint8_t r, uint8_t g,
                                    uint8_t b) {
-    Addr32 cursor = primBuffer->cursor;
     const uint32_t k[3] = {r, g, b};
-    for (uint32_t i = 0; i < model->polygonCount(); ++i) {
-        if (!roomFor(cursor, primBuffer, prim::kRoomTwo)) break;
-        const ModelPolygon* p = modelPolygon(model, i);
-        uint32_t xy[3], flags;
-        int32_t z[3];
-        if (!projectedCorners(p, projected, xy, z, &flags)) continue;
-        if (!frontFacing(transformNormalClipXY(xy[0], xy[1], xy[2]), true)) continue;
-        const int32_t bucket = bucketOf(p, z, true);
-        if (bucket < 0) continue;
-        const int16_t* normals[3];
-        modelVertexNormals(model, p, normals);
-        uint32_t colour[3], tex[3] = {};
+    auto emit = [&](Addr32 cursor, const ModelPolygon* p, const uint32_t* xy, const int32_t*,
+                    int32_t bucket) {
+        uint32_t colour[3], tex[3];
         R.depthCue = instanceDepthCue;
-        shade(p, normalTable(), normals, colour);
+        shadeModelPolygon(model, p, colour, tex);
         for (uint32_t& c : colour) {
             uint32_t scaled = c & 0xFF000000u;
             for (int ch = 0; ch < 3; ++ch)
@@ -438,10 +442,9 @@ Addr32 drawProjectedTrianglesLarge(const Model* model, const ProjectedVertex* pr
         }
         const uint8_t kind = p->flags() & (POLY_GOURAUD | POLY_TEXTURED);
         if (kind & POLY_TEXTURED) {
-            materialWords(p, tex);
             colour[0] |= uint32_t(prim::kSemi) << 24;
-            const uint32_t texWord = tex[1] >> 16;
-            tex[1] = (tex[1] & 0xFFFF) | uint32_t(prim::texWord(prim::texIndex(uint16_t(texWord)), 1)) << 16;
+            const uint16_t texWord = uint16_t(tex[1] >> 16);
+            tex[1] = (tex[1] & 0xFFFF) | uint32_t(prim::texWord(prim::texIndex(texWord), 1)) << 16;
         }
         const Addr32 copy = cursor;
         if (kind == POLY_GOURAUD) {
@@ -467,9 +470,9 @@ Addr32 drawProjectedTrianglesLarge(const Model* model, const ProjectedVertex* pr
             wr32(tint + 16 + 4 * c, xy[c]);
         link(orderingTable, bucket, cursor);
         primBuffer->count += 1;
-        cursor += kTintSize;
-    }
-    return cursor;
+        return cursor + kTintSize;
+    };
+    return forProjectedPolygons(model, projected, primBuffer, prim::kRoomTwo, false, emit);
 }
 
 void drawHookNone(GameState*, Addr32, PrimBuffer*, OrderingTable*) {}

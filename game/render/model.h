@@ -39,8 +39,8 @@ static_assert(sizeof(ModelVertex) == 12);
 
 // Polygon flags.
 enum ModelPolygonFlags : uint8_t {
-    POLY_GOURAUD = 0x01,   // one normal per vertex
-    POLY_TEXTURED = 0x02,  // the last word points to a PolygonMaterial
+    POLY_GOURAUD = 0x01,    // one normal per vertex
+    POLY_TEXTURED = 0x02,   // the last word points to a PolygonMaterial
     POLY_AVG_BUCKET = 0x04, // bucket from the average depth
     POLY_UNLIT = 0x08,
 };

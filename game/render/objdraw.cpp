@@ -254,8 +254,8 @@ void transformSurfaceVertices(ProjectedVertex* out, const Model* model, const Ma
     }
 }
 
-void drawInstanceModel(Object* obj, const MatrixRecord* view, ProjectedVertex* projected, PrimBuffer* primBuffer,
-                       OrderingTable* orderingTable, const uint8_t* plane) {
+void drawInstanceModel(Object* obj, const MatrixRecord* view, ProjectedVertex* projected,
+                       PrimBuffer* primBuffer, OrderingTable* orderingTable, const uint8_t* plane) {
     const Model* model = objectModel(obj);
     if (obj->segmentXforms == nullptr || model == nullptr) return;
     GameState* gs = gGameState;
@@ -282,7 +282,8 @@ void drawInstanceModel(Object* obj, const MatrixRecord* view, ProjectedVertex* p
     if (plane == nullptr) {
         if (obj->flags2 & OBJ2_EMITTER_A) {
             const ColorRGB& c = instanceOutlineColour;
-            primBuffer->cursor = drawProjectedTriangles(model, projected, primBuffer, orderingTable, c.r, c.g, c.b);
+            primBuffer->cursor =
+                drawProjectedTriangles(model, projected, primBuffer, orderingTable, c.r, c.g, c.b);
         }
         if (obj->flags2 & OBJ2_EMITTER_B) {
             const ColorRGB& c = instanceLargeColour;
@@ -305,8 +306,8 @@ void drawSegmentedInstance(Object* obj, const MatrixRecord* view, ProjectedVerte
     if (model == nullptr || header == nullptr || rd32(header + lvh::kWorld) == 0) return;
     const uint8_t* world = ptr32<const uint8_t>(rd32(header + lvh::kWorld), kWorldNormals + 4);
     const uint8_t* poly = ptr32<const uint8_t>(obj->nearPoly, kTerrainPolygonBytes);
-    const uint8_t* vertex =
-        ptr32<const uint8_t>(rd32(world + kWorldVertices) + kWorldVertexBytes * rd16(poly), kWorldVertexBytes);
+    const uint8_t* vertex = ptr32<const uint8_t>(
+        rd32(world + kWorldVertices) + kWorldVertexBytes * rd16(poly), kWorldVertexBytes);
     const int16_t normalIndex = rdI16(poly + kTerrainNormalIndex);
     const uint8_t* normal = ptr32<const uint8_t>(
         rd32(world + kWorldNormals) + kWorldNormalBytes * uint32_t(std::abs(int32_t(normalIndex))), 6);
@@ -332,7 +333,8 @@ void drawInstances(GameState* gameState, OrderingTable* orderingTable) {
     auto* projected = static_cast<ProjectedVertex*>(gameState->projectedVertices);
     PrimBuffer* buffer = gameState->primBuffer;
     for (Object* obj = gameState->objectList->activeHead; obj != nullptr; obj = obj->next) {
-        if ((gameState->gameFlags & kGameOnlyFlaggedObjects) && !(obj->flags2 & OBJ2_DRAW_IN_FLAG_400)) continue;
+        if ((gameState->gameFlags & kGameOnlyFlaggedObjects) && !(obj->flags2 & OBJ2_DRAW_IN_FLAG_400))
+            continue;
         const Model* model = objectModel(obj);
         const int32_t radius = model != nullptr ? model->radius() : 0;
         if (!(obj->flags & OBJ_ALWAYS_IN_VIEW) && !instanceInView(cam, obj->pos, radius)) {

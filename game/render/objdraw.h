@@ -44,8 +44,8 @@ inline constexpr uint32_t kWorldNormalBytes = 8;
 inline constexpr uint32_t kWorldVertexBytes = 12;
 
 void drawInstances(GameState* gameState, OrderingTable* orderingTable);
-void drawInstanceModel(Object* obj, const MatrixRecord* view, ProjectedVertex* projected, PrimBuffer* primBuffer,
-                       OrderingTable* orderingTable, const uint8_t* plane);
+void drawInstanceModel(Object* obj, const MatrixRecord* view, ProjectedVertex* projected,
+                       PrimBuffer* primBuffer, OrderingTable* orderingTable, const uint8_t* plane);
 void drawSegmentedInstance(Object* obj, const MatrixRecord* view, ProjectedVertex* projected,
                            PrimBuffer* primBuffer, OrderingTable* orderingTable);
 void transformModelVertices(ProjectedVertex* out, const Model* model, const MatrixRecord* view,

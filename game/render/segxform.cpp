@@ -290,8 +290,8 @@ void segmentMatricesAnimated(Object* obj, const ObjectDef* def, MatrixRecord* ou
     obj->prevSegmentXforms = obj->segmentXforms;
     obj->segmentXforms = out + 1;
     if (obj->anim >= def->animCount()) obj->anim = uint8_t(def->animCount() - 1);
-    const uint8_t* rec = ptr32<const uint8_t>(rd32(ptr32<uint8_t>(def->animTable() + 4u * obj->anim, 4)),
-                                              animrec::kBytes);
+    const uint8_t* rec =
+        ptr32<const uint8_t>(rd32(ptr32<uint8_t>(def->animTable() + 4u * obj->anim, 4)), animrec::kBytes);
     // A record without frames reads frame 0 of each channel.
     const int32_t frames = std::max<int32_t>(rdI16(rec + animrec::kFrameCount), 1);
     if (obj->frame >= frames) obj->frame = int16_t(frames - 1);
@@ -312,7 +312,9 @@ void segmentMatricesAnimated(Object* obj, const ObjectDef* def, MatrixRecord* ou
     setPosition(&out[0], obj);
     out[0].scaledMark = scaled ? 1 : 0;
     const PointEntry* pose = obj->points;
-    auto poseIs = [&](uint32_t id) { return pose != nullptr && pose->id != kPointTableEnd && pose->id == id; };
+    auto poseIs = [&](uint32_t id) {
+        return pose != nullptr && pose->id != kPointTableEnd && pose->id == id;
+    };
     // A parent at or after its child (malformed) is taken as the root.
     auto parentOf = [&](uint32_t i) {
         const int16_t p = modelSegment(model, i)->parent();
@@ -351,7 +353,8 @@ void segmentMatricesAnimated(Object* obj, const ObjectDef* def, MatrixRecord* ou
             applyPose(pose, r->m);
             ++pose;
         }
-        if (seg->flags() & (SEG_AXIAL_BILLBOARD | SEG_FACING_BILLBOARD)) segmentBillboardMatrix(seg, r, r->m, obj, scaled);
+        if (seg->flags() & (SEG_AXIAL_BILLBOARD | SEG_FACING_BILLBOARD))
+            segmentBillboardMatrix(seg, r, r->m, obj, scaled);
         r->scaledMark = scaled ? 1 : 0;
     }
     for (uint32_t i = 0; i < n; ++i) {

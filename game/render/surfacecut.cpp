@@ -32,8 +32,8 @@ int32_t along(int32_t up, int32_t down, int32_t zUp, int32_t zDown) {
 Corner cut(const Corner& a, const Corner& b, const Corner& normalFrom) {
     const Corner& u = a.z >= 0 ? a : b;
     const Corner& d = a.z >= 0 ? b : a;
-    return {along(u.x, d.x, u.z, d.z), along(u.y, d.y, u.z, d.z), 0, along(u.u, d.u, u.z, d.z),
-            along(u.v, d.v, u.z, d.z), normalFrom.normal};
+    return {along(u.x, d.x, u.z, d.z), along(u.y, d.y, u.z, d.z), 0,
+            along(u.u, d.u, u.z, d.z), along(u.v, d.v, u.z, d.z), normalFrom.normal};
 }
 
 struct Piece {
@@ -83,7 +83,11 @@ Addr32 drawModelPolygons(const Model* model, const Object*, const ProjectedVerte
             if (!valid) break;
             const int16_t* s = reinterpret_cast<const int16_t*>(&surface[vi]);
             const uint16_t n = modelVertex(model, vi)->normal();
-            c[k] = {s[0], s[1], s[2], int32_t(words[k] & 0xFF), int32_t(words[k] >> 8 & 0xFF),
+            c[k] = {s[0],
+                    s[1],
+                    s[2],
+                    int32_t(words[k] & 0xFF),
+                    int32_t(words[k] >> 8 & 0xFF),
                     normals[n < kNormalTableSize ? n : 0]};
         }
         if (!valid) continue;

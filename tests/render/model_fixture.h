@@ -115,8 +115,9 @@ struct DrawScene : ModelScene {
         gGameState->objectList = list;
         gGameState->objectPool = pool;
         gGameState->primBuffer = buffer;
-        gGameState->projectedVertices = ptr32<ProjectedVertex>(
-            memPackAlloc(uint32_t(sizeof(ProjectedVertex) * kProjectedVertexCapacity)), kProjectedVertexCapacity);
+        gGameState->projectedVertices =
+            ptr32<ProjectedVertex>(memPackAlloc(uint32_t(sizeof(ProjectedVertex) * kProjectedVertexCapacity)),
+                                   kProjectedVertexCapacity);
         gGameState->camera = &camera;
         camera.identityBase = 1;
         camera.viewScale[0] = camera.viewScale[1] = camera.viewScale[2] = 4096;

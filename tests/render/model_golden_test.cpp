@@ -22,8 +22,8 @@ TEST(ModelGolden, AnimatedLitFigureAndItsMirroredCopy) {
     modelfix::DrawScene s;
     glideReset();
     packetTranslatorReset();
-    ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_512x384, GR_REFRESH_75Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT,
-                             2, 0));
+    ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_512x384, GR_REFRESH_75Hz, GR_COLORFORMAT_ARGB,
+                             GR_ORIGIN_UPPER_LEFT, 2, 0));
     setGlideStartState();
 
     const uint32_t def = s.w.place(52);

@@ -29,21 +29,33 @@ void atDepth(int32_t z) {
     R.translation[2] = z;
 }
 
+// Projects the front triangle at depth 1000 and hands it to emitLitPolygon.
+void projectFrontAndEmit(ModelScene& s, const Model* m, uint8_t semi) {
+    atDepth(1000);
+    for (int k = 0; k < 3; ++k)
+        (&R.v0)[k] = {kFront[size_t(k)].x, kFront[size_t(k)].y, kFront[size_t(k)].z};
+    transformRotTransPers3();
+    const uint32_t tex[3] = {0, 0, 0};
+    const int16_t* normals[3] = {normalTable()[0], normalTable()[0], normalTable()[0]};
+    emitLitPolygon(modelPolygon(m, 0), normalTable(), s.buffer, s.table, semi, tex, normals);
+}
+
 TEST(NormalTable, FollowsTheTetrahedronRule) {
     const NormalEntry* t = normalTable();
     struct Case {
         int index;
         int16_t x, y, z;
     };
-    const Case cases[] = {{0, 0, 0, 4096},          {1, -1930, -3344, -1365}, {2, 3861, 0, -1365},
-                          {3, -1930, 3344, -1365},  {4, -353, -613, 4034},    {64, 364, -631, 4030}};
+    const Case cases[] = {{0, 0, 0, 4096},         {1, -1930, -3344, -1365}, {2, 3861, 0, -1365},
+                          {3, -1930, 3344, -1365}, {4, -353, -613, 4034},    {64, 364, -631, 4030}};
     for (const Case& c : cases) {
         EXPECT_EQ(t[c.index][0], c.x) << c.index;
         EXPECT_EQ(t[c.index][1], c.y) << c.index;
         EXPECT_EQ(t[c.index][2], c.z) << c.index;
     }
     for (int i = 0; i < kNormalTableSize; ++i) {
-        const double len = std::sqrt(double(t[i][0]) * t[i][0] + double(t[i][1]) * t[i][1] + double(t[i][2]) * t[i][2]);
+        const double len =
+            std::sqrt(double(t[i][0]) * t[i][0] + double(t[i][1]) * t[i][1] + double(t[i][2]) * t[i][2]);
         EXPECT_NEAR(len, 4096.0, 4.0) << i; // truncation only shortens, by under a unit per axis
         EXPECT_EQ(t[i][3], 0);
     }
@@ -83,13 +95,7 @@ TEST(ModelEmit, LitPolygonKeepsNegativeNormalClipWhileMirrored) {
     ModelScene s;
     const Model* m = s.load(triangleModel(kFront, POLY_UNLIT, kFlatGrey));
     gGameState->mirrorDrawing = 1;
-    atDepth(1000);
-    for (int k = 0; k < 3; ++k)
-        (&R.v0)[k] = {kFront[size_t(k)].x, kFront[size_t(k)].y, kFront[size_t(k)].z};
-    transformRotTransPers3();
-    const uint32_t tex[3] = {0, 0, 0};
-    const int16_t* normals[3] = {normalTable()[0], normalTable()[0], normalTable()[0]};
-    emitLitPolygon(modelPolygon(m, 0), normalTable(), s.buffer, s.table, 0, tex, normals);
+    projectFrontAndEmit(s, m, 0);
     EXPECT_EQ(packetsOf(s.table).size(), 1u);
 }
 
@@ -167,7 +173,8 @@ TEST(ModelEmit, TrianglesWhollyOffScreenAreDropped) {
         size_t drawn;
     };
     // The front triangle's points are (0, 0), (0, 32), (32, 0) from its corner.
-    const Case cases[] = {{-40, 100, 0}, {100, -40, 0}, {513, 100, 0}, {100, 385, 0}, {-20, 100, 1}, {500, 370, 1}};
+    const Case cases[] = {{-40, 100, 0}, {100, -40, 0}, {513, 100, 0},
+                          {100, 385, 0}, {-20, 100, 1}, {500, 370, 1}};
     for (const Case& c : cases) {
         ModelScene s;
         const Model* m = s.load(triangleModel(kFront, POLY_UNLIT, kFlatGrey));
@@ -277,13 +284,7 @@ TEST(ModelEmit, TexturedGouraudPacketCarriesTheMaterialWords) {
 TEST(ModelEmit, SemiTransparentLitGouraudIsPrecededByItsDrawMode) {
     ModelScene s;
     const Model* m = s.load(triangleModel(kFront, POLY_GOURAUD | POLY_UNLIT, kGouraudGrey));
-    atDepth(1000);
-    for (int k = 0; k < 3; ++k)
-        (&R.v0)[k] = {kFront[size_t(k)].x, kFront[size_t(k)].y, kFront[size_t(k)].z};
-    transformRotTransPers3();
-    const uint32_t tex[3] = {0, 0, 0};
-    const int16_t* normals[3] = {normalTable()[0], normalTable()[0], normalTable()[0]};
-    emitLitPolygon(modelPolygon(m, 0), normalTable(), s.buffer, s.table, prim::kSemi, tex, normals);
+    projectFrontAndEmit(s, m, prim::kSemi);
     const auto packets = packetsOf(s.table);
     ASSERT_EQ(packets.size(), 2u);
     EXPECT_EQ(packets[0].size, 12u);
@@ -297,13 +298,7 @@ TEST(ModelEmit, DebugOutlineComesBeforeTheLitPolygon) {
     ModelScene s;
     gGameState->stateFlags = 0x801;
     const Model* m = s.load(triangleModel(kFront, POLY_UNLIT, kFlatGrey));
-    atDepth(1000);
-    for (int k = 0; k < 3; ++k)
-        (&R.v0)[k] = {kFront[size_t(k)].x, kFront[size_t(k)].y, kFront[size_t(k)].z};
-    transformRotTransPers3();
-    const uint32_t tex[3] = {0, 0, 0};
-    const int16_t* normals[3] = {normalTable()[0], normalTable()[0], normalTable()[0]};
-    emitLitPolygon(modelPolygon(m, 0), normalTable(), s.buffer, s.table, 0, tex, normals);
+    projectFrontAndEmit(s, m, 0);
     const auto packets = packetsOf(s.table);
     ASSERT_EQ(packets.size(), 2u);
     EXPECT_EQ(packets[0].code(), 0x20); // the polygon, linked last

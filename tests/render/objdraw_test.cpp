@@ -45,7 +45,9 @@ TEST(DrawInstances, CullClearsTheDrawnBitUnlessAlwaysInView) {
         EXPECT_EQ((obj->flags & OBJ_IN_VIEW) != 0, c.drawn) << c.pos.y;
         const bool counted = c.drawn && !(c.flags & OBJ_HIDDEN);
         EXPECT_EQ(gGameState->instancesDrawn, counted ? 1u : 0u) << c.pos.y;
-        if (c.pos.y > 0 && c.pos.y < 12000) EXPECT_EQ(packetsOf(s.table).size(), counted ? 1u : 0u) << c.pos.y;
+        if (c.pos.y > 0 && c.pos.y < 12000) {
+            EXPECT_EQ(packetsOf(s.table).size(), counted ? 1u : 0u) << c.pos.y;
+        }
     }
 }
 
@@ -101,7 +103,10 @@ TEST(DrawInstances, AlwaysInViewObjectIsDrawnTwiceWithAMirrorPlane) {
         EXPECT_NE(lowest[0], lowest[1]);
         // Without the flag there is no copy.
         DrawScene plain;
-        const uint32_t d2 = plain.objectDef(placeModel(plain.w, spec), animated ? std::vector<uint32_t>{placeAnimation(plain.w, AnimationSpec{1, {0, 0}, {{}, {}}, {}})} : std::vector<uint32_t>{});
+        const uint32_t d2 = plain.objectDef(
+            placeModel(plain.w, spec),
+            animated ? std::vector<uint32_t>{placeAnimation(plain.w, AnimationSpec{1, {0, 0}, {{}, {}}, {}})}
+                     : std::vector<uint32_t>{});
         plain.load();
         plain.spawn(d2, {0, 1000, 0});
         gGameState->mirrorPlane = s.at<uint8_t>(plane);
@@ -126,8 +131,8 @@ TEST(DrawInstances, GroundClippedObjectDrawsBelowTheSurfaceSemiTransparent) {
     for (uint32_t clipFlag : {0u, uint32_t(OBJ_CLIP_NEAR_POLY)}) {
         DrawScene s;
         // A triangle facing the camera that reaches 50 units below its object's origin.
-        ModelSpec spec = modelfix::triangleModel({{{0, 0, 50, 0}, {0, 0, -50, 0}, {100, 0, 50, 0}}}, POLY_UNLIT,
-                                                 0x20FFFFFF);
+        ModelSpec spec = modelfix::triangleModel({{{0, 0, 50, 0}, {0, 0, -50, 0}, {100, 0, 50, 0}}},
+                                                 POLY_UNLIT, 0x20FFFFFF);
         const uint32_t def = s.objectDef(placeModel(s.w, spec));
         // The world: one vertex at (0, 0, 0) and normal 1 = up, the terrain polygon naming them.
         const uint32_t world = s.w.place(56);
@@ -225,7 +230,9 @@ TEST(ObjectMatrices, LookAlongMakesTheDirectionTheThirdRow) {
             EXPECT_NEAR(std::sqrt(len), 4096.0, 8.0);
         }
         for (int r = 0; r < 3; ++r) {
-            const int64_t v = (int64_t(out.m[r][0]) * p[0] + int64_t(out.m[r][1]) * p[1] + int64_t(out.m[r][2]) * p[2]) >> 12;
+            const int64_t v =
+                (int64_t(out.m[r][0]) * p[0] + int64_t(out.m[r][1]) * p[1] + int64_t(out.m[r][2]) * p[2]) >>
+                12;
             EXPECT_NEAR(v + out.t[r], 0, 2);
         }
     }

@@ -83,7 +83,8 @@ TEST_F(SegmentMatrices, ThreeSegmentHierarchyWithChannelsScaleAndPoseOverrides) 
     obj->anim = 3;  // clamped to the only animation
     obj->frame = 5; // clamped to the last frame, 1
     // After segment 1's parent: a quarter turn about z; segment 2's own rotation: a quarter about x.
-    PointEntry poses[] = {{0, 0, kQuarter, kPoseAfterParent + 1}, {kQuarter, 0, 0, 2}, {0, 0, 0, kPointTableEnd}};
+    PointEntry poses[] = {
+        {0, 0, kQuarter, kPoseAfterParent + 1}, {kQuarter, 0, 0, 2}, {0, 0, 0, kPointTableEnd}};
     obj->points = poses;
 
     segmentMatricesUpdate(gGameState);
@@ -164,7 +165,8 @@ TEST_F(SegmentMatrices, ArenaHandsOutOnlyWhatFitsAndAnimatedTypesUseTheSlack) {
         anim.masks = {0, 0, 0};
         anim.rest = {{}, {}, {}};
         setObjectDefModels(li.w, def, {model},
-                           c.animated ? std::vector<uint32_t>{placeAnimation(li.w, anim)} : std::vector<uint32_t>{});
+                           c.animated ? std::vector<uint32_t>{placeAnimation(li.w, anim)}
+                                      : std::vector<uint32_t>{});
         li.load();
         Object* obj = spawnActive(def);
         MatrixRecord previous{};
@@ -284,10 +286,13 @@ TEST(MatrixFromTransform, InvertsARigidTransform) {
     for (const auto& p : points) {
         int32_t q[3], back[3];
         for (int r = 0; r < 3; ++r)
-            q[r] = int32_t((int64_t(in.m[r][0]) * p[0] + int64_t(in.m[r][1]) * p[1] + int64_t(in.m[r][2]) * p[2]) >> 12) +
+            q[r] = int32_t((int64_t(in.m[r][0]) * p[0] + int64_t(in.m[r][1]) * p[1] +
+                            int64_t(in.m[r][2]) * p[2]) >>
+                           12) +
                    in.t[r];
         for (int r = 0; r < 3; ++r)
-            back[r] = int32_t((int64_t(out.m[r][0]) * q[0] + int64_t(out.m[r][1]) * q[1] + int64_t(out.m[r][2]) * q[2]) >>
+            back[r] = int32_t((int64_t(out.m[r][0]) * q[0] + int64_t(out.m[r][1]) * q[1] +
+                               int64_t(out.m[r][2]) * q[2]) >>
                               12) +
                       out.t[r];
         for (int r = 0; r < 3; ++r)

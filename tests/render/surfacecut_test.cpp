@@ -13,9 +13,9 @@ using modelfix::ModelScene;
 using modelfix::packetsOf;
 
 constexpr uint32_t kTexIndex = 7;
-constexpr uint32_t kMatA = 0x00000000;                     // u 0, v 0
-constexpr uint32_t kMatB = 0x0000C800 | kTexIndex << 16;   // u 0, v 200, texture 7
-constexpr uint32_t kMatC = 0x000000C8;                     // u 200, v 0
+constexpr uint32_t kMatA = 0x00000000;                   // u 0, v 0
+constexpr uint32_t kMatB = 0x0000C800 | kTexIndex << 16; // u 0, v 200, texture 7
+constexpr uint32_t kMatC = 0x000000C8;                   // u 200, v 0
 
 // The camera looks straight down at the surface from 1000 units above it.
 MatrixRecord lookDown() {

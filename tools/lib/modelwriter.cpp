@@ -27,7 +27,8 @@ void addBoxSegment(ModelSpec& spec, const std::array<int16_t, 3>& min, const std
     const uint16_t firstPolygon = uint16_t(spec.polygons.size());
     const int32_t cx = (min[0] + max[0]) / 2, cy = (min[1] + max[1]) / 2, cz = (min[2] + max[2]) / 2;
     for (int i = 0; i < 8; ++i) {
-        const int16_t x = (i & 1) ? max[0] : min[0], y = (i & 2) ? max[1] : min[1], z = (i & 4) ? max[2] : min[2];
+        const int16_t x = (i & 1) ? max[0] : min[0], y = (i & 2) ? max[1] : min[1],
+                      z = (i & 4) ? max[2] : min[2];
         spec.vertices.push_back({x, y, z, nearestNormal(x - cx, y - cy, z - cz)});
     }
     // Faces by corner bits: axis, side; two triangles each.
@@ -43,12 +44,14 @@ void addBoxSegment(ModelSpec& spec, const std::array<int16_t, 3>& min, const std
             for (const auto& t : tris) {
                 const ModelVertexSpec &a = spec.vertices[base + t[0]], &b = spec.vertices[base + t[1]],
                                       &c = spec.vertices[base + t[2]];
-                const int32_t e1[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, e2[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+                const int32_t e1[3] = {b.x - a.x, b.y - a.y, b.z - a.z},
+                              e2[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
                 const int64_t cross[3] = {int64_t(e1[1]) * e2[2] - int64_t(e1[2]) * e2[1],
                                           int64_t(e1[2]) * e2[0] - int64_t(e1[0]) * e2[2],
                                           int64_t(e1[0]) * e2[1] - int64_t(e1[1]) * e2[0]};
                 const bool outward = cross[0] * n[0] + cross[1] * n[1] + cross[2] * n[2] > 0;
-                const uint16_t i0 = uint16_t(base + t[0]), i1 = uint16_t(base + t[1]), i2 = uint16_t(base + t[2]);
+                const uint16_t i0 = uint16_t(base + t[0]), i1 = uint16_t(base + t[1]),
+                               i2 = uint16_t(base + t[2]);
                 spec.polygons.push_back(outward ? ModelPolygonSpec{i0, i1, i2, normal, flags, colour}
                                                 : ModelPolygonSpec{i0, i2, i1, normal, flags, colour});
             }
@@ -162,7 +165,8 @@ uint32_t placeLightBlock(ImageWriter& w, const std::array<uint8_t, 3>& ambient,
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) {
                 w.putI16(array + uint32_t(64 * i + 6 * r + 2 * c), sets[i].directions[size_t(r)][size_t(c)]);
-                w.putI16(array + uint32_t(64 * i + 32 + 6 * r + 2 * c), sets[i].colours[size_t(r)][size_t(c)]);
+                w.putI16(array + uint32_t(64 * i + 32 + 6 * r + 2 * c),
+                         sets[i].colours[size_t(r)][size_t(c)]);
             }
     w.pointer(block + 4, array);
     return block;
@@ -171,9 +175,9 @@ uint32_t placeLightBlock(ImageWriter& w, const std::array<uint8_t, 3>& ambient,
 uint32_t placeJointedFigure(ImageWriter& w, uint32_t def) {
     ModelSpec spec;
     spec.segments.push_back({}); // the root: no polygons, no vertices
-    addBoxSegment(spec, {-60, -40, 0}, {60, 40, 120}, 0x30E08040, POLY_GOURAUD, 0);   // body, blue
-    addBoxSegment(spec, {-15, -15, 0}, {15, 15, 110}, 0x2040A0E0, 0, 1);             // upper arm, orange flat
-    addBoxSegment(spec, {-12, -12, 0}, {12, 12, 90}, 0x3060E040, POLY_GOURAUD, 2);   // forearm, green
+    addBoxSegment(spec, {-60, -40, 0}, {60, 40, 120}, 0x30E08040, POLY_GOURAUD, 0); // body, blue
+    addBoxSegment(spec, {-15, -15, 0}, {15, 15, 110}, 0x2040A0E0, 0, 1);            // upper arm, orange flat
+    addBoxSegment(spec, {-12, -12, 0}, {12, 12, 90}, 0x3060E040, POLY_GOURAUD, 2);  // forearm, green
     spec.radius = 360;
     const uint32_t model = placeModel(w, spec);
 
@@ -185,7 +189,8 @@ uint32_t placeJointedFigure(ImageWriter& w, uint32_t def) {
     for (int f = 0; f < kJointedFigureFrames; ++f) // body: a full turn over the cycle, in eighths
         anim.channels.push_back(int16_t(f * 512));
     for (int f = 0; f < kJointedFigureFrames; ++f) // arm: raised sideways and swinging
-        anim.channels.push_back(int16_t(std::lround(300 * std::sin(f * 2 * M_PI / kJointedFigureFrames)) + 500));
+        anim.channels.push_back(
+            int16_t(std::lround(300 * std::sin(f * 2 * M_PI / kJointedFigureFrames)) + 500));
     for (int f = 0; f < kJointedFigureFrames; ++f) // forearm: bends further each frame
         anim.channels.push_back(int16_t(400 + 40 * f));
     for (int f = 0; f < kJointedFigureFrames; ++f) // forearm: stretches along its length

@@ -16,8 +16,8 @@ struct ModelVertexSpec {
 struct ModelPolygonSpec {
     uint16_t a, b, c;
     uint8_t normal;
-    uint8_t flags;        // Gouraud 0x1, textured 0x2, average-depth bucket 0x4, unlit 0x8
-    uint32_t colour;      // r | g << 8 | b << 16 | command << 24 (untextured)
+    uint8_t flags;         // Gouraud 0x1, textured 0x2, average-depth bucket 0x4, unlit 0x8
+    uint32_t colour;       // r | g << 8 | b << 16 | command << 24 (untextured)
     uint32_t material = 0; // image offset of a PolygonMaterial (textured)
 };
 
@@ -50,9 +50,9 @@ uint32_t placeMaterial(ImageWriter& w, uint32_t texA, uint32_t texB, uint32_t te
 
 struct AnimationSpec {
     int16_t frames = 1;
-    std::vector<uint16_t> masks;                // one per segment
-    std::vector<std::array<int16_t, 6>> rest;   // translation x, y, z, rotation x, y, z per segment
-    std::vector<int16_t> channels;              // channel by channel, `frames` values each
+    std::vector<uint16_t> masks;              // one per segment
+    std::vector<std::array<int16_t, 6>> rest; // translation x, y, z, rotation x, y, z per segment
+    std::vector<int16_t> channels;            // channel by channel, `frames` values each
 };
 uint32_t placeAnimation(ImageWriter& w, const AnimationSpec& spec);
 
