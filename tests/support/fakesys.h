@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -24,6 +25,7 @@ public:
     std::deque<SysMessage> queue;       // what the next pumps find
     std::deque<SysMessage> afterWait;   // one message moves to the queue per wait
     int waits = 0;
+    std::function<void()> onWait; // runs at the start of every wait
     int defWindowProcCalls = 0;
     int windowsCreated = 0;
     bool cursorShown = true;
@@ -50,6 +52,7 @@ public:
     }
     void waitMessage() override {
         ++waits;
+        if (onWait) onWait();
         if (afterWait.empty()) throw std::logic_error("waiting with nothing left to arrive");
         queue.push_back(afterWait.front());
         afterWait.pop_front();
