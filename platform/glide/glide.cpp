@@ -69,7 +69,9 @@ Board& board() {
     return *gBoard;
 }
 
-bool tracing() { return gTraceOn; }
+bool tracing() {
+    return gTraceOn;
+}
 
 void trace(const char* format, ...) {
     if (!gTraceOn) return;
@@ -81,7 +83,9 @@ void trace(const char* format, ...) {
     gTrace.emplace_back(line);
 }
 
-int lodSize(int lod) { return (lod >= 0 && lod <= 8) ? (256 >> lod) : 0; }
+int lodSize(int lod) {
+    return (lod >= 0 && lod <= 8) ? (256 >> lod) : 0;
+}
 
 bool levelDims(int lod, int aspect, int& w, int& h) {
     int size = lodSize(lod);
@@ -103,7 +107,8 @@ int texelBytes(int format) {
 uint64_t tableKey(const void* data, size_t size) {
     uint64_t h = 1469598103934665603ull;
     const auto* b = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ b[i]) * 1099511628211ull;
     return h;
 }
 
@@ -113,7 +118,9 @@ using namespace glideboard;
 
 // --- Board control ---
 
-void grGlideInit() { trace("grGlideInit()"); }
+void grGlideInit() {
+    trace("grGlideInit()");
+}
 
 FxBool grSstQueryHardware(GrHwConfiguration* hw) {
     trace("grSstQueryHardware()");
@@ -132,7 +139,9 @@ FxBool grSstQueryHardware(GrHwConfiguration* hw) {
     return FXTRUE;
 }
 
-void grSstSelect(int which) { trace("grSstSelect(%d)", which); }
+void grSstSelect(int which) {
+    trace("grSstSelect(%d)", which);
+}
 
 FxBool grSstWinOpen(FxU32 hWnd, GrScreenResolution_t res, GrScreenRefresh_t refresh, GrColorFormat_t format,
                     GrOriginLocation_t origin, int nColBuffers, int nAuxBuffers) {
@@ -260,8 +269,8 @@ void grTexDownloadMipMap(GrChipID_t tmu, FxU32 start, FxU32 evenOdd, GrTexInfo* 
     trace("grTexDownloadMipMap(%d,%u,%u,{%d,%d,%d,%d})", tmu, start, evenOdd, info->smallLod, info->largeLod,
           info->aspectRatio, info->format);
     if (tmu != GR_TMU0 || !validInfo(info->smallLod, info->largeLod, info->aspectRatio, info->format)) return;
-    uint32_t all = rangeBytes(info->smallLod, info->largeLod, info->aspectRatio, info->format,
-                              GR_MIPMAPLEVELMASK_BOTH);
+    uint32_t all =
+        rangeBytes(info->smallLod, info->largeLod, info->aspectRatio, info->format, GR_MIPMAPLEVELMASK_BOTH);
     uint32_t kept = rangeBytes(info->smallLod, info->largeLod, info->aspectRatio, info->format, evenOdd);
     // A download that does not fit entirely in texture memory, or whose texels are not readable,
     // writes nothing.
@@ -287,8 +296,8 @@ void grTexDownloadMipMap(GrChipID_t tmu, FxU32 start, FxU32 evenOdd, GrTexInfo* 
 void grTexDownloadMipMapLevelPartial(GrChipID_t tmu, FxU32 start, GrLOD_t thisLod, GrLOD_t largeLod,
                                      GrAspectRatio_t aspect, GrTextureFormat_t format, FxU32 evenOdd,
                                      const void* data, int first, int last) {
-    trace("grTexDownloadMipMapLevelPartial(%d,%u,%d,%d,%d,%d,%u,%d,%d)", tmu, start, thisLod, largeLod, aspect,
-          format, evenOdd, first, last);
+    trace("grTexDownloadMipMapLevelPartial(%d,%u,%d,%d,%d,%d,%u,%d,%d)", tmu, start, thisLod, largeLod,
+          aspect, format, evenOdd, first, last);
     if (tmu != GR_TMU0 || data == nullptr || !validInfo(thisLod, largeLod, aspect, format)) return;
     int w, h;
     levelDims(thisLod, aspect, w, h);
@@ -320,7 +329,8 @@ void grTexDownloadTable(GrChipID_t tmu, GrTexTable_t type, const void* data) {
 
 void grTexNCCTable(GrChipID_t tmu, GrNCCTable_t table) {
     trace("grTexNCCTable(%d,%d)", tmu, table);
-    if (tmu == GR_TMU0 && (table == GR_NCCTABLE_NCC0 || table == GR_NCCTABLE_NCC1)) board().reg.nccSelect = table;
+    if (tmu == GR_TMU0 && (table == GR_NCCTABLE_NCC0 || table == GR_NCCTABLE_NCC1))
+        board().reg.nccSelect = table;
 }
 
 void grTexSource(GrChipID_t tmu, FxU32 start, FxU32 evenOdd, GrTexInfo* info) {
@@ -362,8 +372,8 @@ void guColorCombineFunction(GrColorCombineFnc_t fnc) {
 
 void grConstantColorValue4(float a, float r, float g, float b) {
     trace("grConstantColorValue4(%g,%g,%g,%g)", a, r, g, b);
-    board().reg.constantColor = uint32_t(channel(a)) << 24 | uint32_t(channel(r)) << 16 |
-                                uint32_t(channel(g)) << 8 | channel(b);
+    board().reg.constantColor =
+        uint32_t(channel(a)) << 24 | uint32_t(channel(r)) << 16 | uint32_t(channel(g)) << 8 | channel(b);
 }
 
 void grAlphaBlendFunction(GrAlphaBlendFnc_t rgbSrc, GrAlphaBlendFnc_t rgbDst, GrAlphaBlendFnc_t alphaSrc,
@@ -427,15 +437,31 @@ FxBool grLfbWriteRegion(GrBuffer_t dst, FxU32 x, FxU32 y, GrLfbSrcFmt_t fmt, FxU
 
 // --- Back-ends and tests ---
 
-const uint16_t* glideFrontBuffer() { return board().buffers[board().front]; }
-const uint16_t* glideBackBuffer() { return board().back(); }
-int glideScreenWidth() { return board().width; }
-int glideScreenHeight() { return board().height; }
-void glideSetPresentHook(void (*hook)()) { gPresentHook = hook; }
+const uint16_t* glideFrontBuffer() {
+    return board().buffers[board().front];
+}
+const uint16_t* glideBackBuffer() {
+    return board().back();
+}
+int glideScreenWidth() {
+    return board().width;
+}
+int glideScreenHeight() {
+    return board().height;
+}
+void glideSetPresentHook(void (*hook)()) {
+    gPresentHook = hook;
+}
 
-void glideTraceEnable(bool on) { gTraceOn = on; }
-void glideTraceClear() { gTrace.clear(); }
-const std::vector<std::string>& glideTrace() { return gTrace; }
+void glideTraceEnable(bool on) {
+    gTraceOn = on;
+}
+void glideTraceClear() {
+    gTrace.clear();
+}
+const std::vector<std::string>& glideTrace() {
+    return gTrace;
+}
 
 void glideReset() {
     gBoard = std::make_unique<Board>();
@@ -452,6 +478,10 @@ void glideSimulateFailure(bool queryHardware, bool winOpen) {
     gFailWinOpen = winOpen;
 }
 
-void glideUseReferencePipeline(bool on) { board().reference = on; }
+void glideUseReferencePipeline(bool on) {
+    board().reference = on;
+}
 
-const uint8_t* glideTextureMemory() { return board().texMemory; }
+const uint8_t* glideTextureMemory() {
+    return board().texMemory;
+}

@@ -199,11 +199,11 @@ struct GrTmuVertex {
 };
 
 struct GrVertex {
-    float x, y, z;    // screen pixels; z is not used (no depth buffer)
-    float r, g, b;    // 0..255
-    float ooz;        // not used
-    float a;          // 0..255
-    float oow;        // 1/w: divides s/w and t/w for perspective-correct texturing
+    float x, y, z; // screen pixels; z is not used (no depth buffer)
+    float r, g, b; // 0..255
+    float ooz;     // not used
+    float a;       // 0..255
+    float oow;     // 1/w: divides s/w and t/w for perspective-correct texturing
     GrTmuVertex tmuvtx[2];
 };
 
