@@ -152,6 +152,23 @@ void SdlBackend::minimiseWindow() {
 void SdlBackend::showCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 bool SdlBackend::peekMessage(SysMessage& out) {
+    // Clicking the close button of an inactive window activates it first, as the game's window
+    // expects: otherwise the close would wait unseen behind the inactive wait.
+    auto close = [&] {
+        if (!focused_) {
+            focusOwed_ = true;
+            focused_ = true;
+            out = {WM_SETFOCUS, 0, 0};
+        } else {
+            out = {WM_CLOSE, 0, 0};
+        }
+        return true;
+    };
+    if (focusOwed_) {
+        focusOwed_ = false;
+        out = {WM_CLOSE, 0, 0};
+        return true;
+    }
     if (closePosted_) {
         closePosted_ = false;
         out = {WM_CLOSE, 0, 0};
@@ -160,17 +177,16 @@ bool SdlBackend::peekMessage(SysMessage& out) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT: out = {WM_CLOSE, 0, 0}; return true;
+        case SDL_QUIT: return close();
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                out = {WM_CLOSE, 0, 0};
-                return true;
-            }
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) return close();
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                focused_ = true;
                 out = {WM_SETFOCUS, 0, 0};
                 return true;
             }
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                focused_ = false;
                 out = {WM_KILLFOCUS, 0, 0};
                 return true;
             }

@@ -39,4 +39,6 @@ private:
     int64_t frameLimit_ = -1;
     uint32_t framesPolled_ = 0;
     bool closePosted_ = false;
+    bool focused_ = true;
+    bool focusOwed_ = false; // a close arrived while unfocused: the focus message goes first
 };
