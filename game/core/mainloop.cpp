@@ -20,8 +20,8 @@
 #include "platform/sys/crt.h"
 
 const char* const movieTable[kMovieCount] = {
-    "\\movie\\brmlogo", "\\movie\\logo",  "\\movie\\intro",  "\\movie\\outro",
-    "\\movie\\scans",   "\\movie\\clak1", "\\movie\\clak2",  "\\movie\\clak3",
+    "\\movie\\brmlogo", "\\movie\\logo",   "\\movie\\intro",  "\\movie\\outro",
+    "\\movie\\scans",   "\\movie\\clak1",  "\\movie\\clak2",  "\\movie\\clak3",
     "\\movie\\clak4",   "\\movie\\korlan", "\\movie\\festor", "\\movie\\plenwick",
 };
 
@@ -44,7 +44,8 @@ LoopServices gServices = loopDefaultServices();
 
 bool collectionComplete(const GameState* gs) {
     int count = 0;
-    for (uint8_t bits : gs->redRemoteBits) count += (bits & 1) + ((bits >> 1) & 1) + ((bits >> 2) & 1);
+    for (uint8_t bits : gs->redRemoteBits)
+        count += (bits & 1) + ((bits >> 1) & 1) + ((bits >> 2) & 1);
     return count == kAllRedRemotes && gs->silverMask == kAllSilverRemotes && gs->goldMask == kAllGoldRemotes;
 }
 
@@ -82,9 +83,15 @@ void statePlayMovie(LoopState* loop, GameState* gs) {
     }
     memPackPop();
     switch (movie) {
-    case MOVIE_FIRST: loop->movieIndex = MOVIE_BOOT_SECOND; break;
-    case MOVIE_BOOT_SECOND: loop->movieIndex = MOVIE_INTRO; break;
-    case MOVIE_INTRO: loop->movieIndex = MOVIE_LOGO; break;
+    case MOVIE_FIRST:
+        loop->movieIndex = MOVIE_BOOT_SECOND;
+        break;
+    case MOVIE_BOOT_SECOND:
+        loop->movieIndex = MOVIE_INTRO;
+        break;
+    case MOVIE_INTRO:
+        loop->movieIndex = MOVIE_LOGO;
+        break;
     case MOVIE_OUTRO:
         if (collectionComplete(gs)) {
             loop->movieIndex = MOVIE_EXTRA;
@@ -92,7 +99,9 @@ void statePlayMovie(LoopState* loop, GameState* gs) {
             loop->state = LOOP_RETURN_3D;
         }
         break;
-    default: loop->state = LOOP_RETURN_3D; break;
+    default:
+        loop->state = LOOP_RETURN_3D;
+        break;
     }
 }
 
@@ -104,7 +113,8 @@ void stateReturn3d(LoopState* loop, GameState*) {
 
 void stateLoadLevel(LoopState* loop, GameState* gs) {
     // A level never loads under a speaking voice.
-    while (voiceState != 0) gServices.voiceUpdate();
+    while (voiceState != 0)
+        gServices.voiceUpdate();
     memPackPop();
     gs->frameCount = 0;
     textureMemoryNext = textureMemoryLevelBase;
@@ -150,18 +160,24 @@ struct StateRow {
 };
 
 constexpr StateRow kStateTable[] = {
-    {LOOP_BOOT, stateBoot},          {LOOP_PLAY, statePlay},         {LOOP_LOAD_LEVEL, stateLoadLevel},
-    {LOOP_PLAY_MOVIE, statePlayMovie}, {LOOP_LEAVE_3D, stateLeave3d}, {LOOP_RETURN_3D, stateReturn3d},
+    {LOOP_BOOT, stateBoot},
+    {LOOP_PLAY, statePlay},
+    {LOOP_LOAD_LEVEL, stateLoadLevel},
+    {LOOP_PLAY_MOVIE, statePlayMovie},
+    {LOOP_LEAVE_3D, stateLeave3d},
+    {LOOP_RETURN_3D, stateReturn3d},
 };
 
 } // namespace
 
 LoopServices loopDefaultServices() {
-    return {frameTick,  loadLevel, loadRelocatable, loadFont, audioInit,       audioStart,
-            voiceInit,  voiceUpdate, cdClose,       openMovieWindow, moviePlay, glideWindowOpen};
+    return {frameTick, loadLevel,   loadRelocatable, loadFont,        audioInit, audioStart,
+            voiceInit, voiceUpdate, cdClose,         openMovieWindow, moviePlay, glideWindowOpen};
 }
 
-void loopSetServices(const LoopServices& services) { gServices = services; }
+void loopSetServices(const LoopServices& services) {
+    gServices = services;
+}
 
 void loopStateInit(LoopState* loop) {
     loop->state = LOOP_BOOT;

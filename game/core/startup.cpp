@@ -27,9 +27,15 @@ namespace {
 
 constexpr uint32_t kScreenClearPacketBytes = 20;
 
-void fatalShutdownGlide() { grGlideShutdown(); }
-void fatalDestroyWindow() { sysDestroyWindow(); }
-void fatalMessageBox(const char* text, const char* caption) { sysMessageBox(text, caption); }
+void fatalShutdownGlide() {
+    grGlideShutdown();
+}
+void fatalDestroyWindow() {
+    sysDestroyWindow();
+}
+void fatalMessageBox(const char* text, const char* caption) {
+    sysMessageBox(text, caption);
+}
 
 void setupScreenClearPacket() {
     if (screenClearPacket == 0) screenClearPacket = space32::allocStatic(kScreenClearPacketBytes);

@@ -4,5 +4,7 @@
 
 void setTextPos(int, int) {}
 void textPrint(const char*, ...) {}
-int smallTextWidth(const char* text) { return text != nullptr ? int(std::strlen(text)) * 8 : 0; }
+int smallTextWidth(const char* text) {
+    return text != nullptr ? int(std::strlen(text)) * 8 : 0;
+}
 void loadFont() {}

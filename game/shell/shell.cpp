@@ -2,4 +2,6 @@
 
 #include "platform/glide/glide.h"
 
-void displayFlip() { grBufferSwap(1); }
+void displayFlip() {
+    grBufferSwap(1);
+}

@@ -8,7 +8,7 @@
 #include "platform/sys/window.h"
 
 class SdlBackend : public SysBackend {
-public:
+  public:
     // Null when SDL's video cannot start.
     static std::unique_ptr<SdlBackend> create();
     ~SdlBackend() override;
@@ -32,7 +32,7 @@ public:
     // Shows the board's front buffer (called after every buffer swap).
     void present();
 
-private:
+  private:
     SdlBackend() = default;
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -19,7 +19,7 @@
 namespace {
 
 class Startup : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gameStateReset();
         inputStateReset();
@@ -37,7 +37,8 @@ protected:
     }
     void writeRegistry(const std::string& values) {
         std::filesystem::create_directories(config.path() / "vuz");
-        std::ofstream(config.path() / "vuz" / "registry.txt") << "[SOFTWARE\\Brimvale\\Vuz2\\1.00]\n" << values;
+        std::ofstream(config.path() / "vuz" / "registry.txt") << "[SOFTWARE\\Brimvale\\Vuz2\\1.00]\n"
+                                                              << values;
     }
 
     TempDir config{"vuz_startup_config"};
@@ -111,12 +112,22 @@ TEST_F(Startup, OpensTheBoardAndSetsItsFixedStateInOrder) {
     glideTraceEnable(true);
     startup("/d");
     const std::vector<std::string> expected = {
-        "grGlideInit()",           "grSstQueryHardware()",    "grSstSelect(0)",
+        "grGlideInit()",
+        "grSstQueryHardware()",
+        "grSstSelect(0)",
         "grSstWinOpen(0,3,3,0,0,2,0)", // 512 x 384, 75 Hz, two colour buffers, no auxiliary buffer
-        "grTexMipMapMode(0,0,0)",  "grDepthBufferMode(0)",    "grDepthMask(1)",
-        "grCullMode(0)",           "grTexFilterMode(0,1,1)",  "grAlphaCombine(3,8,1,1,0)",
-        "grTexCombineFunction(0,1)", "grTexCombineFunction(1,0)", "grChromakeyMode(1)",
-        "grChromakeyValue(0)",     "grFogMode(0)",            "grTexMinAddress(0)",
+        "grTexMipMapMode(0,0,0)",
+        "grDepthBufferMode(0)",
+        "grDepthMask(1)",
+        "grCullMode(0)",
+        "grTexFilterMode(0,1,1)",
+        "grAlphaCombine(3,8,1,1,0)",
+        "grTexCombineFunction(0,1)",
+        "grTexCombineFunction(1,0)",
+        "grChromakeyMode(1)",
+        "grChromakeyValue(0)",
+        "grFogMode(0)",
+        "grTexMinAddress(0)",
         "grTexMaxAddress(0)",
     };
     EXPECT_EQ(glideTrace(), expected);
@@ -153,8 +164,9 @@ TEST_P(StartupFailure, EndsWithItsMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Table, StartupFailure,
     ::testing::Values(
-        StartupFailureCase{"NoGlideLibrary", false, false, false,
-                           "Error: Unable to load glide2x.dll\nThis game requires Glide version 2.1 or higher.", false},
+        StartupFailureCase{
+            "NoGlideLibrary", false, false, false,
+            "Error: Unable to load glide2x.dll\nThis game requires Glide version 2.1 or higher.", false},
         StartupFailureCase{"HardwareQuery", true, true, false, "main: grSstQueryHardware failed!", false},
         StartupFailureCase{"BoardScreen", true, false, true, "main: grSstOpen failed!", true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -202,8 +214,8 @@ TEST_F(StartupDeathTest, HeadlessRunReachesTheLevelLoadAndEndsNamingTheFirstMiss
     hero.place(64);
     const std::vector<uint8_t> bytes = hero.file();
     // Written in another case than the game names it: the file layer finds it all the same.
-    std::ofstream(data / "VUZ.DFX", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                    std::streamsize(bytes.size()));
+    std::ofstream(data / "VUZ.DFX", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     const std::string dir = data.string();
     EXPECT_EXIT(WinMain(dir.c_str()), ::testing::ExitedWithCode(1),
                 "^Vuz: Enter the Mirlo: Unable to load " + dir + "\\\\level\\\\map7\\.vfx\\.\n$");

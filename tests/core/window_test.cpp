@@ -12,7 +12,7 @@
 namespace {
 
 class Window : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gameStateReset();
         inputStateReset();
@@ -84,7 +84,8 @@ TEST_F(Window, FocusLossAndReturn) {
     for (const std::string& line : glideTrace()) {
         if (line.rfind("grSstControl", 0) == 0) control.push_back(line);
     }
-    EXPECT_EQ(control, (std::vector<std::string>{"grSstControl(2)", "grSstControl(1)"})); // deactivate, activate
+    EXPECT_EQ(control,
+              (std::vector<std::string>{"grSstControl(2)", "grSstControl(1)"})); // deactivate, activate
 }
 
 TEST_F(Window, WindowThatCannotBeCreatedIsFatal) {
