@@ -11,10 +11,7 @@ namespace {
 class Input : public ::testing::Test {
   protected:
     void SetUp() override {
-        gameStateReset();
-        inputStateReset();
-        windowStateReset();
-        sysSetBackend(&backend);
+        resetGameAndPlatform(&backend);
     }
     void TearDown() override { sysSetBackend(nullptr); }
 

@@ -79,13 +79,8 @@ class MainLoop : public ::testing::Test {
   protected:
     void SetUp() override {
         gRec = &rec;
-        gameStateReset();
-        inputStateReset();
-        windowStateReset();
-        sysWindowReset();
-        glideReset();
+        resetGameAndPlatform(&backend);
         voiceState = 0;
-        sysSetBackend(&backend);
         fatalSetTrap(throwOnFatal);
         loopSetServices({fakeFrameTick, fakeLoadLevel, fakeLoadRelocatable, fakeLoadFont, fakeAudioInit,
                          fakeAudioStart, fakeVoiceInit, fakeVoiceUpdate, fakeCdClose, fakeOpenMovieWindow,

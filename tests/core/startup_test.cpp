@@ -21,13 +21,8 @@ namespace {
 class Startup : public ::testing::Test {
   protected:
     void SetUp() override {
-        gameStateReset();
-        inputStateReset();
-        windowStateReset();
-        sysWindowReset();
-        glideReset();
+        resetGameAndPlatform(&backend);
         ::setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
-        sysSetBackend(&backend);
         fatalSetTrap(throwOnFatal);
     }
     void TearDown() override {
@@ -171,42 +166,36 @@ INSTANTIATE_TEST_SUITE_P(
         StartupFailureCase{"BoardScreen", true, false, true, "main: grSstOpen failed!", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-using StartupDeathTest = Startup;
+// The real fatal routine on the headless back-end, in a child process.
+class StartupDeathTest : public Startup {
+protected:
+    void SetUp() override {
+        Startup::SetUp();
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        fatalSetTrap(nullptr);
+        sysSetBackend(&headless);
+    }
+    HeadlessBackend headless;
+};
 
 TEST_F(StartupDeathTest, FatalErrorShowsTheBoxAndExitsWith1) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    fatalSetTrap(nullptr);
-    HeadlessBackend headless;
-    sysSetBackend(&headless);
     startup("/d");
     EXPECT_EXIT(fatalError("Unable to load %s.", "x.dfx"), ::testing::ExitedWithCode(1),
                 "^Vuz: Enter the Mirlo: Unable to load x.dfx.\n$");
 }
 
 TEST_F(StartupDeathTest, FatalErrorWithoutFormatExitsWith0AndShowsNoBox) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    fatalSetTrap(nullptr);
-    HeadlessBackend headless;
-    sysSetBackend(&headless);
     startup("/d");
     EXPECT_EXIT(fatalError(nullptr), ::testing::ExitedWithCode(0), "^$");
 }
 
 TEST_F(StartupDeathTest, HeadlessRunWithoutDataEndsNamingTheHeroModel) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    fatalSetTrap(nullptr);
-    HeadlessBackend headless;
-    sysSetBackend(&headless);
     const std::string dir = "/nonexistent/vuz data";
     EXPECT_EXIT(WinMain(dir.c_str()), ::testing::ExitedWithCode(1),
                 "^Vuz: Enter the Mirlo: Unable to load " + dir + "\\\\vuz\\.dfx\\.\n$");
 }
 
 TEST_F(StartupDeathTest, HeadlessRunReachesTheLevelLoadAndEndsNamingTheFirstMissingLevelFile) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    fatalSetTrap(nullptr);
-    HeadlessBackend headless;
-    sysSetBackend(&headless);
     // The death test runs this body again in its child: the directory needs a name both agree on.
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "vuz_startup_hero_only";
     std::filesystem::create_directories(data);

@@ -14,12 +14,7 @@ namespace {
 class Window : public ::testing::Test {
   protected:
     void SetUp() override {
-        gameStateReset();
-        inputStateReset();
-        windowStateReset();
-        sysWindowReset();
-        glideReset();
-        sysSetBackend(&backend);
+        resetGameAndPlatform(&backend);
         fatalSetTrap(throwOnFatal);
     }
     void TearDown() override {

@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "game/core/fatal.h"
+#include "game/core/gamestate.h"
+#include "game/core/input.h"
+#include "game/core/window.h"
+#include "platform/glide/glide.h"
 #include "platform/sys/window.h"
 
 struct FatalExit : std::runtime_error {
@@ -21,6 +25,17 @@ struct FatalExit : std::runtime_error {
 
 inline void throwOnFatal(const char* message, int exitCode) {
     throw FatalExit(message, exitCode);
+}
+
+// Puts the game state, the input, the window and the board back to their start and installs the
+// back-end (null: none).
+inline void resetGameAndPlatform(SysBackend* backend) {
+    gameStateReset();
+    inputStateReset();
+    windowStateReset();
+    sysWindowReset();
+    glideReset();
+    sysSetBackend(backend);
 }
 
 class FakeBackend : public SysBackend {

@@ -31,11 +31,7 @@ class Headless : public ::testing::Test {
   protected:
     void SetUp() override {
         gSeen.clear();
-        gameStateReset();
-        inputStateReset();
-        windowStateReset();
-        sysWindowReset();
-        glideReset();
+        resetGameAndPlatform(nullptr);
     }
     void TearDown() override { sysSetBackend(nullptr); }
 };
