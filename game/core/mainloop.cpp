@@ -52,7 +52,7 @@ bool collectionComplete(const GameState* gs) {
 void stateBoot(LoopState* loop, GameState*) {
     buildSineTable();
     // The geometry engine's screen centre (256, 192), projection distance 320 and near limit 160
-    // are set by the geometry engine itself.
+    // belong here once the geometry engine exists.
     gServices.loadFont();
     textureMemoryLevelBase = textureMemoryNext;
     heroModelImage = gServices.loadRelocatable(heroModelPath);

@@ -234,7 +234,8 @@ uint32_t SdlBackend::tickCount() {
 
 void SdlBackend::inputFrame() {
     const uint32_t frame = framesPolled_++;
-    if (frameLimit_ > 0 && int64_t(frame) == frameLimit_ - 1) closePosted_ = true;
+    // The close reaches the window with the last frame's input, so that this pass is the last.
+    if (frameLimit_ > 0 && int64_t(frame) == frameLimit_ - 1) sysDispatchMessage({WM_CLOSE, 0, 0});
     SDL_GameControllerUpdate();
     SDL_JoystickUpdate();
 }
