@@ -58,11 +58,13 @@ bool parse(int argc, char** argv, Options& o) {
     return true;
 }
 
+#if VUZ_HAVE_SDL2
 bool displayPresent() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x != nullptr && x[0] != 0) || (w != nullptr && w[0] != 0);
 }
+#endif
 
 } // namespace
 

@@ -40,7 +40,8 @@ void fatalMessageBox(const char* text, const char* caption) {
 void setupScreenClearPacket() {
     if (screenClearPacket == 0) screenClearPacket = space32::allocStatic(kScreenClearPacketBytes);
     uint8_t* p = ptr32<uint8_t>(screenClearPacket, kScreenClearPacketBytes);
-    std::memset(p, 0, kScreenClearPacketBytes);
+    if (p == nullptr) return;
+    std::memset(p, 0, kScreenClearPacketBytes); // the frame driver writes its y and link each frame
     wr32(p + 0, 4);
     p[8] = p[9] = p[10] = 0;
     p[11] = 0xF0;
