@@ -40,6 +40,14 @@ enum Movie : int32_t {
 
 constexpr uint32_t kLogoHoldMs = 4000;
 
+// The boot chain: each movie and the one that follows it in state 6.
+struct MovieLink {
+    int32_t played;
+    int32_t next;
+};
+constexpr MovieLink kBootChain[] = {
+    {MOVIE_FIRST, MOVIE_BOOT_SECOND}, {MOVIE_BOOT_SECOND, MOVIE_INTRO}, {MOVIE_INTRO, MOVIE_LOGO}};
+
 LoopServices gServices = loopDefaultServices();
 
 bool collectionComplete(const GameState* gs) {
@@ -82,27 +90,17 @@ void statePlayMovie(LoopState* loop, GameState* gs) {
         gServices.moviePlay(pathBuffer, 1, 0);
     }
     memPackPop();
-    switch (movie) {
-    case MOVIE_FIRST:
-        loop->movieIndex = MOVIE_BOOT_SECOND;
-        break;
-    case MOVIE_BOOT_SECOND:
-        loop->movieIndex = MOVIE_INTRO;
-        break;
-    case MOVIE_INTRO:
-        loop->movieIndex = MOVIE_LOGO;
-        break;
-    case MOVIE_OUTRO:
-        if (collectionComplete(gs)) {
-            loop->movieIndex = MOVIE_EXTRA;
-        } else {
-            loop->state = LOOP_RETURN_3D;
+    for (const MovieLink& link : kBootChain) {
+        if (link.played == movie) {
+            loop->movieIndex = link.next;
+            return;
         }
-        break;
-    default:
-        loop->state = LOOP_RETURN_3D;
-        break;
     }
+    if (movie == MOVIE_OUTRO && collectionComplete(gs)) {
+        loop->movieIndex = MOVIE_EXTRA;
+        return;
+    }
+    loop->state = LOOP_RETURN_3D;
 }
 
 void stateReturn3d(LoopState* loop, GameState*) {
