@@ -118,6 +118,20 @@ TEST_F(LevelFile, RelocationOffsetIsInBytes) {
     EXPECT_EQ(rd32(at(image + 8)), image + 12);
 }
 
+TEST_F(LevelFile, RelocatePointersRebasesEveryEntryAtItsWord) {
+    // Offsets are rounded down to their word; the table walker itself rebases a word once per entry
+    // (only the file loaders refuse a table that names a word twice).
+    const Addr32 image = memPackAlloc(12);
+    wr32(at(image), 1);
+    wr32(at(image + 4), 2);
+    wr32(at(image + 8), 3);
+    const uint32_t offsets[] = {0, 2, 8};
+    relocatePointers(3, offsets, image, 0x100);
+    EXPECT_EQ(rd32(at(image)), 1u + 0x200);
+    EXPECT_EQ(rd32(at(image + 4)), 2u);
+    EXPECT_EQ(rd32(at(image + 8)), 3u + 0x100);
+}
+
 TEST_F(LevelFile, PointerReachesItsRecordAfterTheMove) {
     ImageWriter w;
     const uint32_t root = w.place(8);
