@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The real fatal routine on the headless back-end, in a child process.
 class StartupDeathTest : public Startup {
-protected:
+  protected:
     void SetUp() override {
         Startup::SetUp();
         GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -209,6 +209,24 @@ TEST_F(StartupDeathTest, HeadlessRunReachesTheLevelLoadAndEndsNamingTheFirstMiss
     EXPECT_EXIT(WinMain(dir.c_str()), ::testing::ExitedWithCode(1),
                 "^Vuz: Enter the Mirlo: Unable to load " + dir + "\\\\level\\\\map7\\.vfx\\.\n$");
     std::filesystem::remove_all(data);
+}
+
+Addr32 noHeroModel(const char*) {
+    return 0;
+}
+
+TEST_F(Startup, CloseEndsTheRunAfterThePassThenShutsTheBoardDown) {
+    LoopServices services = loopDefaultServices();
+    services.loadRelocatable = noHeroModel;
+    loopSetServices(services);
+    backend.queue.push_back({WM_CLOSE, 0, 0});
+    glideTraceEnable(true);
+    EXPECT_EQ(WinMain("/d"), 0);
+    loopSetServices(loopDefaultServices());
+    EXPECT_EQ(gLoopState.previousState, LOOP_BOOT); // the boot pass ran
+    EXPECT_EQ(gLoopState.state, LOOP_LEAVE_3D);
+    ASSERT_FALSE(glideTrace().empty());
+    EXPECT_EQ(glideTrace().back(), "grGlideShutdown()");
 }
 
 TEST_F(Startup, AssertionReportEndsWithTheSourceNameAndLine) {
