@@ -11,6 +11,7 @@
 #include "game/core/mempack.h"
 #include "game/core/texmem.h"
 #include "platform/glide/glide.h"
+#include "platform/sys/files.h"
 
 Addr32 gTextureTable;
 uint32_t gTextureCount;
@@ -43,7 +44,7 @@ void refuse(const char* path, const char* format, ...) {
 
 // Reads the whole file into the arena; `size` gets its exact length.
 Addr32 readFile(const char* path, uint32_t* size) {
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = sysFileOpen(path, "rb");
     if (f == nullptr) fatalError(kUnableToLoad, path);
     long length = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);

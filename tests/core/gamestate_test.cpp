@@ -17,8 +17,9 @@ TEST(GameStateRecord, ResetClearsBothRecordsAndKeepsTheOnePointer) {
     EXPECT_EQ(gLoopState.state, 0);
 }
 
-TEST(GameStateRecord, PathsHoldEightyCharacters) {
-    EXPECT_EQ(sizeof(GameState::levelImagePath), 80u);
+TEST(GameStateRecord, PathsHoldAFullDataDirectoryAndTheLongestLevelPath) {
+    // A 255-character data directory, "\level\", a 39-character level name and ".dfx".
+    EXPECT_GE(sizeof(GameState::levelImagePath), 255u + 7 + 39 + 4 + 1);
     EXPECT_EQ(sizeof(GameState::redRemoteBits), 30u);
     EXPECT_EQ(sizeof(GameState::levelProgress), 30u * 3 * 2);
 }

@@ -1,0 +1,8 @@
+#include "game/audio/voice.h"
+
+int32_t voiceState = 0;
+
+void voiceInit() {
+    voiceState = 0;
+}
+void voiceUpdate() {}
