@@ -17,8 +17,13 @@ struct Object;
 
 // An operation of a script row: init, process or collide.
 using ObjectOp = void (*)(Object* obj, GameState* gameState);
-// A per-object draw operation (set by scripts or the renderer's draw hooks).
-using ObjectDrawHook = void (*)(Object* obj, GameState* gameState);
+struct OrderingTable;
+struct PrimBuffer;
+struct ProjectedVertex;
+// A per-object draw operation, called by object drawing after the object's model with the frame's view
+// matrix and the shared scratch array of projected vertices (the player sets one).
+using ObjectDrawHook = void (*)(const MatrixRecord* viewMatrix, Object* obj, ProjectedVertex* projected,
+                                PrimBuffer* primBuffer, OrderingTable* orderingTable);
 
 // Object flags.
 enum ObjectFlags : uint32_t {

@@ -352,7 +352,7 @@ void drawInstances(GameState* gameState, OrderingTable* orderingTable) {
             if ((obj->flags & OBJ_ALWAYS_IN_VIEW) && gameState->mirrorPlane != nullptr)
                 drawInstanceModel(obj, view, projected, buffer, orderingTable,
                                   static_cast<const uint8_t*>(gameState->mirrorPlane));
-            if (obj->draw != nullptr) obj->draw(obj, gameState);
+            if (obj->draw != nullptr) obj->draw(view, obj, projected, buffer, orderingTable);
             gameState->instancesDrawn += 1;
         }
         obj->flags |= OBJ_IN_VIEW;

@@ -115,6 +115,34 @@ TEST(DrawInstances, AlwaysInViewObjectIsDrawnTwiceWithAMirrorPlane) {
     }
 }
 
+struct HookCall {
+    const MatrixRecord* view;
+    Object* obj;
+    uint32_t packetsBefore;
+};
+std::vector<HookCall> gHookCalls;
+
+void recordHook(const MatrixRecord* view, Object* obj, ProjectedVertex*, PrimBuffer* buffer, OrderingTable*) {
+    gHookCalls.push_back({view, obj, buffer->count});
+}
+
+TEST(DrawInstances, OwnDrawHookFollowsTheModelUnlessHidden) {
+    DrawScene s;
+    const uint32_t def = s.objectDef(placeModel(s.w, facingTriangle()));
+    s.load();
+    Object* shown = s.spawn(def, {0, 1000, 0});
+    Object* hidden = s.spawn(def, {0, 1000, 0});
+    shown->draw = recordHook;
+    hidden->draw = recordHook;
+    hidden->flags |= OBJ_HIDDEN;
+    gHookCalls.clear();
+    s.drawFrame();
+    ASSERT_EQ(gHookCalls.size(), 1u);
+    EXPECT_EQ(gHookCalls[0].obj, shown);
+    EXPECT_EQ(gHookCalls[0].view, &s.view);
+    EXPECT_EQ(gHookCalls[0].packetsBefore, 1u);
+}
+
 TEST(DrawInstances, ModelNeedsRoomStrictlyBelowTheEnd) {
     for (int32_t slack : {0, 1}) {
         DrawScene s;
