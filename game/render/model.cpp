@@ -107,7 +107,8 @@ uint32_t colourWordOf(const ModelPolygon* p) {
 
 // The ordering-table bucket, or -1 when the polygon falls outside the table.
 int32_t bucketOf(const ModelPolygon* p, const int32_t z[3], bool average) {
-    int32_t bucket = average ? (z[0] + z[1] + z[2]) / 12 : std::max({z[0], z[1], z[2]}) >> 2;
+    int32_t bucket =
+        average ? int32_t((int64_t(z[0]) + z[1] + z[2]) / 12) : std::max({z[0], z[1], z[2]}) >> 2;
     if (isTextured(p)) bucket += int8_t(rd8(materialOf(p) + material::kDepthBias)) * 2;
     return bucket < 0 || bucket > kLastBucket ? -1 : bucket;
 }

@@ -63,3 +63,66 @@ TEST(ModelGolden, AnimatedLitFigureAndItsMirroredCopy) {
 }
 
 } // namespace
+
+namespace {
+
+// Reviewed by eye against tests/golden/render/model_static_surface_cut.png.
+constexpr const char* kSurfaceCutHash = "44e24925af8c6b04";
+
+// A static, flat-lit box drawn per segment, and the same box sunk into a tilted surface: the part below
+// the surface is drawn semi-transparent.
+TEST(ModelGolden, StaticBoxAndABoxCutByItsSurface) {
+    modelfix::DrawScene s;
+    glideReset();
+    packetTranslatorReset();
+    ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_512x384, GR_REFRESH_75Hz, GR_COLORFORMAT_ARGB,
+                             GR_ORIGIN_UPPER_LEFT, 2, 0));
+    setGlideStartState();
+
+    ModelSpec spec;
+    addBoxSegment(spec, {-80, -80, -80}, {80, 80, 80}, 0x2030C0E0, 0, -1);
+    spec.radius = 140;
+    const uint32_t def = s.objectDef(placeModel(s.w, spec));
+    LightSetSpec lights{};
+    lights.directions = {{{-2048, -2896, 2048}, {0, 0, 0}, {0, 0, 0}}};
+    lights.colours = {{{3600, 0, 0}, {3600, 0, 0}, {3600, 0, 0}}};
+    s.w.pointer(s.root + lvh::kLightBlock, placeLightBlock(s.w, {0x40, 0x40, 0x40}, {lights}));
+    // The world: vertex 0 at (150, 1200, -20) and normal 1 tilted toward the camera and to the left.
+    const uint32_t world = s.w.place(56);
+    const uint32_t vertices = s.w.place(12);
+    s.w.putI16(vertices + 0, 150);
+    s.w.putI16(vertices + 2, 1200);
+    s.w.putI16(vertices + 4, -20);
+    const uint32_t normals = s.w.place(16);
+    s.w.putI16(normals + 8 + 0, -1024);
+    s.w.putI16(normals + 8 + 2, -1024);
+    s.w.putI16(normals + 8 + 4, 3823);
+    const uint32_t poly = s.w.place(20);
+    s.w.putI16(poly + 8, 1);
+    s.w.pointer(world + kWorldVertices, vertices);
+    s.w.pointer(world + kWorldNormals, normals);
+    s.w.pointer(s.root + lvh::kWorld, world);
+    s.load();
+    setAmbientFromLevel(gGameState->levelHeader);
+
+    Object* plain = s.spawn(def, {-220, 1200, 0});
+    plain->rot = {200, 0, 300};
+    Object* sunk = s.spawn(def, {150, 1200, 0});
+    sunk->rot = {200, 0, 300};
+    sunk->nearPoly = s.base + poly;
+    s.drawFrame();
+    EXPECT_EQ(gGameState->instancesDrawn, 2u);
+
+    drawOrderingTable(s.entry(kOrderingTableEntries - 1));
+    grBufferSwap(0);
+    const std::string hash = frameHashText(frontBufferHash());
+    const std::string png = std::string(VUZ_SOURCE_DIR) + "/tests/golden/render/model_static_surface_cut.png";
+    if (std::getenv("VUZ_UPDATE_GOLDEN") != nullptr) {
+        ASSERT_TRUE(writeFrontBufferPng(png));
+        std::printf("model_static_surface_cut: %s\n", hash.c_str());
+    }
+    EXPECT_EQ(hash, kSurfaceCutHash) << "compare the frame written with VUZ_UPDATE_GOLDEN=1 against " << png;
+    glideReset();
+}
+
+} // namespace
