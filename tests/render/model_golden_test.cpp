@@ -1,5 +1,5 @@
-// A golden frame: the animated, lit figure of three jointed parts and its mirrored copy below a floor
-// mirror, drawn by drawInstances through the software board.
+// Golden frames of object drawing through the software board: the animated, lit figure of three jointed
+// parts with its mirrored copy below a floor mirror; a static box and a box cut by its surface.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -61,10 +61,6 @@ TEST(ModelGolden, AnimatedLitFigureAndItsMirroredCopy) {
     EXPECT_EQ(hash, kGoldenHash) << "compare the frame written with VUZ_UPDATE_GOLDEN=1 against " << png;
     glideReset();
 }
-
-} // namespace
-
-namespace {
 
 // Reviewed by eye against tests/golden/render/model_static_surface_cut.png.
 constexpr const char* kSurfaceCutHash = "44e24925af8c6b04";
