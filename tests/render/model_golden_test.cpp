@@ -14,17 +14,38 @@
 
 namespace {
 
+bool openBoard() {
+    glideReset();
+    packetTranslatorReset();
+    if (!grSstWinOpen(0, GR_RESOLUTION_512x384, GR_REFRESH_75Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2,
+                      0))
+        return false;
+    setGlideStartState();
+    return true;
+}
+
+// Draws the scene's ordering table, presents it and compares the frame's hash; with VUZ_UPDATE_GOLDEN
+// set, writes the PNG beside the tests and prints the new hash.
+void expectGoldenFrame(const modelfix::DrawScene& s, const std::string& name, const char* expected) {
+    drawOrderingTable(s.entry(kOrderingTableEntries - 1));
+    grBufferSwap(0);
+    const std::string hash = frameHashText(frontBufferHash());
+    const std::string png = std::string(VUZ_SOURCE_DIR) + "/tests/golden/render/" + name + ".png";
+    if (std::getenv("VUZ_UPDATE_GOLDEN") != nullptr) {
+        EXPECT_TRUE(writeFrontBufferPng(png));
+        std::printf("%s: %s\n", name.c_str(), hash.c_str());
+    }
+    EXPECT_EQ(hash, expected) << "compare the frame written with VUZ_UPDATE_GOLDEN=1 against " << png;
+    glideReset();
+}
+
 // Reviewed by eye against tests/golden/render/model_jointed_mirrored.png. Regenerate both with
 // VUZ_UPDATE_GOLDEN=1 only after looking at the new picture.
 constexpr const char* kGoldenHash = "5648faff58a8c360";
 
 TEST(ModelGolden, AnimatedLitFigureAndItsMirroredCopy) {
     modelfix::DrawScene s;
-    glideReset();
-    packetTranslatorReset();
-    ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_512x384, GR_REFRESH_75Hz, GR_COLORFORMAT_ARGB,
-                             GR_ORIGIN_UPPER_LEFT, 2, 0));
-    setGlideStartState();
+    ASSERT_TRUE(openBoard());
 
     const uint32_t def = s.w.place(52);
     s.w.putI16(def + 4, -1);
@@ -50,16 +71,7 @@ TEST(ModelGolden, AnimatedLitFigureAndItsMirroredCopy) {
     s.drawFrame();
     EXPECT_EQ(gGameState->instancesDrawn, 1u);
 
-    drawOrderingTable(s.entry(kOrderingTableEntries - 1));
-    grBufferSwap(0);
-    const std::string hash = frameHashText(frontBufferHash());
-    const std::string png = std::string(VUZ_SOURCE_DIR) + "/tests/golden/render/model_jointed_mirrored.png";
-    if (std::getenv("VUZ_UPDATE_GOLDEN") != nullptr) {
-        ASSERT_TRUE(writeFrontBufferPng(png));
-        std::printf("model_jointed_mirrored: %s\n", hash.c_str());
-    }
-    EXPECT_EQ(hash, kGoldenHash) << "compare the frame written with VUZ_UPDATE_GOLDEN=1 against " << png;
-    glideReset();
+    expectGoldenFrame(s, "model_jointed_mirrored", kGoldenHash);
 }
 
 // Reviewed by eye against tests/golden/render/model_static_surface_cut.png.
@@ -69,11 +81,7 @@ constexpr const char* kSurfaceCutHash = "44e24925af8c6b04";
 // the surface is drawn semi-transparent.
 TEST(ModelGolden, StaticBoxAndABoxCutByItsSurface) {
     modelfix::DrawScene s;
-    glideReset();
-    packetTranslatorReset();
-    ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_512x384, GR_REFRESH_75Hz, GR_COLORFORMAT_ARGB,
-                             GR_ORIGIN_UPPER_LEFT, 2, 0));
-    setGlideStartState();
+    ASSERT_TRUE(openBoard());
 
     ModelSpec spec;
     addBoxSegment(spec, {-80, -80, -80}, {80, 80, 80}, 0x2030C0E0, 0, -1);
@@ -109,16 +117,7 @@ TEST(ModelGolden, StaticBoxAndABoxCutByItsSurface) {
     s.drawFrame();
     EXPECT_EQ(gGameState->instancesDrawn, 2u);
 
-    drawOrderingTable(s.entry(kOrderingTableEntries - 1));
-    grBufferSwap(0);
-    const std::string hash = frameHashText(frontBufferHash());
-    const std::string png = std::string(VUZ_SOURCE_DIR) + "/tests/golden/render/model_static_surface_cut.png";
-    if (std::getenv("VUZ_UPDATE_GOLDEN") != nullptr) {
-        ASSERT_TRUE(writeFrontBufferPng(png));
-        std::printf("model_static_surface_cut: %s\n", hash.c_str());
-    }
-    EXPECT_EQ(hash, kSurfaceCutHash) << "compare the frame written with VUZ_UPDATE_GOLDEN=1 against " << png;
-    glideReset();
+    expectGoldenFrame(s, "model_static_surface_cut", kSurfaceCutHash);
 }
 
 } // namespace
