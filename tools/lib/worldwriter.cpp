@@ -294,6 +294,23 @@ uint32_t writeTextureAnimTable(ImageWriter& w, const std::vector<TextureAnimSpec
     return table;
 }
 
+uint32_t writeUVAnimTable(ImageWriter& w, const std::vector<UVAnimSpec>& entries) {
+    const uint32_t table = w.place(4 + 12 * uint32_t(entries.size()));
+    w.put32(table, uint32_t(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const UVAnimSpec& e = entries[i];
+        const uint32_t at = table + 4 + 12 * uint32_t(i);
+        const uint32_t block = w.place(16 * (1 + uint32_t(e.frames.size())));
+        for (size_t f = 0; f <= e.frames.size(); ++f)
+            for (int k = 0; k < 4; ++k)
+                w.put32(block + 16 * uint32_t(f) + 4 * k, f == 0 ? e.block[k] : e.frames[f - 1][k]);
+        w.pointer(at, block);
+        w.put32(at + 4, uint32_t(e.frames.size()));
+        w.put32(at + 8, e.period);
+    }
+    return table;
+}
+
 void writeCameraView(CameraState* camera, MatrixRecord* view, const int16_t position[3], int32_t heading,
                      int32_t pitch) {
     const double turn = 2 * M_PI / 4096;

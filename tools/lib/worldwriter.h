@@ -109,6 +109,14 @@ struct TextureAnimSpec {
 };
 uint32_t writeTextureAnimTable(ImageWriter& w, const std::vector<TextureAnimSpec>& entries);
 
+struct UVAnimSpec {
+    std::array<uint32_t, 4> block{}; // the 16-byte block drawing reads
+    std::vector<std::array<uint32_t, 4>> frames;
+    uint32_t period = 1;
+};
+// A UV animation table; each entry's frames are placed right after its target block.
+uint32_t writeUVAnimTable(ImageWriter& w, const std::vector<UVAnimSpec>& entries);
+
 // A camera at `position` looking along `heading` (12-bit, along (sin h, -cos h)) tilted down by
 // `pitch`: the view matrix (rows: screen right, screen down, forward), its translation, the five world
 // view planes and their offsets, for the default projection distance 320 and far distance 12000.
