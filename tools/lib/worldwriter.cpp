@@ -405,14 +405,14 @@ DemoWorld writeDemoWorld(ImageWriter& w, uint32_t header, TexturePackWriter& pac
                 quad(leaf, vertex(-kHalfWidth, y0, z + kTile, shade(z + kTile)),
                      vertex(-kHalfWidth, y1, z + kTile, shade(z + kTile)), vertex(-kHalfWidth, y0, z, shade(z)),
                      vertex(-kHalfWidth, y1, z, shade(z)), wallLower, wallUpper);
-                quad(leaf, vertex(kHalfWidth, y0, z + kTile, shade(z + kTile)),
-                     vertex(kHalfWidth, y1, z + kTile, shade(z + kTile)), vertex(kHalfWidth, y0, z, shade(z)),
-                     vertex(kHalfWidth, y1, z, shade(z)), wallLower, wallUpper);
+                quad(leaf, vertex(kHalfWidth, y1, z + kTile, shade(z + kTile)),
+                     vertex(kHalfWidth, y0, z + kTile, shade(z + kTile)), vertex(kHalfWidth, y1, z, shade(z)),
+                     vertex(kHalfWidth, y0, z, shade(z)), wallLower, wallUpper);
             }
         }
         mesh.leaves.push_back(std::move(leaf));
     }
     const uint8_t fogColour[3] = {90, 100, 120};
-    writeLevelFog(w, header, 2500, 9000, 0, fogColour);
+    writeLevelFog(w, header, 1500, 7000, 0, fogColour);
     return {writeWorldMesh(w, mesh), {0, 200, 300}, 0};
 }
