@@ -7,7 +7,7 @@
 #include "game/core/mempack.h"
 #include "game/render/fogtable.h"
 #include "game/render/geometry.h"
-#include "support/imageload.h"
+#include "tools/lib/arenaimage.h"
 #include "tools/lib/worldwriter.h"
 
 namespace {

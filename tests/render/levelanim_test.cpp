@@ -14,7 +14,7 @@
 #include "game/render/worldtree.h"
 #include "platform/glide/board.h"
 #include "platform/glide/glide.h"
-#include "support/imageload.h"
+#include "tools/lib/arenaimage.h"
 #include "support/packetbytes.h"
 #include "tools/lib/worldwriter.h"
 

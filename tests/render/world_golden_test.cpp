@@ -20,7 +20,7 @@
 #include "game/render/worldtree.h"
 #include "platform/glide/glide.h"
 #include "platform/headless/framecapture.h"
-#include "support/imageload.h"
+#include "tools/lib/arenaimage.h"
 #include "support/packetbytes.h"
 #include "tools/lib/texturewriter.h"
 #include "tools/lib/worldwriter.h"
@@ -48,7 +48,6 @@ TEST(WorldGolden, CorridorIntoTheFog) {
     const uint32_t header = w.place(kHeaderBytes);
     TexturePackWriter pack;
     const DemoWorld demo = writeDemoWorld(w, header, pack);
-    w.pointer(header + world::kDrawRoot, demo.worldTree);
 
     const std::string packPath = (std::filesystem::temp_directory_path() / "vuz_world_golden.vfx").string();
     ASSERT_TRUE(writeFileBytes(packPath, pack.file()));

@@ -15,7 +15,7 @@
 #include "game/render/worldemit.h"
 #include "game/render/worldtree.h"
 #include "platform/sys/crt.h"
-#include "support/imageload.h"
+#include "tools/lib/arenaimage.h"
 #include "support/packetbytes.h"
 #include "tools/lib/worldwriter.h"
 

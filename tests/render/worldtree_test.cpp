@@ -13,7 +13,7 @@
 #include "game/render/primpacket.h"
 #include "game/render/renderlists.h"
 #include "game/render/worldtree.h"
-#include "support/imageload.h"
+#include "tools/lib/arenaimage.h"
 #include "support/packetbytes.h"
 #include "tools/lib/worldwriter.h"
 

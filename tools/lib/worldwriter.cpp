@@ -414,5 +414,7 @@ DemoWorld writeDemoWorld(ImageWriter& w, uint32_t header, TexturePackWriter& pac
     }
     const uint8_t fogColour[3] = {90, 100, 120};
     writeLevelFog(w, header, 1500, 7000, 0, fogColour);
-    return {writeWorldMesh(w, mesh), {0, 200, 300}, 0};
+    const uint32_t tree = writeWorldMesh(w, mesh);
+    w.pointer(header + kDrawRoot, tree);
+    return {tree, {0, 200, 300}, 0};
 }

@@ -124,8 +124,8 @@ void writeCameraView(CameraState* camera, MatrixRecord* view, const int16_t posi
                      int32_t pitch);
 
 // The demo level's world: a textured floor, walls on both sides and a long corridor that runs into the
-// fog. Adds its textures to `pack`, writes the world and the fog fields into the image; returns the
-// world tree offset. The start position looks down the corridor.
+// fog. Adds its textures to `pack`, writes the world, points the level header's first word at it and
+// fills the header's fog fields. The start position looks down the corridor.
 struct DemoWorld {
     uint32_t worldTree;
     int16_t start[3];

@@ -1,4 +1,4 @@
-#include "support/imageload.h"
+#include "tools/lib/arenaimage.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Puts a relocatable image built with the writers straight into the arena, relocated for where it
-// lands, as the level loader leaves it (without going through a file).
+// lands, as the level loader leaves it (without going through a file): for tests and benchmarks.
 #pragma once
 
 #include "game/core/addr32.h"
