@@ -2,8 +2,6 @@
 // seen from the start position, walked, emitted and drawn headless by the software board.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -19,8 +17,8 @@
 #include "game/render/worldemit.h"
 #include "game/render/worldtree.h"
 #include "platform/glide/glide.h"
-#include "platform/headless/framecapture.h"
 #include "tools/lib/arenaimage.h"
+#include "support/golden.h"
 #include "support/packetbytes.h"
 #include "tools/lib/texturewriter.h"
 #include "tools/lib/worldwriter.h"
@@ -76,13 +74,7 @@ TEST(WorldGolden, CorridorIntoTheFog) {
     drawOrderingTable(s.entry(kOrderingTableEntries - 1));
     grBufferSwap(0);
 
-    const std::string hash = frameHashText(frontBufferHash());
-    const std::string png = std::string(VUZ_SOURCE_DIR) + "/tests/golden/render/world_corridor.png";
-    if (std::getenv("VUZ_UPDATE_GOLDEN") != nullptr) {
-        ASSERT_TRUE(writeFrontBufferPng(png));
-        std::printf("world_corridor: %s\n", hash.c_str());
-    }
-    EXPECT_EQ(hash, kGoldenHash) << "compare the frame written with VUZ_UPDATE_GOLDEN=1 against " << png;
+    expectGoldenFrame("world_corridor", kGoldenHash);
     glideReset();
 }
 
