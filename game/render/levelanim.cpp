@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "game/core/diag.h"
 #include "game/core/levelfile.h"
@@ -179,6 +180,55 @@ void updateVertexAnims(const LevelHeader* level, const CameraState* camera) {
         const uint32_t flags = rd32(rec + kFlags);
         if (flags & VISIBLE) applyBlends(rec, (flags & COLOUR) != 0);
     }
+}
+
+const char* levelAnimValidate(const LevelHeader* level, Addr32 image, uint32_t bytes) {
+    const uint64_t end = uint64_t(image) + bytes;
+    auto inside = [&](Addr32 a, uint64_t size) { return a >= image && uint64_t(a) + size <= end; };
+    const auto* header = reinterpret_cast<const uint8_t*>(level);
+    for (const uint32_t field : {texanim::kLevelTableA, texanim::kLevelTableB}) {
+        const Addr32 table = rd32(header + field);
+        if (table == 0) continue;
+        if (!inside(table, 4)) return "flip-book table outside the image";
+        const uint32_t count = rd32(ptr32<uint8_t>(table, 4));
+        if (!inside(table, 4 + uint64_t(count) * 4)) return "flip-book table outside the image";
+        for (uint32_t i = 0; i < count; ++i) {
+            const Addr32 entry = rd32(ptr32<uint8_t>(table + 4 + 4 * i, 4));
+            if (entry == 0) continue;
+            if (!inside(entry, texanim::kFrames)) return "flip-book entry outside the image";
+            const uint64_t frames = rd32(ptr32<uint8_t>(entry + texanim::kFrameCount, 4));
+            if (!inside(entry, texanim::kFrames + frames * texanim::kFrameBytes)) return "flip-book frames outside the image";
+        }
+    }
+    using namespace vertexanim;
+    const uint32_t count = rd32(header + kLevelCount);
+    if (count == 0) return nullptr;
+    const Addr32 records = rd32(header + kLevelArray);
+    if (!inside(records, uint64_t(count) * kBytes)) return "vertex animations outside the image";
+    auto vertexInside = [&](Addr32 v) { return inside(v, world::kVertexBytes); };
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* rec = ptr32<uint8_t>(records + i * kBytes, kBytes);
+        const int32_t frames = rdI32(rec + kFrameCount), targets = rdI32(rec + kTargetCount);
+        const int32_t blends = rdI32(rec + kBlendCount);
+        if (frames > 0 && targets > 0) {
+            if (!inside(rd32(rec + kKeys), uint64_t(frames) * 6)) return "vertex animation keys outside the image";
+            const Addr32 list = rd32(rec + kTargets);
+            if (!inside(list, uint64_t(targets) * kTargetBytes)) return "vertex animation targets outside the image";
+            for (int32_t t = 0; t < targets; ++t)
+                if (!vertexInside(rd32(ptr32<uint8_t>(list + uint32_t(t) * kTargetBytes, 4))))
+                    return "vertex animation target outside the image";
+        }
+        if (blends > 0) {
+            const Addr32 list = rd32(rec + kBlends);
+            if (!inside(list, uint64_t(blends) * kBlendBytes)) return "vertex animation blends outside the image";
+            for (int32_t b = 0; b < blends; ++b) {
+                const uint8_t* e = ptr32<uint8_t>(list + uint32_t(b) * kBlendBytes, kBlendBytes);
+                if (!vertexInside(rd32(e)) || !vertexInside(rd32(e + 4)) || !vertexInside(rd32(e + 8)))
+                    return "vertex animation blend outside the image";
+            }
+        }
+    }
+    return nullptr;
 }
 
 uint32_t systemTimeToMs(const SystemTime* t) {

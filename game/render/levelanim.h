@@ -16,6 +16,8 @@ struct PrimBuffer;
 // frame k of an entry is the 16-byte block at target + 16 + 16k.
 // TextureAnimTable: u32 count, then u32 pointers to TextureAnimEntry.
 namespace texanim {
+inline constexpr uint32_t kLevelTableA = 48;  // LevelHeader: first TextureAnimTable
+inline constexpr uint32_t kLevelTableB = 128; // LevelHeader: second TextureAnimTable
 inline constexpr uint32_t kTarget = 0;     // u32 texture index of the texture replaced
 inline constexpr uint32_t kRows = 4;       // u32 rows of a partial download
 inline constexpr uint32_t kRowBase = 8;    // u32 texel offset base of non-NCC partial downloads
@@ -55,6 +57,11 @@ void animUVTableStep(Addr32 table, uint32_t time);
 void animTextureTableStep(Addr32 table, uint32_t time, PrimBuffer* buffer, OrderingTable* orderingTable);
 void advanceAnimClock(int32_t delta);
 void updateVertexAnims(const LevelHeader* level, const CameraState* camera);
+
+// Checks the level's vertex animation records and both flip-book tables against the image that
+// holds them: every array, key, vertex and entry inside [image, image + bytes). Null when sound, else
+// what is wrong. (Texture indexes are checked when a frame is shown.)
+const char* levelAnimValidate(const LevelHeader* level, Addr32 image, uint32_t bytes);
 
 // The fields of the system time the level timer reads.
 struct SystemTime {

@@ -234,7 +234,7 @@ Addr32 renderVisibleLeaves(const VisibleLeafList* list, Addr32 worldTree, const 
     std::memcpy(R.rotation, view->m, sizeof(R.rotation));
     std::memcpy(R.translation, view->t, sizeof(R.translation));
     uint32_t nearColour = kDebugNearColour, farColour = kDebugFarColour;
-    const uint8_t* vertices = ptr32<uint8_t>(rd32(ptr32<uint8_t>(worldTree, kWorldTreeBytes) + kVertices));
+    const Addr32 vertices = rd32(ptr32<uint8_t>(worldTree, kWorldTreeBytes) + kVertices);
     const uint32_t stateFlags = gGameState->stateFlags;
     const uint32_t leaves = std::min(list->count, kVisibleLeafMax);
     for (uint32_t i = 0; i < leaves; ++i) {
@@ -256,7 +256,7 @@ Addr32 renderVisibleLeaves(const VisibleLeafList* list, Addr32 worldTree, const 
             const uint8_t* v[3];
             SVector* in[3] = {&R.v0, &R.v1, &R.v2};
             for (int j = 0; j < 3; ++j) {
-                v[j] = vertices + uint32_t(rd16(poly + kPolyA + 2 * j)) * kVertexBytes;
+                v[j] = ptr32<uint8_t>(vertices + uint32_t(rd16(poly + kPolyA + 2 * j)) * kVertexBytes, kVertexBytes);
                 *in[j] = {rdI16(v[j]), rdI16(v[j] + 2), rdI16(v[j] + 4)};
             }
             transformRotTransPers3();

@@ -375,3 +375,29 @@ const char* worldTreeValidate(Addr32 worldTree, Addr32 image, uint32_t bytes) {
     }
     return nullptr;
 }
+
+const char* bgModelsValidate(const LevelHeader* level, Addr32 image, uint32_t bytes) {
+    const uint64_t end = uint64_t(image) + bytes;
+    auto inside = [&](Addr32 a, uint64_t size) { return a >= image && uint64_t(a) + size <= end; };
+    const auto* header = reinterpret_cast<const uint8_t*>(level);
+    const uint32_t count = rd32(header + kLevelBgCount);
+    if (count == 0) return nullptr;
+    const Addr32 models = rd32(header + kLevelBgModels);
+    if (!inside(models, uint64_t(count) * kBgBytes)) return "background models outside the image";
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* m = ptr32<uint8_t>(models + i * kBgBytes, kBgBytes);
+        const int32_t triangles = rdI16(m + kBgTriCount);
+        if (triangles <= 0) continue;
+        const Addr32 tris = rd32(m + kBgTriangles), vertices = rd32(m + kBgVertices);
+        if (!inside(tris, uint64_t(triangles) * kBgTriBytes)) return "background triangles outside the image";
+        for (int32_t t = 0; t < triangles; ++t) {
+            const uint8_t* tri = ptr32<uint8_t>(tris + uint32_t(t) * kBgTriBytes, kBgTriBytes);
+            for (int k = 0; k < 3; ++k)
+                if (!inside(vertices + uint32_t(rd16(tri + 2 * k)) * kBgVertexBytes, kBgVertexBytes))
+                    return "background vertex outside the image";
+            const Addr32 tex = rd32(tri + kBgTriTexture);
+            if (tex != 0 && !inside(tex, 12)) return "background texture words outside the image";
+        }
+    }
+    return nullptr;
+}

@@ -129,3 +129,5 @@ void renderEmitBGModel(const MatrixRecord* view, Addr32 model, PrimBuffer* buffe
 // index, material, placement and light inside [image, image + bytes), and no node reached twice.
 // Returns null when the tree is sound, else what is wrong.
 const char* worldTreeValidate(Addr32 worldTree, Addr32 image, uint32_t bytes);
+// The same for the level's background models: arrays, vertex indexes and texture words in the image.
+const char* bgModelsValidate(const LevelHeader* level, Addr32 image, uint32_t bytes);

@@ -269,3 +269,61 @@ TEST(SystemTimeToMs, MillisecondsOfTheDay) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LevelAnimValidate, NamesWhatLiesOutsideTheImage) {
+    struct Case {
+        const char* name;
+        void (*spoil)(ImageWriter& w, uint32_t header, uint32_t records, uint32_t table);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"sound", [](ImageWriter&, uint32_t, uint32_t, uint32_t) {}, nullptr},
+        {"too many records", [](ImageWriter& w, uint32_t h, uint32_t, uint32_t) { w.put32(h + vertexanim::kLevelCount, 900); },
+         "vertex animations outside the image"},
+        {"too many keys",
+         [](ImageWriter& w, uint32_t, uint32_t r, uint32_t) { w.putI32(r + vertexanim::kFrameCount, 5000); },
+         "vertex animation keys outside the image"},
+        {"target past the image",
+         [](ImageWriter& w, uint32_t, uint32_t r, uint32_t) {
+             w.put32(rd32(&w.image()[r + vertexanim::kTargets]), 0x100000);
+         },
+         "vertex animation target outside the image"},
+        {"blend source past the image",
+         [](ImageWriter& w, uint32_t, uint32_t r, uint32_t) {
+             w.put32(rd32(&w.image()[r + vertexanim::kBlends]) + 8, 0x100000);
+         },
+         "vertex animation blend outside the image"},
+        {"flip-book frames past the image",
+         [](ImageWriter& w, uint32_t, uint32_t, uint32_t t) {
+             w.put32(rd32(&w.image()[t + 4]) + texanim::kFrameCount, 100000);
+         },
+         "flip-book frames outside the image"},
+    };
+    for (const Case& c : cases) {
+        memPackInit();
+        ImageWriter w;
+        const uint32_t header = w.place(256);
+        const uint32_t vertices = writeWorldVertices(w, {{}, {}, {}});
+        VertexAnimSpec a;
+        a.keys = {{{1, 2, 3}}};
+        a.targets = {{vertices, {0, 0, 0}, 0}};
+        a.blends = {{vertices, vertices + 12, vertices + 24, 2048}};
+        const uint32_t records = writeVertexAnims(w, header, {a});
+        TextureAnimSpec e;
+        e.frames = {{1, 0}};
+        const uint32_t table = writeTextureAnimTable(w, {e});
+        w.pointer(header + texanim::kLevelTableA, table);
+        c.spoil(w, header, records, table);
+        const Addr32 image = loadImageInArena(w);
+        const char* reason =
+            levelAnimValidate(reinterpret_cast<const LevelHeader*>(ptr32<uint8_t>(image, 256)), image, w.size());
+        if (c.reason == nullptr)
+            EXPECT_EQ(reason, nullptr) << c.name << ": " << reason;
+        else
+            EXPECT_STREQ(reason != nullptr ? reason : "(sound)", c.reason) << c.name;
+    }
+}
+
+} // namespace

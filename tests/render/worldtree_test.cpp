@@ -401,4 +401,32 @@ TEST(RenderBGModels, HiddenOrUntexturedDrawNothingButOutlines) {
     }
 }
 
+TEST(BgModelsValidate, NamesWhatLiesOutsideTheImage) {
+    struct Case {
+        const char* name;
+        uint16_t vertexIndex;
+        bool texturePastImage;
+        const char* reason;
+    };
+    for (const Case c : {Case{"sound", 2, false, nullptr},
+                         Case{"vertex index past the image", 9000, false, "background vertex outside the image"},
+                         Case{"texture words past the image", 2, true, "background texture words outside the image"}}) {
+        BgScene s;
+        BgModelSpec m = s.model(1000, true);
+        m.triangles[0].c = c.vertexIndex;
+        writeBackgroundModels(s.w, s.header, {m});
+        if (c.texturePastImage) {
+            const uint32_t tris = rd32(&s.w.image()[rd32(&s.w.image()[s.header + kLevelBgModels]) + kBgTriangles]);
+            s.w.put32(tris + kBgTriTexture, 0x100000);
+        }
+        const Addr32 image = loadImageInArena(s.w);
+        const char* reason =
+            bgModelsValidate(reinterpret_cast<const LevelHeader*>(ptr32<uint8_t>(image, 128)), image, s.w.size());
+        if (c.reason == nullptr)
+            EXPECT_EQ(reason, nullptr) << c.name << ": " << reason;
+        else
+            EXPECT_STREQ(reason != nullptr ? reason : "(sound)", c.reason) << c.name;
+    }
+}
+
 } // namespace
