@@ -29,9 +29,11 @@ inline constexpr int kPathLength = 320;
 
 // stateFlags bits.
 enum StateFlags : uint32_t {
+    STATE_WIREFRAME = 0x1, // debug view: polygon outlines
     STATE_STATISTICS = 0x4,
     STATE_FREE_CAMERA = 0x8,
     STATE_FREEZE = 0x10,
+    STATE_FLAT_DEBUG = 0x1000, // debug view: world polygons flat, one grey per leaf
     STATE_FORCE_LEVEL_2 = 0x2000,
     STATE_NORMAL_PLAY = 0x40000,
     STATE_ONE_FRAME = 0x8000000, // cleared at the end of every frame

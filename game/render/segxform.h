@@ -3,6 +3,8 @@
 // inverse of a transform.
 #pragma once
 
+#include "game/render/matrixrecord.h"
+
 #include <cstdint>
 
 struct CameraState;
@@ -11,15 +13,6 @@ struct Model;
 struct ModelSegment;
 struct Object;
 struct ObjectDef;
-
-// 32 bytes: a 4.12 rotation (and scale), row-major, acting on column vectors; a mark that says a scale
-// other than 1.0 went into it; the translation added after the rotation.
-struct MatrixRecord {
-    int16_t m[3][3];
-    int16_t scaledMark;
-    int32_t t[3];
-};
-static_assert(sizeof(MatrixRecord) == 32);
 
 // Maps world axes (z up) to view axes: x stays, y = -world z (screen y grows down), depth = world y.
 extern const int16_t axisSwapMatrix[3][3];

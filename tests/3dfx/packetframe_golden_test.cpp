@@ -17,6 +17,7 @@
 #include "game/render/sinetable.h"
 #include "platform/glide/glide.h"
 #include "platform/headless/framecapture.h"
+#include "support/golden.h"
 #include "support/packetbytes.h"
 #include "tools/lib/texturewriter.h"
 
@@ -176,13 +177,7 @@ TEST(PacketFrameGolden, EveryPacketKind) {
     drawOrderingTable(s.entry(3071));
     grBufferSwap(0);
 
-    const std::string hash = frameHashText(frontBufferHash());
-    const std::string png = std::string(VUZ_SOURCE_DIR) + "/tests/golden/render/every_packet_kind.png";
-    if (std::getenv("VUZ_UPDATE_GOLDEN") != nullptr) {
-        ASSERT_TRUE(writeFrontBufferPng(png));
-        std::printf("every_packet_kind: %s\n", hash.c_str());
-    }
-    EXPECT_EQ(hash, kGoldenHash) << "compare the frame written with VUZ_UPDATE_GOLDEN=1 against " << png;
+    expectGoldenFrame("every_packet_kind", kGoldenHash);
     glideReset();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/glide/glide.h"
 #include "platform/headless/framecapture.h"
 #include "render/model_fixture.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -24,18 +25,11 @@ bool openBoard() {
     return true;
 }
 
-// Draws the scene's ordering table, presents it and compares the frame's hash; with VUZ_UPDATE_GOLDEN
-// set, writes the PNG beside the tests and prints the new hash.
+// Draws the scene's ordering table, presents it and compares the frame with its golden.
 void expectGoldenFrame(const modelfix::DrawScene& s, const std::string& name, const char* expected) {
     drawOrderingTable(s.entry(kOrderingTableEntries - 1));
     grBufferSwap(0);
-    const std::string hash = frameHashText(frontBufferHash());
-    const std::string png = std::string(VUZ_SOURCE_DIR) + "/tests/golden/render/" + name + ".png";
-    if (std::getenv("VUZ_UPDATE_GOLDEN") != nullptr) {
-        EXPECT_TRUE(writeFrontBufferPng(png));
-        std::printf("%s: %s\n", name.c_str(), hash.c_str());
-    }
-    EXPECT_EQ(hash, expected) << "compare the frame written with VUZ_UPDATE_GOLDEN=1 against " << png;
+    ::expectGoldenFrame(name.c_str(), expected);
     glideReset();
 }
 
