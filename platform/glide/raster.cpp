@@ -25,10 +25,10 @@ namespace {
 
 // ---------------------------------------------------------------- arithmetic shared by both walkers
 
-// a x b / 255, rounded to nearest (exact for 8-bit operands).
+// a x b / 255 for 8-bit values, as (a b + 255) / 256: exact when either is 0 or 255, otherwise
+// within one of the true product.
 inline uint32_t mul8(uint32_t a, uint32_t b) {
-    uint32_t p = a * b + 128;
-    return (p + (p >> 8)) >> 8;
+    return (a * b + 255) >> 8;
 }
 
 inline uint32_t clamp8(int64_t fixed16) {
@@ -70,14 +70,6 @@ inline uint16_t dither565(uint32_t r, uint32_t g, uint32_t b, int px, int py) {
     return uint16_t(kDither.r[d][r] | kDither.g[d][g] | kDither.b[d][b]);
 }
 
-// Linear interpolation of two ARGB 8888 texels, f in 0..255 (weight of b in 256ths).
-inline uint32_t lerpTexel(uint32_t a, uint32_t b, uint32_t f) {
-    uint32_t g = 256 - f;
-    uint32_t rb = (((a & 0x00FF00FF) * g + (b & 0x00FF00FF) * f) >> 8) & 0x00FF00FF;
-    uint32_t ag = (((a >> 8) & 0x00FF00FF) * g + ((b >> 8) & 0x00FF00FF) * f) & 0xFF00FF00;
-    return rb | ag;
-}
-
 // ---------------------------------------------------------------- primitive set-up
 
 struct Plane {
@@ -114,7 +106,7 @@ struct Ctx {
     bool bilinear = true;
     bool perspective = false;
     bool keyOn = false;
-    uint32_t keyRGB = 0;
+    uint64_t keyWide = 0;  // key colour as a widened texel
     uint32_t constant = 0; // ARGB
     int aFunc = 0, aFactor = 0, aLocal = 0, aOther = 0, aInvert = 0;
     int bSrc = GR_BLEND_ONE, bDst = GR_BLEND_ZERO;
@@ -210,7 +202,7 @@ bool buildCtx(Ctx& c) {
         c.bilinear = r.magFilter == GR_TEXTUREFILTER_BILINEAR;
     }
     c.keyOn = r.chromakeyOn && c.colourTex;
-    c.keyRGB = r.chromakeyValue & 0xFFFFFF;
+    c.keyWide = widenTexel(r.chromakeyValue & 0xFFFFFF);
     return true;
 }
 
@@ -307,20 +299,53 @@ bool constantAlpha(const Ctx& c, uint32_t& value) {
     return true;
 }
 
-inline uint32_t fetch(const Ctx& c, uint32_t x, uint32_t y) {
-    return c.tex.texels[(y << c.wshift) + x];
+// Channels of a widened texel.
+inline uint32_t texA(uint64_t x) {
+    return uint32_t(x >> 48);
+}
+inline uint32_t texR(uint64_t x) {
+    return uint32_t(x >> 32) & 255;
+}
+inline uint32_t texG(uint64_t x) {
+    return uint32_t(x >> 16) & 255;
+}
+inline uint32_t texB(uint64_t x) {
+    return uint32_t(x) & 255;
+}
+constexpr uint64_t kTexRGB = 0x000000FF00FF00FFull;
+
+// The texture as the sampler reads it; a small value the span loops keep in registers.
+struct Sampler {
+    const uint64_t* texels;
+    uint32_t wmask, hmask;
+    int wshift;
+};
+
+inline Sampler samplerOf(const Ctx& c) {
+    return Sampler{c.tex.texels, c.wmask, c.hmask, c.wshift};
 }
 
 // s and t in texel units with 16 fractional bits, wrapped modulo 2^32.
-inline uint32_t sampleTexel(const Ctx& c, uint32_t s, uint32_t t, bool bilinear) {
-    if (!bilinear) return fetch(c, (s >> 16) & c.wmask, (t >> 16) & c.hmask);
-    // Texel centres sit at half-texel positions: the filter footprint starts half a texel back.
+inline uint64_t samplePoint(Sampler sp, uint32_t s, uint32_t t) {
+    return sp.texels[(((t >> 16) & sp.hmask) << sp.wshift) + ((s >> 16) & sp.wmask)];
+}
+
+// Bilinear filter with 8-bit fractions. Texel centres sit at half-texel positions, so the footprint
+// starts half a texel back; the four weights sum to 256, each channel is (sum of weight x texel) / 256
+// rounded down.
+inline uint64_t sampleBilinear(Sampler sp, uint32_t s, uint32_t t) {
     uint32_t u = (s >> 8) - 128, v = (t >> 8) - 128;
-    uint32_t x0 = (u >> 8) & c.wmask, x1 = (x0 + 1) & c.wmask;
-    uint32_t y0 = (v >> 8) & c.hmask, y1 = (y0 + 1) & c.hmask;
-    uint32_t top = lerpTexel(fetch(c, x0, y0), fetch(c, x1, y0), u & 255);
-    uint32_t bottom = lerpTexel(fetch(c, x0, y1), fetch(c, x1, y1), u & 255);
-    return lerpTexel(top, bottom, v & 255);
+    uint32_t x0 = (u >> 8) & sp.wmask, x1 = (x0 + 1) & sp.wmask;
+    uint32_t r0 = ((v >> 8) & sp.hmask) << sp.wshift, r1 = (((v >> 8) + 1) & sp.hmask) << sp.wshift;
+    uint32_t fu = u & 255, fv = v & 255;
+    uint64_t w11 = (fu * fv) >> 8, w10 = fu - w11, w01 = fv - w11, w00 = 256 - fu - fv + w11;
+    uint64_t sum = sp.texels[r0 + x0] * w00 + sp.texels[r0 + x1] * w10 + sp.texels[r1 + x0] * w01 +
+                   sp.texels[r1 + x1] * w11;
+    return (sum >> 8) & 0x00FF00FF00FF00FFull;
+}
+
+inline uint64_t sampleTexel(Sampler sp, uint32_t s, uint32_t t, bool bilinear) {
+    return bilinear ? sampleBilinear(sp, s, t) : samplePoint(sp, s, t);
 }
 
 inline uint32_t toFixedTexel(double v) {
@@ -342,9 +367,9 @@ inline void perspectiveCoords(double sw, double tw, double ow, uint32_t& s, uint
 // fixed texel coordinates. Writes the back buffer unless the chroma key discards the pixel.
 inline void shadePixel(const Ctx& c, int px, int py, int64_t ir, int64_t ig, int64_t ib, int64_t ia,
                        uint32_t s, uint32_t t) {
-    uint32_t texel = 0xFFFFFFFF;
-    if (c.needTex) texel = sampleTexel(c, s, t, c.bilinear);
-    if (c.keyOn && (texel & 0xFFFFFF) == c.keyRGB) return;
+    uint64_t texel = 0x00FF00FF00FF00FFull;
+    if (c.needTex) texel = sampleTexel(samplerOf(c), s, t, c.bilinear);
+    if (c.keyOn && (texel & kTexRGB) == c.keyWide) return;
     uint32_t cr, cg, cb;
     switch (c.colour) {
     case ColSrc::Constant:
@@ -361,13 +386,13 @@ inline void shadePixel(const Ctx& c, int px, int py, int64_t ir, int64_t ig, int
         break;
     }
     if (c.colourTex) {
-        cr = mul8(cr, (texel >> 16) & 255);
-        cg = mul8(cg, (texel >> 8) & 255);
-        cb = mul8(cb, texel & 255);
+        cr = mul8(cr, texR(texel));
+        cg = mul8(cg, texG(texel));
+        cb = mul8(cb, texB(texel));
     }
     uint16_t* dst = c.fb + py * c.width + px;
     if (!c.replace) {
-        uint32_t a = combineAlpha(c, clamp8(ia), texel >> 24);
+        uint32_t a = combineAlpha(c, clamp8(ia), texA(texel));
         uint32_t d = *dst;
         uint32_t dr = expand5(d >> 11), dg = expand6((d >> 5) & 63), db = expand5(d & 31);
         cr = blendChannel(c, cr, dr, a);
@@ -424,18 +449,30 @@ bool makeTriangle(Snapped p0, Snapped p1, Snapped p2, int width, int height, Tri
     return tri.x0 <= tri.x1 && tri.y0 <= tri.y1;
 }
 
-// The covered pixels of row py: [xl, xr], empty when xl > xr.
+// The covered pixels of row py: [xl, xr], empty when xl > xr. Each edge bounds the span where
+// v + ex px >= 0; the bound is estimated in floating point and then made exact in integers.
 inline void rowSpan(const Triangle& tri, int py, int& xl, int& xr) {
     int64_t lo = tri.x0, hi = tri.x1;
     for (const Edge& e : tri.e) {
         int64_t v = e.e0 + e.ey * py; // value at px = 0
         if (e.ex > 0) {
-            lo = std::max(lo, -floorDiv(v, e.ex)); // px >= ceil(-v / ex)
+            int64_t p = int64_t(std::ceil(double(-v) / double(e.ex)));
+            while (v + e.ex * p < 0)
+                ++p;
+            while (v + e.ex * (p - 1) >= 0)
+                --p;
+            lo = std::max(lo, p);
         } else if (e.ex < 0) {
-            hi = std::min(hi, floorDiv(v, -e.ex)); // px <= floor(v / -ex)
+            int64_t p = int64_t(std::floor(double(v) / double(-e.ex)));
+            while (v + e.ex * p < 0)
+                --p;
+            while (v + e.ex * (p + 1) >= 0)
+                ++p;
+            hi = std::min(hi, p);
         } else if (v < 0) {
             hi = lo - 1;
         }
+        if (lo > hi) break;
     }
     xl = int(lo);
     xr = int(hi);
@@ -476,35 +513,65 @@ void spanGeneric(const Ctx& c, int py, int xl, int xr) {
     }
 }
 
+// Texels of a span, filtered, into `out`. Kept scalar: GCC would otherwise vectorise the 64-bit
+// multiplies with SSE2, whose emulation of them is slower than the scalar ones.
+template <bool BILINEAR>
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
+void fetchSpan(Sampler sp, uint32_t s, uint32_t t, uint32_t sgx, uint32_t tgx, int n, uint64_t* out) {
+    for (int i = 0; i < n; ++i) {
+        out[i] = BILINEAR ? sampleBilinear(sp, s, t) : samplePoint(sp, s, t);
+        s += sgx, t += tgx;
+    }
+}
+
+// Dither tables of one pixel position: the three channel tables of its threshold.
+struct DitherCell {
+    const uint16_t *r, *g, *b;
+};
+
 // Specialised span loop: affine texture (or none), colour modulated by a constant or iterated colour,
-// optional key, written without blending. The hot modes of the game's opaque geometry.
+// optional key, written without blending: the hot modes of the game's opaque geometry. Texels are
+// fetched and filtered for the whole span first, then combined, keyed, dithered and written.
 template <int TEX, bool ITER, bool KEY> void spanReplace(const Ctx& c, int py, int xl, int xr) {
     uint16_t* dst = c.fb + py * c.width;
-    const int* bayer = kBayer[py & 3];
-    int64_t r = c.r.at(xl, py), g = c.g.at(xl, py), b = c.b.at(xl, py);
-    uint32_t s = uint32_t(uint64_t(c.s.at(xl, py))), t = uint32_t(uint64_t(c.t.at(xl, py)));
-    const uint32_t sgx = uint32_t(uint64_t(c.s.gx)), tgx = uint32_t(uint64_t(c.t.gx));
+    DitherCell cells[4];
+    for (int i = 0; i < 4; ++i) {
+        int d = kBayer[py & 3][(xl + i) & 3];
+        cells[i] = DitherCell{kDither.r[d], kDither.g[d], kDither.b[d]};
+    }
     uint32_t kr = (c.constant >> 16) & 255, kg = (c.constant >> 8) & 255, kb = c.constant & 255;
     if (c.colour == ColSrc::White) kr = kg = kb = 255;
     if (c.colour == ColSrc::Zero) kr = kg = kb = 0;
-    for (int px = xl; px <= xr; ++px) {
+    const int n = xr - xl + 1;
+    const uint64_t key = c.keyWide;
+    uint64_t texels[kMaxWidth];
+    if constexpr (TEX != kTexNone) {
+        Sampler sp = samplerOf(c);
+        uint32_t s = uint32_t(uint64_t(c.s.at(xl, py))), t = uint32_t(uint64_t(c.t.at(xl, py)));
+        const uint32_t sgx = uint32_t(uint64_t(c.s.gx)), tgx = uint32_t(uint64_t(c.t.gx));
+        fetchSpan<TEX == kTexBilinear>(sp, s, t, sgx, tgx, n, texels);
+    }
+    int64_t r = 0, g = 0, b = 0;
+    if constexpr (ITER) r = c.r.at(xl, py), g = c.g.at(xl, py), b = c.b.at(xl, py);
+    for (int i = 0; i < n; ++i) {
         uint32_t cr = kr, cg = kg, cb = kb;
         if constexpr (ITER) {
             cr = clamp8(r), cg = clamp8(g), cb = clamp8(b);
             r += c.r.gx, g += c.g.gx, b += c.b.gx;
         }
         if constexpr (TEX != kTexNone) {
-            uint32_t texel = sampleTexel(c, s, t, TEX == kTexBilinear);
-            s += sgx, t += tgx;
+            uint64_t texel = texels[i];
             if constexpr (KEY) {
-                if ((texel & 0xFFFFFF) == c.keyRGB) continue;
+                if ((texel & kTexRGB) == key) continue;
             }
-            cr = mul8(cr, (texel >> 16) & 255);
-            cg = mul8(cg, (texel >> 8) & 255);
-            cb = mul8(cb, texel & 255);
+            cr = mul8(cr, texR(texel));
+            cg = mul8(cg, texG(texel));
+            cb = mul8(cb, texB(texel));
         }
-        int d = bayer[px & 3];
-        dst[px] = uint16_t(kDither.r[d][cr] | kDither.g[d][cg] | kDither.b[d][cb]);
+        const DitherCell& cell = cells[i & 3];
+        dst[xl + i] = uint16_t(cell.r[cr] | cell.g[cg] | cell.b[cb]);
     }
 }
 

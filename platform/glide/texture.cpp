@@ -28,12 +28,12 @@ struct Entry {
     uint32_t bytes; // extent in texture memory
     bool hasAlpha;
     int width, height;
-    std::vector<uint32_t> texels;
+    std::vector<uint64_t> texels;
 };
 
 std::unordered_map<Key, Entry, KeyHash> gCache;
 size_t gCachedTexels = 0;
-constexpr size_t kCacheTexelLimit = 16u << 20; // 64 MB of decoded texels, then start afresh
+constexpr size_t kCacheTexelLimit = 8u << 20; // 64 MB of decoded texels, then start afresh
 
 uint32_t expand(uint32_t v, int bits) {
     // Bit replication: the top bits fill the low ones, so full scale maps to 255.
@@ -155,7 +155,7 @@ Texture currentTexture() {
         const GuNccTable& ncc = b.ncc[r.nccSelect];
         for (int i = 0; i < w * h; ++i) {
             uint32_t v = bpp == 1 ? src[i] : uint32_t(src[2 * i] | src[2 * i + 1] << 8);
-            e.texels[size_t(i)] = decodeTexel(r.sourceFormat, v, b, ncc);
+            e.texels[size_t(i)] = widenTexel(decodeTexel(r.sourceFormat, v, b, ncc));
         }
         if (gCachedTexels + e.texels.size() > kCacheTexelLimit) clearTextureCache();
         gCachedTexels += e.texels.size();

@@ -15,7 +15,7 @@ using namespace boardtest;
 
 namespace {
 
-constexpr const char* kTestCardHash = "429eefcdd4ba3ee0";
+constexpr const char* kTestCardHash = "dc3a682efad4f111";
 
 uint32_t gNextAddress = 0;
 
