@@ -81,10 +81,13 @@ inline uint64_t widenTexel(uint32_t argb) {
 }
 
 // The decoded largest level of the current source as widened texels, or null when nothing can be
-// sampled (no source, or a source outside texture memory).
+// sampled (no source, or a source outside texture memory). Rows are width + 1 texels apart and there
+// are height + 1 of them: the extra column and row repeat the first ones, so the bilinear footprint
+// never needs to wrap inside the texture.
 struct Texture {
     const uint64_t* texels = nullptr;
     int width = 0, height = 0; // powers of two
+    int stride = 0;            // width + 1
     int longSide = 0;
     bool hasAlpha = false;
 };

@@ -280,7 +280,7 @@ void grTexDownloadMipMap(GrChipID_t tmu, FxU32 start, FxU32 evenOdd, GrTexInfo* 
     Board& b = board();
     uint32_t at = start;
     for (int lod = info->largeLod; lod <= info->smallLod; ++lod) {
-        int w, h;
+        int w = 0, h = 0;
         levelDims(lod, info->aspectRatio, w, h);
         uint32_t bytes = uint32_t(w * h * texelBytes(info->format));
         uint32_t mask = (lod & 1) ? GR_MIPMAPLEVELMASK_ODD : GR_MIPMAPLEVELMASK_EVEN;

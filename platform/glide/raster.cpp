@@ -19,6 +19,13 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define VUZ_GLIDE_SSE2 1
+#else
+#define VUZ_GLIDE_SSE2 0
+#endif
+
 namespace glideboard {
 
 namespace {
@@ -43,19 +50,22 @@ inline uint32_t expand6(uint32_t v) {
     return (v << 2) | (v >> 4);
 }
 
-// 4 x 4 ordered dither. Thresholds span the middle of a quantisation step, so a colour that RGB 565
-// represents exactly is written unchanged, and other colours mix their two neighbours in the pattern.
+// 4 x 4 ordered dither: a channel v quantised to n levels is (v (n - 1) + T) / 255 rounded down, with
+// the threshold T of the pixel's place in the 4 x 4 pattern. The thresholds span the middle of a step
+// (58/255 to 208/255), so a colour that RGB 565 represents exactly is written unchanged, and other
+// colours mix their two neighbours in the pattern.
 constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+constexpr int ditherThreshold(int d) {
+    return 53 + 5 * (2 * d + 1);
+}
 
 struct DitherTables {
     uint16_t r[16][256], g[16][256], b[16][256];
     DitherTables() {
         for (int d = 0; d < 16; ++d) {
-            // threshold in 1/8160 of a step: from 0.21 to 0.79 of the step
-            int thr = 1550 + 158 * (2 * d + 1);
             for (int v = 0; v < 256; ++v) {
-                int q5 = (v * 31 * 32 + thr) / (255 * 32);
-                int q6 = (v * 63 * 32 + thr) / (255 * 32);
+                int q5 = (v * 31 + ditherThreshold(d)) / 255;
+                int q6 = (v * 63 + ditherThreshold(d)) / 255;
                 r[d][v] = uint16_t(q5 << 11);
                 g[d][v] = uint16_t(q6 << 5);
                 b[d][v] = uint16_t(q5);
@@ -110,11 +120,12 @@ struct Ctx {
     uint32_t constant = 0; // ARGB
     int aFunc = 0, aFactor = 0, aLocal = 0, aOther = 0, aInvert = 0;
     int bSrc = GR_BLEND_ONE, bDst = GR_BLEND_ZERO;
-    bool replace = false; // the blend writes the source colour unchanged
+    bool replace = false;       // the blend writes the source colour unchanged
+    bool alphaConstant = false; // every pixel has alpha alphaValue
+    uint32_t alphaValue = 0;
 
     Texture tex;
     uint32_t wmask = 0, hmask = 0;
-    int wshift = 0;
     double texScale = 1; // texels per unit of s and t
 
     Plane r, g, b, a;
@@ -195,9 +206,6 @@ bool buildCtx(Ctx& c) {
     if (c.needTex) {
         c.wmask = uint32_t(c.tex.width - 1);
         c.hmask = uint32_t(c.tex.height - 1);
-        c.wshift = 0;
-        while ((1 << c.wshift) < c.tex.width)
-            ++c.wshift;
         c.texScale = c.tex.longSide / 256.0;
         c.bilinear = r.magFilter == GR_TEXTUREFILTER_BILINEAR;
     }
@@ -317,35 +325,35 @@ constexpr uint64_t kTexRGB = 0x000000FF00FF00FFull;
 // The texture as the sampler reads it; a small value the span loops keep in registers.
 struct Sampler {
     const uint64_t* texels;
-    uint32_t wmask, hmask;
-    int wshift;
+    uint32_t wmask, hmask, stride;
 };
 
 inline Sampler samplerOf(const Ctx& c) {
-    return Sampler{c.tex.texels, c.wmask, c.hmask, c.wshift};
+    return Sampler{c.tex.texels, c.wmask, c.hmask, uint32_t(c.tex.stride)};
 }
 
 // s and t in texel units with 16 fractional bits, wrapped modulo 2^32.
 inline uint64_t samplePoint(Sampler sp, uint32_t s, uint32_t t) {
-    return sp.texels[(((t >> 16) & sp.hmask) << sp.wshift) + ((s >> 16) & sp.wmask)];
+    return sp.texels[((t >> 16) & sp.hmask) * sp.stride + ((s >> 16) & sp.wmask)];
 }
 
-// Bilinear filter with 8-bit fractions. Texel centres sit at half-texel positions, so the footprint
-// starts half a texel back; the four weights sum to 256, each channel is (sum of weight x texel) / 256
-// rounded down.
-inline uint64_t sampleBilinear(Sampler sp, uint32_t s, uint32_t t) {
-    uint32_t u = (s >> 8) - 128, v = (t >> 8) - 128;
-    uint32_t x0 = (u >> 8) & sp.wmask, x1 = (x0 + 1) & sp.wmask;
-    uint32_t r0 = ((v >> 8) & sp.hmask) << sp.wshift, r1 = (((v >> 8) + 1) & sp.hmask) << sp.wshift;
-    uint32_t fu = u & 255, fv = v & 255;
+// Texel centres sit at half-texel positions, so the bilinear footprint starts half a texel back: the
+// filter takes s and t less half a texel.
+constexpr uint32_t kHalfTexel = 0x8000;
+
+// Bilinear filter with 8-bit fractions of s and t less half a texel: the four weights sum to 256, each
+// channel is (sum of weight x texel) / 256 rounded down.
+inline uint64_t sampleBilinear(Sampler sp, uint32_t sh, uint32_t th) {
+    uint32_t fu = (sh >> 8) & 255, fv = (th >> 8) & 255;
+    uint32_t at = ((th >> 16) & sp.hmask) * sp.stride + ((sh >> 16) & sp.wmask);
     uint64_t w11 = (fu * fv) >> 8, w10 = fu - w11, w01 = fv - w11, w00 = 256 - fu - fv + w11;
-    uint64_t sum = sp.texels[r0 + x0] * w00 + sp.texels[r0 + x1] * w10 + sp.texels[r1 + x0] * w01 +
-                   sp.texels[r1 + x1] * w11;
+    const uint64_t* p = sp.texels + at;
+    uint64_t sum = p[0] * w00 + p[1] * w10 + p[sp.stride] * w01 + p[sp.stride + 1] * w11;
     return (sum >> 8) & 0x00FF00FF00FF00FFull;
 }
 
 inline uint64_t sampleTexel(Sampler sp, uint32_t s, uint32_t t, bool bilinear) {
-    return bilinear ? sampleBilinear(sp, s, t) : samplePoint(sp, s, t);
+    return bilinear ? sampleBilinear(sp, s - kHalfTexel, t - kHalfTexel) : samplePoint(sp, s, t);
 }
 
 inline uint32_t toFixedTexel(double v) {
@@ -407,6 +415,7 @@ inline void shadePixel(const Ctx& c, int px, int py, int64_t ir, int64_t ig, int
 // Edge function of a -> b at pixel centres, oriented so the inside is >= 0 (after the fill-rule bias).
 struct Edge {
     int64_t e0 = 0, ex = 0, ey = 0; // value at pixel (0, 0), step per pixel in x and in y
+    double inv = 0;                 // 1 / ex, for a first estimate of a span's end
     int64_t at(int px, int py) const { return e0 + ex * px + ey * py; }
 };
 
@@ -420,6 +429,7 @@ Edge makeEdge(const Snapped& a, const Snapped& b) {
     // Top edge (horizontal, inside below) and left edges (going up) own their boundary pixels.
     bool topLeft = (dy == 0 && dx > 0) || dy < 0;
     if (!topLeft) e.e0 -= 1;
+    if (e.ex != 0) e.inv = 1.0 / double(e.ex);
     return e;
 }
 
@@ -456,14 +466,14 @@ inline void rowSpan(const Triangle& tri, int py, int& xl, int& xr) {
     for (const Edge& e : tri.e) {
         int64_t v = e.e0 + e.ey * py; // value at px = 0
         if (e.ex > 0) {
-            int64_t p = int64_t(std::ceil(double(-v) / double(e.ex)));
+            int64_t p = int64_t(double(-v) * e.inv);
             while (v + e.ex * p < 0)
                 ++p;
             while (v + e.ex * (p - 1) >= 0)
                 --p;
             lo = std::max(lo, p);
         } else if (e.ex < 0) {
-            int64_t p = int64_t(std::floor(double(v) / double(-e.ex)));
+            int64_t p = int64_t(double(v) * -e.inv);
             while (v + e.ex * p < 0)
                 --p;
             while (v + e.ex * (p + 1) >= 0)
@@ -531,6 +541,40 @@ struct DitherCell {
     const uint16_t *r, *g, *b;
 };
 
+#if VUZ_GLIDE_SSE2
+// Texels of a span times a constant colour, dithered and written, two pixels at a time: the same
+// arithmetic as mul8 and the dither tables, in 16-bit lanes. Returns how many pixels it handled (all but
+// an odd last one).
+template <bool KEY>
+int modulateSse2(const uint64_t* texels, int n, uint32_t kr, uint32_t kg, uint32_t kb, uint64_t key, int py,
+                 int xl, uint16_t* out) {
+    const __m128i k = _mm_set_epi16(0, short(kr), short(kg), short(kb), 0, short(kr), short(kg), short(kb));
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i levels = _mm_set_epi16(0, 31, 63, 31, 0, 31, 63, 31);
+    const __m128i place = _mm_set_epi16(0, 2048, 32, 1, 0, 2048, 32, 1);
+    const __m128i c257 = _mm_set1_epi16(257);
+    // Thresholds (plus the rounding 1) of pixel pairs (xl, xl + 1) and (xl + 2, xl + 3).
+    __m128i thr[2];
+    for (int j = 0; j < 2; ++j) {
+        short t0 = short(ditherThreshold(kBayer[py & 3][(xl + 2 * j) & 3]) + 1);
+        short t1 = short(ditherThreshold(kBayer[py & 3][(xl + 2 * j + 1) & 3]) + 1);
+        thr[j] = _mm_set_epi16(0, t1, t1, t1, 0, t0, t0, t0);
+    }
+    int i = 0;
+    for (; i + 1 < n; i += 2) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
+        __m128i m = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, k), c255), 8);
+        __m128i q = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(m, levels), thr[(i >> 1) & 1]), c257);
+        __m128i p = _mm_madd_epi16(q, place);
+        p = _mm_add_epi32(p, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 3, 0, 1)));
+        uint16_t p0 = uint16_t(_mm_cvtsi128_si32(p)), p1 = uint16_t(_mm_cvtsi128_si32(_mm_srli_si128(p, 8)));
+        if (!KEY || (texels[i] & kTexRGB) != key) out[i] = p0;
+        if (!KEY || (texels[i + 1] & kTexRGB) != key) out[i + 1] = p1;
+    }
+    return i;
+}
+#endif
+
 // Specialised span loop: affine texture (or none), colour modulated by a constant or iterated colour,
 // optional key, written without blending: the hot modes of the game's opaque geometry. Texels are
 // fetched and filtered for the whole span first, then combined, keyed, dithered and written.
@@ -551,11 +595,17 @@ template <int TEX, bool ITER, bool KEY> void spanReplace(const Ctx& c, int py, i
         Sampler sp = samplerOf(c);
         uint32_t s = uint32_t(uint64_t(c.s.at(xl, py))), t = uint32_t(uint64_t(c.t.at(xl, py)));
         const uint32_t sgx = uint32_t(uint64_t(c.s.gx)), tgx = uint32_t(uint64_t(c.t.gx));
+        if constexpr (TEX == kTexBilinear) s -= kHalfTexel, t -= kHalfTexel;
         fetchSpan<TEX == kTexBilinear>(sp, s, t, sgx, tgx, n, texels);
     }
+    int i = 0;
+#if VUZ_GLIDE_SSE2
+    if constexpr (TEX != kTexNone && !ITER)
+        i = modulateSse2<KEY>(texels, n, kr, kg, kb, key, py, xl, dst + xl);
+#endif
     int64_t r = 0, g = 0, b = 0;
     if constexpr (ITER) r = c.r.at(xl, py), g = c.g.at(xl, py), b = c.b.at(xl, py);
-    for (int i = 0; i < n; ++i) {
+    for (; i < n; ++i) {
         uint32_t cr = kr, cg = kg, cb = kb;
         if constexpr (ITER) {
             cr = clamp8(r), cg = clamp8(g), cb = clamp8(b);
@@ -575,10 +625,122 @@ template <int TEX, bool ITER, bool KEY> void spanReplace(const Ctx& c, int py, i
     }
 }
 
+// The blend rows the game uses, as (source factor, destination factor) pairs.
+enum BlendPair { kAddScaled, kOver, kDarken, kAdd, kBothAlpha, kPairCount };
+struct BlendPairRow {
+    int src, dst;
+};
+constexpr BlendPairRow kBlendPairs[kPairCount] = {
+    {GR_BLEND_SRC_ALPHA, GR_BLEND_ONE},
+    {GR_BLEND_SRC_ALPHA, GR_BLEND_ONE_MINUS_SRC_ALPHA},
+    {GR_BLEND_ZERO, GR_BLEND_ONE_MINUS_SRC_COLOR},
+    {GR_BLEND_ONE, GR_BLEND_ONE},
+    {GR_BLEND_SRC_ALPHA, GR_BLEND_SRC_ALPHA},
+};
+
+// One blended channel of a pair: the blend of the generic pipeline with its factors known (a factor of
+// ONE leaves the value unchanged, as mul8 by 255 does).
+template <int PAIR> inline uint32_t blendPair(uint32_t s, uint32_t d, uint32_t a) {
+    uint32_t v;
+    if constexpr (PAIR == kAddScaled) v = mul8(s, a) + d;
+    if constexpr (PAIR == kOver) v = mul8(s, a) + mul8(d, 255 - a);
+    if constexpr (PAIR == kDarken) v = mul8(d, 255 - s);
+    if constexpr (PAIR == kAdd) v = s + d;
+    if constexpr (PAIR == kBothAlpha) v = mul8(s, a) + mul8(d, a);
+    return v > 255 ? 255 : v;
+}
+
+// Specialised span loop for the blended rows: affine texture (or none), colour modulated by a constant
+// or iterated colour, optional key, alpha constant over the primitive or combined per pixel.
+template <int TEX, bool ITER, bool KEY, int PAIR, bool CONSTA>
+void spanBlend(const Ctx& c, int py, int xl, int xr) {
+    uint16_t* dst = c.fb + py * c.width + xl;
+    DitherCell cells[4];
+    for (int i = 0; i < 4; ++i) {
+        int d = kBayer[py & 3][(xl + i) & 3];
+        cells[i] = DitherCell{kDither.r[d], kDither.g[d], kDither.b[d]};
+    }
+    uint32_t kr = (c.constant >> 16) & 255, kg = (c.constant >> 8) & 255, kb = c.constant & 255;
+    if (c.colour == ColSrc::White) kr = kg = kb = 255;
+    if (c.colour == ColSrc::Zero) kr = kg = kb = 0;
+    const int n = xr - xl + 1;
+    const uint64_t key = c.keyWide;
+    uint64_t texels[kMaxWidth];
+    if constexpr (TEX != kTexNone) {
+        uint32_t s = uint32_t(uint64_t(c.s.at(xl, py))) - kHalfTexel;
+        uint32_t t = uint32_t(uint64_t(c.t.at(xl, py))) - kHalfTexel;
+        fetchSpan<true>(samplerOf(c), s, t, uint32_t(uint64_t(c.s.gx)), uint32_t(uint64_t(c.t.gx)), n,
+                        texels);
+    }
+    int64_t r = 0, g = 0, b = 0, a = 0;
+    if constexpr (ITER) r = c.r.at(xl, py), g = c.g.at(xl, py), b = c.b.at(xl, py);
+    if constexpr (!CONSTA) a = c.a.at(xl, py);
+    const uint32_t alpha = c.alphaValue;
+    for (int i = 0; i < n; ++i) {
+        uint32_t cr = kr, cg = kg, cb = kb, ca = alpha;
+        uint64_t texel = 0x00FF00FF00FF00FFull;
+        if constexpr (ITER) {
+            cr = clamp8(r), cg = clamp8(g), cb = clamp8(b);
+            r += c.r.gx, g += c.g.gx, b += c.b.gx;
+        }
+        int64_t ia = a;
+        if constexpr (!CONSTA) a += c.a.gx;
+        if constexpr (TEX != kTexNone) {
+            texel = texels[i];
+            if constexpr (KEY) {
+                if ((texel & kTexRGB) == key) continue;
+            }
+            cr = mul8(cr, texR(texel));
+            cg = mul8(cg, texG(texel));
+            cb = mul8(cb, texB(texel));
+        }
+        if constexpr (!CONSTA) ca = combineAlpha(c, clamp8(ia), texA(texel));
+        uint32_t d = dst[i];
+        cr = blendPair<PAIR>(cr, expand5(d >> 11), ca);
+        cg = blendPair<PAIR>(cg, expand6((d >> 5) & 63), ca);
+        cb = blendPair<PAIR>(cb, expand5(d & 31), ca);
+        const DitherCell& cell = cells[i & 3];
+        dst[i] = uint16_t(cell.r[cr] | cell.g[cg] | cell.b[cb]);
+    }
+}
+
 using SpanFn = void (*)(const Ctx&, int, int, int);
 
+template <int TEX, bool ITER, bool KEY, bool CONSTA> constexpr std::array<SpanFn, kPairCount> blendRow() {
+    return {spanBlend<TEX, ITER, KEY, kAddScaled, CONSTA>, spanBlend<TEX, ITER, KEY, kOver, CONSTA>,
+            spanBlend<TEX, ITER, KEY, kDarken, CONSTA>, spanBlend<TEX, ITER, KEY, kAdd, CONSTA>,
+            spanBlend<TEX, ITER, KEY, kBothAlpha, CONSTA>};
+}
+
+SpanFn pickBlendSpan(const Ctx& c) {
+    int pair = 0;
+    while (pair < kPairCount && !(kBlendPairs[pair].src == c.bSrc && kBlendPairs[pair].dst == c.bDst))
+        ++pair;
+    if (pair == kPairCount) return spanGeneric;
+    bool iter = c.colour == ColSrc::Iterated;
+    if (!c.colourTex) {
+        if (c.needTex) return spanGeneric;
+        // [iterated][constant alpha]
+        static constexpr std::array<SpanFn, kPairCount> kUntextured[2][2] = {
+            {blendRow<kTexNone, false, false, false>(), blendRow<kTexNone, false, false, true>()},
+            {blendRow<kTexNone, true, false, false>(), blendRow<kTexNone, true, false, true>()},
+        };
+        return kUntextured[iter][c.alphaConstant][pair];
+    }
+    if (!c.bilinear) return spanGeneric;
+    // [iterated][key][constant alpha]
+    static constexpr std::array<SpanFn, kPairCount> kTextured[2][2][2] = {
+        {{blendRow<kTexBilinear, false, false, false>(), blendRow<kTexBilinear, false, false, true>()},
+         {blendRow<kTexBilinear, false, true, false>(), blendRow<kTexBilinear, false, true, true>()}},
+        {{blendRow<kTexBilinear, true, false, false>(), blendRow<kTexBilinear, true, false, true>()},
+         {blendRow<kTexBilinear, true, true, false>(), blendRow<kTexBilinear, true, true, true>()}},
+    };
+    return kTextured[iter][c.keyOn][c.alphaConstant][pair];
+}
+
 SpanFn pickSpan(const Ctx& c) {
-    if (!c.replace || c.perspective) return spanGeneric;
+    if (c.perspective) return spanGeneric;
+    if (!c.replace) return pickBlendSpan(c);
     bool iter = c.colour == ColSrc::Iterated;
     if (!c.colourTex) {
         if (c.needTex) return spanGeneric;
@@ -631,10 +793,10 @@ bool setupPlanes(Ctx& c, const Snapped& p0, const Snapped& p1, const Snapped& p2
             c.ow = ps.solve(v0.oow, v1.oow, v2.oow);
         }
     }
-    uint32_t alpha;
+    c.alphaConstant = constantAlpha(c, c.alphaValue);
     bool opaqueBlend = c.bSrc == GR_BLEND_ONE && c.bDst == GR_BLEND_ZERO;
     bool alphaBlendFull = c.bSrc == GR_BLEND_SRC_ALPHA && c.bDst == GR_BLEND_ONE_MINUS_SRC_ALPHA &&
-                          constantAlpha(c, alpha) && alpha == 255;
+                          c.alphaConstant && c.alphaValue == 255;
     c.replace = opaqueBlend || alphaBlendFull;
     return true;
 }

@@ -150,12 +150,16 @@ Texture currentTexture() {
         e.hasAlpha = formatHasAlpha(r.sourceFormat);
         e.width = w;
         e.height = h;
-        e.texels.resize(size_t(w) * h);
+        const int stride = w + 1;
+        e.texels.resize(size_t(stride) * (h + 1));
         const uint8_t* src = b.texMemory + r.sourceAddress;
         const GuNccTable& ncc = b.ncc[r.nccSelect];
-        for (int i = 0; i < w * h; ++i) {
-            uint32_t v = bpp == 1 ? src[i] : uint32_t(src[2 * i] | src[2 * i + 1] << 8);
-            e.texels[size_t(i)] = widenTexel(decodeTexel(r.sourceFormat, v, b, ncc));
+        for (int y = 0; y <= h; ++y) {
+            for (int x = 0; x <= w; ++x) {
+                int i = (y & (h - 1)) * w + (x & (w - 1));
+                uint32_t v = bpp == 1 ? src[i] : uint32_t(src[2 * i] | src[2 * i + 1] << 8);
+                e.texels[size_t(y * stride + x)] = widenTexel(decodeTexel(r.sourceFormat, v, b, ncc));
+            }
         }
         if (gCachedTexels + e.texels.size() > kCacheTexelLimit) clearTextureCache();
         gCachedTexels += e.texels.size();
@@ -166,6 +170,7 @@ Texture currentTexture() {
     t.texels = e.texels.data();
     t.width = e.width;
     t.height = e.height;
+    t.stride = e.width + 1;
     t.longSide = std::max(e.width, e.height);
     t.hasAlpha = e.hasAlpha;
     return t;

@@ -466,6 +466,7 @@ struct Mode {
     int aFunc, aFactor, aLocal, aOther;
     bool textured, key, bilinear, perspective;
     int format;
+    int aspect = GR_ASPECT_1x1;
 };
 
 const Mode kModes[] = {
@@ -483,6 +484,8 @@ const Mode kModes[] = {
     {"flat", 3, 4, 0, 1, 0, 1, 2, false, false, true, false, 0},
     {"flat semi", 3, 1, 1, 1, 0, 1, 2, false, false, true, false, 0},
     {"gouraud additive", 2, 4, 4, 1, 0, 1, 2, false, false, true, false, 0},
+    {"wide texture", 7, 1, 5, 1, 0, 1, 2, true, true, true, false, GR_TEXFMT_RGB_565, GR_ASPECT_4x1},
+    {"tall texture blended", 6, 1, 4, 1, 0, 0, 2, true, false, true, false, GR_TEXFMT_RGB_565, GR_ASPECT_1x8},
 };
 
 class SpanVersusReference : public BoardTest, public ::testing::WithParamInterface<Mode> {};
@@ -496,7 +499,7 @@ TEST_P(SpanVersusReference, SamePixelsOnRandomTriangles) {
         t = uint16_t(byte(rng) << 8 | byte(rng));
     for (size_t i = 0; i < texels.size(); i += 5)
         texels[i] = 0; // some key-coloured texels
-    if (m.textured) useTexture(0, GR_LOD_64, GR_ASPECT_1x1, m.format, texels);
+    if (m.textured) useTexture(0, GR_LOD_64, m.aspect, m.format, texels);
     guColorCombineFunction(m.preset);
     grAlphaBlendFunction(m.blendSrc, m.blendDst, GR_BLEND_ZERO, GR_BLEND_ZERO);
     grAlphaCombine(m.aFunc, m.aFactor, m.aLocal, m.aOther, FXFALSE);
