@@ -102,9 +102,8 @@ void setMode(Mode m) {
     }
 }
 
-void BM_GlideFill(benchmark::State& state) {
+void BM_GlideFill(benchmark::State& state, Mode m) {
     openBoard();
-    Mode m = Mode(state.range(0));
     setMode(m);
     std::vector<Tri> tris = triangles();
     double pixels = 0;
@@ -117,12 +116,10 @@ void BM_GlideFill(benchmark::State& state) {
     state.counters["Mpixel/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
     glideReset();
 }
-BENCHMARK(BM_GlideFill)
-    ->Arg(kOpaqueTextured)
-    ->ArgName("opaque_bilinear")
-    ->Arg(kKeyedTextured)
-    ->Arg(kBlendedTextured)
-    ->Arg(kGouraud);
+BENCHMARK_CAPTURE(BM_GlideFill, opaque_bilinear_modulated, kOpaqueTextured);
+BENCHMARK_CAPTURE(BM_GlideFill, keyed_yiq_bilinear, kKeyedTextured);
+BENCHMARK_CAPTURE(BM_GlideFill, blended_bilinear, kBlendedTextured);
+BENCHMARK_CAPTURE(BM_GlideFill, untextured_gouraud, kGouraud);
 
 void BM_GlideTexSource(benchmark::State& state) {
     openBoard();

@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -575,29 +576,44 @@ int modulateSse2(const uint64_t* texels, int n, uint32_t kr, uint32_t kg, uint32
 }
 #endif
 
+// What the specialised span loops share: the row's dither cells, the constant colour of the combine,
+// and the span's texels, fetched and filtered first.
+struct SpanSetup {
+    DitherCell cells[4];
+    uint32_t kr, kg, kb;
+
+    template <int TEX>
+    SpanSetup(std::integral_constant<int, TEX>, const Ctx& c, int py, int xl, int n, uint64_t* texels) {
+        for (int i = 0; i < 4; ++i) {
+            int d = kBayer[py & 3][(xl + i) & 3];
+            cells[i] = DitherCell{kDither.r[d], kDither.g[d], kDither.b[d]};
+        }
+        kr = (c.constant >> 16) & 255, kg = (c.constant >> 8) & 255, kb = c.constant & 255;
+        if (c.colour == ColSrc::White) kr = kg = kb = 255;
+        if (c.colour == ColSrc::Zero) kr = kg = kb = 0;
+        if constexpr (TEX != kTexNone) {
+            uint32_t s = uint32_t(uint64_t(c.s.at(xl, py))), t = uint32_t(uint64_t(c.t.at(xl, py)));
+            if constexpr (TEX == kTexBilinear) s -= kHalfTexel, t -= kHalfTexel;
+            fetchSpan<TEX == kTexBilinear>(samplerOf(c), s, t, uint32_t(uint64_t(c.s.gx)),
+                                           uint32_t(uint64_t(c.t.gx)), n, texels);
+        }
+    }
+    uint16_t dither(int i, uint32_t r, uint32_t g, uint32_t b) const {
+        const DitherCell& cell = cells[i & 3];
+        return uint16_t(cell.r[r] | cell.g[g] | cell.b[b]);
+    }
+};
+
 // Specialised span loop: affine texture (or none), colour modulated by a constant or iterated colour,
 // optional key, written without blending: the hot modes of the game's opaque geometry. Texels are
 // fetched and filtered for the whole span first, then combined, keyed, dithered and written.
 template <int TEX, bool ITER, bool KEY> void spanReplace(const Ctx& c, int py, int xl, int xr) {
     uint16_t* dst = c.fb + py * c.width;
-    DitherCell cells[4];
-    for (int i = 0; i < 4; ++i) {
-        int d = kBayer[py & 3][(xl + i) & 3];
-        cells[i] = DitherCell{kDither.r[d], kDither.g[d], kDither.b[d]};
-    }
-    uint32_t kr = (c.constant >> 16) & 255, kg = (c.constant >> 8) & 255, kb = c.constant & 255;
-    if (c.colour == ColSrc::White) kr = kg = kb = 255;
-    if (c.colour == ColSrc::Zero) kr = kg = kb = 0;
     const int n = xr - xl + 1;
     const uint64_t key = c.keyWide;
     uint64_t texels[kMaxWidth];
-    if constexpr (TEX != kTexNone) {
-        Sampler sp = samplerOf(c);
-        uint32_t s = uint32_t(uint64_t(c.s.at(xl, py))), t = uint32_t(uint64_t(c.t.at(xl, py)));
-        const uint32_t sgx = uint32_t(uint64_t(c.s.gx)), tgx = uint32_t(uint64_t(c.t.gx));
-        if constexpr (TEX == kTexBilinear) s -= kHalfTexel, t -= kHalfTexel;
-        fetchSpan<TEX == kTexBilinear>(sp, s, t, sgx, tgx, n, texels);
-    }
+    const SpanSetup set(std::integral_constant<int, TEX>{}, c, py, xl, n, texels);
+    const uint32_t kr = set.kr, kg = set.kg, kb = set.kb;
     int i = 0;
 #if VUZ_GLIDE_SSE2
     if constexpr (TEX != kTexNone && !ITER)
@@ -620,8 +636,7 @@ template <int TEX, bool ITER, bool KEY> void spanReplace(const Ctx& c, int py, i
             cg = mul8(cg, texG(texel));
             cb = mul8(cb, texB(texel));
         }
-        const DitherCell& cell = cells[i & 3];
-        dst[xl + i] = uint16_t(cell.r[cr] | cell.g[cg] | cell.b[cb]);
+        dst[xl + i] = set.dither(i, cr, cg, cb);
     }
 }
 
@@ -655,23 +670,11 @@ template <int PAIR> inline uint32_t blendPair(uint32_t s, uint32_t d, uint32_t a
 template <int TEX, bool ITER, bool KEY, int PAIR, bool CONSTA>
 void spanBlend(const Ctx& c, int py, int xl, int xr) {
     uint16_t* dst = c.fb + py * c.width + xl;
-    DitherCell cells[4];
-    for (int i = 0; i < 4; ++i) {
-        int d = kBayer[py & 3][(xl + i) & 3];
-        cells[i] = DitherCell{kDither.r[d], kDither.g[d], kDither.b[d]};
-    }
-    uint32_t kr = (c.constant >> 16) & 255, kg = (c.constant >> 8) & 255, kb = c.constant & 255;
-    if (c.colour == ColSrc::White) kr = kg = kb = 255;
-    if (c.colour == ColSrc::Zero) kr = kg = kb = 0;
     const int n = xr - xl + 1;
     const uint64_t key = c.keyWide;
     uint64_t texels[kMaxWidth];
-    if constexpr (TEX != kTexNone) {
-        uint32_t s = uint32_t(uint64_t(c.s.at(xl, py))) - kHalfTexel;
-        uint32_t t = uint32_t(uint64_t(c.t.at(xl, py))) - kHalfTexel;
-        fetchSpan<true>(samplerOf(c), s, t, uint32_t(uint64_t(c.s.gx)), uint32_t(uint64_t(c.t.gx)), n,
-                        texels);
-    }
+    const SpanSetup set(std::integral_constant<int, TEX>{}, c, py, xl, n, texels);
+    const uint32_t kr = set.kr, kg = set.kg, kb = set.kb;
     int64_t r = 0, g = 0, b = 0, a = 0;
     if constexpr (ITER) r = c.r.at(xl, py), g = c.g.at(xl, py), b = c.b.at(xl, py);
     if constexpr (!CONSTA) a = c.a.at(xl, py);
@@ -699,8 +702,7 @@ void spanBlend(const Ctx& c, int py, int xl, int xr) {
         cr = blendPair<PAIR>(cr, expand5(d >> 11), ca);
         cg = blendPair<PAIR>(cg, expand6((d >> 5) & 63), ca);
         cb = blendPair<PAIR>(cb, expand5(d & 31), ca);
-        const DitherCell& cell = cells[i & 3];
-        dst[i] = uint16_t(cell.r[cr] | cell.g[cg] | cell.b[cb]);
+        dst[i] = set.dither(i, cr, cg, cb);
     }
 }
 
