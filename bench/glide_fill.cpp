@@ -24,8 +24,8 @@ GrVertex vertex(float x, float y, float r, float g, float b, float s, float t) {
     return v;
 }
 
-// Triangles of 200 to 2000 pixels, wholly on the 512 x 384 screen.
-std::vector<Tri> triangles() {
+// Triangles of minArea to maxArea pixels, wholly on the 512 x 384 screen.
+std::vector<Tri> triangles(double minArea = 200, double maxArea = 2000) {
     std::mt19937 rng(99);
     std::uniform_real_distribution<float> unit(0, 1);
     std::vector<Tri> out;
@@ -35,14 +35,15 @@ std::vector<Tri> triangles() {
         // About one texel a pixel, as world textures are mapped at this screen size.
         float s0 = unit(rng) * 255, t0 = unit(rng) * 255;
         for (GrVertex& v : t.v) {
-            float dx = (unit(rng) - 0.5f) * 90, dy = (unit(rng) - 0.5f) * 90;
+            float reach = maxArea > 100 ? 90.0f : 12.0f;
+            float dx = (unit(rng) - 0.5f) * reach, dy = (unit(rng) - 0.5f) * reach;
             v = vertex(x + dx, y + dy, 64 + unit(rng) * 191, 64 + unit(rng) * 191, 64 + unit(rng) * 191,
                        s0 + dx, t0 + dy);
         }
         double area = std::abs((t.v[1].x - t.v[0].x) * (t.v[2].y - t.v[0].y) -
                                (t.v[2].x - t.v[0].x) * (t.v[1].y - t.v[0].y)) /
                       2;
-        if (area < 200 || area > 2000) continue;
+        if (area < minArea || area > maxArea) continue;
         t.area = area;
         out.push_back(t);
     }
@@ -120,6 +121,20 @@ BENCHMARK_CAPTURE(BM_GlideFill, opaque_bilinear_modulated, kOpaqueTextured);
 BENCHMARK_CAPTURE(BM_GlideFill, keyed_yiq_bilinear, kKeyedTextured);
 BENCHMARK_CAPTURE(BM_GlideFill, blended_bilinear, kBlendedTextured);
 BENCHMARK_CAPTURE(BM_GlideFill, untextured_gouraud, kGouraud);
+
+// Small triangles (10 to 40 pixels): the cost of setting up a triangle.
+void BM_GlideSmallTriangles(benchmark::State& state) {
+    openBoard();
+    setMode(kOpaqueTextured);
+    std::vector<Tri> tris = triangles(10, 40);
+    size_t i = 0;
+    for (auto _ : state) {
+        const Tri& t = tris[i++ % tris.size()];
+        grDrawTriangle(&t.v[0], &t.v[1], &t.v[2]);
+    }
+    glideReset();
+}
+BENCHMARK(BM_GlideSmallTriangles);
 
 void BM_GlideTexSource(benchmark::State& state) {
     openBoard();

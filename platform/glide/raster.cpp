@@ -168,7 +168,8 @@ struct PlaneSolver {
         PlaneD d = solve(a0, a1, a2);
         auto fix = [&](double v) {
             double f = v * scale;
-            return (std::isfinite(f) && std::fabs(f) < 9.0e17) ? int64_t(std::llround(f)) : int64_t(0);
+            if (!(std::fabs(f) < 9.0e17)) return int64_t(0); // also NaN
+            return int64_t(f < 0 ? f - 0.5 : f + 0.5);       // to nearest, halves away from zero
         };
         return Plane{fix(d.base), fix(d.gx), fix(d.gy)};
     }
@@ -775,10 +776,14 @@ bool setupPlanes(Ctx& c, const Snapped& p0, const Snapped& p1, const Snapped& p2
     if (ps.det == 0) return false;
     const GrVertex &v0 = *p0.v, &v1 = *p1.v, &v2 = *p2.v;
     constexpr double kF = 65536.0;
-    c.r = ps.solveFixed(v0.r, v1.r, v2.r, kF);
-    c.g = ps.solveFixed(v0.g, v1.g, v2.g, kF);
-    c.b = ps.solveFixed(v0.b, v1.b, v2.b, kF);
-    c.a = ps.solveFixed(v0.a, v1.a, v2.a, kF);
+    // Only the planes the combine reads; the others stay zero.
+    if (c.colour == ColSrc::Iterated) {
+        c.r = ps.solveFixed(v0.r, v1.r, v2.r, kF);
+        c.g = ps.solveFixed(v0.g, v1.g, v2.g, kF);
+        c.b = ps.solveFixed(v0.b, v1.b, v2.b, kF);
+    }
+    if (c.aLocal == GR_COMBINE_LOCAL_ITERATED || c.aOther == GR_COMBINE_OTHER_ITERATED)
+        c.a = ps.solveFixed(v0.a, v1.a, v2.a, kF);
     c.perspective = false;
     if (c.needTex) {
         double k = c.texScale;
