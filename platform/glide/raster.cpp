@@ -258,44 +258,29 @@ inline uint32_t combineAlpha(const Ctx& c, uint32_t iterA, uint32_t texA) {
     return c.aInvert ? 255 - a : a;
 }
 
-inline uint32_t srcFactor(int f, uint32_t a, uint32_t dst) {
-    switch (f) {
-    case GR_BLEND_ZERO:
-        return 0;
-    case GR_BLEND_SRC_ALPHA:
-        return a;
-    case GR_BLEND_DST_COLOR:
-        return dst;
-    case GR_BLEND_ONE_MINUS_SRC_ALPHA:
-        return 255 - a;
-    case GR_BLEND_ONE_MINUS_DST_COLOR:
-        return 255 - dst;
-    case GR_BLEND_ONE_MINUS_DST_ALPHA:
-        return 0; // no alpha buffer: destination alpha reads as 255
-    default:
-        return 255; // ONE, DST_ALPHA
-    }
-}
-inline uint32_t dstFactor(int f, uint32_t a, uint32_t src) {
+// A blend factor for one channel. `other` is the colour the factor may name: the destination's for
+// the source factor (DST_COLOR), the source's for the destination factor (SRC_COLOR); both names share
+// a value.
+inline uint32_t blendFactor(int f, uint32_t a, uint32_t other) {
     switch (f) {
     case GR_BLEND_ZERO:
         return 0;
     case GR_BLEND_SRC_ALPHA:
         return a;
     case GR_BLEND_SRC_COLOR:
-        return src;
+        return other;
     case GR_BLEND_ONE_MINUS_SRC_ALPHA:
         return 255 - a;
     case GR_BLEND_ONE_MINUS_SRC_COLOR:
-        return 255 - src;
+        return 255 - other;
     case GR_BLEND_ONE_MINUS_DST_ALPHA:
-        return 0;
+        return 0; // no alpha buffer: destination alpha reads as 255
     default:
-        return 255;
+        return 255; // ONE, DST_ALPHA
     }
 }
 inline uint32_t blendChannel(const Ctx& c, uint32_t s, uint32_t d, uint32_t a) {
-    uint32_t v = mul8(s, srcFactor(c.bSrc, a, d)) + mul8(d, dstFactor(c.bDst, a, s));
+    uint32_t v = mul8(s, blendFactor(c.bSrc, a, d)) + mul8(d, blendFactor(c.bDst, a, s));
     return v > 255 ? 255 : v;
 }
 

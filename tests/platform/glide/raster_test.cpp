@@ -160,19 +160,17 @@ TEST_F(Raster, InBetweenColoursDitherInAFourByFourPattern) {
             EXPECT_EQ(backPixel(x, y), backPixel(x & 3, y & 3));
         }
     EXPECT_EQ(ones, 128);
-    // A darker value sets fewer pixels, a lighter one more.
-    flatOpaque(2, 0, 0);
-    rect(0, 0, 4, 4);
-    int dark = 0;
-    for (int i = 0; i < 16; ++i)
-        dark += backPixel(i & 3, i >> 2) >> 11;
-    flatOpaque(6, 0, 0);
-    rect(0, 0, 4, 4);
-    int light = 0;
-    for (int i = 0; i < 16; ++i)
-        light += backPixel(i & 3, i >> 2) >> 11;
-    EXPECT_LT(dark, 8);
-    EXPECT_GT(light, 8);
+    // A darker value sets fewer pixels of a cell, a lighter one more.
+    auto setInCell = [](int red) {
+        flatOpaque(red, 0, 0);
+        rect(0, 0, 4, 4);
+        int n = 0;
+        for (int i = 0; i < 16; ++i)
+            n += backPixel(i & 3, i >> 2) >> 11;
+        return n;
+    };
+    EXPECT_LT(setInCell(2), 8);
+    EXPECT_GT(setInCell(6), 8);
 }
 
 // 8 x 8 RGB565 texture (LOD 8): texels 0..3 of each row black, 4..7 white.
