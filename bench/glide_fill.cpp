@@ -10,7 +10,7 @@
 
 namespace {
 
-enum Mode { kOpaqueTextured, kKeyedTextured, kBlendedTextured, kGouraud };
+enum Mode { kOpaqueTextured, kKeyedTextured, kBlendedTextured, kGouraud, kPerspective };
 
 struct Tri {
     GrVertex v[3];
@@ -75,7 +75,8 @@ void setMode(Mode m) {
     switch (m) {
     case kOpaqueTextured:
     case kKeyedTextured:
-    case kBlendedTextured: {
+    case kBlendedTextured:
+    case kPerspective: {
         static GrTexInfo info;
         info = texture(m == kKeyedTextured ? GR_TEXFMT_YIQ_422 : GR_TEXFMT_RGB_332);
         grTexDownloadTable(GR_TMU0, GR_TEXTABLE_NCC0, &ncc);
@@ -85,7 +86,8 @@ void setMode(Mode m) {
         grAlphaCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_ZERO, GR_COMBINE_LOCAL_CONSTANT,
                        GR_COMBINE_OTHER_CONSTANT, FXFALSE);
         grConstantColorValue4(m == kBlendedTextured ? 128 : 255, 200, 220, 240);
-        guColorCombineFunction(GR_COLORCOMBINE_TEXTURE_TIMES_ITRGB_DELTA0);
+        guColorCombineFunction(m == kPerspective ? GR_COLORCOMBINE_TEXTURE_TIMES_ITRGB
+                                                 : GR_COLORCOMBINE_TEXTURE_TIMES_ITRGB_DELTA0);
         if (m == kBlendedTextured)
             grAlphaBlendFunction(GR_BLEND_SRC_ALPHA, GR_BLEND_ONE, GR_BLEND_ONE, GR_BLEND_ZERO);
         else
@@ -107,6 +109,16 @@ void BM_GlideFill(benchmark::State& state, Mode m) {
     openBoard();
     setMode(m);
     std::vector<Tri> tris = triangles();
+    if (m == kPerspective) {
+        // Depth-textured triangles: each vertex at its own depth, s/w and t/w divided accordingly.
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<float> depth(1, 4);
+        for (Tri& t : tris)
+            for (GrVertex& v : t.v) {
+                float w = depth(rng), s = v.tmuvtx[0].sow * 16, tt = v.tmuvtx[0].tow * 16;
+                v.oow = 1 / w, v.tmuvtx[0].sow = s / w, v.tmuvtx[0].tow = tt / w;
+            }
+    }
     double pixels = 0;
     size_t i = 0;
     for (auto _ : state) {
@@ -121,6 +133,7 @@ BENCHMARK_CAPTURE(BM_GlideFill, opaque_bilinear_modulated, kOpaqueTextured);
 BENCHMARK_CAPTURE(BM_GlideFill, keyed_yiq_bilinear, kKeyedTextured);
 BENCHMARK_CAPTURE(BM_GlideFill, blended_bilinear, kBlendedTextured);
 BENCHMARK_CAPTURE(BM_GlideFill, untextured_gouraud, kGouraud);
+BENCHMARK_CAPTURE(BM_GlideFill, perspective_gouraud_textured, kPerspective);
 
 // Small triangles (10 to 40 pixels): the cost of setting up a triangle.
 void BM_GlideSmallTriangles(benchmark::State& state) {

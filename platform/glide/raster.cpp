@@ -354,8 +354,9 @@ inline void perspectiveCoords(double sw, double tw, double ow, uint32_t& s, uint
         s = t = 0;
         return;
     }
-    s = toFixedTexel(sw / ow);
-    t = toFixedTexel(tw / ow);
+    double w = 1.0 / ow;
+    s = toFixedTexel(sw * w);
+    t = toFixedTexel(tw * w);
 }
 
 // One pixel of the generic pipeline: colour components and alpha are 16.16 plane values, s and t the
@@ -577,7 +578,17 @@ struct SpanSetup {
         kr = (c.constant >> 16) & 255, kg = (c.constant >> 8) & 255, kb = c.constant & 255;
         if (c.colour == ColSrc::White) kr = kg = kb = 255;
         if (c.colour == ColSrc::Zero) kr = kg = kb = 0;
-        if constexpr (TEX != kTexNone) {
+        if constexpr (TEX == kTexPerspective) {
+            // Each pixel divides: the same expressions as the reference walker's.
+            const Sampler sp = samplerOf(c);
+            const double swRow = c.sw.row(py), twRow = c.tw.row(py), owRow = c.ow.row(py);
+            for (int i = 0; i < n; ++i) {
+                int px = xl + i;
+                uint32_t s, t;
+                perspectiveCoords(swRow + c.sw.gx * px, twRow + c.tw.gx * px, owRow + c.ow.gx * px, s, t);
+                texels[i] = sampleTexel(sp, s, t, c.bilinear);
+            }
+        } else if constexpr (TEX != kTexNone) {
             uint32_t s = uint32_t(uint64_t(c.s.at(xl, py))), t = uint32_t(uint64_t(c.t.at(xl, py)));
             if constexpr (TEX == kTexBilinear) s -= kHalfTexel, t -= kHalfTexel;
             fetchSpan<TEX == kTexBilinear>(samplerOf(c), s, t, uint32_t(uint64_t(c.s.gx)),
@@ -700,6 +711,12 @@ template <int TEX, bool ITER, bool KEY, bool CONSTA> constexpr std::array<SpanFn
             spanBlend<TEX, ITER, KEY, kBothAlpha, CONSTA>};
 }
 
+// The texture walk of a textured primitive: perspective (any filter), or affine bilinear; affine point
+// sampling takes the generic loop (-1) in blended modes.
+int texWalk(const Ctx& c) {
+    return c.perspective ? kTexPerspective : c.bilinear ? kTexBilinear : kTexPoint;
+}
+
 SpanFn pickBlendSpan(const Ctx& c) {
     int pair = 0;
     while (pair < kPairCount && !(kBlendPairs[pair].src == c.bSrc && kBlendPairs[pair].dst == c.bDst))
@@ -715,33 +732,39 @@ SpanFn pickBlendSpan(const Ctx& c) {
         };
         return kUntextured[iter][c.alphaConstant][pair];
     }
-    if (!c.bilinear) return spanGeneric;
-    // [iterated][key][constant alpha]
-    static constexpr std::array<SpanFn, kPairCount> kTextured[2][2][2] = {
-        {{blendRow<kTexBilinear, false, false, false>(), blendRow<kTexBilinear, false, false, true>()},
-         {blendRow<kTexBilinear, false, true, false>(), blendRow<kTexBilinear, false, true, true>()}},
-        {{blendRow<kTexBilinear, true, false, false>(), blendRow<kTexBilinear, true, false, true>()},
-         {blendRow<kTexBilinear, true, true, false>(), blendRow<kTexBilinear, true, true, true>()}},
+    // [perspective][iterated][key][constant alpha]
+    static constexpr std::array<SpanFn, kPairCount> kTextured[2][2][2][2] = {
+        {{{blendRow<kTexBilinear, false, false, false>(), blendRow<kTexBilinear, false, false, true>()},
+          {blendRow<kTexBilinear, false, true, false>(), blendRow<kTexBilinear, false, true, true>()}},
+         {{blendRow<kTexBilinear, true, false, false>(), blendRow<kTexBilinear, true, false, true>()},
+          {blendRow<kTexBilinear, true, true, false>(), blendRow<kTexBilinear, true, true, true>()}}},
+        {{{blendRow<kTexPerspective, false, false, false>(), blendRow<kTexPerspective, false, false, true>()},
+          {blendRow<kTexPerspective, false, true, false>(), blendRow<kTexPerspective, false, true, true>()}},
+         {{blendRow<kTexPerspective, true, false, false>(), blendRow<kTexPerspective, true, false, true>()},
+          {blendRow<kTexPerspective, true, true, false>(), blendRow<kTexPerspective, true, true, true>()}}},
     };
-    return kTextured[iter][c.keyOn][c.alphaConstant][pair];
+    int walk = texWalk(c);
+    if (walk == kTexPoint) return spanGeneric;
+    return kTextured[walk == kTexPerspective][iter][c.keyOn][c.alphaConstant][pair];
 }
 
 SpanFn pickSpan(const Ctx& c) {
-    if (c.perspective) return spanGeneric;
     if (!c.replace) return pickBlendSpan(c);
     bool iter = c.colour == ColSrc::Iterated;
     if (!c.colourTex) {
         if (c.needTex) return spanGeneric;
         return iter ? spanReplace<kTexNone, true, false> : spanReplace<kTexNone, false, false>;
     }
-    static constexpr SpanFn kTable[2][2][2] = {
-        // [bilinear][iterated][key]
-        {{spanReplace<kTexPoint, false, false>, spanReplace<kTexPoint, false, true>},
-         {spanReplace<kTexPoint, true, false>, spanReplace<kTexPoint, true, true>}},
+    static constexpr SpanFn kTable[3][2][2] = {
+        // [walk - 1][iterated][key]
         {{spanReplace<kTexBilinear, false, false>, spanReplace<kTexBilinear, false, true>},
          {spanReplace<kTexBilinear, true, false>, spanReplace<kTexBilinear, true, true>}},
+        {{spanReplace<kTexPoint, false, false>, spanReplace<kTexPoint, false, true>},
+         {spanReplace<kTexPoint, true, false>, spanReplace<kTexPoint, true, true>}},
+        {{spanReplace<kTexPerspective, false, false>, spanReplace<kTexPerspective, false, true>},
+         {spanReplace<kTexPerspective, true, false>, spanReplace<kTexPerspective, true, true>}},
     };
-    return kTable[c.bilinear][iter][c.keyOn];
+    return kTable[texWalk(c) - 1][iter][c.keyOn];
 }
 
 void spanWalk(const Ctx& c, const Triangle& tri) {

@@ -483,6 +483,9 @@ const Mode kModes[] = {
     {"flat semi", 3, 1, 1, 1, 0, 1, 2, false, false, true, false, 0},
     {"gouraud additive", 2, 4, 4, 1, 0, 1, 2, false, false, true, false, 0},
     {"wide texture", 7, 1, 5, 1, 0, 1, 2, true, true, true, false, GR_TEXFMT_RGB_565, GR_ASPECT_4x1},
+    {"perspective blended keyed", 7, 1, 4, 1, 0, 1, 2, true, true, true, true, GR_TEXFMT_RGB_565},
+    {"perspective point", 7, 1, 5, 1, 0, 1, 2, true, true, false, true, GR_TEXFMT_RGB_565},
+    {"perspective alpha texture", 6, 1, 5, 3, 4, 1, 0, true, false, true, true, GR_TEXFMT_ARGB_4444},
     {"tall texture blended", 6, 1, 4, 1, 0, 0, 2, true, false, true, false, GR_TEXFMT_RGB_565, GR_ASPECT_1x8},
 };
 
