@@ -257,8 +257,8 @@ FxU32 grTexTextureMemRequired(FxU32 evenOdd, GrTexInfo* info) {
         trace("grTexTextureMemRequired(%u,null)", evenOdd);
         return 0;
     }
-    trace("grTexTextureMemRequired(%u,{%d,%d,%d,%d,%u})", evenOdd, info->smallLod, info->largeLod,
-          info->aspectRatio, info->format, info->data);
+    trace("grTexTextureMemRequired(%u,{%d,%d,%d,%d})", evenOdd, info->smallLod, info->largeLod,
+          info->aspectRatio, info->format);
     if (!validInfo(info->smallLod, info->largeLod, info->aspectRatio, info->format)) return 0;
     uint32_t bytes = rangeBytes(info->smallLod, info->largeLod, info->aspectRatio, info->format, evenOdd);
     return (bytes + 7u) & ~7u;
@@ -266,8 +266,8 @@ FxU32 grTexTextureMemRequired(FxU32 evenOdd, GrTexInfo* info) {
 
 void grTexDownloadMipMap(GrChipID_t tmu, FxU32 start, FxU32 evenOdd, GrTexInfo* info) {
     if (info == nullptr) return;
-    trace("grTexDownloadMipMap(%d,%u,%u,{%d,%d,%d,%d,%u})", tmu, start, evenOdd, info->smallLod,
-          info->largeLod, info->aspectRatio, info->format, info->data);
+    trace("grTexDownloadMipMap(%d,%u,%u,{%d,%d,%d,%d})", tmu, start, evenOdd, info->smallLod, info->largeLod,
+          info->aspectRatio, info->format);
     if (tmu != GR_TMU0 || !validInfo(info->smallLod, info->largeLod, info->aspectRatio, info->format)) return;
     uint32_t all =
         rangeBytes(info->smallLod, info->largeLod, info->aspectRatio, info->format, GR_MIPMAPLEVELMASK_BOTH);
@@ -339,8 +339,8 @@ void grTexNCCTable(GrChipID_t tmu, GrNCCTable_t table) {
 
 void grTexSource(GrChipID_t tmu, FxU32 start, FxU32 evenOdd, GrTexInfo* info) {
     if (info == nullptr) return;
-    trace("grTexSource(%d,%u,%u,{%d,%d,%d,%d,%u})", tmu, start, evenOdd, info->smallLod, info->largeLod,
-          info->aspectRatio, info->format, info->data);
+    trace("grTexSource(%d,%u,%u,{%d,%d,%d,%d})", tmu, start, evenOdd, info->smallLod, info->largeLod,
+          info->aspectRatio, info->format);
     if (tmu != GR_TMU0) return;
     Registers& r = board().reg;
     r.sourceValid = 0;
@@ -402,40 +402,14 @@ void grChromakeyValue(GrColor_t value) {
 
 // --- Drawing ---
 
-namespace {
-
-// "(x,y)" of each vertex, for the trace; "null" for a missing one.
-std::string tracePoints(const GrVertex* const* v, int n) {
-    std::string out;
-    char point[64];
-    for (int i = 0; i < n; ++i) {
-        if (v[i] == nullptr)
-            std::snprintf(point, sizeof point, "%snull", i ? "," : "");
-        else
-            std::snprintf(point, sizeof point, "%s(%g,%g)", i ? "," : "", v[i]->x, v[i]->y);
-        out += point;
-    }
-    return out;
-}
-
-} // namespace
-
 void grDrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c) {
-    if (tracing()) {
-        const GrVertex* v[3] = {a, b, c};
-        trace("grDrawTriangle(%s)", tracePoints(v, 3).c_str());
-    }
+    trace("grDrawTriangle()");
     if (!board().open || !validVertex(a) || !validVertex(b) || !validVertex(c)) return;
     drawTriangle(*a, *b, *c);
 }
 
 void grDrawPlanarPolygonVertexList(int n, const GrVertex vlist[]) {
-    if (tracing()) {
-        std::vector<const GrVertex*> v;
-        for (int i = 0; vlist != nullptr && i < n && i < 16; ++i)
-            v.push_back(&vlist[i]);
-        trace("grDrawPlanarPolygonVertexList(%d,%s)", n, tracePoints(v.data(), int(v.size())).c_str());
-    }
+    trace("grDrawPlanarPolygonVertexList(%d)", n);
     if (!board().open || vlist == nullptr || n < 3) return;
     for (int i = 0; i < n; ++i)
         if (!validVertex(&vlist[i])) return;
@@ -443,10 +417,7 @@ void grDrawPlanarPolygonVertexList(int n, const GrVertex vlist[]) {
 }
 
 void grDrawLine(const GrVertex* a, const GrVertex* b) {
-    if (tracing()) {
-        const GrVertex* v[2] = {a, b};
-        trace("grDrawLine(%s)", tracePoints(v, 2).c_str());
-    }
+    trace("grDrawLine()");
     if (!board().open || !validVertex(a) || !validVertex(b)) return;
     drawLine(*a, *b);
 }

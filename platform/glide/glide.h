@@ -334,9 +334,7 @@ int glideScreenHeight();
 void glideSetPresentHook(void (*hook)());
 
 // The call trace of the fake board: while enabled, every gr*/gu* call appends one line such as
-// "grAlphaBlendFunction(4,5,4,0)". Floats print with %g; a GrTexInfo prints as its five words
-// "{small,large,aspect,format,data}"; draw calls list their vertices' positions, as in
-// "grDrawTriangle((0,0),(1,0),(0,1))"; table downloads print their unit and type only.
+// "grAlphaBlendFunction(4,5,4,0)" (floats printed with %g, pointers as their contents' key fields).
 void glideTraceEnable(bool on);
 void glideTraceClear();
 const std::vector<std::string>& glideTrace();
