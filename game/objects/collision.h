@@ -8,7 +8,7 @@
 //   (edges v0-v1, v1-v2, v2-v0), into the level's collision normal table; byte 16 points at the
 //   polygon's record whose signal stream starts 16 bytes into it.
 // - WorldTree offset 40: the collision normal table, 8 bytes an entry (i16 x, y, z, pad).
-// - Model offset 40: per segment 12 bytes {sphere set, face mesh, box list}, each a pointer or 0.
+// - Model offset 12: per segment 12 bytes {sphere set, face mesh, box list}, each a pointer or 0.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,7 @@ inline constexpr uint32_t kPolyEdges = 10;
 inline constexpr uint32_t kPolySignal = 16;
 inline constexpr uint32_t kSignalStream = 16; // the stream's offset in the polygon's signal record
 
-inline constexpr uint32_t kModelCollision = 40; // Model: u32 per-segment collision table
+inline constexpr uint32_t kModelCollision = 12; // Model: u32 per-segment collision table
 inline constexpr uint32_t kSegCollBytes = 12;   // {sphere set, face mesh, box list}
 
 // Sphere set {u32 count; u32 array}; CollisionSphere 20 bytes.

@@ -7,6 +7,8 @@
 #include "game/core/gamestate.h"
 #include "game/core/maths.h"
 #include "game/objects/collision.h"
+#include "game/objects/collisionpass.h"
+#include "game/objects/keytrack.h"
 #include "game/objects/object.h"
 #include "game/render/matrixrecord.h"
 #include "game/render/model.h"
@@ -365,4 +367,105 @@ void pathFollowStep(Object* obj, Addr32 path) {
     const SVector target = placementPoint(rd32(entry(next)));
     w[PATH_HEADING] = ratan2(int32_t(obj->pos.y) - target.y, int32_t(obj->pos.x) - target.x);
     w[PATH_FRAMES] = (flags & PATH_BACKWARD) ? framesOf(next + 1) : framesOf(next);
+}
+
+namespace {
+
+bool objectNamed(const Object* obj, const char name[8]) {
+    if (obj->def == nullptr || obj->def->objectName() == 0) return false;
+    const uint8_t* n = ptr32<uint8_t>(obj->def->objectName(), 8);
+    for (int i = 0; i < 8; ++i)
+        if (n[i] != uint8_t(name[i])) return false;
+    return true;
+}
+
+// The push-out query of a walker; returns 1 on a contact.
+int32_t walkerQuery(Object* obj, const SVector& old, int32_t options, GameState* gs) {
+    const Model* model = objectModel(obj);
+    int32_t radius = model != nullptr ? model->radius() * 2 / 3 : 0;
+    int32_t raise = radius / 2;
+    if (objectNamed(obj, "alien___")) radius = 300, raise = 300;
+    CollisionQuery q{};
+    q.current = QuerySphere{obj->pos.x, obj->pos.y, obj->pos.z + raise, radius, uint32_t(radius * radius)};
+    q.previous = QuerySphere{old.x, old.y, old.z + raise, radius, uint32_t(radius * radius)};
+    q.collide = objectPushOut;
+    q.owner = obj;
+    // Without PLAY_OPT_STAY_ON_GROUND the terrain is asked one frame in eight, at a phase fixed per object.
+    const uint32_t phase = (addr32(obj) >> 4) & 7;
+    const bool withTerrain = (options & PLAY_OPT_STAY_ON_GROUND) || ((gs->frameCount + phase) & 7) == 0;
+    return queryVsObjectsListed(&q, gs, withTerrain);
+}
+
+} // namespace
+
+int32_t objectPlayKeyframes(Object* obj, TurnSpeed* speed, int32_t turnStep, int32_t minNormalZ,
+                            int32_t stepHeight, const SVector* target, int32_t options) {
+    GameState* gs = gGameState;
+    const SVector old = obj->pos;
+    int32_t result = 0;
+    const bool onTrack = options & (PLAY_OPT_TRACK | PLAY_OPT_HOME);
+    if ((options & PLAY_OPT_TRACK) && !(options & PLAY_OPT_HOME)) {
+        int32_t perObject = 0, relative = 0;
+        KeySet* set = objectKeySet(obj, &perObject, &relative);
+        KeyTrack* track = set != nullptr ? set->track(kKeySetPosition) : nullptr;
+        if (track != nullptr) {
+            KeyCursor* a = keyCursorA(obj, set, perObject, relative);
+            if (const int16_t* p = evalPositionTrack(track, speed != nullptr ? speed->speed : 0, a))
+                obj->pos = SVector{p[0], p[1], p[2]};
+            if (KeyTrack* rotation = set->track(kKeySetRotation)) {
+                KeyCursor* b = keyCursorB(obj, set, perObject, relative);
+                stepKeySet(track, a, rotation, b);
+                int16_t angles[3];
+                if (evalRotationTrack(rotation, b, angles)) obj->rot = SVector{angles[0], angles[1], angles[2]};
+            }
+            result |= PLAY_MOVED;
+            if (keyCursorAtEnd(track, a)) result |= PLAY_ARRIVED;
+        }
+    } else if (options & PLAY_OPT_HOME) {
+        result |= objectTurnToHome(obj, turnStep, speed);
+    } else if (target != nullptr) {
+        result |= objectTurnToPoint(obj, turnStep, speed, *target, options);
+    } else {
+        blendKeyframe(obj, speed != nullptr ? speed->speed : 0);
+        result |= PLAY_MOVED;
+    }
+    bool blocked = false;
+    if ((options & (PLAY_OPT_STAY_ON_GROUND | PLAY_OPT_PUSH_OUT)) && !onTrack) {
+        const int32_t contact = walkerQuery(obj, old, options, gs);
+        if (obj->pos.z - old.z > stepHeight) {
+            obj->pos.z = old.z;
+            blocked = contact != 0;
+        }
+    }
+    if (!blocked) {
+        const Addr32 previousGround = obj->groundPoly;
+        const int32_t down = std::max(stepHeight, 1280);
+        objectProbeGround(obj, std::max(stepHeight, 256), down);
+        if (options & PLAY_OPT_STAY_ON_GROUND) {
+            const int32_t drop = obj->pos.z - obj->groundZ;
+            if (drop == down || obj->groundNormal.z < minNormalZ || std::abs(drop) > stepHeight) blocked = true;
+            else if (previousGround != 0 && testFlags69(previousGround) == 0 && obj->groundPoly != 0 &&
+                     testFlags69(obj->groundPoly) != 0)
+                blocked = true;
+            else obj->pos.z = obj->groundZ;
+        } else if (obj->groundNormal.z < minNormalZ && old.z < obj->groundZ) {
+            blocked = true;
+        }
+    }
+    if (blocked) {
+        obj->flags &= ~OBJ_GROUND_PROBED;
+        obj->pos = old;
+        result |= PLAY_BLOCKED;
+    }
+    if (target != nullptr && !onTrack) {
+        const bool ease = !(options & (PLAY_OPT_STAY_ON_GROUND | PLAY_OPT_KEEP_Z));
+        if (ease && speed != nullptr) objectEaseZ(speed->speed, target->z, obj);
+        const int64_t dx = int64_t(obj->pos.x) - target->x, dy = int64_t(obj->pos.y) - target->y,
+                      dz = ease ? int64_t(obj->pos.z) - target->z : 0;
+        const int64_t d2 = dx * dx + dy * dy + dz * dz;
+        const int64_t radius = speed != nullptr ? speed->speed : 0;
+        if (d2 <= radius * radius) result |= PLAY_ARRIVED;
+        if (d2 <= 100 * radius * radius) result |= PLAY_CLOSE;
+    }
+    return result;
 }

@@ -82,3 +82,22 @@ enum PathWord : int {
     PATH_COUNT = 8,
 };
 void pathFollowStep(Object* obj, Addr32 path);
+
+// Result bits and options of the locomotion driver.
+enum PlayKeyResult : int32_t {
+    PLAY_BLOCKED = 1, // the position was restored
+    PLAY_MOVED = 2,
+    PLAY_ARRIVED = 8, // or the track ended
+    PLAY_CLOSE = 32,  // within ten times the radius
+};
+enum PlayKeyOptions : int32_t {
+    PLAY_OPT_TRACK = 0x1,         // walk along the object's key track by the speed
+    PLAY_OPT_STAY_ON_GROUND = 0x2,
+    PLAY_OPT_PUSH_OUT = 0x4,      // push out of solid objects
+    PLAY_OPT_HOME = 0x20,
+    PLAY_OPT_KEEP_Z = 0x100,      // no easing toward the target's z
+};
+// One frame of locomotion: along the key track, home, toward a target point or straight on; then
+// pushed out of solid objects, stood on the ground or blocked. minNormalZ bounds the slope (4.12).
+int32_t objectPlayKeyframes(Object* obj, TurnSpeed* speed, int32_t turnStep, int32_t minNormalZ,
+                            int32_t stepHeight, const SVector* target, int32_t options);

@@ -5,7 +5,7 @@
 namespace {
 
 constexpr uint32_t kWorldNormals = 40;
-constexpr uint32_t kModelCollision = 40;
+constexpr uint32_t kModelCollision = 12;
 
 Vec3i16 unit(double x, double y, double z) {
     const double len = std::sqrt(x * x + y * y + z * z);
