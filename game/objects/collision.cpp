@@ -17,8 +17,6 @@ CollisionSignalFn collisionSignalRun = signalRunStream;
 
 namespace {
 
-constexpr int kStackDepth = 128;
-
 int64_t dot3(const SVector& n, int64_t x, int64_t y, int64_t z) {
     return (int64_t(n.x) * x + int64_t(n.y) * y + int64_t(n.z) * z) >> 12;
 }
@@ -265,11 +263,9 @@ Addr32 terrainSegmentQuery(Addr32 worldTree, SVector* from, const SVector* to, i
     const Addr32 root = rd32(ptr32<uint8_t>(worldTree, world::kWorldTreeBytes) + world::kDrawRoot);
     const Object* player = gGameState != nullptr ? gGameState->player : nullptr;
     Addr32 result = 0;
-    Addr32 stack[kStackDepth];
-    int depth = 0;
-    if (root != 0) stack[depth++] = root;
-    while (depth > 0) {
-        const uint8_t* node = ptr32<uint8_t>(stack[--depth], world::kNodeBytes);
+    WorldWalkStack stack(root);
+    for (Addr32 at; stack.next(&at);) {
+        const uint8_t* node = ptr32<uint8_t>(at, world::kNodeBytes);
         if (!(rd16(node + world::kNodeFlags) & world::NODE_DRAW_LEAF)) {
             const int64_t a = nodeSide(node, *from);
             const int64_t b = nodeSide(node, *to);
@@ -280,9 +276,8 @@ Addr32 terrainSegmentQuery(Addr32 worldTree, SVector* from, const SVector* to, i
             else if (a <= -m && b <= -m) first = back;
             else if (a >= 0) first = front, second = back;
             else first = back, second = front;
-            // Popped first: the child on from's side.
-            if (second != 0 && depth < kStackDepth) stack[depth++] = second;
-            if (first != 0 && depth < kStackDepth) stack[depth++] = first;
+            stack.push(second);
+            stack.push(first); // popped first: the child on from's side
             continue;
         }
         if (bothBeyondOneSide(leafBox(node), *from, *to)) continue;

@@ -15,6 +15,7 @@
 
 #include "game/core/addr32.h"
 #include "game/render/geometry.h"
+#include "game/render/worldtree.h"
 
 struct GameState;
 struct MatrixRecord;
@@ -22,10 +23,10 @@ struct Model;
 struct Object;
 
 namespace coll {
-inline constexpr uint32_t kWorldNormals = 40; // WorldTree: u32 normal table
-inline constexpr uint32_t kNormalBytes = 8;
-inline constexpr uint32_t kPolyNormal = 8; // WorldPolygon: i16 face normal, then three edge normals
-inline constexpr uint32_t kPolyEdges = 10;
+inline constexpr uint32_t kWorldNormals = world::kCollisionNormals;
+inline constexpr uint32_t kNormalBytes = world::kNormalBytes;
+inline constexpr uint32_t kPolyNormal = world::kPolyCollision; // then the three edge normals
+inline constexpr uint32_t kPolyEdges = world::kPolyCollision + 2;
 inline constexpr uint32_t kPolySignal = 16;
 inline constexpr uint32_t kSignalStream = 16; // the stream's offset in the polygon's signal record
 

@@ -16,8 +16,6 @@ CollisionRecord gCollisionRecord;
 
 namespace {
 
-constexpr int kStackDepth = 128;
-
 int16_t clamp16(int64_t v) {
     return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
 }
@@ -345,11 +343,9 @@ int32_t queryVsTerrain(CollisionQuery* q, Addr32 worldTree) {
     Addr32 signalsRun[2] = {0, 0};
     int signalCount = 0;
     Addr32 lastSignal = 0;
-    Addr32 stack[kStackDepth];
-    int depth = 0;
-    if (root != 0) stack[depth++] = root;
-    while (depth > 0) {
-        const uint8_t* node = ptr32<uint8_t>(stack[--depth], world::kNodeBytes);
+    WorldWalkStack stack(root);
+    for (Addr32 at; stack.next(&at);) {
+        const uint8_t* node = ptr32<uint8_t>(at, world::kNodeBytes);
         SVector cur{clamp16(q->current.x), clamp16(q->current.y), clamp16(q->current.z)};
         const SVector prev{clamp16(q->previous.x), clamp16(q->previous.y), clamp16(q->previous.z)};
         if (!(rd16(node + world::kNodeFlags) & world::NODE_DRAW_LEAF)) {
@@ -362,8 +358,8 @@ int32_t queryVsTerrain(CollisionQuery* q, Addr32 worldTree) {
             const int64_t m = int64_t(radius) + collisionMargin;
             const Addr32 front = rd32(node + world::kNodeFront), back = rd32(node + world::kNodeBack);
             const bool onlyFront = a >= m && b >= m, onlyBack = a <= -m && b <= -m;
-            if (!onlyFront && back != 0 && depth < kStackDepth) stack[depth++] = back;
-            if (!onlyBack && front != 0 && depth < kStackDepth) stack[depth++] = front;
+            if (!onlyFront) stack.push(back);
+            if (!onlyBack) stack.push(front);
             continue;
         }
         const int64_t length32 = approxLength32(int64_t(cur.x) - prev.x, int64_t(cur.y) - prev.y, int64_t(cur.z) - prev.z);

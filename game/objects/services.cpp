@@ -6,6 +6,7 @@
 #include "game/core/fixed.h"
 #include "game/core/gamestate.h"
 #include "game/core/maths.h"
+#include "game/core/rotation.h"
 #include "game/objects/collision.h"
 #include "game/objects/collisionpass.h"
 #include "game/objects/keytrack.h"
@@ -107,6 +108,62 @@ void blendKeyframe(Object* obj, int32_t d) {
     // (0, -d) turned by h about z.
     obj->pos.x = fx::trunc16(obj->pos.x + int32_t((int64_t(d) * rsin(h)) >> 12));
     obj->pos.y = fx::trunc16(obj->pos.y - int32_t((int64_t(d) * rcos(h)) >> 12));
+}
+
+namespace {
+
+// R of aimSegments: the Placement's rotation times the object's (or its key set's matrix).
+void objectRotation(const Object* obj, int16_t r[3][3]) {
+    const Placement* place = obj->placement;
+    if ((obj->flags & OBJ_KEY_MATRIX) && place != nullptr && place->keySet() != 0) {
+        const KeySet* keys = ptr32<const KeySet>(place->keySet());
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                r[i][j] = keys->matrix(i, j);
+    } else {
+        const int16_t a[3] = {obj->rot.x, obj->rot.y, obj->rot.z};
+        rotMatrix(a, r);
+    }
+    if (place != nullptr) {
+        int16_t p[3][3];
+        const int16_t a[3] = {place->rotX(), place->rotY(), place->yaw()};
+        rotMatrix(a, p);
+        matrixMultiply(r, p, r);
+    }
+}
+
+} // namespace
+
+void blendKeyframeAlt(Object* obj, int32_t d) {
+    int16_t r[3][3];
+    const int16_t a[3] = {obj->rot.x, obj->rot.y, obj->rot.z};
+    rotMatrix(a, r);
+    obj->pos.x = fx::trunc16(obj->pos.x - int32_t((int64_t(r[0][1]) * d) >> 12));
+    obj->pos.y = fx::trunc16(obj->pos.y - int32_t((int64_t(r[1][1]) * d) >> 12));
+    obj->pos.z = fx::trunc16(obj->pos.z - int32_t((int64_t(r[2][1]) * d) >> 12));
+}
+
+void aimSegments(const Object* obj, int32_t x, int32_t y, int32_t z, SVector* out) {
+    int16_t r[3][3];
+    objectRotation(obj, r);
+    const int16_t pos[3] = {obj->pos.x, obj->pos.y, obj->pos.z};
+    int16_t* o[3] = {&out->x, &out->y, &out->z};
+    for (int i = 0; i < 3; ++i)
+        *o[i] = clamp16(pos[i] + ((int64_t(r[i][0]) * x + int64_t(r[i][1]) * y + int64_t(r[i][2]) * z) >> 12));
+}
+
+void objectLookAt(const Object* obj, const SVector& point, SVector* out) {
+    int16_t r[3][3];
+    objectRotation(obj, r);
+    const int64_t d[3] = {int64_t(point.x) - obj->pos.x, int64_t(point.y) - obj->pos.y, int64_t(point.z) - obj->pos.z};
+    int16_t* o[3] = {&out->x, &out->y, &out->z};
+    for (int i = 0; i < 3; ++i) // the transpose undoes a rotation
+        *o[i] = clamp16((int64_t(r[0][i]) * d[0] + int64_t(r[1][i]) * d[1] + int64_t(r[2][i]) * d[2]) >> 12);
+}
+
+void objectReplaceModel(Object* obj, Addr32 model) {
+    if (model == 0 || obj->def == nullptr || obj->def->modelTable() == 0) return;
+    wr32(ptr32<uint8_t>(obj->def->modelTable() + 4 * uint32_t(obj->model), 4), model);
 }
 
 void springStep(Object* obj, GameState*) {

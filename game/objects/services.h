@@ -24,6 +24,16 @@ int32_t withinRange(uint32_t xyA, int16_t zA, uint32_t xyB, int16_t zB, int32_t 
 
 // Moves x, y by (0, -d, 0) turned by the heading (the Placement's yaw plus rot.z).
 void blendKeyframe(Object* obj, int32_t d);
+// Moves x, y, z by (0, -d, 0) turned by the object's full rotation.
+void blendKeyframeAlt(Object* obj, int32_t d);
+// out = pos + R (x, y, z), R the Placement's rotation times the object's (the key set's matrix when
+// the object has OBJ_KEY_MATRIX): a local point in world coordinates.
+void aimSegments(const Object* obj, int32_t x, int32_t y, int32_t z, SVector* out);
+// out = the world point in the object's local frame: (point - pos) turned by the inverse of R.
+void objectLookAt(const Object* obj, const SVector& point, SVector* out);
+// Stores the model at the object's model index in its ObjectDef's table: every object of the type
+// changes. A null model changes nothing.
+void objectReplaceModel(Object* obj, Addr32 model);
 void springStep(Object* obj, GameState* gameState);
 int32_t moveHalfwayToward(SVector* current, const SVector& target, int32_t limit);
 void objectEaseZ(int32_t step, int32_t targetZ, Object* obj);

@@ -207,6 +207,31 @@ TEST_F(CollisionQueryTest, NearWallPolygonsAreRememberedInTheOwner) {
     }
 }
 
+TEST_F(CollisionQueryTest, ATreeThatLinksBackToItselfEndsTheWalks) {
+    Terrain t(img);
+    const uint32_t leaf = t.leaf(collfix::floorSquare(-500, -500, 500, 500, 0), collfix::kBigSphere);
+    const uint32_t root = t.node(kPlaneX, 0, 0, leaf);
+    img.w.pointer(root + world::kNodeFront, root);
+    t.finish(root);
+    const Addr32 world = load(t);
+    EXPECT_NE(upward(world, -100, 0, -100, 100), 0u);
+    CollisionQuery q{};
+    q.current = QuerySphere{-100, 0, 30, 50, 2500};
+    q.previous = QuerySphere{-100, 0, 100, 50, 2500};
+    EXPECT_EQ(queryVsTerrain(&q, world), 1);
+    EXPECT_STREQ(worldTreeValidate(world, img.base, img.w.size()), "tree nodes form a loop");
+}
+
+TEST_F(CollisionQueryTest, ValidationRejectsACollisionNormalOutsideTheImage) {
+    Terrain t(img);
+    const uint32_t leaf = t.leaf(collfix::floorSquare(-500, -500, 500, 500, 0), collfix::kBigSphere);
+    t.finish(leaf);
+    const uint32_t polygons = rd32(img.w.image().data() + leaf + world::kLeafPolygons);
+    img.w.putI16(polygons + world::kPolyCollision + 4, -30000); // an edge normal far past the table
+    const Addr32 world = load(t);
+    EXPECT_STREQ(worldTreeValidate(world, img.base, img.w.size()), "polygon normal outside the image");
+}
+
 TEST(SegmentVsBox, CrossingsAreSortedNearFirst) {
     const AxisBox box{{-10, -10, -10}, {10, 10, 10}};
     struct Case {

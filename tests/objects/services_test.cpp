@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/objects/services.h"
+#include "game/render/sinetable.h"
 #include "objects/collision_fixture.h"
 
 namespace {
@@ -138,6 +139,52 @@ TEST(MoveHalfwayToward, HalvesBackUntilWithinTheLimit) {
     SVector r{0, 0, 0};
     EXPECT_EQ(moveHalfwayToward(&r, SVector{100, 0, 0}, 2499), 0);
     EXPECT_EQ(r.x, 25);
+}
+
+TEST(BlendKeyframe, MovesAlongLocalMinusYTurnedByTheHeading) {
+    buildSineTable();
+    struct Case {
+        int16_t heading;
+        int16_t dx, dy;
+    } cases[] = {{0, 0, -100}, {1024, 100, 0}, {2048, 0, 100}, {3072, -100, 0}};
+    for (const Case& c : cases) {
+        Object obj{};
+        obj.pos = SVector{10, 20, 30};
+        obj.rot.z = c.heading;
+        blendKeyframe(&obj, 100);
+        EXPECT_EQ(obj.pos.x - 10, c.dx) << "heading " << c.heading;
+        EXPECT_EQ(obj.pos.y - 20, c.dy) << "heading " << c.heading;
+        EXPECT_EQ(obj.pos.z, 30);
+        // The full-rotation form agrees while the object only turns about z.
+        Object alt{};
+        alt.pos = SVector{10, 20, 30};
+        alt.rot.z = c.heading;
+        blendKeyframeAlt(&alt, 100);
+        EXPECT_EQ(alt.pos.x, obj.pos.x);
+        EXPECT_EQ(alt.pos.y, obj.pos.y);
+        EXPECT_EQ(alt.pos.z, 30);
+    }
+}
+
+TEST(AimSegments, TurnsALocalPointOutAndObjectLookAtBringsItBack) {
+    buildSineTable();
+    Object obj{};
+    obj.pos = SVector{100, 200, 300};
+    obj.rot = SVector{0, 0, 1024};
+    SVector world;
+    aimSegments(&obj, 0, -100, 0, &world); // 100 ahead
+    Object walked = obj;
+    blendKeyframe(&walked, 100);
+    EXPECT_EQ(world.x, walked.pos.x);
+    EXPECT_EQ(world.y, walked.pos.y);
+    EXPECT_EQ(world.z, 300);
+    obj.rot = SVector{300, 700, 1500};
+    aimSegments(&obj, 40, -250, 90, &world);
+    SVector local;
+    objectLookAt(&obj, world, &local);
+    EXPECT_NEAR(local.x, 40, 2);
+    EXPECT_NEAR(local.y, -250, 2);
+    EXPECT_NEAR(local.z, 90, 2);
 }
 
 class ServicesTest : public ObjectTest {
