@@ -40,14 +40,6 @@ int64_t nodeSide(const uint8_t* node, const SVector& p) {
     return dot3(n, p.x, p.y, p.z) - rdI32(node + world::kNodePlaneD);
 }
 
-// The leaf's box: its bounding sphere's cube.
-AxisBox leafBox(const uint8_t* leaf) {
-    const SVector c = readVector(leaf + world::kNodeCentre);
-    const int32_t r = rd16(leaf + world::kNodeRadius);
-    return AxisBox{{clamp16(c.x - r), clamp16(c.y - r), clamp16(c.z - r)},
-                   {clamp16(c.x + r), clamp16(c.y + r), clamp16(c.z + r)}};
-}
-
 bool bothBeyondOneSide(const AxisBox& b, const SVector& p, const SVector& q) {
     return (p.x < b.min.x && q.x < b.min.x) || (p.x > b.max.x && q.x > b.max.x) ||
            (p.y < b.min.y && q.y < b.min.y) || (p.y > b.max.y && q.y > b.max.y) ||
@@ -77,6 +69,18 @@ bool segmentCrossesTriangle(const CollisionTriangle& t, const SVector& from, con
 }
 
 } // namespace
+
+AxisBox worldLeafBox(const uint8_t* leaf) {
+    const SVector c = readVector(leaf + world::kNodeCentre);
+    const int32_t r = rd16(leaf + world::kNodeRadius);
+    return AxisBox{{clamp16(c.x - r), clamp16(c.y - r), clamp16(c.z - r)},
+                   {clamp16(c.x + r), clamp16(c.y + r), clamp16(c.z + r)}};
+}
+
+CollisionList collisionList(Addr32 list) {
+    const uint8_t* l = ptr32<uint8_t>(list, 8);
+    return CollisionList{rd32(l), rd32(l + 4)};
+}
 
 int64_t planeDot(const SVector& n, const int32_t p[3], const SVector& origin) {
     return dot3(n, int64_t(p[0]) - origin.x, int64_t(p[1]) - origin.y, int64_t(p[2]) - origin.z);
@@ -140,10 +144,12 @@ void closestPointOnSegment(SVector* out, const SVector& a, const SVector& b, con
     const int64_t len2 = dx * dx + dy * dy + dz * dz;
     int64_t t = 0;
     if (len2 != 0) {
-        const int64_t along = dx * (int64_t(p.x) - a.x) + dy * (int64_t(p.y) - a.y) + dz * (int64_t(p.z) - a.z);
+        const int64_t along =
+            dx * (int64_t(p.x) - a.x) + dy * (int64_t(p.y) - a.y) + dz * (int64_t(p.z) - a.z);
         t = std::clamp<int64_t>(along * 4096 / len2, 0, 4096);
     }
-    *out = SVector{clamp16(a.x + (dx * t >> 12)), clamp16(a.y + (dy * t >> 12)), clamp16(a.z + (dz * t >> 12))};
+    *out =
+        SVector{clamp16(a.x + (dx * t >> 12)), clamp16(a.y + (dy * t >> 12)), clamp16(a.z + (dz * t >> 12))};
 }
 
 int32_t segmentPlaneTestYZ(const SVector& p, const AxisBox& b) {
@@ -165,7 +171,7 @@ int32_t segmentVsBox(SVector* nearPoint, SVector* nearNormal, SVector* farPoint,
         PlaneTest test;
     };
     static constexpr Slab kSlabs[6] = {
-        {0, false, segmentPlaneTestYZ}, {0, true, segmentPlaneTestYZ}, {1, false, segmentPlaneTestXZ},
+        {0, false, segmentPlaneTestYZ}, {0, true, segmentPlaneTestYZ},  {1, false, segmentPlaneTestXZ},
         {1, true, segmentPlaneTestXZ},  {2, false, segmentPlaneTestXY}, {2, true, segmentPlaneTestXY},
     };
     const int16_t f[3] = {from.x, from.y, from.z};
@@ -180,7 +186,8 @@ int32_t segmentVsBox(SVector* nearPoint, SVector* nearNormal, SVector* farPoint,
         const int64_t plane = s.max ? hi[s.axis] : lo[s.axis];
         const int64_t t = ((plane - f[s.axis]) * 4096) / step;
         if (t < 0 || t > 4096) continue;
-        SVector p{clamp16(f[0] + ((int64_t(e[0]) - f[0]) * t >> 12)), clamp16(f[1] + ((int64_t(e[1]) - f[1]) * t >> 12)),
+        SVector p{clamp16(f[0] + ((int64_t(e[0]) - f[0]) * t >> 12)),
+                  clamp16(f[1] + ((int64_t(e[1]) - f[1]) * t >> 12)),
                   clamp16(f[2] + ((int64_t(e[2]) - f[2]) * t >> 12))};
         int16_t* pc = s.axis == 0 ? &p.x : s.axis == 1 ? &p.y : &p.z;
         *pc = int16_t(plane); // the crossing lies on the face exactly
@@ -272,47 +279,47 @@ Addr32 terrainSegmentQuery(Addr32 worldTree, SVector* from, const SVector* to, i
             const Addr32 front = rd32(node + world::kNodeFront), back = rd32(node + world::kNodeBack);
             const int64_t m = collisionMargin;
             Addr32 first = 0, second = 0;
-            if (a >= m && b >= m) first = front;
-            else if (a <= -m && b <= -m) first = back;
-            else if (a >= 0) first = front, second = back;
-            else first = back, second = front;
+            if (a >= m && b >= m)
+                first = front;
+            else if (a <= -m && b <= -m)
+                first = back;
+            else if (a >= 0)
+                first = front, second = back;
+            else
+                first = back, second = front;
             stack.push(second);
             stack.push(first); // popped first: the child on from's side
             continue;
         }
-        if (bothBeyondOneSide(leafBox(node), *from, *to)) continue;
-        const Addr32 polys = rd32(node + world::kLeafPolygons);
-        const int16_t count = rdI16(node + world::kLeafPolyCount);
-        for (int16_t i = 0; i < count; ++i) {
-            const Addr32 polygon = polys + uint32_t(i) * world::kPolygonBytes;
-            CollisionTriangle t;
-            terrainPolygonTriangle(worldTree, polygon, &t);
-            if ((t.flags & skipMask) && !(t.flags & exceptMask)) continue;
+        if (bothBeyondOneSide(worldLeafBox(node), *from, *to)) continue;
+        forEachLeafPolygon(worldTree, node, [&](Addr32 polygon, const CollisionTriangle& t) {
+            if ((t.flags & skipMask) && !(t.flags & exceptMask)) return;
             SVector crossing;
-            if (!segmentCrossesTriangle(t, *from, *to, mode, &crossing)) continue;
+            if (!segmentCrossesTriangle(t, *from, *to, mode, &crossing)) return;
             if (t.flags & TPOLY_NEAR_WALL) {
-                if (owner == nullptr) continue;
+                if (owner == nullptr) return;
                 if (owner == player) {
-                    if (distSq(crossing, *to) >= 65536) continue;
+                    if (distSq(crossing, *to) >= 65536) return;
                     owner->nearPoly = polygon;
                     owner->nearPoint = crossing;
-                    if (!(t.flags & TPOLY_PLAYER_SOLID)) continue;
+                    if (!(t.flags & TPOLY_PLAYER_SOLID)) return;
                 } else {
                     owner->nearPoly = polygon;
                     owner->nearPoint = crossing;
-                    continue;
+                    return;
                 }
             } else if (t.flags & TPOLY_CROSSING) {
                 const Addr32 signal = rd32(ptr32<uint8_t>(polygon, world::kPolygonBytes) + kPolySignal);
                 if (owner != nullptr && signal != 0 && !(owner->pos.z - 8 >= crossing.z))
                     collisionSignalRun(owner, signal + kSignalStream, nullptr);
-                continue;
-            } else if ((t.flags & TPOLY_NEVER_SOLID) || ((t.flags & TPOLY_EXCEPT_ONLY) && !(t.flags & exceptMask))) {
-                continue;
+                return;
+            } else if ((t.flags & TPOLY_NEVER_SOLID) ||
+                       ((t.flags & TPOLY_EXCEPT_ONLY) && !(t.flags & exceptMask))) {
+                return;
             }
             *from = crossing;
             result = polygon;
-        }
+        });
     }
     return result;
 }
@@ -341,11 +348,10 @@ Addr32 collideModelFaces(SVector* from, const SVector* to, Addr32 mesh, SVector*
 
 Addr32 collideBoxList(SVector* point, const SVector* prev, Addr32 boxes, SVector* outNormal) {
     if (boxes == 0) return 0;
-    const uint32_t count = rd32(ptr32<uint8_t>(boxes, 8));
-    const Addr32 array = rd32(ptr32<uint8_t>(boxes, 8) + 4);
+    const CollisionList list = collisionList(boxes);
     Addr32 result = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* b = ptr32<uint8_t>(array + i * kBoxBytes, kBoxBytes);
+    for (uint32_t i = 0; i < list.count; ++i) {
+        const uint8_t* b = ptr32<uint8_t>(list.array + i * kBoxBytes, kBoxBytes);
         if (!(rd16(b + kBoxFlags) & BOX_ACTIVE)) continue;
         const AxisBox box{readVector(b + kBoxMin), readVector(b + kBoxMax)};
         SVector nearP, nearN, farP, farN, inside;
@@ -354,7 +360,7 @@ Addr32 collideBoxList(SVector* point, const SVector* prev, Addr32 boxes, SVector
         if (n == 0 || clampPointToBox(&inside, box, *prev)) continue;
         *point = nearP;
         *outNormal = nearN;
-        result = array + i * kBoxBytes;
+        result = list.array + i * kBoxBytes;
     }
     return result;
 }
@@ -367,8 +373,9 @@ void worldToSegment(const MatrixRecord* x, const int32_t w[3], int32_t out[3]) {
 
 void segmentToWorld(const MatrixRecord* x, const int32_t l[3], int32_t out[3]) {
     for (int i = 0; i < 3; ++i)
-        out[i] = int32_t(((int64_t(x->m[i][0]) * l[0] + int64_t(x->m[i][1]) * l[1] + int64_t(x->m[i][2]) * l[2]) >> 12) +
-                         x->t[i]);
+        out[i] = int32_t(
+            ((int64_t(x->m[i][0]) * l[0] + int64_t(x->m[i][1]) * l[1] + int64_t(x->m[i][2]) * l[2]) >> 12) +
+            x->t[i]);
 }
 
 Addr32 segmentCollision(const Model* model, uint32_t segment, uint32_t which) {
@@ -392,13 +399,18 @@ void rotateToWorld(const MatrixRecord* x, const SVector& n, SVector* out) {
     const int32_t l[3] = {n.x, n.y, n.z};
     int32_t r[3];
     for (int i = 0; i < 3; ++i)
-        r[i] = int32_t((int64_t(x->m[i][0]) * l[0] + int64_t(x->m[i][1]) * l[1] + int64_t(x->m[i][2]) * l[2]) >> 12);
+        r[i] = int32_t(
+            (int64_t(x->m[i][0]) * l[0] + int64_t(x->m[i][1]) * l[1] + int64_t(x->m[i][2]) * l[2]) >> 12);
     *out = toSVector(r);
 }
 
+void collideProbeTerrain(CollisionProbe* probe, Object* obj, const Model* model);
+
+// The probe against one object: a pre-test on the model's radius, then its primitives.
 void probeVsObject(CollisionProbe* probe, Object* obj) {
     if (obj->flags & OBJ_PROBING) return;
-    if ((probe->flags & PROBE_SKIP_IGNORED) && obj->def != nullptr && (obj->def->flags2() & DEF2_PROBE_IGNORED))
+    if ((probe->flags & PROBE_SKIP_IGNORED) && obj->def != nullptr &&
+        (obj->def->flags2() & DEF2_PROBE_IGNORED))
         return;
     const Model* model = objectModel(obj);
     if (model == nullptr || obj->segmentXforms == nullptr) return;
@@ -408,6 +420,12 @@ void probeVsObject(CollisionProbe* probe, Object* obj) {
                   hz = (int64_t(closest.z) - obj->pos.z) >> 1;
     const int64_t radius = model->radius();
     if (hx * hx + hy * hy + hz * hz >= radius * radius / 4) return;
+    collideProbeTerrain(probe, obj, model);
+}
+
+// The probe against an object's primitives, segment by segment: spheres, faces, boxes; the last hit
+// found stands.
+void collideProbeTerrain(CollisionProbe* probe, Object* obj, const Model* model) {
     for (uint32_t s = 0; s < model->segmentCount(); ++s) {
         const MatrixRecord* x = &obj->segmentXforms[s];
         const int32_t wf[3] = {probe->from->x, probe->from->y, probe->from->z};
@@ -428,10 +446,9 @@ void probeVsObject(CollisionProbe* probe, Object* obj) {
         };
         const Addr32 spheres = segmentCollision(model, s, kCollSpheres);
         if (spheres != 0 && !(probe->flags & PROBE_NO_SPHERES)) {
-            const uint32_t count = rd32(ptr32<uint8_t>(spheres, 8));
-            const Addr32 array = rd32(ptr32<uint8_t>(spheres, 8) + 4);
-            for (uint32_t i = 0; i < count; ++i) {
-                const Addr32 sp = array + i * kSphereBytes;
+            const CollisionList list = collisionList(spheres);
+            for (uint32_t i = 0; i < list.count; ++i) {
+                const Addr32 sp = list.array + i * kSphereBytes;
                 const uint8_t* r = ptr32<uint8_t>(sp, kSphereBytes);
                 if (!(rd32(r + kSphereFlags) & SPHERE_PROBED)) continue;
                 const SVector c = readVector(r + kSphereCentre);
@@ -439,7 +456,8 @@ void probeVsObject(CollisionProbe* probe, Object* obj) {
                 closestPointOnSegment(&near, from, to, c);
                 const int64_t rr = rd16(r + kSphereRadius);
                 if (distSq(near, c) >= rr * rr) continue;
-                const int64_t dx = int64_t(near.x) - c.x, dy = int64_t(near.y) - c.y, dz = int64_t(near.z) - c.z;
+                const int64_t dx = int64_t(near.x) - c.x, dy = int64_t(near.y) - c.y,
+                              dz = int64_t(near.z) - c.z;
                 const int64_t len = approxLength32(dx, dy, dz) >> 5;
                 const SVector n = len == 0 ? SVector{0, 0, 4096}
                                            : SVector{clamp16(dx * 4096 / len), clamp16(dy * 4096 / len),
@@ -472,15 +490,16 @@ void probeBucket(CollisionProbe* probe, ObjectList* list, int bucket) {
 
 void collisionProbe(CollisionProbe* probe, GameState* gameState) {
     if (probe->flags & PROBE_TERRAIN) {
-        const Addr32 worldTree =
-            gameState->levelHeader != nullptr ? rd32(reinterpret_cast<const uint8_t*>(gameState->levelHeader)) : 0;
+        const Addr32 worldTree = gameState->levelHeader != nullptr
+                                     ? rd32(reinterpret_cast<const uint8_t*>(gameState->levelHeader))
+                                     : 0;
         const Addr32 hit = terrainLineQuery(worldTree, probe->from, probe->to, probe->owner);
         if (hit != 0) {
             probe->state = CONTACT_TERRAIN;
             probe->hitPrim = hit;
             probe->hitObject = nullptr;
-            getSignedVector(rdI16(ptr32<uint8_t>(hit, world::kPolygonBytes) + kPolyNormal), worldNormalTable(worldTree),
-                            &probe->normal);
+            getSignedVector(rdI16(ptr32<uint8_t>(hit, world::kPolygonBytes) + kPolyNormal),
+                            worldNormalTable(worldTree), &probe->normal);
             probe->contact = *probe->from;
         } else {
             probe->state = CONTACT_NONE;

@@ -35,10 +35,10 @@ inline constexpr uint32_t kSegCollBytes = 12;   // {sphere set, face mesh, box l
 
 // Sphere set {u32 count; u32 array}; CollisionSphere 20 bytes.
 inline constexpr uint32_t kSphereBytes = 20;
-inline constexpr uint32_t kSphereFlags = 0;  // u32
-inline constexpr uint32_t kSphereKind = 4;   // i16: low byte number, high byte class
-inline constexpr uint32_t kSphereCentre = 8; // i16 x, y, z
-inline constexpr uint32_t kSphereRadius = 14; // u16
+inline constexpr uint32_t kSphereFlags = 0;     // u32
+inline constexpr uint32_t kSphereKind = 4;      // i16: low byte number, high byte class
+inline constexpr uint32_t kSphereCentre = 8;    // i16 x, y, z
+inline constexpr uint32_t kSphereRadius = 14;   // u16
 inline constexpr uint32_t kSphereRadiusSq = 16; // u32
 inline constexpr uint32_t SPHERE_PROBED = 0x2000;
 
@@ -60,11 +60,11 @@ inline constexpr uint16_t BOX_ACTIVE = 0x2000;
 
 // Terrain polygon flags.
 enum TerrainPolyFlags : uint16_t {
-    TPOLY_PLAYER_SOLID = 0x8,  // solid for the player even when near-wall
-    TPOLY_EXCEPT_ONLY = 0x40,  // solid only when the except mask names one of its bits
-    TPOLY_NEAR_WALL = 0x200,   // remembered in the owner instead of stopping the segment
-    TPOLY_CROSSING = 0x400,    // crossing it from above runs its signal
-    TPOLY_SHADE = 0x800,       // ground of the OBJ_ON_SHADE_POLY flag
+    TPOLY_PLAYER_SOLID = 0x8, // solid for the player even when near-wall
+    TPOLY_EXCEPT_ONLY = 0x40, // solid only when the except mask names one of its bits
+    TPOLY_NEAR_WALL = 0x200,  // remembered in the owner instead of stopping the segment
+    TPOLY_CROSSING = 0x400,   // crossing it from above runs its signal
+    TPOLY_SHADE = 0x800,      // ground of the OBJ_ON_SHADE_POLY flag
     TPOLY_NEVER_SOLID = 0x4000,
 };
 
@@ -164,6 +164,14 @@ uint16_t testFlags69(Addr32 polygon);
 // back.
 void worldToSegment(const MatrixRecord* xform, const int32_t world[3], int32_t out[3]);
 void segmentToWorld(const MatrixRecord* xform, const int32_t local[3], int32_t out[3]);
+// A sphere set or box list: {u32 count; u32 array}.
+struct CollisionList {
+    uint32_t count;
+    Addr32 array;
+};
+CollisionList collisionList(Addr32 list);
+// The box of a world-tree leaf: the cube around its bounding sphere.
+AxisBox worldLeafBox(const uint8_t* leaf);
 // The model's per-segment collision entry (0 when the model has no table).
 Addr32 segmentCollision(const Model* model, uint32_t segment, uint32_t which);
 inline constexpr uint32_t kCollSpheres = 0, kCollFaces = 1, kCollBoxes = 2;
@@ -177,5 +185,16 @@ struct CollisionTriangle {
 };
 void terrainPolygonTriangle(Addr32 worldTree, Addr32 polygon, CollisionTriangle* out);
 void meshFaceTriangle(Addr32 mesh, uint32_t face, CollisionTriangle* out);
+// Calls fn(polygon address, its triangle) for every polygon of a drawing-tree leaf.
+template <class Fn> void forEachLeafPolygon(Addr32 worldTree, const uint8_t* leaf, Fn fn) {
+    const Addr32 polys = rd32(leaf + world::kLeafPolygons);
+    const int16_t count = rdI16(leaf + world::kLeafPolyCount);
+    for (int16_t i = 0; i < count; ++i) {
+        const Addr32 polygon = polys + uint32_t(i) * world::kPolygonBytes;
+        CollisionTriangle t;
+        terrainPolygonTriangle(worldTree, polygon, &t);
+        fn(polygon, t);
+    }
+}
 // n . (p - origin) >> 12 in 64 bits.
 int64_t planeDot(const SVector& n, const int32_t p[3], const SVector& origin);

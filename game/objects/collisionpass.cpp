@@ -58,8 +58,9 @@ int sphereVsTriangle(const CollisionTriangle& t, const SVector& prev, const SVec
     const int64_t a = planeDot(t.normal, c, t.p[0]);
     const int64_t b = planeDot(t.normal, p, t.p[0]);
     if (a > b || a >= radius || b < -(int64_t(collisionMargin) + radius)) return 0;
-    const int32_t distance =
-        int32_t((int64_t(t.normal.x) * t.p[0].x + int64_t(t.normal.y) * t.p[0].y + int64_t(t.normal.z) * t.p[0].z) >> 12);
+    const int32_t distance = int32_t(
+        (int64_t(t.normal.x) * t.p[0].x + int64_t(t.normal.y) * t.p[0].y + int64_t(t.normal.z) * t.p[0].z) >>
+        12);
     SVector point;
     if (a < 0) {
         if (!segmentPlaneIntersect(&point, prev, cur, t.normal, distance)) return 0;
@@ -85,18 +86,21 @@ int sphereVsTriangle(const CollisionTriangle& t, const SVector& prev, const SVec
     SVector dir = t.normal;
     int64_t len = 4096;
     if (!inside) {
-        const int64_t dx = int64_t(cur.x) - point.x, dy = int64_t(cur.y) - point.y, dz = int64_t(cur.z) - point.z;
+        const int64_t dx = int64_t(cur.x) - point.x, dy = int64_t(cur.y) - point.y,
+                      dz = int64_t(cur.z) - point.z;
         const int64_t l = approxLength32(dx, dy, dz) >> 5;
         if (l != 0) dir = SVector{clamp16(dx), clamp16(dy), clamp16(dz)}, len = l;
     }
-    *resolved = SVector{clamp16(point.x + int64_t(dir.x) * radius / len), clamp16(point.y + int64_t(dir.y) * radius / len),
+    *resolved = SVector{clamp16(point.x + int64_t(dir.x) * radius / len),
+                        clamp16(point.y + int64_t(dir.y) * radius / len),
                         clamp16(point.z + int64_t(dir.z) * radius / len)};
     return 2;
 }
 
 void rotate(const MatrixRecord* x, const int32_t v[3], int32_t out[3]) {
     for (int i = 0; i < 3; ++i)
-        out[i] = int32_t((int64_t(x->m[i][0]) * v[0] + int64_t(x->m[i][1]) * v[1] + int64_t(x->m[i][2]) * v[2]) >> 12);
+        out[i] = int32_t(
+            (int64_t(x->m[i][0]) * v[0] + int64_t(x->m[i][1]) * v[1] + int64_t(x->m[i][2]) * v[2]) >> 12);
 }
 
 // The contact of a moving sphere (the querying side, `a`) with a primitive of `b`, reported to b and
@@ -110,8 +114,8 @@ struct Contact {
     uint32_t meshSide;   // CONTACT_SIDE_MESH_* for face contacts, else 0
 };
 
-void fillRecord(Object* self, Object* other, int16_t thisKind, Addr32 thisPrim, int16_t otherKind, Addr32 otherPrim,
-                const SVector& push, const SVector& normal, uint32_t sideBits) {
+void fillRecord(Object* self, Object* other, int16_t thisKind, Addr32 thisPrim, int16_t otherKind,
+                Addr32 otherPrim, const SVector& push, const SVector& normal, uint32_t sideBits) {
     gCollisionRecord = CollisionRecord{};
     gCollisionRecord.sideBits = sideBits;
     gCollisionRecord.thisKind = thisKind;
@@ -124,7 +128,8 @@ void fillRecord(Object* self, Object* other, int16_t thisKind, Addr32 thisPrim, 
     gCollisionRecord.normal = normal;
 }
 
-void deliver(Object* a, ObjectOp aCollide, Object* b, const MatrixRecord* bx, const Contact& c, const int32_t disp[3]) {
+void deliver(Object* a, ObjectOp aCollide, Object* b, const MatrixRecord* bx, const Contact& c,
+             const int32_t disp[3]) {
     int32_t w[3];
     rotate(bx, disp, w);
     const SVector push = toS(w);
@@ -166,10 +171,9 @@ int32_t sphereVsObject(Object* a, ObjectOp aCollide, Addr32 aPrim, int32_t cur[3
         };
         if (withSpheres) {
             if (const Addr32 set = segmentCollision(model, s, kCollSpheres)) {
-                const uint32_t count = rd32(ptr32<uint8_t>(set, 8));
-                const Addr32 array = rd32(ptr32<uint8_t>(set, 8) + 4);
-                for (uint32_t i = 0; i < count; ++i) {
-                    const Addr32 sp = array + i * kSphereBytes;
+                const CollisionList list = collisionList(set);
+                for (uint32_t i = 0; i < list.count; ++i) {
+                    const Addr32 sp = list.array + i * kSphereBytes;
                     const uint8_t* r = ptr32<uint8_t>(sp, kSphereBytes);
                     const SVector c = readVector(r + kSphereCentre);
                     const int64_t rb = rd16(r + kSphereRadius);
@@ -183,9 +187,10 @@ int32_t sphereVsObject(Object* a, ObjectOp aCollide, Addr32 aPrim, int32_t cur[3
                             disp[k] = int32_t(d[k] * (sum - (len32 >> 5)) * 32 / len32);
                     const int32_t n32[3] = {int32_t(d[0]), int32_t(d[1]), int32_t(d[2])};
                     const int64_t nl = len32 >> 5;
-                    const SVector n = nl == 0 ? SVector{0, 0, 0}
-                                              : SVector{clamp16(n32[0] * 4096 / nl), clamp16(n32[1] * 4096 / nl),
-                                                        clamp16(n32[2] * 4096 / nl)};
+                    const SVector n = nl == 0
+                                          ? SVector{0, 0, 0}
+                                          : SVector{clamp16(n32[0] * 4096 / nl), clamp16(n32[1] * 4096 / nl),
+                                                    clamp16(n32[2] * 4096 / nl)};
                     deliver(a, aCollide, b, bx, {CONTACT_SPHERE, sp, CONTACT_SPHERE, aPrim, n, 0}, disp);
                     moved(disp);
                 }
@@ -210,10 +215,9 @@ int32_t sphereVsObject(Object* a, ObjectOp aCollide, Addr32 aPrim, int32_t cur[3
             }
         }
         if (const Addr32 boxes = segmentCollision(model, s, kCollBoxes)) {
-            const uint32_t count = rd32(ptr32<uint8_t>(boxes, 8));
-            const Addr32 array = rd32(ptr32<uint8_t>(boxes, 8) + 4);
-            for (uint32_t i = 0; i < count; ++i) {
-                const Addr32 bp = array + i * kBoxBytes;
+            const CollisionList list = collisionList(boxes);
+            for (uint32_t i = 0; i < list.count; ++i) {
+                const Addr32 bp = list.array + i * kBoxBytes;
                 const uint8_t* r = ptr32<uint8_t>(bp, kBoxBytes);
                 const AxisBox box{readVector(r + kBoxMin), readVector(r + kBoxMax)};
                 PushSphere ps{lc[0], lc[1], lc[2], radius};
@@ -229,7 +233,9 @@ int32_t sphereVsObject(Object* a, ObjectOp aCollide, Addr32 aPrim, int32_t cur[3
 }
 
 Addr32 levelWorld(const GameState* gs) {
-    return gs != nullptr && gs->levelHeader != nullptr ? rd32(reinterpret_cast<const uint8_t*>(gs->levelHeader)) : 0;
+    return gs != nullptr && gs->levelHeader != nullptr
+               ? rd32(reinterpret_cast<const uint8_t*>(gs->levelHeader))
+               : 0;
 }
 
 bool hasTransforms(const Object* o) {
@@ -243,10 +249,9 @@ template <class Fn> void forEachSphere(Object* obj, Fn fn) {
     for (uint32_t s = 0; s < model->segmentCount(); ++s) {
         const Addr32 set = segmentCollision(model, s, kCollSpheres);
         if (set == 0) continue;
-        const uint32_t count = rd32(ptr32<uint8_t>(set, 8));
-        const Addr32 array = rd32(ptr32<uint8_t>(set, 8) + 4);
-        for (uint32_t i = 0; i < count; ++i) {
-            const Addr32 sp = array + i * kSphereBytes;
+        const CollisionList list = collisionList(set);
+        for (uint32_t i = 0; i < list.count; ++i) {
+            const Addr32 sp = list.array + i * kSphereBytes;
             const SVector c = readVector(ptr32<uint8_t>(sp, kSphereBytes) + kSphereCentre);
             const int32_t local[3] = {c.x, c.y, c.z};
             int32_t cur[3], prev[3];
@@ -260,7 +265,8 @@ template <class Fn> void forEachSphere(Object* obj, Fn fn) {
 } // namespace
 
 int32_t sphereOverlapsBox(const SVector& c, int32_t r, const SVector& lo, const SVector& hi) {
-    return c.x - r < hi.x && c.x + r > lo.x && c.y - r < hi.y && c.y + r > lo.y && c.z - r < hi.z && c.z + r > lo.z;
+    return c.x - r < hi.x && c.x + r > lo.x && c.y - r < hi.y && c.y + r > lo.y && c.z - r < hi.z &&
+           c.z + r > lo.z;
 }
 
 void projectOntoPlane(SVector* out, const SVector& n, int32_t distance, const SVector& p) {
@@ -280,7 +286,8 @@ void objectVsObjectMesh(Object* a, Object* b, int32_t both) {
 int32_t queryVsObjectMesh(CollisionQuery* q, Object* obj) {
     int32_t cur[3] = {q->current.x, q->current.y, q->current.z};
     const int32_t prev[3] = {q->previous.x, q->previous.y, q->previous.z};
-    const int32_t hit = sphereVsObject(q->owner, q->collide, q->sphere, cur, prev, q->current.radius, obj, true);
+    const int32_t hit =
+        sphereVsObject(q->owner, q->collide, q->sphere, cur, prev, q->current.radius, obj, true);
     q->current.x = cur[0];
     q->current.y = cur[1];
     q->current.z = cur[2];
@@ -362,31 +369,27 @@ int32_t queryVsTerrain(CollisionQuery* q, Addr32 worldTree) {
             if (!onlyBack) stack.push(front);
             continue;
         }
-        const int64_t length32 = approxLength32(int64_t(cur.x) - prev.x, int64_t(cur.y) - prev.y, int64_t(cur.z) - prev.z);
+        const int64_t length32 =
+            approxLength32(int64_t(cur.x) - prev.x, int64_t(cur.y) - prev.y, int64_t(cur.z) - prev.z);
         const SVector mid{clamp16((int32_t(cur.x) + prev.x) >> 1), clamp16((int32_t(cur.y) + prev.y) >> 1),
                           clamp16((int32_t(cur.z) + prev.z) >> 1)};
         const SVector centre = readVector(node + world::kNodeCentre);
         const int32_t leafRadius = rd16(node + world::kNodeRadius);
         const int64_t reach = leafRadius + length32;
         if (distSq(mid, centre) >= reach * reach) continue;
-        const SVector lo{clamp16(centre.x - leafRadius), clamp16(centre.y - leafRadius), clamp16(centre.z - leafRadius)};
-        const SVector hi{clamp16(centre.x + leafRadius), clamp16(centre.y + leafRadius), clamp16(centre.z + leafRadius)};
-        if (!sphereOverlapsBox(mid, radius + int32_t(length32 >> 5), lo, hi)) continue;
-        const Addr32 polys = rd32(node + world::kLeafPolygons);
-        const int16_t count = rdI16(node + world::kLeafPolyCount);
-        for (int16_t i = 0; i < count; ++i) {
-            const Addr32 polygon = polys + uint32_t(i) * world::kPolygonBytes;
-            CollisionTriangle t;
-            terrainPolygonTriangle(worldTree, polygon, &t);
-            if ((t.flags & q->skipMask) && !(t.flags & q->exceptMask)) continue;
-            if (t.flags & TPOLY_EXCEPT_ONLY) continue;
-            if ((t.flags & TPOLY_NEAR_WALL) && !(t.flags & TPOLY_PLAYER_SOLID)) continue;
+        const AxisBox box = worldLeafBox(node);
+        if (!sphereOverlapsBox(mid, radius + int32_t(length32 >> 5), box.min, box.max)) continue;
+        forEachLeafPolygon(worldTree, node, [&](Addr32 polygon, const CollisionTriangle& t) {
+            if ((t.flags & q->skipMask) && !(t.flags & q->exceptMask)) return;
+            if (t.flags & TPOLY_EXCEPT_ONLY) return;
+            if ((t.flags & TPOLY_NEAR_WALL) && !(t.flags & TPOLY_PLAYER_SOLID)) return;
             cur = SVector{clamp16(q->current.x), clamp16(q->current.y), clamp16(q->current.z)};
             SVector resolved;
             bool onFace = false;
             const int contact = sphereVsTriangle(t, prev, cur, radius, &resolved, &onFace);
-            if (contact == 0) continue;
-            const bool passThrough = (t.flags & TPOLY_CROSSING) || ((t.flags & TPOLY_NEVER_SOLID) && contact == 2);
+            if (contact == 0) return;
+            const bool passThrough =
+                (t.flags & TPOLY_CROSSING) || ((t.flags & TPOLY_NEVER_SOLID) && contact == 2);
             if (passThrough) {
                 const Addr32 signal = rd32(ptr32<uint8_t>(polygon, world::kPolygonBytes) + kPolySignal);
                 const bool playerGuard = q->owner == player && (q->kind == 8 || q->kind == 9);
@@ -396,9 +399,9 @@ int32_t queryVsTerrain(CollisionQuery* q, Addr32 worldTree) {
                     lastSignal = signal;
                     collisionSignalRun(q->owner, signal + kSignalStream, q);
                 }
-                continue;
+                return;
             }
-            if (contact != 2) continue;
+            if (contact != 2) return;
             const SVector push{clamp16(int32_t(resolved.x) - cur.x), clamp16(int32_t(resolved.y) - cur.y),
                                clamp16(int32_t(resolved.z) - cur.z)};
             fillRecord(q->owner, nullptr, CONTACT_SPHERE, q->sphere, CONTACT_TERRAIN, polygon, push, t.normal,
@@ -409,7 +412,7 @@ int32_t queryVsTerrain(CollisionQuery* q, Addr32 worldTree) {
             q->current.x = resolved.x;
             q->current.y = resolved.y;
             q->current.z = resolved.z;
-        }
+        });
     }
     return result;
 }
@@ -436,7 +439,8 @@ void collideObjectsWithTerrain(ObjectList* list, GameState* gs) {
     const Addr32 world = levelWorld(gs);
     if (world == 0) return;
     Object* player = gs->player;
-    if (player != nullptr && player->state() != 5 && gs->tallyMode != 1) collideObjectWithTerrain(player, world);
+    if (player != nullptr && player->state() != 5 && gs->tallyMode != 1)
+        collideObjectWithTerrain(player, world);
     if (list == nullptr) return;
     for (int bucket = 1; bucket < 32; bucket += 2) {
         const BucketSnapshot snap(list, bucket);

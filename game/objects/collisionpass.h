@@ -26,7 +26,7 @@ struct CollisionQuery {
     int16_t kind; // the sphere's query kind: its number, then its class in the high byte
     int32_t segment;
     Object* owner;
-    Addr32 sphere; // the sphere record, or 0
+    Addr32 sphere;                 // the sphere record, or 0
     uint32_t skipMask, exceptMask; // terrain polygons skipped (0 for the passes)
 };
 
@@ -48,5 +48,6 @@ int32_t queryVsObjectsListed(CollisionQuery* query, GameState* gameState, int32_
 int32_t queryVsObjects(CollisionQuery* query, GameState* gameState);
 
 // Strict overlap of the cube of half-side radius around centre with the box.
-int32_t sphereOverlapsBox(const SVector& centre, int32_t radius, const SVector& boxMin, const SVector& boxMax);
+int32_t sphereOverlapsBox(const SVector& centre, int32_t radius, const SVector& boxMin,
+                          const SVector& boxMax);
 void projectOntoPlane(SVector* out, const SVector& normal, int32_t distance, const SVector& point);

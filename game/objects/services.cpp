@@ -149,13 +149,15 @@ void aimSegments(const Object* obj, int32_t x, int32_t y, int32_t z, SVector* ou
     const int16_t pos[3] = {obj->pos.x, obj->pos.y, obj->pos.z};
     int16_t* o[3] = {&out->x, &out->y, &out->z};
     for (int i = 0; i < 3; ++i)
-        *o[i] = clamp16(pos[i] + ((int64_t(r[i][0]) * x + int64_t(r[i][1]) * y + int64_t(r[i][2]) * z) >> 12));
+        *o[i] =
+            clamp16(pos[i] + ((int64_t(r[i][0]) * x + int64_t(r[i][1]) * y + int64_t(r[i][2]) * z) >> 12));
 }
 
 void objectLookAt(const Object* obj, const SVector& point, SVector* out) {
     int16_t r[3][3];
     objectRotation(obj, r);
-    const int64_t d[3] = {int64_t(point.x) - obj->pos.x, int64_t(point.y) - obj->pos.y, int64_t(point.z) - obj->pos.z};
+    const int64_t d[3] = {int64_t(point.x) - obj->pos.x, int64_t(point.y) - obj->pos.y,
+                          int64_t(point.z) - obj->pos.z};
     int16_t* o[3] = {&out->x, &out->y, &out->z};
     for (int i = 0; i < 3; ++i) // the transpose undoes a rotation
         *o[i] = clamp16((int64_t(r[0][i]) * d[0] + int64_t(r[1][i]) * d[1] + int64_t(r[2][i]) * d[2]) >> 12);
@@ -198,17 +200,23 @@ void objectEaseZ(int32_t step, int32_t targetZ, Object* obj) {
     const int32_t size = std::abs(gap);
     if (size == 0) return;
     int32_t move;
-    if (size > 4 * step) move = step / 2;
-    else if (size > 2 * step) move = step / 4;
-    else if (size > step) move = step / 8;
-    else if (size > step / 4) move = step / 16;
-    else move = 1;
+    if (size > 4 * step)
+        move = step / 2;
+    else if (size > 2 * step)
+        move = step / 4;
+    else if (size > step)
+        move = step / 8;
+    else if (size > step / 4)
+        move = step / 16;
+    else
+        move = 1;
     if (move == 0) move = 1;
     move = std::min(move, size);
     obj->pos.z = fx::trunc16(obj->pos.z + (gap > 0 ? move : -move));
 }
 
-int32_t objectTurnToPoint(Object* obj, int32_t step, TurnSpeed* speed, const SVector& target, int32_t options) {
+int32_t objectTurnToPoint(Object* obj, int32_t step, TurnSpeed* speed, const SVector& target,
+                          int32_t options) {
     if (speed == nullptr) return TURN_MOVING;
     const int32_t wanted = headingToward(obj, target);
     turnToward(&obj->rot.z, wanted, step);
@@ -318,7 +326,8 @@ void objectPushOut(Object* obj, GameState*) {
             const int64_t len = approxLength32(push.x, push.y, push.z) >> 5;
             if (target != nullptr && len != 0) {
                 const SVector& g = obj->groundNormal;
-                const int64_t dot = (int64_t(push.x) * g.x + int64_t(push.y) * g.y + int64_t(push.z) * g.z) / len;
+                const int64_t dot =
+                    (int64_t(push.x) * g.x + int64_t(push.y) * g.y + int64_t(push.z) * g.z) / len;
                 if (dot < -2896) target[3] |= 0x1;
             }
         }
@@ -345,12 +354,14 @@ int32_t collisionNormal(const CollisionRecord* rec, SVector* out, GameState* gam
     const bool sphereOnBox = rec->thisKind == CONTACT_SPHERE && rec->otherKind == CONTACT_BOX;
     if (!face && !sphereOnBox) return 0;
     if (rec->other == nullptr || rec->other->segmentXforms == nullptr) return 0;
-    if (face && (rd16(ptr32<uint8_t>(rec->otherPrim, coll::kFaceBytes) + coll::kFaceFlags) & TPOLY_EXCEPT_ONLY))
+    if (face &&
+        (rd16(ptr32<uint8_t>(rec->otherPrim, coll::kFaceBytes) + coll::kFaceFlags) & TPOLY_EXCEPT_ONLY))
         return 0;
     const MatrixRecord* x = &rec->other->segmentXforms[0];
     const int32_t n[3] = {rec->normal.x, rec->normal.y, rec->normal.z};
     for (int i = 0; i < 3; ++i) {
-        const int64_t v = (int64_t(x->m[i][0]) * n[0] + int64_t(x->m[i][1]) * n[1] + int64_t(x->m[i][2]) * n[2]) >> 12;
+        const int64_t v =
+            (int64_t(x->m[i][0]) * n[0] + int64_t(x->m[i][1]) * n[1] + int64_t(x->m[i][2]) * n[2]) >> 12;
         (i == 0 ? out->x : i == 1 ? out->y : out->z) = clamp16(v);
     }
     return 1;
@@ -359,8 +370,10 @@ int32_t collisionNormal(const CollisionRecord* rec, SVector* out, GameState* gam
 void objectBlink(Object* obj, GameState*, int32_t total, int32_t remaining) {
     if (remaining >= total / 2) return;
     const int32_t bit = remaining < total / 4 ? 0x1 : 0x2;
-    if (remaining & bit) obj->flags |= OBJ_HIDDEN;
-    else obj->flags &= ~OBJ_HIDDEN;
+    if (remaining & bit)
+        obj->flags |= OBJ_HIDDEN;
+    else
+        obj->flags &= ~OBJ_HIDDEN;
 }
 
 namespace {
@@ -387,7 +400,9 @@ void pathFollowStep(Object* obj, Addr32 path) {
     int32_t* w = reinterpret_cast<int32_t*>(obj->script);
     const int32_t count = w[PATH_COUNT];
     if (path == 0 || count <= 0) return;
-    auto entry = [&](int32_t i) { return ptr32<uint8_t>(path + uint32_t(i) * kPathEntryBytes, kPathEntryBytes); };
+    auto entry = [&](int32_t i) {
+        return ptr32<uint8_t>(path + uint32_t(i) * kPathEntryBytes, kPathEntryBytes);
+    };
     auto framesOf = [&](int32_t i) { return i >= 0 && i < count ? rdI32(entry(i) + 8) : 0; };
     const int32_t index = std::clamp(w[PATH_INDEX], 0, count - 1);
     const SVector point = placementPoint(rd32(entry(index)));
@@ -397,7 +412,8 @@ void pathFollowStep(Object* obj, Addr32 path) {
     const int32_t goal[3] = {point.x, point.y, point.z};
     int16_t* pos[3] = {&obj->pos.x, &obj->pos.y, &obj->pos.z};
     for (int k = 0; k < 3; ++k)
-        *pos[k] = f != 0 ? clamp16(start[k] + int64_t(goal[k] - start[k]) * w[PATH_COUNTER] / f) : int16_t(goal[k]);
+        *pos[k] =
+            f != 0 ? clamp16(start[k] + int64_t(goal[k] - start[k]) * w[PATH_COUNTER] / f) : int16_t(goal[k]);
     uint32_t& flags = reinterpret_cast<uint32_t&>(w[PATH_FLAGS]);
     flags &= ~PATH_END_REACHED;
     if (w[PATH_COUNTER] < f) return;
@@ -473,7 +489,8 @@ int32_t objectPlayKeyframes(Object* obj, TurnSpeed* speed, int32_t turnStep, int
                 KeyCursor* b = keyCursorB(obj, set, perObject, relative);
                 stepKeySet(track, a, rotation, b);
                 int16_t angles[3];
-                if (evalRotationTrack(rotation, b, angles)) obj->rot = SVector{angles[0], angles[1], angles[2]};
+                if (evalRotationTrack(rotation, b, angles))
+                    obj->rot = SVector{angles[0], angles[1], angles[2]};
             }
             result |= PLAY_MOVED;
             if (keyCursorAtEnd(track, a)) result |= PLAY_ARRIVED;
@@ -500,11 +517,13 @@ int32_t objectPlayKeyframes(Object* obj, TurnSpeed* speed, int32_t turnStep, int
         objectProbeGround(obj, std::max(stepHeight, 256), down);
         if (options & PLAY_OPT_STAY_ON_GROUND) {
             const int32_t drop = obj->pos.z - obj->groundZ;
-            if (drop == down || obj->groundNormal.z < minNormalZ || std::abs(drop) > stepHeight) blocked = true;
+            if (drop == down || obj->groundNormal.z < minNormalZ || std::abs(drop) > stepHeight)
+                blocked = true;
             else if (previousGround != 0 && testFlags69(previousGround) == 0 && obj->groundPoly != 0 &&
                      testFlags69(obj->groundPoly) != 0)
                 blocked = true;
-            else obj->pos.z = obj->groundZ;
+            else
+                obj->pos.z = obj->groundZ;
         } else if (obj->groundNormal.z < minNormalZ && old.z < obj->groundZ) {
             blocked = true;
         }

@@ -52,7 +52,8 @@ enum TurnOptions : int32_t {
     TURN_OPT_FACE_FIRST = 64,
     TURN_OPT_ACCELERATE = 128,
 };
-int32_t objectTurnToPoint(Object* obj, int32_t step, TurnSpeed* speed, const SVector& target, int32_t options);
+int32_t objectTurnToPoint(Object* obj, int32_t step, TurnSpeed* speed, const SVector& target,
+                          int32_t options);
 int32_t objectTurnToHome(Object* obj, int32_t step, TurnSpeed* speed);
 
 // A probe of kind 0x17 from z - down to z + up: the ground polygon, normal and height.
@@ -101,11 +102,11 @@ enum PlayKeyResult : int32_t {
     PLAY_CLOSE = 32,  // within ten times the radius
 };
 enum PlayKeyOptions : int32_t {
-    PLAY_OPT_TRACK = 0x1,         // walk along the object's key track by the speed
+    PLAY_OPT_TRACK = 0x1, // walk along the object's key track by the speed
     PLAY_OPT_STAY_ON_GROUND = 0x2,
-    PLAY_OPT_PUSH_OUT = 0x4,      // push out of solid objects
+    PLAY_OPT_PUSH_OUT = 0x4, // push out of solid objects
     PLAY_OPT_HOME = 0x20,
-    PLAY_OPT_KEEP_Z = 0x100,      // no easing toward the target's z
+    PLAY_OPT_KEEP_Z = 0x100, // no easing toward the target's z
 };
 // One frame of locomotion: along the key track, home, toward a target point or straight on; then
 // pushed out of solid objects, stood on the ground or blocked. minNormalZ bounds the slope (4.12).

@@ -23,7 +23,8 @@ struct Tri {
 };
 
 // A square floor at height z, two triangles facing up.
-inline std::vector<Tri> floorSquare(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t z, uint16_t flags = 0) {
+inline std::vector<Tri> floorSquare(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t z,
+                                    uint16_t flags = 0) {
     return {{{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, flags}, {{x0, y0, z}, {x1, y1, z}, {x0, y1, z}, flags}};
 }
 

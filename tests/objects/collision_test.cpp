@@ -81,7 +81,8 @@ TEST_F(CollisionQueryTest, SegmentWithinTheMarginOfAPlaneVisitsBothChildren) {
 TEST_F(CollisionQueryTest, HitsWithinEightUnitsOutsideAnEdge) {
     // One triangle with edges on x = 1000 (v1-v2) and y = -1000 (v0-v1).
     Terrain t(img);
-    const uint32_t leaf = t.leaf({{{-1000, -1000, 0}, {1000, -1000, 0}, {1000, 1000, 0}}}, collfix::kBigSphere);
+    const uint32_t leaf =
+        t.leaf({{{-1000, -1000, 0}, {1000, -1000, 0}, {1000, 1000, 0}}}, collfix::kBigSphere);
     t.finish(leaf);
     const Addr32 world = load(t);
     struct Case {
@@ -119,7 +120,10 @@ TEST_F(CollisionQueryTest, ModeDecidesWhichSideACrossingComesFrom) {
         int32_t mode;
         int16_t from, to;
         bool hit;
-    } cases[] = {{1, -100, 100, true}, {1, 100, -100, false}, {0, 100, -100, true}, {0, -100, 100, false},
+    } cases[] = {{1, -100, 100, true},
+                 {1, 100, -100, false},
+                 {0, 100, -100, true},
+                 {0, -100, 100, false},
                  {0, 0, -100, false} /* mode 0 needs the start at least 1 in front */};
     for (const Case& c : cases) {
         SVector from{0, 0, c.from};
@@ -135,8 +139,12 @@ TEST_F(CollisionQueryTest, FlagsAndMasksDecideSolidity) {
         uint32_t skip, except;
         bool hit;
     } cases[] = {
-        {0, 0, 0, true},           {TPOLY_NEVER_SOLID, 0, 0, false},   {TPOLY_EXCEPT_ONLY, 0, 0, false},
-        {TPOLY_EXCEPT_ONLY, 0, 0x40, true}, {0x10, 0x10, 0, false},  {0x10, 0x10, 0x10, true},
+        {0, 0, 0, true},
+        {TPOLY_NEVER_SOLID, 0, 0, false},
+        {TPOLY_EXCEPT_ONLY, 0, 0, false},
+        {TPOLY_EXCEPT_ONLY, 0, 0x40, true},
+        {0x10, 0x10, 0, false},
+        {0x10, 0x10, 0x10, true},
     };
     for (const Case& c : cases) {
         objfix::LevelImage image;
@@ -145,14 +153,17 @@ TEST_F(CollisionQueryTest, FlagsAndMasksDecideSolidity) {
         image.load();
         SVector from{0, 0, -100};
         const SVector to{0, 0, 100};
-        EXPECT_EQ(terrainSegmentQuery(image.base + t.worldTree, &from, &to, 1, nullptr, c.skip, c.except) != 0, c.hit)
+        EXPECT_EQ(terrainSegmentQuery(image.base + t.worldTree, &from, &to, 1, nullptr, c.skip, c.except) !=
+                      0,
+                  c.hit)
             << "flags " << c.flags << " skip " << c.skip << " except " << c.except;
     }
 }
 
 TEST_F(CollisionQueryTest, CrossingPolygonSignalsOwnersLessThanEightAboveIt) {
     Terrain t(img);
-    t.finish(t.leaf({{{-500, -500, 0}, {500, -500, 0}, {0, 500, 0}, TPOLY_CROSSING, true}}, collfix::kBigSphere));
+    t.finish(
+        t.leaf({{{-500, -500, 0}, {500, -500, 0}, {0, 500, 0}, TPOLY_CROSSING, true}}, collfix::kBigSphere));
     const Addr32 world = load(t);
     Object owner{};
     struct Case {
@@ -189,7 +200,8 @@ TEST_F(CollisionQueryTest, NearWallPolygonsAreRememberedInTheOwner) {
     for (const Case& c : cases) {
         objfix::LevelImage image;
         Terrain t(image);
-        const uint32_t leaf = t.leaf(collfix::floorSquare(-500, -500, 500, 500, 0, c.flags), collfix::kBigSphere);
+        const uint32_t leaf =
+            t.leaf(collfix::floorSquare(-500, -500, 500, 500, 0, c.flags), collfix::kBigSphere);
         t.finish(leaf);
         image.load();
         Object player{}, other{};
@@ -263,7 +275,8 @@ TEST(ClosestPointOnSegment, ClampsToTheEndsAndHandlesAZeroLength) {
     struct Case {
         SVector a, b, p;
         int16_t x;
-    } cases[] = {{a, b, {50, 30, 0}, 50}, {a, b, {-40, 0, 0}, 0}, {a, b, {400, 9, 9}, 100}, {b, b, {0, 0, 0}, 100}};
+    } cases[] = {
+        {a, b, {50, 30, 0}, 50}, {a, b, {-40, 0, 0}, 0}, {a, b, {400, 9, 9}, 100}, {b, b, {0, 0, 0}, 100}};
     for (const Case& c : cases) {
         SVector out;
         closestPointOnSegment(&out, c.a, c.b, c.p);

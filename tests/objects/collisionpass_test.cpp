@@ -44,12 +44,12 @@ void recordSignal(Object*, Addr32 stream, const void* query) {
     gSignals.push_back(stream);
 }
 
-constexpr uint32_t kBucket16 = DEF_BUCKET_16;                           // 16
-constexpr uint32_t kMutual12 = DEF_BUCKET_8 | DEF_BUCKET_4;             // 12
+constexpr uint32_t kBucket16 = DEF_BUCKET_16;                               // 16
+constexpr uint32_t kMutual12 = DEF_BUCKET_8 | DEF_BUCKET_4;                 // 12
 constexpr uint32_t kMutual28 = DEF_BUCKET_16 | DEF_BUCKET_8 | DEF_BUCKET_4; // 28
-constexpr uint32_t kSolid10 = DEF_BUCKET_8 | DEF_BUCKET_2;              // 10
-constexpr uint32_t kQuery4 = DEF_BUCKET_4;                              // 4
-constexpr uint32_t kTerrain9 = DEF_BUCKET_8 | DEF_BUCKET_1;             // 9, odd
+constexpr uint32_t kSolid10 = DEF_BUCKET_8 | DEF_BUCKET_2;                  // 10
+constexpr uint32_t kQuery4 = DEF_BUCKET_4;                                  // 4
+constexpr uint32_t kTerrain9 = DEF_BUCKET_8 | DEF_BUCKET_1;                 // 9, odd
 
 class CollisionPassTest : public ObjectTest {
   protected:
@@ -211,7 +211,8 @@ TEST_F(CollisionPassTest, TerrainPassReportsFaceContactsWithTheirPush) {
     t.finish(leaf);
     CollisionSphereSpec sphere;
     sphere.radius = 50;
-    const uint32_t faller = collfix::collidingType(img, kTerrain9, 100, {writeSphereSet(img.w, {sphere}), 0, 0});
+    const uint32_t faller =
+        collfix::collidingType(img, kTerrain9, 100, {writeSphereSet(img.w, {sphere}), 0, 0});
     const uint32_t hero = collfix::collidingType(img, 0, 100, {writeSphereSet(img.w, {sphere}), 0, 0});
     load();
     struct Case {
@@ -229,7 +230,8 @@ TEST_F(CollisionPassTest, TerrainPassReportsFaceContactsWithTheirPush) {
         gGameState->tallyMode = c.tally;
         obj->state() = c.state;
         collideObjectsWithTerrain(list, gGameState);
-        ASSERT_EQ(gHeard.size(), c.heard) << "player " << c.player << " state " << c.state << " tally " << c.tally;
+        ASSERT_EQ(gHeard.size(), c.heard)
+            << "player " << c.player << " state " << c.state << " tally " << c.tally;
         if (c.heard) {
             const CollisionRecord& r = gHeard[0].rec;
             EXPECT_EQ(r.other, nullptr);
@@ -248,7 +250,8 @@ TEST_F(CollisionPassTest, TerrainPassReportsFaceContactsWithTheirPush) {
 
 TEST_F(CollisionPassTest, PassThroughSignalsSpareThePlayersKindsEightAndNine) {
     Terrain t(img);
-    t.finish(t.leaf({{{-1000, -1000, 0}, {1000, -1000, 0}, {0, 1000, 0}, TPOLY_CROSSING, true}}, collfix::kBigSphere));
+    t.finish(t.leaf({{{-1000, -1000, 0}, {1000, -1000, 0}, {0, 1000, 0}, TPOLY_CROSSING, true}},
+                    collfix::kBigSphere));
     CollisionSphereSpec sphere;
     sphere.radius = 50;
     std::vector<uint32_t> types;

@@ -19,12 +19,11 @@ TEST(TurnToward, TakesTheShorterWayAndSnapsWithinAStep) {
         int32_t target, step;
         int16_t after;
     } cases[] = {
-        {3900, 100, 200, 4},   // through 0
-        {4, 100, 200, 100},    // within a step: onto the target
+        {3900, 100, 200, 4},    // through 0
+        {4, 100, 200, 100},     // within a step: onto the target
         {100, 3900, 200, 3996}, // the other way round, through 0
-        {0, 2048, 100, 100},   // half a turn: counts as positive
-        {500, 500, 10, 500},
-        {0, 150, 150, 150},
+        {0, 2048, 100, 100},    // half a turn: counts as positive
+        {500, 500, 10, 500},    {0, 150, 150, 150},
     };
     for (const Case& c : cases) {
         int16_t angle = c.from;
@@ -36,7 +35,8 @@ TEST(TurnToward, TakesTheShorterWayAndSnapsWithinAStep) {
 TEST(AngleDiff, BringsTheDifferenceIntoHalfATurn) {
     struct Case {
         int32_t a, b, diff;
-    } cases[] = {{0, 2048, 2048}, {0, 2049, -2047}, {100, 50, -50}, {4000, 100, 196}, {100, 4000, -196}, {7, 7, 0}};
+    } cases[] = {{0, 2048, 2048},  {0, 2049, -2047},  {100, 50, -50},
+                 {4000, 100, 196}, {100, 4000, -196}, {7, 7, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(angleDiff(c.a, c.b), c.diff) << c.a << ", " << c.b;
 }
@@ -49,9 +49,11 @@ TEST(WithinRange, ComparesTheSquaredDistanceWithThreeRSquared) {
     struct Case {
         int16_t dx, dy, dz;
         bool within;
-    } cases[] = {{17, 0, 0, true}, {18, 0, 0, false}, {0, -17, 0, true}, {0, 0, 18, false}, {10, 10, 9, true}};
+    } cases[] = {
+        {17, 0, 0, true}, {18, 0, 0, false}, {0, -17, 0, true}, {0, 0, 18, false}, {10, 10, 9, true}};
     for (const Case& c : cases)
-        EXPECT_EQ(withinRange(packXY(-5, 3), 100, packXY(int16_t(-5 + c.dx), int16_t(3 + c.dy)), int16_t(100 + c.dz), 10),
+        EXPECT_EQ(withinRange(packXY(-5, 3), 100, packXY(int16_t(-5 + c.dx), int16_t(3 + c.dy)),
+                              int16_t(100 + c.dz), 10),
                   c.within)
             << c.dx << "," << c.dy << "," << c.dz;
 }
@@ -73,9 +75,9 @@ TEST(ObjectDistance, IsTheIntegerDistanceWithoutOverflow) {
     } cases[] = {
         {{0, 0, 0}, {3, 4, 0}, 5},
         {{100, 100, 100}, {400, 500, 100}, 500},
-        {{0, 0, 0}, {1, 1, 1}, 1},                                    // 1.73 truncated
-        {{0, 0, 0}, {1000, 0, 0}, 1000},                              // above 524288: rounded
-        {{-30000, -30000, -30000}, {30000, 30000, 30000}, 103923},    // 60000 * sqrt(3)
+        {{0, 0, 0}, {1, 1, 1}, 1},                                 // 1.73 truncated
+        {{0, 0, 0}, {1000, 0, 0}, 1000},                           // above 524288: rounded
+        {{-30000, -30000, -30000}, {30000, 30000, 30000}, 103923}, // 60000 * sqrt(3)
     };
     for (const Case& c : cases) {
         Object a{}, b{};
@@ -90,9 +92,9 @@ TEST(ObjectBlink, FollowsBitOneThenBitZeroInTheLastHalf) {
         int32_t remaining;
         bool hiddenBefore, hiddenAfter;
     } cases[] = {
-        {59, true, true}, {30, false, false}, {30, true, true}, // first half: untouched
-        {29, true, false}, {26, false, true},                   // bit 1
-        {14, true, false}, {13, false, true},                   // last quarter: bit 0
+        {59, true, true},  {30, false, false}, {30, true, true}, // first half: untouched
+        {29, true, false}, {26, false, true},                    // bit 1
+        {14, true, false}, {13, false, true},                    // last quarter: bit 0
     };
     for (const Case& c : cases) {
         Object obj{};
@@ -251,7 +253,8 @@ TEST_F(ServicesTest, WalkerOnAFloorClimbsAStepOnlyWithinItsStepHeight) {
         const SVector target{1500, 0, 100};
         int32_t result = 0;
         for (int frame = 0; frame < 40 && !(result & PLAY_ARRIVED); ++frame)
-            result = objectPlayKeyframes(obj, &speed, 4096, 3547, c.stepHeight, &target, PLAY_OPT_STAY_ON_GROUND);
+            result =
+                objectPlayKeyframes(obj, &speed, 4096, 3547, c.stepHeight, &target, PLAY_OPT_STAY_ON_GROUND);
         EXPECT_EQ((result & PLAY_ARRIVED) != 0, c.arrives) << "step height " << c.stepHeight;
         EXPECT_EQ((result & PLAY_BLOCKED) != 0, !c.arrives);
         EXPECT_EQ(obj->pos.x, c.x);

@@ -59,8 +59,8 @@ uint32_t writeNormalTable(ImageWriter& w, const NormalTableSpec& table) {
     return at;
 }
 
-void writePolygonNormals(ImageWriter& w, uint32_t polygon, const Vec3i16& a, const Vec3i16& b, const Vec3i16& c,
-                         NormalTableSpec& table) {
+void writePolygonNormals(ImageWriter& w, uint32_t polygon, const Vec3i16& a, const Vec3i16& b,
+                         const Vec3i16& c, NormalTableSpec& table) {
     putTriangleNormals(w, polygon + 8, a, b, c, table);
 }
 

@@ -29,8 +29,8 @@ uint32_t writeNormalTable(ImageWriter& w, const NormalTableSpec& table);
 
 // Writes the collision fields (bytes 8-15) of the polygon at `polygon` for its triangle, adding its
 // normals to the table.
-void writePolygonNormals(ImageWriter& w, uint32_t polygon, const Vec3i16& a, const Vec3i16& b, const Vec3i16& c,
-                         NormalTableSpec& table);
+void writePolygonNormals(ImageWriter& w, uint32_t polygon, const Vec3i16& a, const Vec3i16& b,
+                         const Vec3i16& c, NormalTableSpec& table);
 // Points the WorldTree at the level's collision normal table.
 void setWorldNormals(ImageWriter& w, uint32_t worldTree, uint32_t table);
 
