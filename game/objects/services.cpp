@@ -187,11 +187,12 @@ int32_t moveHalfwayToward(SVector* current, const SVector& target, int32_t limit
     };
     *current = target;
     if (within(target)) return 1;
-    // Halve the step back toward the start until it is short enough; a step of 0 always is.
-    while (!within(*current))
-        *current = SVector{clamp16(start.x + ((int64_t(current->x) - start.x) >> 1)),
-                           clamp16(start.y + ((int64_t(current->y) - start.y) >> 1)),
-                           clamp16(start.z + ((int64_t(current->z) - start.z) >> 1))};
+    // Halve the step back toward the start (truncating toward it, so that the step always shrinks to
+    // nothing) until it is short enough.
+    while (!within(*current) && !(current->x == start.x && current->y == start.y && current->z == start.z))
+        *current = SVector{clamp16(start.x + (int64_t(current->x) - start.x) / 2),
+                           clamp16(start.y + (int64_t(current->y) - start.y) / 2),
+                           clamp16(start.z + (int64_t(current->z) - start.z) / 2)};
     return 0;
 }
 
@@ -477,7 +478,17 @@ int32_t objectPlayKeyframes(Object* obj, TurnSpeed* speed, int32_t turnStep, int
     const SVector old = obj->pos;
     int32_t result = 0;
     const bool onTrack = options & (PLAY_OPT_TRACK | PLAY_OPT_HOME);
-    if ((options & PLAY_OPT_TRACK) && !(options & PLAY_OPT_HOME)) {
+    if ((options & PLAY_OPT_TRACK) && (options & PLAY_OPT_HOME)) {
+        // Head for the track's point at the object's cursor.
+        int32_t perObject = 0, relative = 0;
+        KeySet* set = objectKeySet(obj, &perObject, &relative);
+        KeyTrack* track = set != nullptr ? set->track(kKeySetPosition) : nullptr;
+        const int16_t* p = track != nullptr
+                               ? evalPositionTrack(track, 0, keyCursorA(obj, set, perObject, relative))
+                               : nullptr;
+        if (p != nullptr)
+            result |= objectTurnToPoint(obj, turnStep, speed, SVector{p[0], p[1], p[2]}, options);
+    } else if (options & PLAY_OPT_TRACK) {
         int32_t perObject = 0, relative = 0;
         KeySet* set = objectKeySet(obj, &perObject, &relative);
         KeyTrack* track = set != nullptr ? set->track(kKeySetPosition) : nullptr;

@@ -108,7 +108,8 @@ enum PlayKeyOptions : int32_t {
     PLAY_OPT_HOME = 0x20,
     PLAY_OPT_KEEP_Z = 0x100, // no easing toward the target's z
 };
-// One frame of locomotion: along the key track, home, toward a target point or straight on; then
-// pushed out of solid objects, stood on the ground or blocked. minNormalZ bounds the slope (4.12).
+// One frame of locomotion: along the key track (toward its point at the object's own cursor with
+// PLAY_OPT_HOME as well), home, toward a target point or straight on; then pushed out of solid
+// objects, stood on the ground or blocked. minNormalZ bounds the slope (4.12).
 int32_t objectPlayKeyframes(Object* obj, TurnSpeed* speed, int32_t turnStep, int32_t minNormalZ,
                             int32_t stepHeight, const SVector* target, int32_t options);

@@ -141,6 +141,14 @@ TEST(MoveHalfwayToward, HalvesBackUntilWithinTheLimit) {
     SVector r{0, 0, 0};
     EXPECT_EQ(moveHalfwayToward(&r, SVector{100, 0, 0}, 2499), 0);
     EXPECT_EQ(r.x, 25);
+    // Backward steps shrink to nothing as well: a limit of 0 ends on the start.
+    SVector s{10, 10, 10};
+    EXPECT_EQ(moveHalfwayToward(&s, SVector{-7, 10, 3}, 0), 0);
+    EXPECT_EQ(s.x, 10);
+    EXPECT_EQ(s.z, 10);
+    SVector t{10, 10, 10};
+    EXPECT_EQ(moveHalfwayToward(&t, SVector{-7, 10, 3}, -1), 0) << "a negative limit ends on the start";
+    EXPECT_EQ(t.x, 10);
 }
 
 TEST(BlendKeyframe, MovesAlongLocalMinusYTurnedByTheHeading) {
