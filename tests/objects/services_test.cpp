@@ -274,6 +274,23 @@ TEST_F(ServicesTest, WalkerOnAFloorClimbsAStepOnlyWithinItsStepHeight) {
     }
 }
 
+TEST_F(ServicesTest, WalkerAlongItsKeyTrackReportsTheTracksEnd) {
+    const uint32_t track = img.vectorTrack({{10, 0, 0, 0, {1000, 0, 0}}, {10, 1000, 0, 0, {}, {1000, 0, 0}}});
+    const uint32_t def = img.objectDef(0, "railcar_");
+    const uint32_t placement = img.placement(def);
+    img.placementKeySet(placement, img.keySet(track));
+    load();
+    Object* obj = spawn(img.at<ObjectDef>(def), img.at<Placement>(placement));
+    TurnSpeed speed{300, 0, 0};
+    int32_t result = objectPlayKeyframes(obj, &speed, 0, 0, 0, nullptr, PLAY_OPT_TRACK);
+    EXPECT_EQ(result, PLAY_MOVED);
+    EXPECT_NEAR(obj->pos.x, 300, 6);
+    for (int frame = 0; frame < 4; ++frame)
+        result = objectPlayKeyframes(obj, &speed, 0, 0, 0, nullptr, PLAY_OPT_TRACK);
+    EXPECT_EQ(result, PLAY_MOVED | PLAY_ARRIVED) << "the last key of a track that does not loop";
+    EXPECT_EQ(obj->pos.x, 1000);
+}
+
 TEST_F(ServicesTest, TwoPointPathGoesBackAndForthOrLoops) {
     const uint32_t def = img.objectDef(0, "mover___");
     const uint32_t p0 = img.placement(def, 0, 0, 0), p1 = img.placement(def, 100, 0, 0);
