@@ -131,11 +131,14 @@ int32_t segmentPlaneIntersect(SVector* out, const SVector& from, const SVector& 
     const int64_t a = dot3(normal, from.x, from.y, from.z);
     const int64_t b = dot3(normal, to.x, to.y, to.z);
     if (a == b) return 0;
-    const int64_t t = ((int64_t(distance) - a) * 4096) / (b - a);
+    const int64_t num = int64_t(distance) - a, den = b - a;
+    const int64_t t = num * 4096 / den;
     if (t < 0 || t > 4096) return 0;
-    out->x = clamp16(from.x + ((int64_t(to.x) - from.x) * t >> 12));
-    out->y = clamp16(from.y + ((int64_t(to.y) - from.y) * t >> 12));
-    out->z = clamp16(from.z + ((int64_t(to.z) - from.z) * t >> 12));
+    // The point from the exact ratio rather than the 12-bit fraction: a probe from far below a floor
+    // then lands on it, not a unit under it.
+    out->x = clamp16(from.x + (int64_t(to.x) - from.x) * num / den);
+    out->y = clamp16(from.y + (int64_t(to.y) - from.y) * num / den);
+    out->z = clamp16(from.z + (int64_t(to.z) - from.z) * num / den);
     return 1;
 }
 
@@ -189,8 +192,6 @@ int32_t segmentVsBox(SVector* nearPoint, SVector* nearNormal, SVector* farPoint,
         SVector p{clamp16(f[0] + ((int64_t(e[0]) - f[0]) * t >> 12)),
                   clamp16(f[1] + ((int64_t(e[1]) - f[1]) * t >> 12)),
                   clamp16(f[2] + ((int64_t(e[2]) - f[2]) * t >> 12))};
-        int16_t* pc = s.axis == 0 ? &p.x : s.axis == 1 ? &p.y : &p.z;
-        *pc = int16_t(plane); // the crossing lies on the face exactly
         if (!s.test(p, box)) continue;
         SVector n{0, 0, 0};
         int16_t* nc = s.axis == 0 ? &n.x : s.axis == 1 ? &n.y : &n.z;
@@ -338,7 +339,7 @@ Addr32 collideModelFaces(SVector* from, const SVector* to, Addr32 mesh, SVector*
         meshFaceTriangle(mesh, i, &t);
         if (t.flags & (TPOLY_EXCEPT_ONLY | TPOLY_NEVER_SOLID)) continue;
         SVector crossing;
-        if (!segmentCrossesTriangle(t, *from, *to, 0, &crossing)) continue;
+        if (!segmentCrossesTriangle(t, *from, *to, 1, &crossing)) continue;
         *from = crossing;
         *outNormal = t.normal;
         result = faces + i * kFaceBytes;

@@ -148,8 +148,9 @@ Addr32 terrainSegmentQuery(Addr32 worldTree, SVector* from, const SVector* to, i
 // Line of sight: mode 1, no masks; null when clear.
 Addr32 terrainLineQuery(Addr32 worldTree, SVector* from, const SVector* to, Object* owner);
 
-// The face of a mesh (coll face records) crossed by from -> to from its front, or null; writes the
-// crossing into from and the face normal into outNormal.
+// The face of a mesh crossed by from -> to from behind to in front, as terrainLineQuery crosses
+// polygons (the ground probe rises through the faces it stands on), or null; writes the crossing into
+// from and the face normal into outNormal.
 Addr32 collideModelFaces(SVector* from, const SVector* to, Addr32 mesh, SVector* outNormal);
 // The last active box of the list whose entry prev -> point crosses; writes the entry point and normal.
 Addr32 collideBoxList(SVector* point, const SVector* prev, Addr32 boxes, SVector* outNormal);

@@ -54,10 +54,10 @@ class CollisionQueryTest : public ObjectTest {
     objfix::LevelImage img;
 };
 
-void expectVector(const SVector& actual, const SVector& expected) {
-    EXPECT_EQ(actual.x, expected.x);
-    EXPECT_EQ(actual.y, expected.y);
-    EXPECT_EQ(actual.z, expected.z);
+void expectVector(const SVector& actual, const SVector& expected, int tolerance = 0) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
 constexpr int16_t kPlaneX[3] = {4096, 0, 0};
@@ -262,11 +262,12 @@ TEST(SegmentVsBox, CrossingsAreSortedNearFirst) {
     for (const Case& c : cases) {
         SVector np{}, nn{}, fp{}, fn{};
         ASSERT_EQ(segmentVsBox(&np, &nn, &fp, &fn, c.to, c.from, box), c.count);
+        // Points come from a 12-bit fraction of the segment, truncated: up to a unit short.
         if (c.count >= 1) {
-            expectVector(np, c.nearPoint);
+            expectVector(np, c.nearPoint, 1);
             expectVector(nn, c.nearNormal);
         }
-        if (c.count == 2) expectVector(fp, c.farPoint);
+        if (c.count == 2) expectVector(fp, c.farPoint, 1);
     }
 }
 
@@ -323,9 +324,9 @@ TEST(SpherePush, FromABoxLeavesThroughTheEntryOrAlongTheLargestMotion) {
         PushSphere s = c.centre;
         SVector n{};
         ASSERT_EQ(spherePushFromBox(box, &s, c.prev, &n), c.moved);
-        EXPECT_EQ(s.x, c.x);
-        EXPECT_EQ(s.y, c.y);
-        EXPECT_EQ(s.z, c.z);
+        EXPECT_NEAR(s.x, c.x, 1); // through a crossing point: see CrossingsAreSortedNearFirst
+        EXPECT_NEAR(s.y, c.y, 1);
+        EXPECT_NEAR(s.z, c.z, 1);
         if (c.moved) expectVector(n, c.normal);
     }
 }

@@ -237,6 +237,52 @@ TEST_F(ServicesTest, GroundProbeFindsTheFloorBelowAndRunsOncePerFlag) {
     EXPECT_FALSE(obj->flags & OBJ_GROUND_PROBED);
 }
 
+TEST_F(ServicesTest, GroundProbeOnAnObjectFaceTakesAnUpwardNormal) {
+    Terrain t(img);
+    t.finish(t.leaf(collfix::floorSquare(-2000, -2000, 2000, 2000, 0), collfix::kBigSphere));
+    // A ramp rising along +x, in bucket 4 (BucketListQuery).
+    const uint32_t faces = writeFaceMesh(img.w, {{{-300, -300, 0}, {300, -300, 200}, {300, 300, 200}},
+                                                 {{-300, -300, 0}, {300, 300, 200}, {-300, 300, 0}}});
+    const uint32_t ramp = collfix::collidingType(img, DEF_BUCKET_4, 500, {0, faces, 0});
+    const uint32_t walker = img.objectDef(0, "walker__");
+    load();
+    Object* slope = spawn(img.at<ObjectDef>(ramp));
+    collfix::Transforms xf;
+    xf.place(slope, SVector{0, 0, 0}, SVector{0, 0, 0});
+    Object* obj = spawn(img.at<ObjectDef>(walker));
+    obj->pos = SVector{150, 0, 300};
+    objectProbeGround(obj, 256, 1280);
+    EXPECT_EQ(obj->groundNormal.z, 4096) << "a face hit stands for level ground";
+    EXPECT_NEAR(obj->groundZ, 150, 1) << "the ramp's height at x 150 (its plane offset is floored)";
+    EXPECT_EQ(obj->groundPoly, 0u);
+}
+
+TEST_F(ServicesTest, DropToGroundFallsByTheFallSpeedAndStopsOnTheGround) {
+    Terrain t(img);
+    t.finish(t.leaf(collfix::floorSquare(-2000, -2000, 2000, 2000, 0), collfix::kBigSphere));
+    const uint32_t def = img.objectDef(0, "dropper_");
+    load();
+    gGameState->fallSpeed = -100;
+    struct Case {
+        int16_t z;
+        int32_t n;
+        int16_t after;
+        bool returnsZero;
+    } cases[] = {{500, 3, 200, false}, {150, 3, 0, false}, {0, 3, 0, true}, {-20, 3, -20, true}};
+    for (const Case& c : cases) {
+        Object* obj = spawn(img.at<ObjectDef>(def));
+        obj->flags |= OBJ_PROBE_ALWAYS;
+        obj->pos = SVector{0, 0, c.z};
+        const int32_t expected = objectDropToGround(obj, gGameState, c.n);
+        EXPECT_EQ(obj->pos.z, c.after) << "from " << c.z;
+        if (c.returnsZero) {
+            EXPECT_EQ(expected, 0) << "from " << c.z;
+        }
+        objectMarkDead(list, obj);
+        objectSweepDead(list, 0);
+    }
+}
+
 TEST_F(ServicesTest, WalkerOnAFloorClimbsAStepOnlyWithinItsStepHeight) {
     Terrain t(img);
     std::vector<collfix::Tri> tris = collfix::floorSquare(-1000, -1000, 500, 1000, 0);
@@ -267,8 +313,7 @@ TEST_F(ServicesTest, WalkerOnAFloorClimbsAStepOnlyWithinItsStepHeight) {
         EXPECT_EQ((result & PLAY_BLOCKED) != 0, !c.arrives);
         EXPECT_EQ(obj->pos.x, c.x);
         EXPECT_EQ(obj->pos.y, 0);
-        // The ground crossing comes from a truncated segment fraction: up to one unit low.
-        EXPECT_NEAR(obj->pos.z, c.z, 1);
+        EXPECT_EQ(obj->pos.z, c.z);
         objectMarkDead(list, obj);
         objectSweepDead(list, 0);
     }
