@@ -21,22 +21,9 @@ int64_t dot3(const SVector& n, int64_t x, int64_t y, int64_t z) {
     return (int64_t(n.x) * x + int64_t(n.y) * y + int64_t(n.z) * z) >> 12;
 }
 
-SVector readVector(const uint8_t* p) {
-    return SVector{rdI16(p), rdI16(p + 2), rdI16(p + 4)};
-}
-
-int16_t clamp16(int64_t v) {
-    return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
-}
-
-int64_t distSq(const SVector& a, const SVector& b) {
-    const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y, dz = int64_t(a.z) - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 // Which side of an inner node's plane p lies on: (n . p >> 12) - d.
 int64_t nodeSide(const uint8_t* node, const SVector& p) {
-    const SVector n = readVector(node + world::kNodeNormal);
+    const SVector n = readSVector(node + world::kNodeNormal);
     return dot3(n, p.x, p.y, p.z) - rdI32(node + world::kNodePlaneD);
 }
 
@@ -71,7 +58,7 @@ bool segmentCrossesTriangle(const CollisionTriangle& t, const SVector& from, con
 } // namespace
 
 AxisBox worldLeafBox(const uint8_t* leaf) {
-    const SVector c = readVector(leaf + world::kNodeCentre);
+    const SVector c = readSVector(leaf + world::kNodeCentre);
     const int32_t r = rd16(leaf + world::kNodeRadius);
     return AxisBox{{clamp16(c.x - r), clamp16(c.y - r), clamp16(c.z - r)},
                    {clamp16(c.x + r), clamp16(c.y + r), clamp16(c.z + r)}};
@@ -92,7 +79,7 @@ void getSignedVector(int32_t index, Addr32 table, SVector* out) {
         return;
     }
     const int32_t i = index < 0 ? -index : index;
-    const SVector v = readVector(ptr32<uint8_t>(table + uint32_t(i) * kNormalBytes, 6));
+    const SVector v = readSVector(ptr32<uint8_t>(table + uint32_t(i) * kNormalBytes, 6));
     *out = index < 0 ? SVector{clamp16(-v.x), clamp16(-v.y), clamp16(-v.z)} : v;
 }
 
@@ -106,7 +93,7 @@ void terrainPolygonTriangle(Addr32 worldTree, Addr32 polygon, CollisionTriangle*
     const Addr32 normals = rd32(wt + kWorldNormals);
     const uint8_t* poly = ptr32<uint8_t>(polygon, world::kPolygonBytes);
     for (int k = 0; k < 3; ++k)
-        out->p[k] = readVector(ptr32<uint8_t>(vertices + rd16(poly + 2 * k) * world::kVertexBytes, 6));
+        out->p[k] = readSVector(ptr32<uint8_t>(vertices + rd16(poly + 2 * k) * world::kVertexBytes, 6));
     out->flags = rd16(poly + world::kPolyFlags);
     getSignedVector(rdI16(poly + kPolyNormal), normals, &out->normal);
     for (int k = 0; k < 3; ++k)
@@ -119,7 +106,7 @@ void meshFaceTriangle(Addr32 mesh, uint32_t face, CollisionTriangle* out) {
     const Addr32 vertices = rd32(m + 8);
     const Addr32 normals = rd32(m + 12);
     for (int k = 0; k < 3; ++k)
-        out->p[k] = readVector(ptr32<uint8_t>(vertices + rd16(f + 2 * k) * kMeshVertexBytes, 6));
+        out->p[k] = readSVector(ptr32<uint8_t>(vertices + rd16(f + 2 * k) * kMeshVertexBytes, 6));
     out->flags = rd16(f + kFaceFlags);
     getSignedVector(rdI16(f + kFaceNormal), normals, &out->normal);
     for (int k = 0; k < 3; ++k)
@@ -300,7 +287,7 @@ Addr32 terrainSegmentQuery(Addr32 worldTree, SVector* from, const SVector* to, i
             if (t.flags & TPOLY_NEAR_WALL) {
                 if (owner == nullptr) return;
                 if (owner == player) {
-                    if (distSq(crossing, *to) >= 65536) return;
+                    if (distanceSq(crossing, *to) >= 65536) return;
                     owner->nearPoly = polygon;
                     owner->nearPoint = crossing;
                     if (!(t.flags & TPOLY_PLAYER_SOLID)) return;
@@ -354,7 +341,7 @@ Addr32 collideBoxList(SVector* point, const SVector* prev, Addr32 boxes, SVector
     for (uint32_t i = 0; i < list.count; ++i) {
         const uint8_t* b = ptr32<uint8_t>(list.array + i * kBoxBytes, kBoxBytes);
         if (!(rd16(b + kBoxFlags) & BOX_ACTIVE)) continue;
-        const AxisBox box{readVector(b + kBoxMin), readVector(b + kBoxMax)};
+        const AxisBox box{readSVector(b + kBoxMin), readSVector(b + kBoxMax)};
         SVector nearP, nearN, farP, farN, inside;
         const int32_t n = segmentVsBox(&nearP, &nearN, &farP, &farN, *point, *prev, box);
         // An entry needs prev outside: from inside the only crossing is the exit.
@@ -391,10 +378,6 @@ uint16_t testFlags69(Addr32 polygon) {
 }
 
 namespace {
-
-SVector toSVector(const int32_t v[3]) {
-    return SVector{clamp16(v[0]), clamp16(v[1]), clamp16(v[2])};
-}
 
 void rotateToWorld(const MatrixRecord* x, const SVector& n, SVector* out) {
     const int32_t l[3] = {n.x, n.y, n.z};
@@ -452,11 +435,11 @@ void collideProbeTerrain(CollisionProbe* probe, Object* obj, const Model* model)
                 const Addr32 sp = list.array + i * kSphereBytes;
                 const uint8_t* r = ptr32<uint8_t>(sp, kSphereBytes);
                 if (!(rd32(r + kSphereFlags) & SPHERE_PROBED)) continue;
-                const SVector c = readVector(r + kSphereCentre);
+                const SVector c = readSVector(r + kSphereCentre);
                 SVector near;
                 closestPointOnSegment(&near, from, to, c);
                 const int64_t rr = rd16(r + kSphereRadius);
-                if (distSq(near, c) >= rr * rr) continue;
+                if (distanceSq(near, c) >= rr * rr) continue;
                 const int64_t dx = int64_t(near.x) - c.x, dy = int64_t(near.y) - c.y,
                               dz = int64_t(near.z) - c.z;
                 const int64_t len = approxLength32(dx, dy, dz) >> 5;

@@ -104,6 +104,21 @@ enum ProbeFlags : uint32_t {
     PROBE_SKIP_IGNORED = 0x40, // skips objects whose ObjectDef flags2 has DEF2_PROBE_IGNORED
 };
 
+// Small vector helpers of the collision code.
+inline int16_t clamp16(int64_t v) {
+    return int16_t(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
+}
+inline SVector toSVector(const int32_t v[3]) {
+    return SVector{clamp16(v[0]), clamp16(v[1]), clamp16(v[2])};
+}
+inline SVector readSVector(const uint8_t* p) {
+    return SVector{rdI16(p), rdI16(p + 2), rdI16(p + 4)};
+}
+inline int64_t distanceSq(const SVector& a, const SVector& b) {
+    const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y, dz = int64_t(a.z) - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
 // The pass-through signal of a polygon, run with its owner and the query that found it (null when
 // none). Defaults to signalRunStream; tests may replace it to watch the calls.
 using CollisionSignalFn = void (*)(Object* owner, Addr32 stream, const void* query);

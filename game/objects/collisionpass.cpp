@@ -16,23 +16,6 @@ CollisionRecord gCollisionRecord;
 
 namespace {
 
-int16_t clamp16(int64_t v) {
-    return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
-}
-
-SVector toS(const int32_t v[3]) {
-    return SVector{clamp16(v[0]), clamp16(v[1]), clamp16(v[2])};
-}
-
-SVector readVector(const uint8_t* p) {
-    return SVector{rdI16(p), rdI16(p + 2), rdI16(p + 4)};
-}
-
-int64_t distSq(const SVector& a, const SVector& b) {
-    const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y, dz = int64_t(a.z) - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 // The objects of one bucket as they stand now: a collide operation that refiles an object changes
 // the lists, never the snapshot a pass walks.
 struct BucketSnapshot {
@@ -50,7 +33,7 @@ struct BucketSnapshot {
 
 // A sphere against a triangle (terrain polygon or mesh face): 0 no contact, 1 the sphere sweeps into
 // the triangle's plane inside its reach but stays clear of it, 2 a full contact with `resolved` the
-// centre set just outside and `side` the face (true) or edge (false) kind.
+// centre set just outside and `onFace` telling a face contact from an edge one.
 int sphereVsTriangle(const CollisionTriangle& t, const SVector& prev, const SVector& cur, int32_t radius,
                      SVector* resolved, bool* onFace) {
     const int32_t c[3] = {cur.x, cur.y, cur.z};
@@ -76,12 +59,12 @@ int sphereVsTriangle(const CollisionTriangle& t, const SVector& prev, const SVec
         for (int k = 0; k < 3; ++k) {
             SVector e;
             closestPointOnSegment(&e, t.p[k], t.p[(k + 1) % 3], cur);
-            const int64_t d = distSq(e, cur);
+            const int64_t d = distanceSq(e, cur);
             if (d < bestD) bestD = d, best = e;
         }
         point = best;
     }
-    if (distSq(point, cur) >= int64_t(radius) * radius) return 1;
+    if (distanceSq(point, cur) >= int64_t(radius) * radius) return 1;
     *onFace = inside;
     SVector dir = t.normal;
     int64_t len = 4096;
@@ -132,7 +115,7 @@ void deliver(Object* a, ObjectOp aCollide, Object* b, const MatrixRecord* bx, co
              const int32_t disp[3]) {
     int32_t w[3];
     rotate(bx, disp, w);
-    const SVector push = toS(w);
+    const SVector push = toSVector(w);
     const SVector minus{clamp16(-int64_t(push.x)), clamp16(-int64_t(push.y)), clamp16(-int64_t(push.z))};
     const SVector flipped{clamp16(-int64_t(c.localNormal.x)), clamp16(-int64_t(c.localNormal.y)),
                           clamp16(-int64_t(c.localNormal.z))};
@@ -162,7 +145,7 @@ int32_t sphereVsObject(Object* a, ObjectOp aCollide, Addr32 aPrim, int32_t cur[3
         int32_t lc[3], lp[3];
         worldToSegment(bx, world, lc);
         worldToSegment(bx, prev, lp);
-        const SVector localPrev = toS(lp);
+        const SVector localPrev = toSVector(lp);
         auto moved = [&](const int32_t disp[3]) {
             for (int k = 0; k < 3; ++k)
                 lc[k] += disp[k];
@@ -175,7 +158,7 @@ int32_t sphereVsObject(Object* a, ObjectOp aCollide, Addr32 aPrim, int32_t cur[3
                 for (uint32_t i = 0; i < list.count; ++i) {
                     const Addr32 sp = list.array + i * kSphereBytes;
                     const uint8_t* r = ptr32<uint8_t>(sp, kSphereBytes);
-                    const SVector c = readVector(r + kSphereCentre);
+                    const SVector c = readSVector(r + kSphereCentre);
                     const int64_t rb = rd16(r + kSphereRadius);
                     const int64_t d[3] = {int64_t(lc[0]) - c.x, int64_t(lc[1]) - c.y, int64_t(lc[2]) - c.z};
                     const int64_t sum = radius + rb;
@@ -205,7 +188,7 @@ int32_t sphereVsObject(Object* a, ObjectOp aCollide, Addr32 aPrim, int32_t cur[3
                 if (t.flags & (0x40 | 0x4000)) continue;
                 SVector resolved;
                 bool onFace = false;
-                if (sphereVsTriangle(t, localPrev, toS(lc), radius, &resolved, &onFace) != 2) continue;
+                if (sphereVsTriangle(t, localPrev, toSVector(lc), radius, &resolved, &onFace) != 2) continue;
                 const int32_t disp[3] = {resolved.x - lc[0], resolved.y - lc[1], resolved.z - lc[2]};
                 deliver(a, aCollide, b, bx,
                         {CONTACT_FACE, faces + i * kFaceBytes, CONTACT_SPHERE, aPrim, t.normal,
@@ -219,7 +202,7 @@ int32_t sphereVsObject(Object* a, ObjectOp aCollide, Addr32 aPrim, int32_t cur[3
             for (uint32_t i = 0; i < list.count; ++i) {
                 const Addr32 bp = list.array + i * kBoxBytes;
                 const uint8_t* r = ptr32<uint8_t>(bp, kBoxBytes);
-                const AxisBox box{readVector(r + kBoxMin), readVector(r + kBoxMax)};
+                const AxisBox box{readSVector(r + kBoxMin), readSVector(r + kBoxMax)};
                 PushSphere ps{lc[0], lc[1], lc[2], radius};
                 SVector n;
                 if (!spherePushFromBox(box, &ps, localPrev, &n)) continue;
@@ -252,7 +235,7 @@ template <class Fn> void forEachSphere(Object* obj, Fn fn) {
         const CollisionList list = collisionList(set);
         for (uint32_t i = 0; i < list.count; ++i) {
             const Addr32 sp = list.array + i * kSphereBytes;
-            const SVector c = readVector(ptr32<uint8_t>(sp, kSphereBytes) + kSphereCentre);
+            const SVector c = readSVector(ptr32<uint8_t>(sp, kSphereBytes) + kSphereCentre);
             const int32_t local[3] = {c.x, c.y, c.z};
             int32_t cur[3], prev[3];
             segmentToWorld(&obj->segmentXforms[s], local, cur);
@@ -356,7 +339,7 @@ int32_t queryVsTerrain(CollisionQuery* q, Addr32 worldTree) {
         SVector cur{clamp16(q->current.x), clamp16(q->current.y), clamp16(q->current.z)};
         const SVector prev{clamp16(q->previous.x), clamp16(q->previous.y), clamp16(q->previous.z)};
         if (!(rd16(node + world::kNodeFlags) & world::NODE_DRAW_LEAF)) {
-            const SVector n = readVector(node + world::kNodeNormal);
+            const SVector n = readSVector(node + world::kNodeNormal);
             const int32_t d = rdI32(node + world::kNodePlaneD);
             auto side = [&](const SVector& p) {
                 return ((int64_t(n.x) * p.x + int64_t(n.y) * p.y + int64_t(n.z) * p.z) >> 12) - d;
@@ -373,10 +356,10 @@ int32_t queryVsTerrain(CollisionQuery* q, Addr32 worldTree) {
             approxLength32(int64_t(cur.x) - prev.x, int64_t(cur.y) - prev.y, int64_t(cur.z) - prev.z);
         const SVector mid{clamp16((int32_t(cur.x) + prev.x) >> 1), clamp16((int32_t(cur.y) + prev.y) >> 1),
                           clamp16((int32_t(cur.z) + prev.z) >> 1)};
-        const SVector centre = readVector(node + world::kNodeCentre);
+        const SVector centre = readSVector(node + world::kNodeCentre);
         const int32_t leafRadius = rd16(node + world::kNodeRadius);
         const int64_t reach = leafRadius + length32;
-        if (distSq(mid, centre) >= reach * reach) continue;
+        if (distanceSq(mid, centre) >= reach * reach) continue;
         const AxisBox box = worldLeafBox(node);
         if (!sphereOverlapsBox(mid, radius + int32_t(length32 >> 5), box.min, box.max)) continue;
         forEachLeafPolygon(worldTree, node, [&](Addr32 polygon, const CollisionTriangle& t) {

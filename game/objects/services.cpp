@@ -32,10 +32,6 @@ uint64_t isqrt64(uint64_t x) {
     return r;
 }
 
-int16_t clamp16(int64_t v) {
-    return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
-}
-
 int64_t distSqXY(const SVector& a, const SVector& b) {
     const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y;
     return dx * dx + dy * dy;
