@@ -295,6 +295,41 @@ TEST_F(CollisionPassTest, AQueryRunsAtMostTwoDistinctSignals) {
     EXPECT_NE(gSignals[0], gSignals[1]);
 }
 
+TEST_F(CollisionPassTest, QueriesAskTheirOwnBucketsAndFollowThePushes) {
+    const uint32_t listed = ballType(kQuery4), other = ballType(kBucket16);
+    load();
+    struct Case {
+        uint32_t type;
+        bool listedFinds, allFind;
+    } cases[] = {{listed, true, false}, {other, false, true}};
+    for (const Case& c : cases) {
+        Transforms xf;
+        Object* target = place(c.type, xf, {0, 0, 0});
+        for (const bool all : {false, true}) {
+            gHeard.clear();
+            CollisionQuery q{};
+            q.current = QuerySphere{120, 0, 0, 50, 2500};
+            q.previous = q.current;
+            q.collide = hear;
+            Object asker{};
+            q.owner = &asker;
+            const int32_t hit =
+                all ? queryVsObjects(&q, gGameState) : queryVsObjectsListed(&q, gGameState, 0);
+            const bool expected = all ? c.allFind : c.listedFinds;
+            EXPECT_EQ(hit, expected ? 1 : 0) << "all " << all;
+            if (expected) {
+                ASSERT_EQ(gHeard.size(), 1u) << "the query sphere has no record: only the asker hears";
+                EXPECT_EQ(gHeard[0].rec.self, &asker);
+                EXPECT_EQ(gHeard[0].rec.other, target);
+                EXPECT_GE(q.current.x, 150) << "the query sphere moved out to the summed radii";
+                EXPECT_EQ(q.current.x - 120, gHeard[0].rec.push.x);
+            }
+        }
+        objectMarkDead(list, target);
+        objectSweepDead(list, 0);
+    }
+}
+
 TEST(SphereOverlapsBox, IsStrict) {
     const SVector lo{0, 0, 0}, hi{100, 100, 100};
     EXPECT_EQ(sphereOverlapsBox({150, 50, 50}, 51, lo, hi), 1);
