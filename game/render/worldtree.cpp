@@ -36,33 +36,6 @@ constexpr uint32_t kLightBytes = 20;    // the point-light part every light reco
 
 // The walks keep an explicit stack; a well-formed tree needs one entry per level plus one. A stack
 // that fills drops the subtree it could not hold, and the visit limit stops a tree whose links loop.
-constexpr int kWalkStackDepth = 1024;
-constexpr uint32_t kWalkVisitLimit = 1u << 16;
-
-class WalkStack {
-public:
-    explicit WalkStack(Addr32 root) { push(root); }
-    bool next(Addr32* node) {
-        if (size_ == 0 || visits_ >= kWalkVisitLimit) return false;
-        ++visits_;
-        *node = stack_[--size_];
-        return true;
-    }
-    void push(Addr32 node) {
-        if (node == 0) return;
-        if (!space32::contains(node, kNodeBytes) || size_ == kWalkStackDepth) {
-            diagPrintf("world tree: node %08x dropped from the walk\n", node);
-            return;
-        }
-        stack_[size_++] = node;
-    }
-
-private:
-    Addr32 stack_[kWalkStackDepth];
-    int size_ = 0;
-    uint32_t visits_ = 0;
-};
-
 // The five plane products Pk . p >> 12, run through the geometry engine one 3 x 3 block at a time;
 // the second block is skipped when the first already rejects, as `visible` says.
 void loadPlanes(const CameraState* camera, int block) {
@@ -157,6 +130,15 @@ void emitBgTriangle(const uint8_t* tri, const uint8_t* vertices, PrimBuffer* buf
 
 } // namespace
 
+void WorldWalkStack::push(Addr32 node) {
+    if (node == 0) return;
+    if (!space32::contains(node, world::kNodeBytes) || size_ == kWalkStackDepth) {
+        diagPrintf("world tree: node %08x dropped from the walk\n", node);
+        return;
+    }
+    stack_[size_++] = node;
+}
+
 int32_t sphereInFrustum(const Sphere& s, const CameraState* camera) {
     return sphereVisible(camera, camera->planeOffsets, s.x, s.y, s.z, s.radius) ? 1 : 0;
 }
@@ -167,7 +149,7 @@ void bspCollectVisibleLeaves(Addr32 worldTree, const CameraState* camera, Visibl
     const int16_t eye[3] = {camera->position.x, camera->position.y, camera->position.z};
     planeOffsets(camera, eye, d);
     const int32_t cx = eye[0], cy = eye[1], cz = eye[2];
-    WalkStack stack(rd32(ptr32<uint8_t>(worldTree, kWorldTreeBytes) + kDrawRoot));
+    WorldWalkStack stack(rd32(ptr32<uint8_t>(worldTree, kWorldTreeBytes) + kDrawRoot));
     Addr32 node;
     while (stack.next(&node)) {
         const uint8_t* n = ptr32<uint8_t>(node, kNodeBytes);
@@ -197,7 +179,7 @@ void renderMarkVisible(Addr32 worldTree, const CameraState* camera, RenderLists*
 }
 
 void bspMarkVisibleLeaves(Addr32 instanceRoot, const CameraState* camera) {
-    WalkStack stack(instanceRoot);
+    WorldWalkStack stack(instanceRoot);
     Addr32 node;
     while (stack.next(&node)) {
         const uint8_t* n = ptr32<uint8_t>(node, kNodeBytes);
@@ -260,7 +242,7 @@ void leafMarkInstances(Addr32 instanceLeaf) {
 
 void bspForLeavesInSphere(Addr32 root, const Sphere& sphere, LeafCallback callback) {
     const int32_t reach = int32_t(sphere.radius) + collisionMargin;
-    WalkStack stack(root);
+    WorldWalkStack stack(root);
     Addr32 node;
     while (stack.next(&node)) {
         const uint8_t* n = ptr32<uint8_t>(node, kNodeBytes);
@@ -327,6 +309,7 @@ const char* worldTreeValidate(Addr32 worldTree, Addr32 image, uint32_t bytes) {
     if (!inside(worldTree, kWorldTreeBytes)) return "world tree outside the image";
     const uint8_t* wt = ptr32<uint8_t>(worldTree, kWorldTreeBytes);
     const Addr32 vertices = rd32(wt + kVertices);
+    const Addr32 normals = rd32(wt + kCollisionNormals);
     // Each node is reached once in a tree; more visits than the image has room for nodes means a loop.
     const uint32_t maxNodes = bytes / kNodeBytes;
     for (const uint32_t rootField : {kDrawRoot, kInstanceRoot}) {
@@ -351,6 +334,11 @@ const char* worldTreeValidate(Addr32 worldTree, Addr32 image, uint32_t bytes) {
                         if (!inside(vertices + uint32_t(rd16(p + f)) * kVertexBytes, kVertexBytes))
                             return "polygon vertex outside the image";
                     if (!inside(rd32(p + kPolyMaterial), kMaterialBytes)) return "polygon material outside the image";
+                    for (int k = 0; normals != 0 && k < 4; ++k) {
+                        const int32_t index = rdI16(p + kPolyCollision + 2 * k);
+                        if (!inside(normals + uint32_t(index < 0 ? -index : index) * kNormalBytes, kNormalBytes))
+                            return "polygon normal outside the image";
+                    }
                 }
             } else if (rootField == kInstanceRoot && !(flags & NODE_INTERNAL)) {
                 const int32_t placements = rdI16(n + kLeafPlacementCount);

@@ -22,6 +22,8 @@ namespace world {
 // WorldTree.
 inline constexpr uint32_t kDrawRoot = 0;     // u32 root TreeNode of the drawing tree
 inline constexpr uint32_t kVertices = 36;    // u32 WorldVertex array
+inline constexpr uint32_t kCollisionNormals = 40; // u32 collision normal table (8 bytes an entry), 0 none
+inline constexpr uint32_t kNormalBytes = 8;
 inline constexpr uint32_t kObjectWord = 44;  // u32 read by object drawing
 inline constexpr uint32_t kInstanceRoot = 52; // u32 root TreeNode of the instance tree, 0 none
 inline constexpr uint32_t kWorldTreeBytes = 56;
@@ -56,6 +58,7 @@ inline constexpr uint8_t VERTEX_SEMI = 0x02;
 inline constexpr uint32_t kPolygonBytes = 20;
 inline constexpr uint32_t kPolyA = 0, kPolyB = 2, kPolyC = 4; // u16 vertex indexes
 inline constexpr uint32_t kPolyFlags = 6;                     // i16
+inline constexpr uint32_t kPolyCollision = 8; // i16 face normal, three edge normals: signed table indexes
 inline constexpr uint32_t kPolyMaterial = 16;                 // u32 PolygonMaterial
 inline constexpr uint16_t POLY_NO_OVERLAY = 0x4;
 inline constexpr uint16_t POLY_HIDDEN = 0x8000;
@@ -93,6 +96,28 @@ struct VisibleLeafList {
     Addr32 leaves[kVisibleLeafMax];
 };
 static_assert(sizeof(VisibleLeafList) == 8196);
+
+inline constexpr int kWalkStackDepth = 1024;
+inline constexpr uint32_t kWalkVisitLimit = 1u << 16;
+
+// The explicit stack of the tree walks: a node outside the 32-bit space or past the stack's depth is
+// dropped, and a walk ends after kWalkVisitLimit nodes, so a malformed tree can only shorten a walk.
+class WorldWalkStack {
+  public:
+    explicit WorldWalkStack(Addr32 root) { push(root); }
+    bool next(Addr32* node) {
+        if (size_ == 0 || visits_ >= kWalkVisitLimit) return false;
+        ++visits_;
+        *node = stack_[--size_];
+        return true;
+    }
+    void push(Addr32 node);
+
+  private:
+    Addr32 stack_[kWalkStackDepth];
+    int size_ = 0;
+    uint32_t visits_ = 0;
+};
 
 // Margin of the sphere walk: 320 until a level sets it from its header.
 extern int32_t collisionMargin;
