@@ -6,6 +6,7 @@
 
 #include "game/core/maths.h"
 #include "game/core/rotation.h"
+#include "game/objects/keytrack.h"
 #include "render/fx_fixture.h"
 
 namespace {
@@ -464,6 +465,66 @@ TEST(FxModelBurst, SteepOrNonTerrainHitsMakeNoBlob) {
         fxSpawnModelBurst(&obj, corners, s.fx, &a, &b);
         EXPECT_EQ(a, nullptr);
         EXPECT_EQ(s.activeCount(), 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A vector track of two keys (duration 3 each) from (0, 500, 0) to (60, 500, 30), no tangents, and a
+// key set holding it as its position track.
+uint32_t placeKeySet(ImageWriter& w) {
+    const uint32_t keys = w.place(64);
+    const int16_t values[2][3] = {{0, 500, 0}, {60, 500, 30}};
+    for (uint32_t k = 0; k < 2; ++k) {
+        w.putI16(keys + 32 * k, 3);
+        for (uint32_t c = 0; c < 3; ++c)
+            w.putI16(keys + 32 * k + 2 + 2 * c, values[k][c]);
+    }
+    const uint32_t track = w.place(8);
+    w.pointer(track, keys);
+    w.put16(track + 4, 2);
+    const uint32_t set = w.place(64);
+    w.pointer(set, track);
+    return set;
+}
+
+TEST(FxShatterOwned, KeyDrivenPairWalksThePositionTrackAndEndsWithIt) {
+    for (bool relative : {false, true}) {
+        FxScene s;
+        const uint32_t m = s.model(cardSpec(10, 0x20FFFFFF));
+        const uint32_t set = placeKeySet(s.w);
+        s.load();
+        KeySet* ks = s.at<KeySet>(set);
+        FxParticle* pair = fxShatterModelOwned(ks, s.at<Model>(m), nullptr, s.fx);
+        ASSERT_NE(pair, nullptr);
+        EXPECT_EQ(pair->position.y, 500) << "starts at the first key";
+        const int16_t base[3] = {7, 8, 9};
+        if (relative) fxSetTrackOrigin(pair, base);
+        for (FxParticle* p : {pair, fxNext(pair)}) {
+            EXPECT_EQ(p->life, -2);
+            EXPECT_NE(p->flags & FXP_KEYS, 0);
+        }
+        // The reference walk: the same track stepped with its own cursor.
+        KeyCursor ref{};
+        const KeyTrack* track = ks->track(kKeySetPosition);
+        int frames = 0;
+        while (const int16_t* v = keyTrackForward(track, &ref)) {
+            const int16_t want[3] = {v[0], v[1], v[2]};
+            fxProcessAll(s.fx);
+            ASSERT_EQ(pair->flags & FXP_DEAD, 0) << frames;
+            const int16_t first[3] = {0, 500, 0};
+            for (int c = 0; c < 3; ++c) {
+                const int16_t expected = relative ? int16_t(want[c] - first[c] + base[c]) : want[c];
+                EXPECT_EQ((&pair->position.x)[c], expected) << frames << " " << c;
+                EXPECT_EQ((&fxNext(pair)->position.x)[c], expected);
+            }
+            ++frames;
+        }
+        EXPECT_GT(frames, 2);
+        fxProcessAll(s.fx);
+        EXPECT_EQ(s.activeCount(), 0) << "freed when the track gives no more keys";
     }
 }
 
