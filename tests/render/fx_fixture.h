@@ -12,24 +12,15 @@
 #include "game/render/renderservices.h"
 #include "platform/sys/crt.h"
 #include "render/model_fixture.h"
+#include "tools/lib/fxwriter.h"
 #include "tools/lib/worldwriter.h"
 
 namespace fxfix {
 
-// A card of two triangles in the x-z plane (its front faces -y): corners (-s, 0, -s), (s, 0, -s),
-// (-s, 0, s), (s, 0, s) as vertices 0 to 3; polygons (0, 1, 2) and (2, 1, 3).
+// The effect card of the writer: corners (-s, 0, -s), (s, 0, -s), (-s, 0, s), (s, 0, s) as vertices 0
+// to 3; polygons (0, 1, 2) and (2, 1, 3).
 inline ModelSpec cardSpec(int16_t s, uint32_t colour, uint8_t flags = POLY_UNLIT, uint32_t material = 0) {
-    ModelSpec spec;
-    spec.vertices = {{int16_t(-s), 0, int16_t(-s), 0}, {s, 0, int16_t(-s), 0}, {int16_t(-s), 0, s, 0}, {s, 0, s, 0}};
-    spec.polygons = {{0, 1, 2, 0, flags, colour, material}, {2, 1, 3, 0, flags, colour, material}};
-    ModelSegmentSpec seg;
-    seg.firstPolygon = 0;
-    seg.lastPolygon = 1;
-    seg.firstVertex = 0;
-    seg.lastVertex = 3;
-    spec.segments.push_back(seg);
-    spec.radius = int16_t(s * 2);
-    return spec;
+    return effectCardSpec(s, colour, flags, material);
 }
 
 struct FxScene : modelfix::DrawScene {
@@ -58,13 +49,7 @@ struct FxScene : modelfix::DrawScene {
         return m;
     }
     // A type whose model table holds `models` (image offsets).
-    uint32_t type(const std::vector<uint32_t>& models) {
-        const uint32_t def = w.place(52);
-        w.putI16(def + 4, -1);
-        w.putI16(def + 6, -1);
-        setObjectDefModels(w, def, models, {});
-        return def;
-    }
+    uint32_t type(const std::vector<uint32_t>& models) { return placeEffectType(w, "effect__", models); }
     // After load(): makes `def` the level's type of SpawnTable row `row`.
     void registerType(int row, uint32_t def) { SpawnTable[row].def = at<ObjectDef>(def); }
 
