@@ -52,13 +52,15 @@ struct Scene {
         fx = memPackNew<FxSystem>();
         fxInit(fx);
         for (int i = 0; i < kFxParticles; ++i) {
-            FxEmitter* e = (i % 2 == 0) ? fxAllocEmitter(fx) : ptr32<FxParticle>(fx->particleActive.next)->owner;
+            FxEmitter* e =
+                (i % 2 == 0) ? fxAllocEmitter(fx) : ptr32<FxParticle>(fx->particleActive.next)->owner;
             matrixIdentity(e->matrix.m);
             FxParticle* p = fxAllocParticle(fx);
             p->owner = e;
             p->life = -1;
             p->update = fxUpdateParticle;
-            p->position = {int16_t(crt::rand() % 1600 - 800), int16_t(crt::rand() % 1200), int16_t(crt::rand() % 800 - 400)};
+            p->position = {int16_t(crt::rand() % 1600 - 800), int16_t(crt::rand() % 1200),
+                           int16_t(crt::rand() % 800 - 400)};
             p->velocity = {int16_t(crt::rand() % 5 - 2), 0, int16_t(crt::rand() % 5 - 2)};
             const int16_t corners[4][3] = {{-12, 0, -12}, {12, 0, -12}, {-12, 0, 12}, {12, 0, 12}};
             for (int k = 0; k < 4; ++k)

@@ -163,7 +163,8 @@ uint32_t writePacket(FxParticle* p, uint8_t* out, int32_t* depthOut) {
         xy3 = R.screenXY0;
     }
     if (p->flags & FXP_TEXTURED) {
-        const uint8_t* uv = (p->flags & (FXP_ANIMATED | FXP_USE_UV_FRAME)) ? p->uvFrame : bytesAt(p->material, 16);
+        const uint8_t* uv =
+            (p->flags & (FXP_ANIMATED | FXP_USE_UV_FRAME)) ? p->uvFrame : bytesAt(p->material, 16);
         int32_t depth = (p->flags & FXP_FAR_DEPTH) ? std::max({z[0], z[1], z[2]}) >> 2 : otz;
         if (p->flags & FXP_NEAR_BIAS) depth -= kNearBias;
         if (depth < 1 || depth > kDepthMax) return 0;
@@ -285,7 +286,8 @@ void fxLinkParticle(FxParticle* p, FxSystem* fx) {
 void fxProcessAll(FxSystem* fx) {
     for (FxEmitter* e = ptr32<FxEmitter>(fx->emitterActive.next); e != nullptr;
          e = ptr32<FxEmitter>(e->link.next))
-        e->flags = (e->flags & ~uint32_t(FXE_USED | FXE_ORIENTED)) | ((e->flags & FXE_KEEP) ? uint32_t(FXE_USED) : 0u);
+        e->flags = (e->flags & ~uint32_t(FXE_USED | FXE_ORIENTED)) |
+                   ((e->flags & FXE_KEEP) ? uint32_t(FXE_USED) : 0u);
     for (FxParticle* p = fxFirst(fx); p != nullptr;) {
         FxParticle* next = fxNext(p);
         if (p->owner != nullptr) p->owner->flags |= FXE_USED;
@@ -336,7 +338,8 @@ void fxUpdateParticle(FxParticle* p, FxSystem* fx) {
             if (p->flags & FXP_KEYS_RELATIVE) {
                 const int16_t* first = reinterpret_cast<const int16_t*>(pt->key(0) + 2);
                 for (int k = 0; k < 3; ++k)
-                    value[k] = int16_t(value[k] - rdI16(reinterpret_cast<const uint8_t*>(first + k)) + p->modeArea[k]);
+                    value[k] = int16_t(value[k] - rdI16(reinterpret_cast<const uint8_t*>(first + k)) +
+                                       p->modeArea[k]);
             }
             p->position = {value[0], value[1], value[2]};
         }
@@ -425,7 +428,8 @@ void fxAttachToSegment(FxParticle* p, const ModelPolygon* polygon, const Model* 
     untexturedWords(p, polygon, kCmdFlatTri);
 }
 
-void fxMaterialFromFrame(FxParticle* p, const ModelPolygon* polygon, const Model* model, const Object* object) {
+void fxMaterialFromFrame(FxParticle* p, const ModelPolygon* polygon, const Model* model,
+                         const Object* object) {
     const Addr32 table = model != nullptr ? model->uvAnimTable() : 0;
     if (!(polygon->flags() & POLY_TEXTURED) || table == 0) {
         fxAttachToSegment(p, polygon, model);
@@ -439,8 +443,8 @@ void fxMaterialFromFrame(FxParticle* p, const ModelPolygon* polygon, const Model
 }
 
 void fxInitShard(FxParticle* p, FxParticleUpdateFn update, FxEmitter* emitter, Object*,
-                 const ModelPolygon* polygon, Addr32 vertices, const SVector* position, const SVector* velocity,
-                 const SVector* acceleration, FxSystem*, int16_t life) {
+                 const ModelPolygon* polygon, Addr32 vertices, const SVector* position,
+                 const SVector* velocity, const SVector* acceleration, FxSystem*, int16_t life) {
     fxCopyPolygonVertices(p, vertices, polygon);
     p->position = *position;
     if (polygon->flags() & POLY_TEXTURED)
@@ -458,7 +462,8 @@ void fxInitShard(FxParticle* p, FxParticleUpdateFn update, FxEmitter* emitter, O
 void fxInitFromSegment(FxParticle* p, FxParticleUpdateFn update, FxEmitter* emitter, Object* object,
                        const ModelPolygon* polygon, Addr32 vertices, const SVector* origin,
                        const SVector* velocity, const SVector* acceleration, FxSystem*, int16_t life) {
-    p->position = {int16_t(emitter->matrix.t[0]), int16_t(emitter->matrix.t[1]), int16_t(emitter->matrix.t[2])};
+    p->position = {int16_t(emitter->matrix.t[0]), int16_t(emitter->matrix.t[1]),
+                   int16_t(emitter->matrix.t[2])};
     fxCopyPolygonVertices(p, vertices, polygon);
     const Model* model = object != nullptr ? objectModel(object) : nullptr;
     if (object != nullptr && (object->flags & OBJ_SCRIPT_TEX_FRAME))
@@ -470,7 +475,8 @@ void fxInitFromSegment(FxParticle* p, FxParticleUpdateFn update, FxEmitter* emit
     const int16_t* v = p->vertices[0];
     SVector vel;
     if (origin != nullptr) {
-        vel = {int16_t((v[0] - origin->x) >> 2), int16_t((v[1] - origin->y) >> 2), int16_t((v[2] - origin->z) >> 2)};
+        vel = {int16_t((v[0] - origin->x) >> 2), int16_t((v[1] - origin->y) >> 2),
+               int16_t((v[2] - origin->z) >> 2)};
         if (velocity != nullptr) addTo(vel, *velocity);
     } else if (velocity != nullptr) {
         vel = {int16_t(v[0] >> 2), int16_t(v[1] >> 2), int16_t(v[2] >> 2)};
@@ -483,25 +489,41 @@ void fxInitFromSegment(FxParticle* p, FxParticleUpdateFn update, FxEmitter* emit
     p->life = life;
 }
 
-FxParticle* fxSpawnShardWith(const Model* model, const ModelPolygon* polygon, const SVector* position,
-                             const SVector* velocity, const SVector* acceleration, FxSystem* fx,
-                             FxParticleInitFn init, FxParticleUpdateFn update, FxEmitter* emitter, int16_t life) {
+namespace {
+
+// The spawn shared by the shard spawners: an emitter (given or new) and a particle, set up by the init
+// operation over the model's vertices and linked; null when either pool is empty.
+FxParticle* spawnShard(const Model* model, Object* object, const ModelPolygon* polygon,
+                       const SVector* position, const SVector* velocity, const SVector* acceleration,
+                       FxSystem* fx, FxParticleInitFn init, FxParticleUpdateFn update, FxEmitter* emitter,
+                       int16_t life) {
     if (emitter == nullptr) emitter = fxAllocEmitter(fx);
     FxParticle* p = fxAllocParticle(fx);
     if (emitter == nullptr || p == nullptr) {
         giveBack(p, fx);
         return nullptr;
     }
-    (init != nullptr ? init : fxInitShard)(p, update, emitter, nullptr, polygon, model->vertices(), position, velocity,
-                                           acceleration, fx, life);
+    (init != nullptr ? init : fxInitShard)(p, update, emitter, object, polygon, model->vertices(), position,
+                                           velocity, acceleration, fx, life);
     fxLinkParticle(p, fx);
     return p;
 }
 
+} // namespace
+
+FxParticle* fxSpawnShardWith(const Model* model, const ModelPolygon* polygon, const SVector* position,
+                             const SVector* velocity, const SVector* acceleration, FxSystem* fx,
+                             FxParticleInitFn init, FxParticleUpdateFn update, FxEmitter* emitter,
+                             int16_t life) {
+    return spawnShard(model, nullptr, polygon, position, velocity, acceleration, fx, init, update, emitter,
+                      life);
+}
+
 FxParticle* fxSpawnShard(const Model* model, const ModelPolygon* polygon, const SVector* position,
-                         const SVector* velocity, const SVector* acceleration, FxSystem* fx, FxParticleInitFn init,
-                         FxParticleUpdateFn update, int16_t life) {
-    return fxSpawnShardWith(model, polygon, position, velocity, acceleration, fx, init, update, nullptr, life);
+                         const SVector* velocity, const SVector* acceleration, FxSystem* fx,
+                         FxParticleInitFn init, FxParticleUpdateFn update, int16_t life) {
+    return spawnShard(model, nullptr, polygon, position, velocity, acceleration, fx, init, update, nullptr,
+                      life);
 }
 
 FxParticle* fxSpawnShardFromObject(Object* object, const ModelPolygon* polygon, const SVector* position,
@@ -509,16 +531,8 @@ FxParticle* fxSpawnShardFromObject(Object* object, const ModelPolygon* polygon, 
                                    FxParticleInitFn init, FxParticleUpdateFn update, int16_t life) {
     const Model* model = objectModel(object);
     if (model == nullptr) return nullptr;
-    FxEmitter* emitter = fxAllocEmitter(fx);
-    FxParticle* p = fxAllocParticle(fx);
-    if (emitter == nullptr || p == nullptr) {
-        giveBack(p, fx);
-        return nullptr;
-    }
-    (init != nullptr ? init : fxInitShard)(p, update, emitter, object, polygon, model->vertices(), position, velocity,
-                                           acceleration, fx, life);
-    fxLinkParticle(p, fx);
-    return p;
+    return spawnShard(model, object, polygon, position, velocity, acceleration, fx, init, update, nullptr,
+                      life);
 }
 
 void fxSpawnFromObjectModel(Object* object, const SVector* origin, const SVector* velocityAdd,
@@ -543,7 +557,8 @@ void fxSpawnFromObjectModel(Object* object, const SVector* origin, const SVector
         FxParticle* p = fxAllocParticle(fx);
         if (p == nullptr) return;
         (init != nullptr ? init : fxInitFromSegment)(p, update, emitter, object, modelPolygon(model, i),
-                                                     model->vertices(), origin, velocityAdd, acceleration, fx, 30);
+                                                     model->vertices(), origin, velocityAdd, acceleration, fx,
+                                                     30);
         fxLinkParticle(p, fx);
         if (options & FX_SPAWN_SPIN) {
             fxRandomSpin(p);
@@ -582,7 +597,8 @@ void fxSpawnModelBurst(Object* object, const int16_t corners[4][2], FxSystem* fx
     for (int k = 0; k < 4; ++k) {
         c[k][0] = corners[k][0];
         c[k][1] = corners[k][1];
-        c[k][2] = int16_t(-(probe.normal[0] * corners[k][0] + probe.normal[1] * corners[k][1]) / probe.normal[2]);
+        c[k][2] =
+            int16_t(-(probe.normal[0] * corners[k][0] + probe.normal[1] * corners[k][1]) / probe.normal[2]);
     }
     FxEmitter* e = fxAllocEmitter(fx);
     if (e == nullptr) return;

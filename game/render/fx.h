@@ -47,7 +47,7 @@ enum FxParticleFlags : uint16_t {
     FXP_KEYS_RELATIVE = 0x400,
     FXP_USE_UV_FRAME = 0x800,
     FXP_MIRROR_U = 0x1000,
-    FXP_SCALED = 0x2000,  // vertex 0 y and vertex 2 y are x and z scales (4.12) this frame
+    FXP_SCALED = 0x2000, // vertex 0 y and vertex 2 y are x and z scales (4.12) this frame
     FXP_FAR_DEPTH = 0x4000,
     FXP_NEAR_BIAS = 0x8000,
 };

@@ -164,7 +164,8 @@ void fxExplodeModel(Object* object, FxSystem* fx, int16_t x, int16_t y, int16_t 
             if (flag != 0)
                 fxScaleShard(pair, scale);
             else
-                forPair(pair, [&](FxParticle* p) { fxSetDrift(p, scale, kBurstDriftSteps, kBurstDriftLife); });
+                forPair(pair,
+                        [&](FxParticle* p) { fxSetDrift(p, scale, kBurstDriftSteps, kBurstDriftLife); });
         }
     }
 }
@@ -238,12 +239,12 @@ void fxKillOwnedBy(const Object* object, FxSystem* fx) {
     }
 }
 
-FxParticle* fxSpawnFromEffectModel(const SVector* position, const SVector* velocity, const SVector* acceleration,
-                                   int16_t threshold) {
+FxParticle* fxSpawnFromEffectModel(const SVector* position, const SVector* velocity,
+                                   const SVector* acceleration, int16_t threshold) {
     const Model* drop = defModel(SpawnTable[kWaterFxRow].def, kDropModel);
     if (drop == nullptr || drop->polygonCount() < 2 || gFxSystem == nullptr) return nullptr;
-    return fxSpawnShard(drop, modelPolygon(drop, 1), position, velocity, acceleration, gFxSystem, fxInitFromTriangle,
-                        fxUpdateDrop, threshold);
+    return fxSpawnShard(drop, modelPolygon(drop, 1), position, velocity, acceleration, gFxSystem,
+                        fxInitFromTriangle, fxUpdateDrop, threshold);
 }
 
 FxParticle* fxSpawnDebris(const SVector* position) {

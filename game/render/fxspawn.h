@@ -23,8 +23,8 @@ void fxExplodeObject(Object* object, FxSystem* fxSystem);
 void fxSpawnSparks(Object* object, uint32_t ignored, const Model* sparkModel, FxSystem* fxSystem);
 void fxSpawnFromGlobalModel(Object* object, int16_t life, FxSystem* fxSystem);
 void fxKillOwnedBy(const Object* object, FxSystem* fxSystem);
-FxParticle* fxSpawnFromEffectModel(const SVector* position, const SVector* velocity, const SVector* acceleration,
-                                   int16_t threshold);
+FxParticle* fxSpawnFromEffectModel(const SVector* position, const SVector* velocity,
+                                   const SVector* acceleration, int16_t threshold);
 FxParticle* fxSpawnDebris(const SVector* position);
 
 // Pair setters: the particle and its list successor; a null particle is ignored.
@@ -42,7 +42,8 @@ void fxRandomSpin(FxParticle* particle);
 
 void fxInitFromTriangle(FxParticle* particle, FxParticleUpdateFn update, FxEmitter* emitter, Object* object,
                         const ModelPolygon* polygon, Addr32 vertices, const SVector* position,
-                        const SVector* velocity, const SVector* acceleration, FxSystem* fxSystem, int16_t life);
+                        const SVector* velocity, const SVector* acceleration, FxSystem* fxSystem,
+                        int16_t life);
 void fxInitFlame(FxParticle* particle, FxEmitter* emitter, Object* object, uint32_t segment, int16_t life,
                  const Model* flameModel);
 void fxUpdateDrift(FxParticle* particle, FxSystem* fxSystem);

@@ -105,7 +105,8 @@ void updateVisibilityLists(CameraState* camera, LevelHeader* level, RenderLists*
 
 bool lightSphereTouches(const Object* obj, const Sphere& s) {
     const Model* model = objectModel(obj);
-    const int32_t dx = int16_t(s.x - obj->pos.x), dy = int16_t(s.y - obj->pos.y), dz = int16_t(s.z - obj->pos.z);
+    const int32_t dx = int16_t(s.x - obj->pos.x), dy = int16_t(s.y - obj->pos.y),
+                  dz = int16_t(s.z - obj->pos.z);
     const int32_t r = (model != nullptr ? model->radius() : 0) + int32_t(s.radius);
     // Signed 32-bit compare: a sum past 2^31 wraps negative and counts as touching.
     const int32_t d2 = int32_t(uint32_t(dx * dx) + uint32_t(dy * dy) + uint32_t(dz * dz));

@@ -51,7 +51,8 @@ struct RenderLists {
 
 void lightListsInit(RenderLists* renderLists);
 void updateVisibilityLists(CameraState* camera, LevelHeader* levelHeader, RenderLists* renderLists);
-void lightListCull(CameraState* camera, LevelHeader* levelHeader, ListNode* visibleList, ListNode* parkedList);
+void lightListCull(CameraState* camera, LevelHeader* levelHeader, ListNode* visibleList,
+                   ListNode* parkedList);
 void assignLights(RenderLists* renderLists, ObjectList* objectList);
 bool lightSphereTouches(const Object* object, const Sphere& sphere);
 

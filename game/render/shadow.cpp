@@ -63,14 +63,16 @@ void probeGround(Object* obj, GameState* gs) {
         obj->groundNormal = {probe.normal[0], probe.normal[1], probe.normal[2]};
         bool shade = false;
         if (probe.state == 3 && probe.hitPrimitive != 0)
-            shade = rd16(ptr32<const uint8_t>(probe.hitPrimitive, kTerrainPolygonBytes) + kTerrainPolygonFlags) &
-                    TERRAIN_SHADE;
+            shade =
+                rd16(ptr32<const uint8_t>(probe.hitPrimitive, kTerrainPolygonBytes) + kTerrainPolygonFlags) &
+                TERRAIN_SHADE;
         if (shade)
             obj->flags |= OBJ_ON_SHADE_POLY;
         else
             obj->flags &= ~uint32_t(OBJ_ON_SHADE_POLY);
     }
-    if (isPlayer(obj) && gRenderServices.callCopyPlayerParams != nullptr) gRenderServices.callCopyPlayerParams(&probe);
+    if (isPlayer(obj) && gRenderServices.callCopyPlayerParams != nullptr)
+        gRenderServices.callCopyPlayerParams(&probe);
     obj->shadowX = probe.from[0];
     obj->shadowY = probe.from[1];
     obj->groundZ = probe.from[2];

@@ -255,7 +255,8 @@ TEST(FxUpdate, SpinTurnsASharedEmitterOncePerFrame) {
 TEST(FxOrient, CardNormalLiesOnTheLineToTheEye) {
     FxScene s;
     const SVector pos{100, 200, -50};
-    const SVector eyes[] = {{100, -800, -50}, {1100, 200, -50}, {-600, 900, 300}, {100, 1200, 600}, {400, -300, -700}};
+    const SVector eyes[] = {
+        {100, -800, -50}, {1100, 200, -50}, {-600, 900, 300}, {100, 1200, 600}, {400, -300, -700}};
     for (const SVector& eye : eyes) {
         MatrixRecord m{};
         fxOrientToward(&m, eye, pos, 0);
@@ -308,19 +309,19 @@ TEST(FxDraw, ParticlesOutsideTheDepthRangeOrScreenAreNotDrawn) {
         bool drawn;
     };
     const Case cases[] = {
-        {{0, 1000, 0}, true},
-        {{0, 2, 0}, false},       // touching the camera: depth below the near limit
-        {{0, -500, 0}, false},    // behind
-        {{-4000, 400, 0}, false}, // all left of the screen
-        {{0, 400, 3000}, false},  // all above
-        {{0, 13000, 0}, false},   // depth bucket past 3071
+        {{0, 1000, 0}, true},     {{0, 2, 0}, false}, // touching the camera: depth below the near limit
+        {{0, -500, 0}, false},                        // behind
+        {{-4000, 400, 0}, false},                     // all left of the screen
+        {{0, 400, 3000}, false},                      // all above
+        {{0, 13000, 0}, false},                       // depth bucket past 3071
     };
     for (const Case& c : cases) {
         FxScene s;
         s.setupCamera();
         flatParticle(s.fx, c.pos, nullptr, -1);
         fxDrawAll(s.fx, gGameState, s.table);
-        EXPECT_EQ(packetsOf(s.table).size(), c.drawn ? 1u : 0u) << c.pos.x << "," << c.pos.y << "," << c.pos.z;
+        EXPECT_EQ(packetsOf(s.table).size(), c.drawn ? 1u : 0u)
+            << c.pos.x << "," << c.pos.y << "," << c.pos.z;
     }
 }
 

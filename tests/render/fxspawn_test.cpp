@@ -61,8 +61,8 @@ TEST(FxSpawnFromObjectModel, OriginAndAdditionShapeTheVelocity) {
         MatrixRecord rec[1]{};
         obj->prevSegmentXforms = rec;
         const SVector o{8, -8, 20}, a{1, 2, 3};
-        fxSpawnFromObjectModelDefault(obj, c.origin ? &o : nullptr, c.add ? &a : nullptr, nullptr, s.fx, nullptr,
-                                      nullptr);
+        fxSpawnFromObjectModelDefault(obj, c.origin ? &o : nullptr, c.add ? &a : nullptr, nullptr, s.fx,
+                                      nullptr, nullptr);
         ASSERT_EQ(s.activeCount(), 2);
         for (const FxParticle* p = fxFirst(s.fx); p != nullptr; p = fxNext(p)) {
             const SVector base = c.origin ? o : SVector{0, 0, 0};
@@ -232,7 +232,9 @@ TEST(FxExplode, NoBurstModelMakesNothing) {
     FxScene s;
     Object obj{};
     fxExplodeModel(&obj, s.fx, 0, 0, 0);
-    gRenderServices.callPlayerGetWhackEffect = [](Object*, int16_t*, int32_t*) -> const Model* { return nullptr; };
+    gRenderServices.callPlayerGetWhackEffect = [](Object*, int16_t*, int32_t*) -> const Model* {
+        return nullptr;
+    };
     fxExplodeModel(&obj, s.fx, 0, 0, 0);
     EXPECT_EQ(s.activeCount(), 0);
     EXPECT_EQ(s.activeEmitters(), 0);
@@ -437,7 +439,7 @@ TEST(FxModelBurst, CornersLieOnTheGroundPlaneThroughTheHitPoint) {
     // z = -(nx dx + ny dy) / nz.
     EXPECT_EQ(a->vertices[0][2], -(1024 * -50) / 3965);
     EXPECT_EQ(a->vertices[1][2], -(1024 * 50) / 3965);
-    EXPECT_EQ(b->vertices[0][0], 50); // C
+    EXPECT_EQ(b->vertices[0][0], 50);  // C
     EXPECT_EQ(b->vertices[1][0], -50); // D
     EXPECT_EQ(b->vertices[2][1], -50); // A
     EXPECT_EQ(a->packetWord, 0x20000001u);

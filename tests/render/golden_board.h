@@ -15,7 +15,8 @@ namespace modelfix {
 inline bool openBoard() {
     glideReset();
     packetTranslatorReset();
-    if (!grSstWinOpen(0, GR_RESOLUTION_512x384, GR_REFRESH_75Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 0))
+    if (!grSstWinOpen(0, GR_RESOLUTION_512x384, GR_REFRESH_75Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2,
+                      0))
         return false;
     setGlideStartState();
     return true;

@@ -59,7 +59,8 @@ struct LightScene : DrawScene {
     LightScene() {
         lists = memPackNew<RenderLists>();
         lightListsInit(lists);
-        ModelSpec spec = modelfix::triangleModel({{{0, 0, 0, 0}, {0, 0, 10, 0}, {10, 0, 0, 0}}}, POLY_UNLIT, 0);
+        ModelSpec spec =
+            modelfix::triangleModel({{{0, 0, 0, 0}, {0, 0, 10, 0}, {10, 0, 0, 0}}}, POLY_UNLIT, 0);
         spec.radius = 100;
         def = objectDef(placeModel(w, spec));
     }
@@ -71,8 +72,8 @@ TEST(LightLists, InitFillsTheFreeListsAndEmptiesTheOthers) {
     LightScene s;
     EXPECT_EQ(listCount(&s.lists->pointFree), kPointLinkNodes);
     EXPECT_EQ(listCount(&s.lists->coneFree), kConeLinkNodes);
-    for (const ListNode* head : {&s.lists->pointVisible, &s.lists->pointParked, &s.lists->coneVisible,
-                                 &s.lists->coneParked})
+    for (const ListNode* head :
+         {&s.lists->pointVisible, &s.lists->pointParked, &s.lists->coneVisible, &s.lists->coneParked})
         EXPECT_EQ(listCount(head), 0);
     EXPECT_EQ(s.lists->frameWord, 0u);
 }
@@ -109,7 +110,8 @@ TEST(AssignLights, ChoosesTheLastQualifyingLightWithPointLightsOverCones) {
             at.push_back(placeLight(s.w, l));
         s.load();
         for (size_t i = 0; i < at.size(); ++i)
-            listLink((c.lights[i].flags & LIGHT_CONE) ? &s.lists->coneVisible : &s.lists->pointVisible, s.node(at[i]));
+            listLink((c.lights[i].flags & LIGHT_CONE) ? &s.lists->coneVisible : &s.lists->pointVisible,
+                     s.node(at[i]));
         Object* obj = s.spawn(s.def, objPos);
         obj->extraLight = 0x1234; // stale from the last frame
         assignLights(s.lists, s.list);

@@ -44,12 +44,13 @@ struct ShadowScene : DrawScene {
         gRenderServices = RenderServices{};
         gRenderServices.collisionProbe = fakeProbe;
         spawnTableClear();
-        ModelSpec body = modelfix::triangleModel({{{0, 0, 0, 0}, {0, 0, 10, 0}, {10, 0, 0, 0}}}, POLY_UNLIT, 0);
+        ModelSpec body =
+            modelfix::triangleModel({{{0, 0, 0, 0}, {0, 0, 10, 0}, {10, 0, 0, 0}}}, POLY_UNLIT, 0);
         body.radius = radius;
         def = objectDef(placeModel(w, body));
         // A flat shadow triangle on the ground plane, wound to face up.
-        ModelSpec shadow = modelfix::triangleModel({{{0, 0, 0, 0}, {100, 0, 0, 0}, {0, 100, 0, 0}}}, POLY_UNLIT,
-                                                   0x20202020);
+        ModelSpec shadow =
+            modelfix::triangleModel({{{0, 0, 0, 0}, {100, 0, 0, 0}, {0, 100, 0, 0}}}, POLY_UNLIT, 0x20202020);
         shadowDef = objectDef(placeModel(w, shadow));
         polyShade = w.place(20);
         w.put16(polyShade + kTerrainPolygonFlags, 0x800);
@@ -73,9 +74,9 @@ TEST(ShadowGround, TheProbeAnswerSetsNormalShadeAndGroundPoint) {
         const char* what;
         int32_t state;
         bool shadePolygon;
-        SVector normal;    // expected
-        bool shade;        // expected
-        int16_t groundZ;   // expected
+        SVector normal;  // expected
+        bool shade;      // expected
+        int16_t groundZ; // expected
     };
     const Case cases[] = {
         {"terrain in shade", 3, true, {100, -200, 4080}, true, -75},
@@ -122,9 +123,9 @@ TEST(ShadowGround, OnlyDrawnCastersNotMarkedSkippedAreProbed) {
     };
     const Case cases[] = {
         {OBJ_IN_VIEW, OBJ2_CASTS_SHADOW, true},
-        {0, OBJ2_CASTS_SHADOW, false},                                   // not drawn
-        {OBJ_IN_VIEW, 0, false},                                         // casts none
-        {OBJ_IN_VIEW | OBJ_GROUND_PROBED, OBJ2_CASTS_SHADOW, false},     // skips one probe
+        {0, OBJ2_CASTS_SHADOW, false},                               // not drawn
+        {OBJ_IN_VIEW, 0, false},                                     // casts none
+        {OBJ_IN_VIEW | OBJ_GROUND_PROBED, OBJ2_CASTS_SHADOW, false}, // skips one probe
         {OBJ_IN_VIEW | OBJ_GROUND_PROBED | OBJ_PROBE_ALWAYS, OBJ2_CASTS_SHADOW, true},
     };
     for (const Case& c : cases) {
@@ -205,7 +206,8 @@ TEST(DrawShadow, PacketAtTheGroundPointScaledByHeightAndTurnedByHeading) {
         const int32_t arm = 100 * scale / 4096;
         // Corners (0, 0), (arm, 0), (0, arm) on the ground; a quarter turn carries (x, y) to (-y, x).
         const bool turned = c.heading == 1024;
-        const int32_t expect[3][2] = {{0, 0}, {turned ? 0 : arm, turned ? arm : 0}, {turned ? -arm : 0, turned ? 0 : arm}};
+        const int32_t expect[3][2] = {
+            {0, 0}, {turned ? 0 : arm, turned ? arm : 0}, {turned ? -arm : 0, turned ? 0 : arm}};
         for (int k = 0; k < 3; ++k) {
             const int32_t x = expect[k][0], y = 1000 + expect[k][1];
             const uint32_t xy = packets[0].word(12 + 4 * k);

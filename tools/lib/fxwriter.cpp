@@ -24,8 +24,8 @@ ModelSpec shadowDiscSpec(int16_t radius, uint32_t colour, int sides) {
     spec.vertices.push_back({0, 0, 0, 0});
     for (int i = 0; i < sides; ++i) {
         const double a = 2 * M_PI * i / sides;
-        spec.vertices.push_back({int16_t(std::lround(radius * std::cos(a))), int16_t(std::lround(radius * std::sin(a))),
-                                 0, 0});
+        spec.vertices.push_back(
+            {int16_t(std::lround(radius * std::cos(a))), int16_t(std::lround(radius * std::sin(a))), 0, 0});
     }
     for (int i = 0; i < sides; ++i) {
         const uint16_t a = uint16_t(1 + i), b = uint16_t(1 + (i + 1) % sides);
