@@ -175,16 +175,23 @@ struct Placement {
 static_assert(sizeof(Placement) == 48 && alignof(Placement) == 1);
 
 // The contact record the collision passes fill before they call a collide operation; valid only
-// during that call.
+// during that call. One record serves every contact in turn.
 struct CollisionRecord {
-    uint32_t sideBits;
-    int16_t thisKind;  // 1 sphere, 2 face, 5 box
-    int16_t otherKind; // 1 sphere, 2 face, 3 terrain polygon, 5 box
-    Addr32 thisPrim;
-    Addr32 otherPrim;
+    uint32_t sideBits; // CONTACT_SIDE_* bits
+    int16_t thisKind;  // ContactKind of this party's primitive: 1 sphere, 2 face, 5 box
+    int16_t otherKind; // the other party's: 1 sphere, 2 face, 3 terrain polygon, 5 box
+    Addr32 thisPrim;   // a sphere's i16 kind at byte 4: its number, then its class
+    Addr32 otherPrim;  // a terrain polygon's i16 flags at byte 6
     Object* self;
     Object* other; // null for terrain
-    SVector push;
+    SVector push;  // how this party must move to clear the contact
+    SVector normal; // contact normal in the other party's segment space (terrain: world space)
+};
+enum ContactSideBits : uint32_t {
+    CONTACT_SIDE_MESH_EDGE = 0x1, // the mesh side touched at an edge or corner of a face
+    CONTACT_SIDE_MESH_FACE = 0x2, // the mesh side touched inside a face
+    CONTACT_SIDE_QUERY_EDGE = 0x4,
+    CONTACT_SIDE_QUERY_FACE = 0x8,
 };
 
 // An entry of an object's point table: a pose override {x, y, z} for the segment numbered id.

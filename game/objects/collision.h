@@ -1,0 +1,180 @@
+// The geometric questions of the collision passes, the player and the scripts: where a segment first
+// meets the level terrain, where it enters an axis box, where a sphere must be pushed to clear a
+// point or a box, and the probe record that asks them at once against the terrain and the objects of
+// chosen buckets. All arithmetic is integer: positions i16, directions 4.12, segment fractions 0..4096.
+//
+// Collision records of the level image (little-endian; docs/formats.md):
+// - WorldPolygon bytes 8-15: i16 signed face normal index, i16 three signed edge normal indexes
+//   (edges v0-v1, v1-v2, v2-v0), into the level's collision normal table; byte 16 points at the
+//   polygon's record whose signal stream starts 16 bytes into it.
+// - WorldTree offset 40: the collision normal table, 8 bytes an entry (i16 x, y, z, pad).
+// - Model offset 12: per segment 12 bytes {sphere set, face mesh, box list}, each a pointer or 0.
+#pragma once
+
+#include <cstdint>
+
+#include "game/core/addr32.h"
+#include "game/render/geometry.h"
+
+struct GameState;
+struct MatrixRecord;
+struct Model;
+struct Object;
+
+namespace coll {
+inline constexpr uint32_t kWorldNormals = 40; // WorldTree: u32 normal table
+inline constexpr uint32_t kNormalBytes = 8;
+inline constexpr uint32_t kPolyNormal = 8; // WorldPolygon: i16 face normal, then three edge normals
+inline constexpr uint32_t kPolyEdges = 10;
+inline constexpr uint32_t kPolySignal = 16;
+inline constexpr uint32_t kSignalStream = 16; // the stream's offset in the polygon's signal record
+
+inline constexpr uint32_t kModelCollision = 12; // Model: u32 per-segment collision table
+inline constexpr uint32_t kSegCollBytes = 12;   // {sphere set, face mesh, box list}
+
+// Sphere set {u32 count; u32 array}; CollisionSphere 20 bytes.
+inline constexpr uint32_t kSphereBytes = 20;
+inline constexpr uint32_t kSphereFlags = 0;  // u32
+inline constexpr uint32_t kSphereKind = 4;   // i16: low byte number, high byte class
+inline constexpr uint32_t kSphereCentre = 8; // i16 x, y, z
+inline constexpr uint32_t kSphereRadius = 14; // u16
+inline constexpr uint32_t kSphereRadiusSq = 16; // u32
+inline constexpr uint32_t SPHERE_PROBED = 0x2000;
+
+// Face mesh {u32 count; u32 faces; u32 vertices (8 bytes: i16 x, y, z, pad); u32 normals (8 bytes)}.
+inline constexpr uint32_t kFaceBytes = 16;
+inline constexpr uint32_t kFaceV0 = 0, kFaceV1 = 2, kFaceV2 = 4;
+inline constexpr uint32_t kFaceFlags = 6;
+inline constexpr uint32_t kFaceNormal = 8;
+inline constexpr uint32_t kFaceEdges = 10;
+inline constexpr uint32_t kMeshVertexBytes = 8;
+
+// Box list {u32 count; u32 array}; Box 28 bytes.
+inline constexpr uint32_t kBoxBytes = 28;
+inline constexpr uint32_t kBoxFlags = 0; // i16
+inline constexpr uint32_t kBoxMin = 4;   // i16 x, y, z
+inline constexpr uint32_t kBoxMax = 10;  // i16 x, y, z
+inline constexpr uint16_t BOX_ACTIVE = 0x2000;
+} // namespace coll
+
+// Terrain polygon flags.
+enum TerrainPolyFlags : uint16_t {
+    TPOLY_PLAYER_SOLID = 0x8,  // solid for the player even when near-wall
+    TPOLY_EXCEPT_ONLY = 0x40,  // solid only when the except mask names one of its bits
+    TPOLY_NEAR_WALL = 0x200,   // remembered in the owner instead of stopping the segment
+    TPOLY_CROSSING = 0x400,    // crossing it from above runs its signal
+    TPOLY_SHADE = 0x800,       // ground of the OBJ_ON_SHADE_POLY flag
+    TPOLY_NEVER_SOLID = 0x4000,
+};
+
+// The contact kinds of a probe and of a CollisionRecord.
+enum ContactKind : int16_t {
+    CONTACT_NONE = 0,
+    CONTACT_SPHERE = 1,
+    CONTACT_FACE = 2,
+    CONTACT_TERRAIN = 3,
+    CONTACT_BOX = 5,
+};
+
+// An axis box as the first bytes of a box record hold it.
+struct AxisBox {
+    SVector min, max;
+};
+
+struct CollisionProbe {
+    int32_t state; // ContactKind of the last hit, 0 nothing
+    Addr32 hitPrim;
+    Object* hitObject; // null for the terrain
+    SVector normal;
+    SVector* from;
+    SVector* to;
+    uint32_t flags;
+    Object* owner;
+    SVector contact;
+};
+
+enum ProbeFlags : uint32_t {
+    PROBE_TERRAIN = 0x1,
+    PROBE_QUERY_BUCKETS = 0x2, // with PROBE_BY_TABLE
+    PROBE_SOLID_BUCKETS = 0x4, // alone: BucketListSolid; with PROBE_BY_TABLE: BucketListMutual
+    PROBE_ALL_BUCKETS = 0x8,   // buckets 16..31
+    PROBE_BY_TABLE = 0x10,
+    PROBE_NO_SPHERES = 0x20,
+    PROBE_SKIP_IGNORED = 0x40, // skips objects whose ObjectDef flags2 has DEF2_PROBE_IGNORED
+};
+
+// The pass-through signal of a polygon, run with its owner and the query that found it (null when
+// none). Defaults to signalRunStream; tests may replace it to watch the calls.
+using CollisionSignalFn = void (*)(Object* owner, Addr32 stream, const void* query);
+extern CollisionSignalFn collisionSignalRun;
+
+// A polygon or face normal by signed index: a negative index gives the negated entry.
+void getSignedVector(int32_t index, Addr32 table, SVector* out);
+Addr32 worldNormalTable(Addr32 worldTree);
+
+// 1 with out the crossing of from -> to with the plane n . p = distance (n 4.12) when the fraction
+// lies in 0..4096; 0 otherwise, and for a segment parallel to the plane.
+int32_t segmentPlaneIntersect(SVector* out, const SVector& from, const SVector& to, const SVector& normal,
+                              int32_t distance);
+// out = the point of a -> b nearest to p (a for a zero-length segment).
+void closestPointOnSegment(SVector* out, const SVector& a, const SVector& b, const SVector& p);
+// The point within the box's extent on the two other axes (bounds inclusive).
+int32_t segmentPlaneTestYZ(const SVector& point, const AxisBox& box);
+int32_t segmentPlaneTestXZ(const SVector& point, const AxisBox& box);
+int32_t segmentPlaneTestXY(const SVector& point, const AxisBox& box);
+// 0, 1 or 2 crossings of from -> to with the box's faces, nearest first.
+int32_t segmentVsBox(SVector* nearPoint, SVector* nearNormal, SVector* farPoint, SVector* farNormal,
+                     const SVector& to, const SVector& from, const AxisBox& box);
+// out = the point clamped into the box; 1 when it was inside.
+int32_t clampPointToBox(SVector* out, const AxisBox& box, const SVector& point);
+
+// A sphere {x, y, z, radius}: pushed to clear a point or a box; 1 when it moved.
+struct PushSphere {
+    int32_t x, y, z;
+    int32_t radius;
+};
+int32_t spherePushFromPoint(PushSphere* sphere, const SVector& point, SVector* outNormal);
+int32_t spherePushFromBox(const AxisBox& box, PushSphere* sphere, const SVector& prev, SVector* outNormal);
+
+// Approximate length of a vector: (largest * 30 + middle * 12 + smallest * 9) of the sorted absolute
+// components, not yet divided by 32.
+int64_t approxLength32(int64_t dx, int64_t dy, int64_t dz);
+
+// The nearest solid terrain polygon crossed by from -> to (null when none); a hit moves from to the
+// crossing. Mode 1 crosses from behind to in front, mode 0 from in front to behind.
+Addr32 terrainSegmentQuery(Addr32 worldTree, SVector* from, const SVector* to, int32_t mode, Object* owner,
+                           uint32_t skipMask, uint32_t exceptMask);
+// Line of sight: mode 1, no masks; null when clear.
+Addr32 terrainLineQuery(Addr32 worldTree, SVector* from, const SVector* to, Object* owner);
+
+// The face of a mesh (coll face records) crossed by from -> to from its front, or null; writes the
+// crossing into from and the face normal into outNormal.
+Addr32 collideModelFaces(SVector* from, const SVector* to, Addr32 mesh, SVector* outNormal);
+// The last active box of the list whose entry prev -> point crosses; writes the entry point and normal.
+Addr32 collideBoxList(SVector* point, const SVector* prev, Addr32 boxes, SVector* outNormal);
+
+// Runs a probe record against the terrain and the objects its flags name.
+void collisionProbe(CollisionProbe* probe, GameState* gameState);
+
+// The special-surface bits of a terrain polygon that ground walkers treat as a barrier.
+uint16_t testFlags69(Addr32 polygon);
+
+// Segment space: world point into the space of a segment transform (its rotation taken as rigid) and
+// back.
+void worldToSegment(const MatrixRecord* xform, const int32_t world[3], int32_t out[3]);
+void segmentToWorld(const MatrixRecord* xform, const int32_t local[3], int32_t out[3]);
+// The model's per-segment collision entry (0 when the model has no table).
+Addr32 segmentCollision(const Model* model, uint32_t segment, uint32_t which);
+inline constexpr uint32_t kCollSpheres = 0, kCollFaces = 1, kCollBoxes = 2;
+
+// A triangle of the terrain or of a face mesh with its normals.
+struct CollisionTriangle {
+    SVector p[3];
+    SVector normal;
+    SVector edge[3]; // outward, at v0-v1, v1-v2, v2-v0
+    uint16_t flags;
+};
+void terrainPolygonTriangle(Addr32 worldTree, Addr32 polygon, CollisionTriangle* out);
+void meshFaceTriangle(Addr32 mesh, uint32_t face, CollisionTriangle* out);
+// n . (p - origin) >> 12 in 64 bits.
+int64_t planeDot(const SVector& n, const int32_t p[3], const SVector& origin);

@@ -1,0 +1,103 @@
+// The small operations that object scripts, the player and the event commands call on objects:
+// turning and moving toward points, ground probing, walking a path of placements, distances and
+// square roots, spring motion, blinking, pushing out of contacts and the contact normal.
+#pragma once
+
+#include <cstdint>
+
+#include "game/core/addr32.h"
+#include "game/render/geometry.h"
+
+struct CollisionRecord;
+struct GameState;
+struct Object;
+
+// Angles are 12-bit (4096 a turn).
+void turnToward(int16_t* angle, int32_t target, int32_t step);
+int32_t angleDiff(int32_t a, int32_t b);
+
+uint32_t isqrt(uint32_t x);
+uint32_t sqrtFixedFrac(uint32_t x, int32_t f);
+int32_t objectDistance(const Object* a, const Object* b);
+// a and b: x in the low half, y in the high half of the packed word.
+int32_t withinRange(uint32_t xyA, int16_t zA, uint32_t xyB, int16_t zB, int32_t r);
+
+// Moves x, y by (0, -d, 0) turned by the heading (the Placement's yaw plus rot.z).
+void blendKeyframe(Object* obj, int32_t d);
+void springStep(Object* obj, GameState* gameState);
+int32_t moveHalfwayToward(SVector* current, const SVector& target, int32_t limit);
+void objectEaseZ(int32_t step, int32_t targetZ, Object* obj);
+
+// Speed record of objectTurnToPoint: {speed, minimum, maximum}.
+struct TurnSpeed {
+    int16_t speed, minimum, maximum;
+};
+enum TurnResult : int32_t {
+    TURN_MOVING = 2,
+    TURN_ARRIVED = 8,
+    TURN_OVERSHOOT = 16,
+    TURN_FACING = 64,
+};
+enum TurnOptions : int32_t {
+    TURN_OPT_FACE_FIRST = 64,
+    TURN_OPT_ACCELERATE = 128,
+};
+int32_t objectTurnToPoint(Object* obj, int32_t step, TurnSpeed* speed, const SVector& target, int32_t options);
+int32_t objectTurnToHome(Object* obj, int32_t step, TurnSpeed* speed);
+
+// A probe of kind 0x17 from z - down to z + up: the ground polygon, normal and height.
+void objectProbeGround(Object* obj, int32_t up, int32_t down);
+int32_t objectDropToGround(Object* obj, GameState* gameState, int32_t n);
+void objectSetGroundHeight(Object* obj);
+
+// Applies the object's contact record push.
+void objectPushOut(Object* obj, GameState* gameState);
+// 1 with out the contact normal of the record; 0 when it has none.
+int32_t collisionNormal(const CollisionRecord* record, SVector* out, GameState* gameState);
+
+// In the hidden flag during the last half of a countdown.
+void objectBlink(Object* obj, GameState* gameState, int32_t total, int32_t remaining);
+
+// Adds delta to the translation of every segment transform of the first or second list.
+void moveCollisionFaces(Object* obj, const SVector& delta, GameState* gameState);
+void moveCollisionFaces2(Object* obj, const SVector& delta);
+
+// A path entry (12 bytes): Placement pointer, a word, i32 frames to reach this point.
+inline constexpr uint32_t kPathEntryBytes = 12;
+enum PathFlags : uint32_t {
+    PATH_BACKWARD = 0x1,
+    PATH_LOOP = 0x2,
+    PATH_END_REACHED = 0x4,
+};
+// The path words of the script area.
+enum PathWord : int {
+    PATH_START_X = 0,
+    PATH_COUNTER = 1,
+    PATH_FRAMES = 2,
+    PATH_START_Y = 3,
+    PATH_START_Z = 4,
+    PATH_INDEX = 5,
+    PATH_FLAGS = 6,
+    PATH_HEADING = 7,
+    PATH_COUNT = 8,
+};
+void pathFollowStep(Object* obj, Addr32 path);
+
+// Result bits and options of the locomotion driver.
+enum PlayKeyResult : int32_t {
+    PLAY_BLOCKED = 1, // the position was restored
+    PLAY_MOVED = 2,
+    PLAY_ARRIVED = 8, // or the track ended
+    PLAY_CLOSE = 32,  // within ten times the radius
+};
+enum PlayKeyOptions : int32_t {
+    PLAY_OPT_TRACK = 0x1,         // walk along the object's key track by the speed
+    PLAY_OPT_STAY_ON_GROUND = 0x2,
+    PLAY_OPT_PUSH_OUT = 0x4,      // push out of solid objects
+    PLAY_OPT_HOME = 0x20,
+    PLAY_OPT_KEEP_Z = 0x100,      // no easing toward the target's z
+};
+// One frame of locomotion: along the key track, home, toward a target point or straight on; then
+// pushed out of solid objects, stood on the ground or blocked. minNormalZ bounds the slope (4.12).
+int32_t objectPlayKeyframes(Object* obj, TurnSpeed* speed, int32_t turnStep, int32_t minNormalZ,
+                            int32_t stepHeight, const SVector* target, int32_t options);

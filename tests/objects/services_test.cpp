@@ -1,0 +1,291 @@
+// The object-script services: angle and distance tables, spring and easing motion, blinking, the
+// ground probe and a walker on a floor with a step, and a two-point path.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/objects/services.h"
+#include "objects/collision_fixture.h"
+
+namespace {
+
+using collfix::Terrain;
+using objfix::ObjectTest;
+
+TEST(TurnToward, TakesTheShorterWayAndSnapsWithinAStep) {
+    struct Case {
+        int16_t from;
+        int32_t target, step;
+        int16_t after;
+    } cases[] = {
+        {3900, 100, 200, 4},   // through 0
+        {4, 100, 200, 100},    // within a step: onto the target
+        {100, 3900, 200, 3996}, // the other way round, through 0
+        {0, 2048, 100, 100},   // half a turn: counts as positive
+        {500, 500, 10, 500},
+        {0, 150, 150, 150},
+    };
+    for (const Case& c : cases) {
+        int16_t angle = c.from;
+        turnToward(&angle, c.target, c.step);
+        EXPECT_EQ(angle, c.after) << c.from << " -> " << c.target;
+    }
+}
+
+TEST(AngleDiff, BringsTheDifferenceIntoHalfATurn) {
+    struct Case {
+        int32_t a, b, diff;
+    } cases[] = {{0, 2048, 2048}, {0, 2049, -2047}, {100, 50, -50}, {4000, 100, 196}, {100, 4000, -196}, {7, 7, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(angleDiff(c.a, c.b), c.diff) << c.a << ", " << c.b;
+}
+
+uint32_t packXY(int16_t x, int16_t y) {
+    return uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16;
+}
+
+TEST(WithinRange, ComparesTheSquaredDistanceWithThreeRSquared) {
+    struct Case {
+        int16_t dx, dy, dz;
+        bool within;
+    } cases[] = {{17, 0, 0, true}, {18, 0, 0, false}, {0, -17, 0, true}, {0, 0, 18, false}, {10, 10, 9, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(withinRange(packXY(-5, 3), 100, packXY(int16_t(-5 + c.dx), int16_t(3 + c.dy)), int16_t(100 + c.dz), 10),
+                  c.within)
+            << c.dx << "," << c.dy << "," << c.dz;
+}
+
+TEST(Roots, FloorTheSquareRoot) {
+    struct Case {
+        uint32_t x, root;
+    } cases[] = {{0, 0}, {1, 1}, {15, 3}, {16, 4}, {17, 4}, {0xFFFFFFFFu, 65535}};
+    for (const Case& c : cases)
+        EXPECT_EQ(isqrt(c.x), c.root) << c.x;
+    EXPECT_EQ(sqrtFixedFrac(2, 2), 2u);     // floor(sqrt(2) * 2)
+    EXPECT_EQ(sqrtFixedFrac(1, 24), 4096u); // 1.0 with twelve fraction bits
+}
+
+TEST(ObjectDistance, IsTheIntegerDistanceWithoutOverflow) {
+    struct Case {
+        SVector a, b;
+        int32_t distance;
+    } cases[] = {
+        {{0, 0, 0}, {3, 4, 0}, 5},
+        {{100, 100, 100}, {400, 500, 100}, 500},
+        {{0, 0, 0}, {1, 1, 1}, 1},                                    // 1.73 truncated
+        {{0, 0, 0}, {1000, 0, 0}, 1000},                              // above 524288: rounded
+        {{-30000, -30000, -30000}, {30000, 30000, 30000}, 103923},    // 60000 * sqrt(3)
+    };
+    for (const Case& c : cases) {
+        Object a{}, b{};
+        a.pos = c.a;
+        b.pos = c.b;
+        EXPECT_EQ(objectDistance(&a, &b), c.distance);
+    }
+}
+
+TEST(ObjectBlink, FollowsBitOneThenBitZeroInTheLastHalf) {
+    struct Case {
+        int32_t remaining;
+        bool hiddenBefore, hiddenAfter;
+    } cases[] = {
+        {59, true, true}, {30, false, false}, {30, true, true}, // first half: untouched
+        {29, true, false}, {26, false, true},                   // bit 1
+        {14, true, false}, {13, false, true},                   // last quarter: bit 0
+    };
+    for (const Case& c : cases) {
+        Object obj{};
+        obj.flags = c.hiddenBefore ? uint32_t(OBJ_HIDDEN) : 0u;
+        objectBlink(&obj, nullptr, 60, c.remaining);
+        EXPECT_EQ((obj.flags & OBJ_HIDDEN) != 0, c.hiddenAfter) << "remaining " << c.remaining;
+    }
+}
+
+TEST(SpringStep, AcceleratesUpToTheLimit) {
+    Object obj{};
+    obj.acceleration()[2] = -10;
+    for (int k = 0; k < 3; ++k)
+        obj.velocityLimit()[k] = 100;
+    springStep(&obj, nullptr);
+    EXPECT_EQ(obj.velocity()[2], -10);
+    EXPECT_EQ(obj.pos.z, -10);
+    for (int i = 1; i < 15; ++i)
+        springStep(&obj, nullptr);
+    EXPECT_EQ(obj.velocity()[2], -100);
+    EXPECT_EQ(obj.pos.z, -(10 + 20 + 30 + 40 + 50 + 60 + 70 + 80 + 90 + 100) - 5 * 100);
+    EXPECT_EQ(obj.pos.x, 0);
+}
+
+TEST(ObjectEaseZ, StepsByAFractionOfTheStepByTheGap) {
+    struct Case {
+        int16_t gap, moved;
+    } cases[] = {{100, 8}, {64, 4}, {40, 4}, {32, 2}, {20, 2}, {16, 1}, {5, 1}, {2, 1}, {0, 0}, {-100, -8}};
+    for (const Case& c : cases) {
+        Object obj{};
+        obj.pos.z = 1000;
+        objectEaseZ(16, 1000 + c.gap, &obj);
+        EXPECT_EQ(obj.pos.z - 1000, c.moved) << "gap " << c.gap;
+    }
+}
+
+TEST(MoveHalfwayToward, HalvesBackUntilWithinTheLimit) {
+    SVector p{0, 0, 0};
+    EXPECT_EQ(moveHalfwayToward(&p, SVector{100, 0, 0}, 10000), 1);
+    EXPECT_EQ(p.x, 100);
+    SVector q{0, 0, 0};
+    EXPECT_EQ(moveHalfwayToward(&q, SVector{100, 0, 0}, 2500), 0);
+    EXPECT_EQ(q.x, 50);
+    SVector r{0, 0, 0};
+    EXPECT_EQ(moveHalfwayToward(&r, SVector{100, 0, 0}, 2499), 0);
+    EXPECT_EQ(r.x, 25);
+}
+
+class ServicesTest : public ObjectTest {
+  protected:
+    void SetUp() override {
+        ObjectTest::SetUp();
+        collisionMargin = 320;
+    }
+    void load() {
+        img.load();
+        gGameState->levelHeader = img.header();
+    }
+    objfix::LevelImage img;
+};
+
+TEST_F(ServicesTest, GroundProbeFindsTheFloorBelowAndRunsOncePerFlag) {
+    Terrain t(img);
+    std::vector<collfix::Tri> tris = collfix::floorSquare(-1000, -1000, 1000, 1000, 0, TPOLY_SHADE);
+    t.finish(t.leaf(tris, collfix::kBigSphere));
+    const uint32_t def = img.objectDef(0, "walker__");
+    load();
+    Object* obj = spawn(img.at<ObjectDef>(def));
+    obj->pos = SVector{300, 100, 200};
+    objectProbeGround(obj, 256, 1280);
+    EXPECT_EQ(obj->groundZ, 0);
+    EXPECT_EQ(obj->groundNormal.z, 4096);
+    EXPECT_NE(obj->groundPoly, 0u);
+    EXPECT_TRUE(obj->flags & OBJ_ON_SHADE_POLY);
+    EXPECT_TRUE(obj->flags & OBJ_GROUND_PROBED);
+
+    obj->pos = SVector{5000, 0, 200}; // off the floor, but the flag holds the last answer
+    objectProbeGround(obj, 256, 1280);
+    EXPECT_EQ(obj->groundZ, 0);
+    obj->flags |= OBJ_PROBE_ALWAYS;
+    obj->flags &= ~OBJ_GROUND_PROBED;
+    objectProbeGround(obj, 256, 1280);
+    EXPECT_EQ(obj->groundZ, 200 - 1280) << "nothing found: the bottom of the probe";
+    EXPECT_EQ(obj->groundPoly, 0u);
+    EXPECT_FALSE(obj->flags & OBJ_ON_SHADE_POLY);
+    EXPECT_FALSE(obj->flags & OBJ_GROUND_PROBED);
+}
+
+TEST_F(ServicesTest, WalkerOnAFloorClimbsAStepOnlyWithinItsStepHeight) {
+    Terrain t(img);
+    std::vector<collfix::Tri> tris = collfix::floorSquare(-1000, -1000, 500, 1000, 0);
+    for (const collfix::Tri& top : collfix::floorSquare(500, -1000, 2000, 1000, 100))
+        tris.push_back(top);
+    t.finish(t.leaf(tris, collfix::kBigSphere));
+    const uint32_t def = collfix::collidingType(img, 0, 60, {});
+    load();
+    struct Case {
+        int32_t stepHeight;
+        bool arrives;
+        int16_t x, z;
+    } cases[] = {
+        {50, false, 450, 0},    // the step at x 500 is 100 high: held back on the last floor point
+        {150, true, 1450, 100}, // arrival is reported within one speed of the target
+    };
+    for (const Case& c : cases) {
+        Object* obj = spawn(img.at<ObjectDef>(def));
+        obj->flags |= OBJ_PROBE_ALWAYS;
+        obj->pos = SVector{0, 0, 0};
+        TurnSpeed speed{50, 10, 100};
+        const SVector target{1500, 0, 100};
+        int32_t result = 0;
+        for (int frame = 0; frame < 40 && !(result & PLAY_ARRIVED); ++frame)
+            result = objectPlayKeyframes(obj, &speed, 4096, 3547, c.stepHeight, &target, PLAY_OPT_STAY_ON_GROUND);
+        EXPECT_EQ((result & PLAY_ARRIVED) != 0, c.arrives) << "step height " << c.stepHeight;
+        EXPECT_EQ((result & PLAY_BLOCKED) != 0, !c.arrives);
+        EXPECT_EQ(obj->pos.x, c.x);
+        EXPECT_EQ(obj->pos.y, 0);
+        // The ground crossing comes from a truncated segment fraction: up to one unit low.
+        EXPECT_NEAR(obj->pos.z, c.z, 1);
+        objectMarkDead(list, obj);
+        objectSweepDead(list, 0);
+    }
+}
+
+TEST_F(ServicesTest, TwoPointPathGoesBackAndForthOrLoops) {
+    const uint32_t def = img.objectDef(0, "mover___");
+    const uint32_t p0 = img.placement(def, 0, 0, 0), p1 = img.placement(def, 100, 0, 0);
+    const uint32_t path = img.w.place(24);
+    img.w.pointer(path, p0);
+    img.w.putI32(path + 8, 2);
+    img.w.pointer(path + 12, p1);
+    img.w.putI32(path + 20, 4);
+    load();
+    struct Case {
+        uint32_t flags;
+        std::vector<int16_t> xs;
+        std::vector<int> ends; // steps (1-based) that set PATH_END_REACHED
+    } cases[] = {
+        {0, {25, 50, 75, 100, 75, 50, 25, 0, 25, 50, 75, 100}, {4, 8, 12}},
+        {PATH_LOOP, {25, 50, 75, 100, 50, 0, 25, 50, 75, 100}, {4, 10}},
+    };
+    for (const Case& c : cases) {
+        Object* obj = spawn(img.at<ObjectDef>(def));
+        int32_t* w = reinterpret_cast<int32_t*>(obj->script);
+        w[PATH_INDEX] = 1;
+        w[PATH_FRAMES] = 4;
+        w[PATH_COUNT] = 2;
+        w[PATH_FLAGS] = int32_t(c.flags);
+        std::vector<int> ends;
+        for (size_t i = 0; i < c.xs.size(); ++i) {
+            pathFollowStep(obj, img.base + path);
+            EXPECT_EQ(obj->pos.x, c.xs[i]) << "step " << i + 1 << " flags " << c.flags;
+            if (w[PATH_FLAGS] & PATH_END_REACHED) ends.push_back(int(i + 1));
+        }
+        EXPECT_EQ(ends, c.ends) << "flags " << c.flags;
+        objectMarkDead(list, obj);
+        objectSweepDead(list, 0);
+    }
+}
+
+TEST_F(ServicesTest, PushOutMovesAlongThePushButNeverDown) {
+    const uint32_t def = img.objectDef(0, "pushed__");
+    load();
+    Object* obj = spawn(img.at<ObjectDef>(def));
+    Object other{};
+    int16_t target[4] = {0, 0, 0, 0};
+    obj->pushTarget = target;
+    struct Case {
+        SVector push;
+        int16_t kind;
+        Object* other;
+        SVector moved;
+    } cases[] = {
+        {{10, -5, 7}, CONTACT_SPHERE, &other, {10, -5, 7}},
+        {{10, -5, -7}, CONTACT_BOX, &other, {10, -5, 0}},
+        {{10, -5, 7}, CONTACT_NONE, &other, {0, 0, 0}},
+        {{10, -5, 7}, CONTACT_SPHERE, obj, {0, 0, 0}}, // the object itself
+    };
+    for (const Case& c : cases) {
+        obj->pos = SVector{0, 0, 0};
+        target[0] = target[1] = target[2] = 0;
+        CollisionRecord rec{};
+        rec.self = obj;
+        rec.other = c.other;
+        rec.otherKind = c.kind;
+        rec.push = c.push;
+        obj->collision = &rec;
+        objectPushOut(obj, gGameState);
+        EXPECT_EQ(obj->pos.x, c.moved.x);
+        EXPECT_EQ(obj->pos.y, c.moved.y);
+        EXPECT_EQ(obj->pos.z, c.moved.z);
+        EXPECT_EQ(target[0], c.moved.x) << "the push target gets the same push";
+        EXPECT_EQ(target[2], c.moved.z);
+    }
+}
+
+} // namespace
