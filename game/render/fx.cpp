@@ -8,6 +8,7 @@
 #include "game/core/gamestate.h"
 #include "game/core/maths.h"
 #include "game/core/rotation.h"
+#include "game/objects/collision.h"
 #include "game/objects/keytrack.h"
 #include "game/objects/script.h"
 #include "game/render/fxspawn.h"
@@ -580,25 +581,23 @@ void fxSpawnFromObjectModelDefault(Object* object, const SVector* origin, const 
 void fxSpawnModelBurst(Object* object, const int16_t corners[4][2], FxSystem* fx, FxParticle** first,
                        FxParticle** second) {
     *first = *second = nullptr;
-    GroundProbe probe{};
-    probe.from[0] = object->pos.x;
-    probe.from[1] = object->pos.y;
-    probe.from[2] = int16_t(object->pos.z - kBurstProbeDepth);
-    probe.to[0] = object->pos.x;
-    probe.to[1] = object->pos.y;
-    probe.to[2] = object->pos.z;
+    SVector from{object->pos.x, object->pos.y, int16_t(object->pos.z - kBurstProbeDepth)};
+    SVector to = object->pos;
+    CollisionProbe probe{};
+    probe.from = &from;
+    probe.to = &to;
     probe.flags = kBurstProbeFlags;
     probe.owner = object;
     object->flags |= OBJ_PROBING;
     if (gRenderServices.collisionProbe != nullptr) gRenderServices.collisionProbe(&probe, gGameState);
     object->flags &= ~uint32_t(OBJ_PROBING);
-    if (probe.state != 3 || probe.normal[2] < kBurstMinNormalZ) return;
+    if (probe.state != CONTACT_TERRAIN || probe.normal.z < kBurstMinNormalZ) return;
+    const int32_t n[3] = {probe.normal.x, probe.normal.y, probe.normal.z};
     int16_t c[4][3];
     for (int k = 0; k < 4; ++k) {
         c[k][0] = corners[k][0];
         c[k][1] = corners[k][1];
-        c[k][2] =
-            int16_t(-(probe.normal[0] * corners[k][0] + probe.normal[1] * corners[k][1]) / probe.normal[2]);
+        c[k][2] = int16_t(-(n[0] * corners[k][0] + n[1] * corners[k][1]) / n[2]);
     }
     FxEmitter* e = fxAllocEmitter(fx);
     if (e == nullptr) return;
@@ -625,7 +624,7 @@ void fxSpawnModelBurst(Object* object, const int16_t corners[4][2], FxSystem* fx
             std::copy(c[order[i][k]], c[order[i][k]] + 3, p->vertices[k]);
             p->vertices[k][3] = 0;
         }
-        p->position = {probe.from[0], probe.from[1], probe.from[2]};
+        p->position = from;
         p->life = 1;
         p->update = fxUpdateHold;
         p->owner = e;

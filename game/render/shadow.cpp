@@ -5,12 +5,14 @@
 #include "game/core/gamestate.h"
 #include "game/core/maths.h"
 #include "game/core/rotation.h"
+#include "game/objects/collision.h"
 #include "game/objects/object.h"
 #include "game/objects/script.h"
 #include "game/render/model.h"
 #include "game/render/primpacket.h"
 #include "game/render/renderservices.h"
 #include "game/render/segxform.h"
+#include "game/render/worldtree.h"
 
 namespace {
 
@@ -47,25 +49,23 @@ void probeGround(Object* obj, GameState* gs) {
         origin = {int16_t(m.t[0]), int16_t(m.t[1]), int16_t(m.t[2])};
     }
     const int32_t depth = ownShadowDepth(obj) ? obj->shadowDepth() : kShadowReach;
-    GroundProbe probe{};
-    probe.from[0] = probe.to[0] = origin.x;
-    probe.from[1] = probe.to[1] = origin.y;
-    probe.from[2] = int16_t(origin.z - depth);
-    probe.to[2] = int16_t(origin.z + kProbeRise);
+    SVector from{origin.x, origin.y, int16_t(origin.z - depth)};
+    SVector to{origin.x, origin.y, int16_t(origin.z + kProbeRise)};
+    CollisionProbe probe{};
+    probe.from = &from;
+    probe.to = &to;
     probe.flags = isPlayer(obj) ? kPlayerProbeFlags : kProbeFlags;
     probe.owner = obj;
     obj->flags |= OBJ_PROBING;
     if (gRenderServices.collisionProbe != nullptr) gRenderServices.collisionProbe(&probe, gs);
     obj->flags &= ~uint32_t(OBJ_PROBING);
-    if (probe.state == 1) {
+    if (probe.state == CONTACT_SPHERE) {
         obj->groundNormal = {0, 0, kFlatNormalZ};
-    } else if (probe.state != 0) {
-        obj->groundNormal = {probe.normal[0], probe.normal[1], probe.normal[2]};
+    } else if (probe.state != CONTACT_NONE) {
+        obj->groundNormal = probe.normal;
         bool shade = false;
-        if (probe.state == 3 && probe.hitPrimitive != 0)
-            shade =
-                rd16(ptr32<const uint8_t>(probe.hitPrimitive, kTerrainPolygonBytes) + kTerrainPolygonFlags) &
-                TERRAIN_SHADE;
+        if (probe.state == CONTACT_TERRAIN && probe.hitPrim != 0)
+            shade = rd16(ptr32<const uint8_t>(probe.hitPrim, world::kPolygonBytes) + world::kPolyFlags) & TPOLY_SHADE;
         if (shade)
             obj->flags |= OBJ_ON_SHADE_POLY;
         else
@@ -73,9 +73,9 @@ void probeGround(Object* obj, GameState* gs) {
     }
     if (isPlayer(obj) && gRenderServices.callCopyPlayerParams != nullptr)
         gRenderServices.callCopyPlayerParams(&probe);
-    obj->shadowX = probe.from[0];
-    obj->shadowY = probe.from[1];
-    obj->groundZ = probe.from[2];
+    obj->shadowX = from.x;
+    obj->shadowY = from.y;
+    obj->groundZ = from.z;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/maths.h"
+#include "game/objects/collision.h"
 #include "game/render/renderservices.h"
 #include "game/render/shadow.h"
 #include "render/fx_fixture.h"
@@ -17,12 +18,10 @@ namespace {
 constexpr const char* kGoldenHash = "51923dad016aa69c";
 
 // The ground the shadow probe finds: the plane z = 0, tilted a little toward the camera.
-void groundProbe(GroundProbe* probe, GameState*) {
-    probe->state = 3;
-    probe->normal[0] = 0;
-    probe->normal[1] = -600;
-    probe->normal[2] = 4052;
-    probe->from[2] = 0;
+void groundProbe(CollisionProbe* probe, GameState*) {
+    probe->state = CONTACT_TERRAIN;
+    probe->normal = {0, -600, 4052};
+    probe->from->z = 0;
 }
 
 TEST(FxGolden, ShadowedBoxShatteredBoxAndImpactRing) {

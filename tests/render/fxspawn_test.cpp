@@ -6,6 +6,7 @@
 
 #include "game/core/maths.h"
 #include "game/core/rotation.h"
+#include "game/objects/collision.h"
 #include "game/objects/keytrack.h"
 #include "render/fx_fixture.h"
 
@@ -416,14 +417,14 @@ TEST(FxRandomSpin, SpeedsAndStartAnglesComeFromTheGenerator) {
 TEST(FxModelBurst, CornersLieOnTheGroundPlaneThroughTheHitPoint) {
     FxScene s;
     s.load();
-    gRenderServices.collisionProbe = [](GroundProbe* probe, GameState*) {
+    gRenderServices.collisionProbe = [](CollisionProbe* probe, GameState*) {
         EXPECT_EQ(probe->flags, 9u);
         EXPECT_NE(probe->owner->flags & OBJ_PROBING, 0u);
+        EXPECT_EQ(probe->from->z, 90 - 4096);
+        EXPECT_EQ(probe->to->z, 90);
         probe->state = 3;
-        probe->normal[0] = 1024;
-        probe->normal[1] = 0;
-        probe->normal[2] = 3965;
-        probe->from[2] = -40;
+        probe->normal = {1024, 0, 3965};
+        probe->from->z = -40;
     };
     Object obj{};
     obj.pos = {30, 60, 90};
@@ -456,9 +457,9 @@ TEST(FxModelBurst, SteepOrNonTerrainHitsMakeNoBlob) {
         FxScene s;
         static Case current;
         current = c;
-        gRenderServices.collisionProbe = [](GroundProbe* probe, GameState*) {
+        gRenderServices.collisionProbe = [](CollisionProbe* probe, GameState*) {
             probe->state = current.state;
-            probe->normal[2] = current.nz;
+            probe->normal.z = current.nz;
         };
         Object obj{};
         const int16_t corners[4][2] = {};

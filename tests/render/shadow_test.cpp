@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "game/core/rotation.h"
+#include "game/objects/collision.h"
 #include "game/objects/script.h"
 #include "game/render/objdraw.h"
 #include "game/render/renderservices.h"
+#include "game/render/worldtree.h"
 #include "render/model_fixture.h"
 
 namespace {
@@ -22,19 +24,22 @@ struct ProbeLog {
     Addr32 polygon = 0;
     int16_t hitZ = 0;
     int calls = 0;
-    GroundProbe asked{};
+    SVector from{}, to{};
+    uint32_t flags = 0;
     uint32_t ownerFlags = 0;
 };
 ProbeLog gProbe;
 
-void fakeProbe(GroundProbe* probe, GameState*) {
+void fakeProbe(CollisionProbe* probe, GameState*) {
     gProbe.calls += 1;
-    gProbe.asked = *probe;
+    gProbe.from = *probe->from;
+    gProbe.to = *probe->to;
+    gProbe.flags = probe->flags;
     gProbe.ownerFlags = probe->owner->flags;
     probe->state = gProbe.state;
-    std::copy(gProbe.normal, gProbe.normal + 3, probe->normal);
-    probe->hitPrimitive = gProbe.polygon;
-    if (gProbe.state == 3) probe->from[2] = gProbe.hitZ;
+    probe->normal = {gProbe.normal[0], gProbe.normal[1], gProbe.normal[2]};
+    probe->hitPrim = gProbe.polygon;
+    if (gProbe.state == 3) probe->from->z = gProbe.hitZ;
 }
 
 struct ShadowScene : DrawScene {
@@ -53,9 +58,9 @@ struct ShadowScene : DrawScene {
             modelfix::triangleModel({{{0, 0, 0, 0}, {100, 0, 0, 0}, {0, 100, 0, 0}}}, POLY_UNLIT, 0x20202020);
         shadowDef = objectDef(placeModel(w, shadow));
         polyShade = w.place(20);
-        w.put16(polyShade + kTerrainPolygonFlags, 0x800);
+        w.put16(polyShade + world::kPolyFlags, TPOLY_SHADE);
         polyPlain = w.place(20);
-        w.put16(polyPlain + kTerrainPolygonFlags, 0x400);
+        w.put16(polyPlain + world::kPolyFlags, 0x400);
     }
     ~ShadowScene() {
         gRenderServices = RenderServices{};
@@ -100,10 +105,10 @@ TEST(ShadowGround, TheProbeAnswerSetsNormalShadeAndGroundPoint) {
         obj->segmentXforms = nullptr; // probes from its position
         instanceShadowGroundUpdate(gGameState);
         ASSERT_EQ(gProbe.calls, 1) << c.what;
-        EXPECT_EQ(gProbe.asked.flags, 23u);
-        EXPECT_EQ(gProbe.asked.from[2], 500 - 1280);
-        EXPECT_EQ(gProbe.asked.to[2], 500 + 256);
-        EXPECT_EQ(gProbe.asked.to[0], 40);
+        EXPECT_EQ(gProbe.flags, 23u);
+        EXPECT_EQ(gProbe.from.z, 500 - 1280);
+        EXPECT_EQ(gProbe.to.z, 500 + 256);
+        EXPECT_EQ(gProbe.to.x, 40);
         EXPECT_NE(gProbe.ownerFlags & OBJ_PROBING, 0u) << "set during its own probe";
         EXPECT_EQ(obj->flags & OBJ_PROBING, 0u);
         EXPECT_EQ(obj->groundNormal.x, c.normal.x) << c.what;
@@ -154,10 +159,10 @@ TEST(ShadowGround, SecondSegmentOriginAndOwnDepth) {
     segs[1].t[2] = 300;
     obj->segmentXforms = segs;
     instanceShadowGroundUpdate(gGameState);
-    EXPECT_EQ(gProbe.asked.from[0], 70);
-    EXPECT_EQ(gProbe.asked.from[1], -20);
-    EXPECT_EQ(gProbe.asked.from[2], 300 - 600);
-    EXPECT_EQ(gProbe.asked.to[2], 300 + 256);
+    EXPECT_EQ(gProbe.from.x, 70);
+    EXPECT_EQ(gProbe.from.y, -20);
+    EXPECT_EQ(gProbe.from.z, 300 - 600);
+    EXPECT_EQ(gProbe.to.z, 300 + 256);
 }
 
 TEST(ShadowGround, ThePlayerIsProbedEveryFrameWithItsOwnFlagsAndCopiesTheAnswer) {
@@ -166,12 +171,12 @@ TEST(ShadowGround, ThePlayerIsProbedEveryFrameWithItsOwnFlagsAndCopiesTheAnswer)
     static int copies;
     copies = 0;
     gRenderServices.playerProbesEveryFrame = [](const Object*) { return true; };
-    gRenderServices.callCopyPlayerParams = [](const GroundProbe*) { ++copies; };
+    gRenderServices.callCopyPlayerParams = [](const CollisionProbe*) { ++copies; };
     Object* player = s.spawn(s.def, {0, 0, 0});
     gGameState->player = player;
     instanceShadowGroundUpdate(gGameState);
     EXPECT_EQ(gProbe.calls, 1);
-    EXPECT_EQ(gProbe.asked.flags, 31u);
+    EXPECT_EQ(gProbe.flags, 31u);
     EXPECT_EQ(copies, 1);
 }
 
