@@ -234,3 +234,41 @@ TEST(DrawShadow, NoShadowTypeNoPacket) {
 }
 
 } // namespace
+
+#include "objects/collision_fixture.h"
+
+namespace {
+
+// Through the collision code's own probe: a caster over a shaded floor finds it, the same caster off
+// the floor keeps its last normal and shade and takes the bottom of its probe as its ground.
+class ShadowOnTerrain : public objfix::ObjectTest {};
+
+TEST_F(ShadowOnTerrain, TheCollisionProbeFindsTheFloorUnderTheCaster) {
+    gRenderServices = RenderServices{};
+    collisionMargin = 320;
+    objfix::LevelImage img;
+    collfix::Terrain t(img);
+    t.finish(t.leaf(collfix::floorSquare(-1000, -1000, 1000, 1000, -50, TPOLY_SHADE), collfix::kBigSphere));
+    const uint32_t def = img.objectDef(0, "caster__");
+    img.load();
+    gGameState->levelHeader = img.header();
+    Object* obj = spawn(img.at<ObjectDef>(def));
+    obj->flags |= OBJ_IN_VIEW;
+    obj->flags2 |= OBJ2_CASTS_SHADOW;
+    obj->pos = {300, 100, 400};
+    instanceShadowGroundUpdate(gGameState);
+    EXPECT_EQ(obj->shadowX, 300);
+    EXPECT_EQ(obj->shadowY, 100);
+    EXPECT_NEAR(obj->groundZ, -50, 1) << "the hit point as the terrain query leaves it";
+    EXPECT_EQ(obj->groundNormal.z, 4096);
+    EXPECT_TRUE(obj->flags & OBJ_ON_SHADE_POLY);
+
+    obj->pos = {5000, 0, 400};
+    obj->flags |= OBJ_IN_VIEW;
+    instanceShadowGroundUpdate(gGameState);
+    EXPECT_EQ(obj->groundZ, 400 - 1280) << "nothing found: the bottom of the probe";
+    EXPECT_EQ(obj->groundNormal.z, 4096) << "kept";
+    EXPECT_TRUE(obj->flags & OBJ_ON_SHADE_POLY) << "kept";
+}
+
+} // namespace
