@@ -616,6 +616,10 @@ void fxSpawnModelBurst(Object* object, const int16_t corners[4][2], FxSystem* fx
         const Addr32 m = rd32(bytesAt(shadow->modelTable(), 4));
         if (m != 0) shadowModel = ptr32<const Model>(m);
     }
+    // An untextured shadow model has no material to lend: the blob is drawn flat then.
+    const bool texturedBurst = shadowModel != nullptr && shadowModel->polygonCount() >= 2 &&
+                               (modelPolygon(shadowModel, 0)->flags() & POLY_TEXTURED) &&
+                               (modelPolygon(shadowModel, 1)->flags() & POLY_TEXTURED);
     const int order[2][3] = {{0, 1, 2}, {2, 3, 0}};
     FxParticle* made[2] = {a, b};
     for (int i = 0; i < 2; ++i) {
@@ -628,7 +632,7 @@ void fxSpawnModelBurst(Object* object, const int16_t corners[4][2], FxSystem* fx
         p->life = 1;
         p->update = fxUpdateHold;
         p->owner = e;
-        if (shadowModel != nullptr && shadowModel->polygonCount() >= 2) {
+        if (texturedBurst) {
             p->flags |= FXP_TEXTURED;
             p->material = modelPolygon(shadowModel, uint32_t(i))->word();
             p->packetWord = kBurstTexturedWord;

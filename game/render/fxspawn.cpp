@@ -171,8 +171,11 @@ void fxExplodeModel(Object* object, FxSystem* fx, int16_t x, int16_t y, int16_t 
 }
 
 void fxExplodeObject(Object* object, FxSystem* fx) {
-    if (object->segmentXforms == nullptr) return;
-    const SVector at = segmentPoint(object, kBurstSegment);
+    // An object without a segment 38 bursts at its position instead of reading another's matrix.
+    const Model* model = objectModel(object);
+    const bool hasSegment =
+        object->segmentXforms != nullptr && model != nullptr && model->segmentCount() > kBurstSegment;
+    const SVector at = hasSegment ? segmentPoint(object, kBurstSegment) : object->pos;
     fxExplodeModel(object, fx, at.x, at.y, at.z);
 }
 

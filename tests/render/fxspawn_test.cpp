@@ -532,3 +532,59 @@ TEST(FxShatterOwned, KeyDrivenPairWalksThePositionTrackAndEndsWithIt) {
 }
 
 } // namespace
+
+namespace {
+
+void flatGround(CollisionProbe* probe, GameState*) {
+    probe->state = CONTACT_TERRAIN;
+    probe->normal = {0, 0, 4096};
+}
+
+// The blob borrows the materials of the "shadow2_" model when it is textured; an untextured one (or
+// none) leaves it flat.
+TEST(FxModelBurst, TexturedOnlyWithATexturedShadowModel) {
+    for (bool textured : {false, true}) {
+        FxScene s;
+        const uint32_t mat = placeMaterial(s.w, 0, 0x1000, 0x10, 0x24808080);
+        const uint32_t m = s.model(
+            cardSpec(40, 0x22000000, textured ? POLY_TEXTURED | POLY_UNLIT : POLY_UNLIT, textured ? mat : 0));
+        const uint32_t shadow = placeEffectType(s.w, "shadow2_", {m});
+        s.load();
+        s.registerType(3, shadow);
+        gRenderServices.collisionProbe = flatGround;
+        Object obj{};
+        const int16_t corners[4][2] = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
+        FxParticle* a = nullptr;
+        FxParticle* b = nullptr;
+        fxSpawnModelBurst(&obj, corners, s.fx, &a, &b);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(a->packetWord, textured ? 0x26808080u : 0x20000001u);
+        EXPECT_EQ((a->flags & FXP_TEXTURED) != 0, textured);
+        if (textured) {
+            EXPECT_EQ(a->material, s.base + mat);
+        }
+    }
+}
+
+TEST(FxExplode, ObjectWithoutSegment38BurstsAtItsPosition) {
+    FxScene s;
+    buildSineTable();
+    static Addr32 burst;
+    const uint32_t card = s.model(cardSpec(16, 0x20FFFFFF));
+    const uint32_t def = s.objectDef(s.model(cardSpec(30, 0x20808080)));
+    s.load();
+    burst = s.base + card;
+    gRenderServices.callPlayerGetWhackEffect = [](Object*, int16_t*, int32_t* flag) {
+        *flag = 0;
+        return ptr32<const Model>(burst);
+    };
+    Object* obj = s.spawn(def, {70, 80, 90});
+    MatrixRecord one[1]{};
+    obj->segmentXforms = one;
+    fxExplodeObject(obj, s.fx);
+    ASSERT_EQ(s.activeCount(), 32);
+    EXPECT_EQ(fxFirst(s.fx)->position.x, 70);
+    EXPECT_EQ(fxFirst(s.fx)->position.z, 90);
+}
+
+} // namespace
