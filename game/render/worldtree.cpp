@@ -40,7 +40,7 @@ constexpr int kWalkStackDepth = 1024;
 constexpr uint32_t kWalkVisitLimit = 1u << 16;
 
 class WalkStack {
-  public:
+public:
     explicit WalkStack(Addr32 root) { push(root); }
     bool next(Addr32* node) {
         if (size_ == 0 || visits_ >= kWalkVisitLimit) return false;
@@ -57,7 +57,7 @@ class WalkStack {
         stack_[size_++] = node;
     }
 
-  private:
+private:
     Addr32 stack_[kWalkStackDepth];
     int size_ = 0;
     uint32_t visits_ = 0;
@@ -83,8 +83,7 @@ void planeOffsets(const CameraState* camera, const int16_t p[3], int32_t d[5]) {
     d[4] = R.rotated[1];
 }
 
-bool sphereVisible(const CameraState* camera, const int32_t d[5], int16_t x, int16_t y, int16_t z,
-                   int32_t r) {
+bool sphereVisible(const CameraState* camera, const int32_t d[5], int16_t x, int16_t y, int16_t z, int32_t r) {
     TransformRegs& R = gTransformRegs;
     R.v0 = {x, y, z};
     loadPlanes(camera, 0);
@@ -98,8 +97,8 @@ bool sphereVisible(const CameraState* camera, const int32_t d[5], int16_t x, int
 }
 
 bool nodeVisible(const CameraState* camera, const int32_t d[5], const uint8_t* n) {
-    return sphereVisible(camera, d, rdI16(n + kNodeCentre), rdI16(n + kNodeCentre + 2),
-                         rdI16(n + kNodeCentre + 4), rd16(n + kNodeRadius));
+    return sphereVisible(camera, d, rdI16(n + kNodeCentre), rdI16(n + kNodeCentre + 2), rdI16(n + kNodeCentre + 4),
+                         rd16(n + kNodeRadius));
 }
 
 // (node normal . p >> 12) - d: which side of the node's plane p lies on.
@@ -348,23 +347,20 @@ const char* worldTreeValidate(Addr32 worldTree, Addr32 image, uint32_t bytes) {
                 const int32_t count = rdI16(n + kLeafPolyCount);
                 if (count < 0) return "negative polygon count";
                 const Addr32 polys = rd32(n + kLeafPolygons);
-                if (count > 0 && !inside(polys, uint64_t(count) * kPolygonBytes))
-                    return "leaf polygons outside the image";
+                if (count > 0 && !inside(polys, uint64_t(count) * kPolygonBytes)) return "leaf polygons outside the image";
                 for (int32_t i = 0; i < count; ++i) {
                     const uint8_t* p = ptr32<uint8_t>(polys + uint32_t(i) * kPolygonBytes, kPolygonBytes);
                     for (const uint32_t f : {kPolyA, kPolyB, kPolyC})
                         if (!inside(vertices + uint32_t(rd16(p + f)) * kVertexBytes, kVertexBytes))
                             return "polygon vertex outside the image";
-                    if (!inside(rd32(p + kPolyMaterial), kMaterialBytes))
-                        return "polygon material outside the image";
+                    if (!inside(rd32(p + kPolyMaterial), kMaterialBytes)) return "polygon material outside the image";
                 }
             } else if (rootField == kInstanceRoot && !(flags & NODE_INTERNAL)) {
                 const int32_t placements = rdI16(n + kLeafPlacementCount);
                 const int32_t lights = rdI16(n + kLeafLightCount);
                 if (placements < 0 || lights < 0) return "negative instance count";
                 const Addr32 plist = rd32(n + kLeafPlacements), llist = rd32(n + kLeafLights);
-                if (placements > 0 && !inside(plist, uint64_t(placements) * 4))
-                    return "placement list outside the image";
+                if (placements > 0 && !inside(plist, uint64_t(placements) * 4)) return "placement list outside the image";
                 if (lights > 0 && !inside(llist, uint64_t(lights) * 4)) return "light list outside the image";
                 for (int32_t i = 0; i < placements; ++i) {
                     const Addr32 p = rd32(ptr32<uint8_t>(plist + 4 * uint32_t(i), 4));

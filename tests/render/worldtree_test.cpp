@@ -13,8 +13,8 @@
 #include "game/render/primpacket.h"
 #include "game/render/renderlists.h"
 #include "game/render/worldtree.h"
-#include "support/packetbytes.h"
 #include "tools/lib/arenaimage.h"
+#include "support/packetbytes.h"
 #include "tools/lib/worldwriter.h"
 
 namespace {
@@ -232,15 +232,15 @@ struct InstanceWorld {
         w.place(64);
         const uint32_t def = writeTypeWithRadius(w, 100);
         placements = {
-            writePlacement(w, def, 0, -2000, 0, 0),    // in view: handed to the spawn request
-            writePlacement(w, def, 0, -2500, 0, 0x8),  // its object exists
-            writePlacement(w, def, 0, -3000, 0, 0x80), // distance-culled
-            writePlacement(w, 0, 0, -3500, 0, 0),      // no type
-            writePlacement(w, def, 0, 3000, 0, 0),     // behind the camera
-            writePlacement(w, def, 0, -120, 0, 0),     // radius reaches past the camera plane: visible
+            writePlacement(w, def, 0, -2000, 0, 0),      // in view: handed to the spawn request
+            writePlacement(w, def, 0, -2500, 0, 0x8),    // its object exists
+            writePlacement(w, def, 0, -3000, 0, 0x80),   // distance-culled
+            writePlacement(w, 0, 0, -3500, 0, 0),        // no type
+            writePlacement(w, def, 0, 3000, 0, 0),       // behind the camera
+            writePlacement(w, def, 0, -120, 0, 0),       // radius reaches past the camera plane: visible
         };
-        lights = {writeLight(w, LIGHT_POINT), writeLight(w, LIGHT_CONE),
-                  writeLight(w, LIGHT_POINT | LIGHT_LISTED), writeLight(w, 0)};
+        lights = {writeLight(w, LIGHT_POINT), writeLight(w, LIGHT_CONE), writeLight(w, LIGHT_POINT | LIGHT_LISTED),
+                  writeLight(w, 0)};
         const uint32_t leaf = writeInstanceLeaf(w, {0, -1000, 0, 8000}, placements, lights);
         tree = writeWorldTree(w, 0, 0, withInstances ? leaf : 0);
     }
@@ -333,9 +333,9 @@ TEST(BspForLeavesInSphere, FollowsTheSidesTheGrownSphereReaches) {
         bool a, b;
     };
     // Plane y = 0; leaf A in front, B behind. Reach = radius + margin.
-    for (const Case c :
-         {Case{500, 100, 400, true, false}, Case{499, 100, 400, true, true},
-          Case{-500, 100, 400, false, true}, Case{-499, 100, 400, true, true}, Case{0, 10, 0, true, true}}) {
+    for (const Case c : {Case{500, 100, 400, true, false}, Case{499, 100, 400, true, true},
+                         Case{-500, 100, 400, false, true}, Case{-499, 100, 400, true, true},
+                         Case{0, 10, 0, true, true}}) {
         Scene s;
         TwoLeaves t;
         const Addr32 image = loadImageInArena(t.w);
@@ -361,8 +361,7 @@ struct BgScene : Scene {
     BgModelSpec model(int16_t depth, bool textured, int16_t flags = 0) {
         BgModelSpec m;
         m.flags = flags;
-        m.vertices = {
-            {{-50, int16_t(-depth), -50}}, {{50, int16_t(-depth), -50}}, {{0, int16_t(-depth), 50}}};
+        m.vertices = {{{-50, int16_t(-depth), -50}}, {{50, int16_t(-depth), -50}}, {{0, int16_t(-depth), 50}}};
         BgTriangleSpec t;
         t.a = 0, t.b = 1, t.c = 2;
         t.textured = textured;
@@ -374,12 +373,10 @@ struct BgScene : Scene {
     std::vector<Addr32> draw(const std::vector<BgModelSpec>& models) {
         writeBackgroundModels(w, header, models);
         const Addr32 image = loadImageInArena(w);
-        renderBGModels(reinterpret_cast<const LevelHeader*>(ptr32<uint8_t>(image, 128)), &camera, buffer,
-                       table);
+        renderBGModels(reinterpret_cast<const LevelHeader*>(ptr32<uint8_t>(image, 128)), &camera, buffer, table);
         std::vector<Addr32> packets;
-        walkOrderingTable(
-            entry(kOrderingTableEntries - 1),
-            [](Addr32 p, void* ctx) { static_cast<std::vector<Addr32>*>(ctx)->push_back(p); }, &packets);
+        walkOrderingTable(entry(kOrderingTableEntries - 1),
+                          [](Addr32 p, void* ctx) { static_cast<std::vector<Addr32>*>(ctx)->push_back(p); }, &packets);
         return packets;
     }
     ImageWriter w;
@@ -434,22 +431,20 @@ TEST(BgModelsValidate, NamesWhatLiesOutsideTheImage) {
         bool texturePastImage;
         const char* reason;
     };
-    for (const Case c :
-         {Case{"sound", 2, false, nullptr},
-          Case{"vertex index past the image", 9000, false, "background vertex outside the image"},
-          Case{"texture words past the image", 2, true, "background texture words outside the image"}}) {
+    for (const Case c : {Case{"sound", 2, false, nullptr},
+                         Case{"vertex index past the image", 9000, false, "background vertex outside the image"},
+                         Case{"texture words past the image", 2, true, "background texture words outside the image"}}) {
         BgScene s;
         BgModelSpec m = s.model(1000, true);
         m.triangles[0].c = c.vertexIndex;
         writeBackgroundModels(s.w, s.header, {m});
         if (c.texturePastImage) {
-            const uint32_t tris =
-                rd32(&s.w.image()[rd32(&s.w.image()[s.header + kLevelBgModels]) + kBgTriangles]);
+            const uint32_t tris = rd32(&s.w.image()[rd32(&s.w.image()[s.header + kLevelBgModels]) + kBgTriangles]);
             s.w.put32(tris + kBgTriTexture, 0x100000);
         }
         const Addr32 image = loadImageInArena(s.w);
-        const char* reason = bgModelsValidate(
-            reinterpret_cast<const LevelHeader*>(ptr32<uint8_t>(image, 128)), image, s.w.size());
+        const char* reason =
+            bgModelsValidate(reinterpret_cast<const LevelHeader*>(ptr32<uint8_t>(image, 128)), image, s.w.size());
         if (c.reason == nullptr)
             EXPECT_EQ(reason, nullptr) << c.name << ": " << reason;
         else
