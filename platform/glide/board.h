@@ -73,11 +73,21 @@ int lodSize(int lod); // long side in texels, 0 for a LOD outside 0..8
 bool levelDims(int lod, int aspect, int& w, int& h);
 int texelBytes(int format); // 1 or 2; 0 for an unknown format
 
-// The decoded largest level of the current source: ARGB 8888 texels, or null when nothing can be
-// sampled (no source, or a source outside texture memory).
+// A texel widened for filtering: each 8-bit channel in its own 16-bit lane, 0x00AA00RR00GG00BB.
+inline uint64_t widenTexel(uint32_t argb) {
+    uint64_t x = argb;
+    x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+    return (x | x << 8) & 0x00FF00FF00FF00FFull;
+}
+
+// The decoded largest level of the current source as widened texels, or null when nothing can be
+// sampled (no source, or a source outside texture memory). Rows are width + 1 texels apart and there
+// are height + 1 of them: the extra column and row repeat the first ones, so the bilinear footprint
+// never needs to wrap inside the texture.
 struct Texture {
-    const uint32_t* texels = nullptr;
+    const uint64_t* texels = nullptr;
     int width = 0, height = 0; // powers of two
+    int stride = 0;            // width + 1
     int longSide = 0;
     bool hasAlpha = false;
 };

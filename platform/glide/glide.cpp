@@ -280,7 +280,7 @@ void grTexDownloadMipMap(GrChipID_t tmu, FxU32 start, FxU32 evenOdd, GrTexInfo* 
     Board& b = board();
     uint32_t at = start;
     for (int lod = info->largeLod; lod <= info->smallLod; ++lod) {
-        int w, h;
+        int w = 0, h = 0;
         levelDims(lod, info->aspectRatio, w, h);
         uint32_t bytes = uint32_t(w * h * texelBytes(info->format));
         uint32_t mask = (lod & 1) ? GR_MIPMAPLEVELMASK_ODD : GR_MIPMAPLEVELMASK_EVEN;
@@ -317,11 +317,15 @@ void grTexDownloadTable(GrChipID_t tmu, GrTexTable_t type, const void* data) {
     trace("grTexDownloadTable(%d,%d)", tmu, type);
     if (tmu != GR_TMU0 || data == nullptr) return;
     Board& b = board();
+    // The game sends the same table again and again: only a changed table is keyed anew.
     if (type == GR_TEXTABLE_NCC0 || type == GR_TEXTABLE_NCC1) {
+        // packed_data is the same table in another form: the key covers the entries the board reads.
+        constexpr size_t kUsed = offsetof(GuNccTable, packed_data);
+        if (std::memcmp(&b.ncc[type], data, kUsed) == 0) return;
         std::memcpy(&b.ncc[type], data, sizeof(GuNccTable));
-        // packed_data is the same table in another form: the key covers the entries we use.
-        b.nccKey[type] = tableKey(&b.ncc[type], offsetof(GuNccTable, packed_data));
+        b.nccKey[type] = tableKey(&b.ncc[type], kUsed);
     } else if (type == GR_TEXTABLE_PALETTE) {
+        if (std::memcmp(&b.palette, data, sizeof(GuTexPalette)) == 0) return;
         std::memcpy(&b.palette, data, sizeof(GuTexPalette));
         b.paletteKey = tableKey(&b.palette, sizeof(GuTexPalette));
     }

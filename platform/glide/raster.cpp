@@ -18,6 +18,14 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define VUZ_GLIDE_SSE2 1
+#else
+#define VUZ_GLIDE_SSE2 0
+#endif
 
 namespace glideboard {
 
@@ -25,10 +33,10 @@ namespace {
 
 // ---------------------------------------------------------------- arithmetic shared by both walkers
 
-// a x b / 255, rounded to nearest (exact for 8-bit operands).
+// a x b / 255 for 8-bit values, as (a b + 255) / 256: exact when either is 0 or 255, otherwise
+// within one of the true product.
 inline uint32_t mul8(uint32_t a, uint32_t b) {
-    uint32_t p = a * b + 128;
-    return (p + (p >> 8)) >> 8;
+    return (a * b + 255) >> 8;
 }
 
 inline uint32_t clamp8(int64_t fixed16) {
@@ -43,19 +51,22 @@ inline uint32_t expand6(uint32_t v) {
     return (v << 2) | (v >> 4);
 }
 
-// 4 x 4 ordered dither. Thresholds span the middle of a quantisation step, so a colour that RGB 565
-// represents exactly is written unchanged, and other colours mix their two neighbours in the pattern.
+// 4 x 4 ordered dither: a channel v quantised to n levels is (v (n - 1) + T) / 255 rounded down, with
+// the threshold T of the pixel's place in the 4 x 4 pattern. The thresholds span the middle of a step
+// (58/255 to 208/255), so a colour that RGB 565 represents exactly is written unchanged, and other
+// colours mix their two neighbours in the pattern.
 constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+constexpr int ditherThreshold(int d) {
+    return 53 + 5 * (2 * d + 1);
+}
 
 struct DitherTables {
     uint16_t r[16][256], g[16][256], b[16][256];
     DitherTables() {
         for (int d = 0; d < 16; ++d) {
-            // threshold in 1/8160 of a step: from 0.21 to 0.79 of the step
-            int thr = 1550 + 158 * (2 * d + 1);
             for (int v = 0; v < 256; ++v) {
-                int q5 = (v * 31 * 32 + thr) / (255 * 32);
-                int q6 = (v * 63 * 32 + thr) / (255 * 32);
+                int q5 = (v * 31 + ditherThreshold(d)) / 255;
+                int q6 = (v * 63 + ditherThreshold(d)) / 255;
                 r[d][v] = uint16_t(q5 << 11);
                 g[d][v] = uint16_t(q6 << 5);
                 b[d][v] = uint16_t(q5);
@@ -68,14 +79,6 @@ const DitherTables kDither;
 inline uint16_t dither565(uint32_t r, uint32_t g, uint32_t b, int px, int py) {
     int d = kBayer[py & 3][px & 3];
     return uint16_t(kDither.r[d][r] | kDither.g[d][g] | kDither.b[d][b]);
-}
-
-// Linear interpolation of two ARGB 8888 texels, f in 0..255 (weight of b in 256ths).
-inline uint32_t lerpTexel(uint32_t a, uint32_t b, uint32_t f) {
-    uint32_t g = 256 - f;
-    uint32_t rb = (((a & 0x00FF00FF) * g + (b & 0x00FF00FF) * f) >> 8) & 0x00FF00FF;
-    uint32_t ag = (((a >> 8) & 0x00FF00FF) * g + ((b >> 8) & 0x00FF00FF) * f) & 0xFF00FF00;
-    return rb | ag;
 }
 
 // ---------------------------------------------------------------- primitive set-up
@@ -114,15 +117,16 @@ struct Ctx {
     bool bilinear = true;
     bool perspective = false;
     bool keyOn = false;
-    uint32_t keyRGB = 0;
+    uint64_t keyWide = 0;  // key colour as a widened texel
     uint32_t constant = 0; // ARGB
     int aFunc = 0, aFactor = 0, aLocal = 0, aOther = 0, aInvert = 0;
     int bSrc = GR_BLEND_ONE, bDst = GR_BLEND_ZERO;
-    bool replace = false; // the blend writes the source colour unchanged
+    bool replace = false;       // the blend writes the source colour unchanged
+    bool alphaConstant = false; // every pixel has alpha alphaValue
+    uint32_t alphaValue = 0;
 
     Texture tex;
     uint32_t wmask = 0, hmask = 0;
-    int wshift = 0;
     double texScale = 1; // texels per unit of s and t
 
     Plane r, g, b, a;
@@ -164,7 +168,8 @@ struct PlaneSolver {
         PlaneD d = solve(a0, a1, a2);
         auto fix = [&](double v) {
             double f = v * scale;
-            return (std::isfinite(f) && std::fabs(f) < 9.0e17) ? int64_t(std::llround(f)) : int64_t(0);
+            if (!(std::fabs(f) < 9.0e17)) return int64_t(0); // also NaN
+            return int64_t(f < 0 ? f - 0.5 : f + 0.5);       // to nearest, halves away from zero
         };
         return Plane{fix(d.base), fix(d.gx), fix(d.gy)};
     }
@@ -203,14 +208,11 @@ bool buildCtx(Ctx& c) {
     if (c.needTex) {
         c.wmask = uint32_t(c.tex.width - 1);
         c.hmask = uint32_t(c.tex.height - 1);
-        c.wshift = 0;
-        while ((1 << c.wshift) < c.tex.width)
-            ++c.wshift;
         c.texScale = c.tex.longSide / 256.0;
         c.bilinear = r.magFilter == GR_TEXTUREFILTER_BILINEAR;
     }
     c.keyOn = r.chromakeyOn && c.colourTex;
-    c.keyRGB = r.chromakeyValue & 0xFFFFFF;
+    c.keyWide = widenTexel(r.chromakeyValue & 0xFFFFFF);
     return true;
 }
 
@@ -256,44 +258,29 @@ inline uint32_t combineAlpha(const Ctx& c, uint32_t iterA, uint32_t texA) {
     return c.aInvert ? 255 - a : a;
 }
 
-inline uint32_t srcFactor(int f, uint32_t a, uint32_t dst) {
-    switch (f) {
-    case GR_BLEND_ZERO:
-        return 0;
-    case GR_BLEND_SRC_ALPHA:
-        return a;
-    case GR_BLEND_DST_COLOR:
-        return dst;
-    case GR_BLEND_ONE_MINUS_SRC_ALPHA:
-        return 255 - a;
-    case GR_BLEND_ONE_MINUS_DST_COLOR:
-        return 255 - dst;
-    case GR_BLEND_ONE_MINUS_DST_ALPHA:
-        return 0; // no alpha buffer: destination alpha reads as 255
-    default:
-        return 255; // ONE, DST_ALPHA
-    }
-}
-inline uint32_t dstFactor(int f, uint32_t a, uint32_t src) {
+// A blend factor for one channel. `other` is the colour the factor may name: the destination's for
+// the source factor (DST_COLOR), the source's for the destination factor (SRC_COLOR); both names share
+// a value.
+inline uint32_t blendFactor(int f, uint32_t a, uint32_t other) {
     switch (f) {
     case GR_BLEND_ZERO:
         return 0;
     case GR_BLEND_SRC_ALPHA:
         return a;
     case GR_BLEND_SRC_COLOR:
-        return src;
+        return other;
     case GR_BLEND_ONE_MINUS_SRC_ALPHA:
         return 255 - a;
     case GR_BLEND_ONE_MINUS_SRC_COLOR:
-        return 255 - src;
+        return 255 - other;
     case GR_BLEND_ONE_MINUS_DST_ALPHA:
-        return 0;
+        return 0; // no alpha buffer: destination alpha reads as 255
     default:
-        return 255;
+        return 255; // ONE, DST_ALPHA
     }
 }
 inline uint32_t blendChannel(const Ctx& c, uint32_t s, uint32_t d, uint32_t a) {
-    uint32_t v = mul8(s, srcFactor(c.bSrc, a, d)) + mul8(d, dstFactor(c.bDst, a, s));
+    uint32_t v = mul8(s, blendFactor(c.bSrc, a, d)) + mul8(d, blendFactor(c.bDst, a, s));
     return v > 255 ? 255 : v;
 }
 
@@ -307,20 +294,53 @@ bool constantAlpha(const Ctx& c, uint32_t& value) {
     return true;
 }
 
-inline uint32_t fetch(const Ctx& c, uint32_t x, uint32_t y) {
-    return c.tex.texels[(y << c.wshift) + x];
+// Channels of a widened texel.
+inline uint32_t texA(uint64_t x) {
+    return uint32_t(x >> 48);
+}
+inline uint32_t texR(uint64_t x) {
+    return uint32_t(x >> 32) & 255;
+}
+inline uint32_t texG(uint64_t x) {
+    return uint32_t(x >> 16) & 255;
+}
+inline uint32_t texB(uint64_t x) {
+    return uint32_t(x) & 255;
+}
+constexpr uint64_t kTexRGB = 0x000000FF00FF00FFull;
+
+// The texture as the sampler reads it; a small value the span loops keep in registers.
+struct Sampler {
+    const uint64_t* texels;
+    uint32_t wmask, hmask, stride;
+};
+
+inline Sampler samplerOf(const Ctx& c) {
+    return Sampler{c.tex.texels, c.wmask, c.hmask, uint32_t(c.tex.stride)};
 }
 
 // s and t in texel units with 16 fractional bits, wrapped modulo 2^32.
-inline uint32_t sampleTexel(const Ctx& c, uint32_t s, uint32_t t, bool bilinear) {
-    if (!bilinear) return fetch(c, (s >> 16) & c.wmask, (t >> 16) & c.hmask);
-    // Texel centres sit at half-texel positions: the filter footprint starts half a texel back.
-    uint32_t u = (s >> 8) - 128, v = (t >> 8) - 128;
-    uint32_t x0 = (u >> 8) & c.wmask, x1 = (x0 + 1) & c.wmask;
-    uint32_t y0 = (v >> 8) & c.hmask, y1 = (y0 + 1) & c.hmask;
-    uint32_t top = lerpTexel(fetch(c, x0, y0), fetch(c, x1, y0), u & 255);
-    uint32_t bottom = lerpTexel(fetch(c, x0, y1), fetch(c, x1, y1), u & 255);
-    return lerpTexel(top, bottom, v & 255);
+inline uint64_t samplePoint(Sampler sp, uint32_t s, uint32_t t) {
+    return sp.texels[((t >> 16) & sp.hmask) * sp.stride + ((s >> 16) & sp.wmask)];
+}
+
+// Texel centres sit at half-texel positions, so the bilinear footprint starts half a texel back: the
+// filter takes s and t less half a texel.
+constexpr uint32_t kHalfTexel = 0x8000;
+
+// Bilinear filter with 8-bit fractions of s and t less half a texel: the four weights sum to 256, each
+// channel is (sum of weight x texel) / 256 rounded down.
+inline uint64_t sampleBilinear(Sampler sp, uint32_t sh, uint32_t th) {
+    uint32_t fu = (sh >> 8) & 255, fv = (th >> 8) & 255;
+    uint32_t at = ((th >> 16) & sp.hmask) * sp.stride + ((sh >> 16) & sp.wmask);
+    uint64_t w11 = (fu * fv) >> 8, w10 = fu - w11, w01 = fv - w11, w00 = 256 - fu - fv + w11;
+    const uint64_t* p = sp.texels + at;
+    uint64_t sum = p[0] * w00 + p[1] * w10 + p[sp.stride] * w01 + p[sp.stride + 1] * w11;
+    return (sum >> 8) & 0x00FF00FF00FF00FFull;
+}
+
+inline uint64_t sampleTexel(Sampler sp, uint32_t s, uint32_t t, bool bilinear) {
+    return bilinear ? sampleBilinear(sp, s - kHalfTexel, t - kHalfTexel) : samplePoint(sp, s, t);
 }
 
 inline uint32_t toFixedTexel(double v) {
@@ -334,17 +354,18 @@ inline void perspectiveCoords(double sw, double tw, double ow, uint32_t& s, uint
         s = t = 0;
         return;
     }
-    s = toFixedTexel(sw / ow);
-    t = toFixedTexel(tw / ow);
+    double w = 1.0 / ow;
+    s = toFixedTexel(sw * w);
+    t = toFixedTexel(tw * w);
 }
 
 // One pixel of the generic pipeline: colour components and alpha are 16.16 plane values, s and t the
 // fixed texel coordinates. Writes the back buffer unless the chroma key discards the pixel.
 inline void shadePixel(const Ctx& c, int px, int py, int64_t ir, int64_t ig, int64_t ib, int64_t ia,
                        uint32_t s, uint32_t t) {
-    uint32_t texel = 0xFFFFFFFF;
-    if (c.needTex) texel = sampleTexel(c, s, t, c.bilinear);
-    if (c.keyOn && (texel & 0xFFFFFF) == c.keyRGB) return;
+    uint64_t texel = 0x00FF00FF00FF00FFull;
+    if (c.needTex) texel = sampleTexel(samplerOf(c), s, t, c.bilinear);
+    if (c.keyOn && (texel & kTexRGB) == c.keyWide) return;
     uint32_t cr, cg, cb;
     switch (c.colour) {
     case ColSrc::Constant:
@@ -361,13 +382,13 @@ inline void shadePixel(const Ctx& c, int px, int py, int64_t ir, int64_t ig, int
         break;
     }
     if (c.colourTex) {
-        cr = mul8(cr, (texel >> 16) & 255);
-        cg = mul8(cg, (texel >> 8) & 255);
-        cb = mul8(cb, texel & 255);
+        cr = mul8(cr, texR(texel));
+        cg = mul8(cg, texG(texel));
+        cb = mul8(cb, texB(texel));
     }
     uint16_t* dst = c.fb + py * c.width + px;
     if (!c.replace) {
-        uint32_t a = combineAlpha(c, clamp8(ia), texel >> 24);
+        uint32_t a = combineAlpha(c, clamp8(ia), texA(texel));
         uint32_t d = *dst;
         uint32_t dr = expand5(d >> 11), dg = expand6((d >> 5) & 63), db = expand5(d & 31);
         cr = blendChannel(c, cr, dr, a);
@@ -382,6 +403,7 @@ inline void shadePixel(const Ctx& c, int px, int py, int64_t ir, int64_t ig, int
 // Edge function of a -> b at pixel centres, oriented so the inside is >= 0 (after the fill-rule bias).
 struct Edge {
     int64_t e0 = 0, ex = 0, ey = 0; // value at pixel (0, 0), step per pixel in x and in y
+    double inv = 0;                 // 1 / ex, for a first estimate of a span's end
     int64_t at(int px, int py) const { return e0 + ex * px + ey * py; }
 };
 
@@ -395,6 +417,7 @@ Edge makeEdge(const Snapped& a, const Snapped& b) {
     // Top edge (horizontal, inside below) and left edges (going up) own their boundary pixels.
     bool topLeft = (dy == 0 && dx > 0) || dy < 0;
     if (!topLeft) e.e0 -= 1;
+    if (e.ex != 0) e.inv = 1.0 / double(e.ex);
     return e;
 }
 
@@ -424,18 +447,30 @@ bool makeTriangle(Snapped p0, Snapped p1, Snapped p2, int width, int height, Tri
     return tri.x0 <= tri.x1 && tri.y0 <= tri.y1;
 }
 
-// The covered pixels of row py: [xl, xr], empty when xl > xr.
+// The covered pixels of row py: [xl, xr], empty when xl > xr. Each edge bounds the span where
+// v + ex px >= 0; the bound is estimated in floating point and then made exact in integers.
 inline void rowSpan(const Triangle& tri, int py, int& xl, int& xr) {
     int64_t lo = tri.x0, hi = tri.x1;
     for (const Edge& e : tri.e) {
         int64_t v = e.e0 + e.ey * py; // value at px = 0
         if (e.ex > 0) {
-            lo = std::max(lo, -floorDiv(v, e.ex)); // px >= ceil(-v / ex)
+            int64_t p = int64_t(double(-v) * e.inv);
+            while (v + e.ex * p < 0)
+                ++p;
+            while (v + e.ex * (p - 1) >= 0)
+                --p;
+            lo = std::max(lo, p);
         } else if (e.ex < 0) {
-            hi = std::min(hi, floorDiv(v, -e.ex)); // px <= floor(v / -ex)
+            int64_t p = int64_t(double(v) * -e.inv);
+            while (v + e.ex * p < 0)
+                --p;
+            while (v + e.ex * (p + 1) >= 0)
+                ++p;
+            hi = std::min(hi, p);
         } else if (v < 0) {
             hi = lo - 1;
         }
+        if (lo > hi) break;
     }
     xl = int(lo);
     xr = int(hi);
@@ -476,55 +511,260 @@ void spanGeneric(const Ctx& c, int py, int xl, int xr) {
     }
 }
 
+// Texels of a span, filtered, into `out`. Kept scalar: GCC would otherwise vectorise the 64-bit
+// multiplies with SSE2, whose emulation of them is slower than the scalar ones.
+template <bool BILINEAR>
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
+void fetchSpan(Sampler sp, uint32_t s, uint32_t t, uint32_t sgx, uint32_t tgx, int n, uint64_t* out) {
+    for (int i = 0; i < n; ++i) {
+        out[i] = BILINEAR ? sampleBilinear(sp, s, t) : samplePoint(sp, s, t);
+        s += sgx, t += tgx;
+    }
+}
+
+// Dither tables of one pixel position: the three channel tables of its threshold.
+struct DitherCell {
+    const uint16_t *r, *g, *b;
+};
+
+#if VUZ_GLIDE_SSE2
+// Texels of a span times a constant colour, dithered and written, two pixels at a time: the same
+// arithmetic as mul8 and the dither tables, in 16-bit lanes. Returns how many pixels it handled (all but
+// an odd last one).
+template <bool KEY>
+int modulateSse2(const uint64_t* texels, int n, uint32_t kr, uint32_t kg, uint32_t kb, uint64_t key, int py,
+                 int xl, uint16_t* out) {
+    const __m128i k = _mm_set_epi16(0, short(kr), short(kg), short(kb), 0, short(kr), short(kg), short(kb));
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i levels = _mm_set_epi16(0, 31, 63, 31, 0, 31, 63, 31);
+    const __m128i place = _mm_set_epi16(0, 2048, 32, 1, 0, 2048, 32, 1);
+    const __m128i c257 = _mm_set1_epi16(257);
+    // Thresholds (plus the rounding 1) of pixel pairs (xl, xl + 1) and (xl + 2, xl + 3).
+    __m128i thr[2];
+    for (int j = 0; j < 2; ++j) {
+        short t0 = short(ditherThreshold(kBayer[py & 3][(xl + 2 * j) & 3]) + 1);
+        short t1 = short(ditherThreshold(kBayer[py & 3][(xl + 2 * j + 1) & 3]) + 1);
+        thr[j] = _mm_set_epi16(0, t1, t1, t1, 0, t0, t0, t0);
+    }
+    int i = 0;
+    for (; i + 1 < n; i += 2) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
+        __m128i m = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, k), c255), 8);
+        __m128i q = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(m, levels), thr[(i >> 1) & 1]), c257);
+        __m128i p = _mm_madd_epi16(q, place);
+        p = _mm_add_epi32(p, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 3, 0, 1)));
+        uint16_t p0 = uint16_t(_mm_cvtsi128_si32(p)), p1 = uint16_t(_mm_cvtsi128_si32(_mm_srli_si128(p, 8)));
+        if (!KEY || (texels[i] & kTexRGB) != key) out[i] = p0;
+        if (!KEY || (texels[i + 1] & kTexRGB) != key) out[i + 1] = p1;
+    }
+    return i;
+}
+#endif
+
+// What the specialised span loops share: the row's dither cells, the constant colour of the combine,
+// and the span's texels, fetched and filtered first.
+struct SpanSetup {
+    DitherCell cells[4];
+    uint32_t kr, kg, kb;
+
+    template <int TEX>
+    SpanSetup(std::integral_constant<int, TEX>, const Ctx& c, int py, int xl, int n, uint64_t* texels) {
+        for (int i = 0; i < 4; ++i) {
+            int d = kBayer[py & 3][(xl + i) & 3];
+            cells[i] = DitherCell{kDither.r[d], kDither.g[d], kDither.b[d]};
+        }
+        kr = (c.constant >> 16) & 255, kg = (c.constant >> 8) & 255, kb = c.constant & 255;
+        if (c.colour == ColSrc::White) kr = kg = kb = 255;
+        if (c.colour == ColSrc::Zero) kr = kg = kb = 0;
+        if constexpr (TEX == kTexPerspective) {
+            // Each pixel divides: the same expressions as the reference walker's.
+            const Sampler sp = samplerOf(c);
+            const double swRow = c.sw.row(py), twRow = c.tw.row(py), owRow = c.ow.row(py);
+            for (int i = 0; i < n; ++i) {
+                int px = xl + i;
+                uint32_t s, t;
+                perspectiveCoords(swRow + c.sw.gx * px, twRow + c.tw.gx * px, owRow + c.ow.gx * px, s, t);
+                texels[i] = sampleTexel(sp, s, t, c.bilinear);
+            }
+        } else if constexpr (TEX != kTexNone) {
+            uint32_t s = uint32_t(uint64_t(c.s.at(xl, py))), t = uint32_t(uint64_t(c.t.at(xl, py)));
+            if constexpr (TEX == kTexBilinear) s -= kHalfTexel, t -= kHalfTexel;
+            fetchSpan<TEX == kTexBilinear>(samplerOf(c), s, t, uint32_t(uint64_t(c.s.gx)),
+                                           uint32_t(uint64_t(c.t.gx)), n, texels);
+        }
+    }
+    uint16_t dither(int i, uint32_t r, uint32_t g, uint32_t b) const {
+        const DitherCell& cell = cells[i & 3];
+        return uint16_t(cell.r[r] | cell.g[g] | cell.b[b]);
+    }
+};
+
 // Specialised span loop: affine texture (or none), colour modulated by a constant or iterated colour,
-// optional key, written without blending. The hot modes of the game's opaque geometry.
+// optional key, written without blending: the hot modes of the game's opaque geometry. Texels are
+// fetched and filtered for the whole span first, then combined, keyed, dithered and written.
 template <int TEX, bool ITER, bool KEY> void spanReplace(const Ctx& c, int py, int xl, int xr) {
     uint16_t* dst = c.fb + py * c.width;
-    const int* bayer = kBayer[py & 3];
-    int64_t r = c.r.at(xl, py), g = c.g.at(xl, py), b = c.b.at(xl, py);
-    uint32_t s = uint32_t(uint64_t(c.s.at(xl, py))), t = uint32_t(uint64_t(c.t.at(xl, py)));
-    const uint32_t sgx = uint32_t(uint64_t(c.s.gx)), tgx = uint32_t(uint64_t(c.t.gx));
-    uint32_t kr = (c.constant >> 16) & 255, kg = (c.constant >> 8) & 255, kb = c.constant & 255;
-    if (c.colour == ColSrc::White) kr = kg = kb = 255;
-    if (c.colour == ColSrc::Zero) kr = kg = kb = 0;
-    for (int px = xl; px <= xr; ++px) {
+    const int n = xr - xl + 1;
+    const uint64_t key = c.keyWide;
+    uint64_t texels[kMaxWidth];
+    const SpanSetup set(std::integral_constant<int, TEX>{}, c, py, xl, n, texels);
+    const uint32_t kr = set.kr, kg = set.kg, kb = set.kb;
+    int i = 0;
+#if VUZ_GLIDE_SSE2
+    if constexpr (TEX != kTexNone && !ITER)
+        i = modulateSse2<KEY>(texels, n, kr, kg, kb, key, py, xl, dst + xl);
+#endif
+    int64_t r = 0, g = 0, b = 0;
+    if constexpr (ITER) r = c.r.at(xl, py), g = c.g.at(xl, py), b = c.b.at(xl, py);
+    for (; i < n; ++i) {
         uint32_t cr = kr, cg = kg, cb = kb;
         if constexpr (ITER) {
             cr = clamp8(r), cg = clamp8(g), cb = clamp8(b);
             r += c.r.gx, g += c.g.gx, b += c.b.gx;
         }
         if constexpr (TEX != kTexNone) {
-            uint32_t texel = sampleTexel(c, s, t, TEX == kTexBilinear);
-            s += sgx, t += tgx;
+            uint64_t texel = texels[i];
             if constexpr (KEY) {
-                if ((texel & 0xFFFFFF) == c.keyRGB) continue;
+                if ((texel & kTexRGB) == key) continue;
             }
-            cr = mul8(cr, (texel >> 16) & 255);
-            cg = mul8(cg, (texel >> 8) & 255);
-            cb = mul8(cb, texel & 255);
+            cr = mul8(cr, texR(texel));
+            cg = mul8(cg, texG(texel));
+            cb = mul8(cb, texB(texel));
         }
-        int d = bayer[px & 3];
-        dst[px] = uint16_t(kDither.r[d][cr] | kDither.g[d][cg] | kDither.b[d][cb]);
+        dst[xl + i] = set.dither(i, cr, cg, cb);
+    }
+}
+
+// The blend rows the game uses, as (source factor, destination factor) pairs.
+enum BlendPair { kAddScaled, kOver, kDarken, kAdd, kBothAlpha, kPairCount };
+struct BlendPairRow {
+    int src, dst;
+};
+constexpr BlendPairRow kBlendPairs[kPairCount] = {
+    {GR_BLEND_SRC_ALPHA, GR_BLEND_ONE},
+    {GR_BLEND_SRC_ALPHA, GR_BLEND_ONE_MINUS_SRC_ALPHA},
+    {GR_BLEND_ZERO, GR_BLEND_ONE_MINUS_SRC_COLOR},
+    {GR_BLEND_ONE, GR_BLEND_ONE},
+    {GR_BLEND_SRC_ALPHA, GR_BLEND_SRC_ALPHA},
+};
+
+// One blended channel of a pair: the blend of the generic pipeline with its factors known (a factor of
+// ONE leaves the value unchanged, as mul8 by 255 does).
+template <int PAIR> inline uint32_t blendPair(uint32_t s, uint32_t d, uint32_t a) {
+    uint32_t v;
+    if constexpr (PAIR == kAddScaled) v = mul8(s, a) + d;
+    if constexpr (PAIR == kOver) v = mul8(s, a) + mul8(d, 255 - a);
+    if constexpr (PAIR == kDarken) v = mul8(d, 255 - s);
+    if constexpr (PAIR == kAdd) v = s + d;
+    if constexpr (PAIR == kBothAlpha) v = mul8(s, a) + mul8(d, a);
+    return v > 255 ? 255 : v;
+}
+
+// Specialised span loop for the blended rows: affine texture (or none), colour modulated by a constant
+// or iterated colour, optional key, alpha constant over the primitive or combined per pixel.
+template <int TEX, bool ITER, bool KEY, int PAIR, bool CONSTA>
+void spanBlend(const Ctx& c, int py, int xl, int xr) {
+    uint16_t* dst = c.fb + py * c.width + xl;
+    const int n = xr - xl + 1;
+    const uint64_t key = c.keyWide;
+    uint64_t texels[kMaxWidth];
+    const SpanSetup set(std::integral_constant<int, TEX>{}, c, py, xl, n, texels);
+    const uint32_t kr = set.kr, kg = set.kg, kb = set.kb;
+    int64_t r = 0, g = 0, b = 0, a = 0;
+    if constexpr (ITER) r = c.r.at(xl, py), g = c.g.at(xl, py), b = c.b.at(xl, py);
+    if constexpr (!CONSTA) a = c.a.at(xl, py);
+    const uint32_t alpha = c.alphaValue;
+    for (int i = 0; i < n; ++i) {
+        uint32_t cr = kr, cg = kg, cb = kb, ca = alpha;
+        uint64_t texel = 0x00FF00FF00FF00FFull;
+        if constexpr (ITER) {
+            cr = clamp8(r), cg = clamp8(g), cb = clamp8(b);
+            r += c.r.gx, g += c.g.gx, b += c.b.gx;
+        }
+        int64_t ia = a;
+        if constexpr (!CONSTA) a += c.a.gx;
+        if constexpr (TEX != kTexNone) {
+            texel = texels[i];
+            if constexpr (KEY) {
+                if ((texel & kTexRGB) == key) continue;
+            }
+            cr = mul8(cr, texR(texel));
+            cg = mul8(cg, texG(texel));
+            cb = mul8(cb, texB(texel));
+        }
+        if constexpr (!CONSTA) ca = combineAlpha(c, clamp8(ia), texA(texel));
+        uint32_t d = dst[i];
+        cr = blendPair<PAIR>(cr, expand5(d >> 11), ca);
+        cg = blendPair<PAIR>(cg, expand6((d >> 5) & 63), ca);
+        cb = blendPair<PAIR>(cb, expand5(d & 31), ca);
+        dst[i] = set.dither(i, cr, cg, cb);
     }
 }
 
 using SpanFn = void (*)(const Ctx&, int, int, int);
 
+template <int TEX, bool ITER, bool KEY, bool CONSTA> constexpr std::array<SpanFn, kPairCount> blendRow() {
+    return {spanBlend<TEX, ITER, KEY, kAddScaled, CONSTA>, spanBlend<TEX, ITER, KEY, kOver, CONSTA>,
+            spanBlend<TEX, ITER, KEY, kDarken, CONSTA>, spanBlend<TEX, ITER, KEY, kAdd, CONSTA>,
+            spanBlend<TEX, ITER, KEY, kBothAlpha, CONSTA>};
+}
+
+// The texture walk of a textured primitive: perspective (any filter), or affine bilinear; affine point
+// sampling takes the generic loop (-1) in blended modes.
+int texWalk(const Ctx& c) {
+    return c.perspective ? kTexPerspective : c.bilinear ? kTexBilinear : kTexPoint;
+}
+
+SpanFn pickBlendSpan(const Ctx& c) {
+    int pair = 0;
+    while (pair < kPairCount && !(kBlendPairs[pair].src == c.bSrc && kBlendPairs[pair].dst == c.bDst))
+        ++pair;
+    if (pair == kPairCount) return spanGeneric;
+    bool iter = c.colour == ColSrc::Iterated;
+    if (!c.colourTex) {
+        if (c.needTex) return spanGeneric;
+        // [iterated][constant alpha]
+        static constexpr std::array<SpanFn, kPairCount> kUntextured[2][2] = {
+            {blendRow<kTexNone, false, false, false>(), blendRow<kTexNone, false, false, true>()},
+            {blendRow<kTexNone, true, false, false>(), blendRow<kTexNone, true, false, true>()},
+        };
+        return kUntextured[iter][c.alphaConstant][pair];
+    }
+    // [perspective][iterated][key][constant alpha]
+    static constexpr std::array<SpanFn, kPairCount> kTextured[2][2][2][2] = {
+        {{{blendRow<kTexBilinear, false, false, false>(), blendRow<kTexBilinear, false, false, true>()},
+          {blendRow<kTexBilinear, false, true, false>(), blendRow<kTexBilinear, false, true, true>()}},
+         {{blendRow<kTexBilinear, true, false, false>(), blendRow<kTexBilinear, true, false, true>()},
+          {blendRow<kTexBilinear, true, true, false>(), blendRow<kTexBilinear, true, true, true>()}}},
+        {{{blendRow<kTexPerspective, false, false, false>(), blendRow<kTexPerspective, false, false, true>()},
+          {blendRow<kTexPerspective, false, true, false>(), blendRow<kTexPerspective, false, true, true>()}},
+         {{blendRow<kTexPerspective, true, false, false>(), blendRow<kTexPerspective, true, false, true>()},
+          {blendRow<kTexPerspective, true, true, false>(), blendRow<kTexPerspective, true, true, true>()}}},
+    };
+    int walk = texWalk(c);
+    if (walk == kTexPoint) return spanGeneric;
+    return kTextured[walk == kTexPerspective][iter][c.keyOn][c.alphaConstant][pair];
+}
+
 SpanFn pickSpan(const Ctx& c) {
-    if (!c.replace || c.perspective) return spanGeneric;
+    if (!c.replace) return pickBlendSpan(c);
     bool iter = c.colour == ColSrc::Iterated;
     if (!c.colourTex) {
         if (c.needTex) return spanGeneric;
         return iter ? spanReplace<kTexNone, true, false> : spanReplace<kTexNone, false, false>;
     }
-    static constexpr SpanFn kTable[2][2][2] = {
-        // [bilinear][iterated][key]
-        {{spanReplace<kTexPoint, false, false>, spanReplace<kTexPoint, false, true>},
-         {spanReplace<kTexPoint, true, false>, spanReplace<kTexPoint, true, true>}},
+    static constexpr SpanFn kTable[3][2][2] = {
+        // [walk - 1][iterated][key]
         {{spanReplace<kTexBilinear, false, false>, spanReplace<kTexBilinear, false, true>},
          {spanReplace<kTexBilinear, true, false>, spanReplace<kTexBilinear, true, true>}},
+        {{spanReplace<kTexPoint, false, false>, spanReplace<kTexPoint, false, true>},
+         {spanReplace<kTexPoint, true, false>, spanReplace<kTexPoint, true, true>}},
+        {{spanReplace<kTexPerspective, false, false>, spanReplace<kTexPerspective, false, true>},
+         {spanReplace<kTexPerspective, true, false>, spanReplace<kTexPerspective, true, true>}},
     };
-    return kTable[c.bilinear][iter][c.keyOn];
+    return kTable[texWalk(c) - 1][iter][c.keyOn];
 }
 
 void spanWalk(const Ctx& c, const Triangle& tri) {
@@ -544,10 +784,14 @@ bool setupPlanes(Ctx& c, const Snapped& p0, const Snapped& p1, const Snapped& p2
     if (ps.det == 0) return false;
     const GrVertex &v0 = *p0.v, &v1 = *p1.v, &v2 = *p2.v;
     constexpr double kF = 65536.0;
-    c.r = ps.solveFixed(v0.r, v1.r, v2.r, kF);
-    c.g = ps.solveFixed(v0.g, v1.g, v2.g, kF);
-    c.b = ps.solveFixed(v0.b, v1.b, v2.b, kF);
-    c.a = ps.solveFixed(v0.a, v1.a, v2.a, kF);
+    // Only the planes the combine reads; the others stay zero.
+    if (c.colour == ColSrc::Iterated) {
+        c.r = ps.solveFixed(v0.r, v1.r, v2.r, kF);
+        c.g = ps.solveFixed(v0.g, v1.g, v2.g, kF);
+        c.b = ps.solveFixed(v0.b, v1.b, v2.b, kF);
+    }
+    if (c.aLocal == GR_COMBINE_LOCAL_ITERATED || c.aOther == GR_COMBINE_OTHER_ITERATED)
+        c.a = ps.solveFixed(v0.a, v1.a, v2.a, kF);
     c.perspective = false;
     if (c.needTex) {
         double k = c.texScale;
@@ -564,10 +808,10 @@ bool setupPlanes(Ctx& c, const Snapped& p0, const Snapped& p1, const Snapped& p2
             c.ow = ps.solve(v0.oow, v1.oow, v2.oow);
         }
     }
-    uint32_t alpha;
+    c.alphaConstant = constantAlpha(c, c.alphaValue);
     bool opaqueBlend = c.bSrc == GR_BLEND_ONE && c.bDst == GR_BLEND_ZERO;
     bool alphaBlendFull = c.bSrc == GR_BLEND_SRC_ALPHA && c.bDst == GR_BLEND_ONE_MINUS_SRC_ALPHA &&
-                          constantAlpha(c, alpha) && alpha == 255;
+                          c.alphaConstant && c.alphaValue == 255;
     c.replace = opaqueBlend || alphaBlendFull;
     return true;
 }

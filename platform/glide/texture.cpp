@@ -28,19 +28,29 @@ struct Entry {
     uint32_t bytes; // extent in texture memory
     bool hasAlpha;
     int width, height;
-    std::vector<uint32_t> texels;
+    std::vector<uint64_t> texels;
 };
 
 std::unordered_map<Key, Entry, KeyHash> gCache;
 size_t gCachedTexels = 0;
-constexpr size_t kCacheTexelLimit = 16u << 20; // 64 MB of decoded texels, then start afresh
+constexpr size_t kCacheTexelLimit = 8u << 20; // 64 MB of decoded texels, then start afresh
 
-uint32_t expand(uint32_t v, int bits) {
-    // Bit replication: the top bits fill the low ones, so full scale maps to 255.
-    uint32_t x = v << (8 - bits);
-    for (int filled = bits; filled < 8; filled += bits)
-        x |= x >> filled;
-    return x & 0xFF;
+// Bit replication: the top bits fill the low ones, so full scale maps to 255.
+constexpr uint32_t expand(uint32_t v, int bits) {
+    switch (bits) {
+    case 2:
+        return v * 0x55;
+    case 3:
+        return (v << 5) | (v << 2) | (v >> 1);
+    case 4:
+        return v * 0x11;
+    case 5:
+        return (v << 3) | (v >> 2);
+    case 6:
+        return (v << 2) | (v >> 4);
+    default:
+        return v;
+    }
 }
 
 uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
@@ -64,7 +74,7 @@ uint32_t nccColour(const GuNccTable& t, uint32_t texel) {
 }
 
 // One texel of memory in a format, to ARGB 8888.
-uint32_t decodeTexel(int format, uint32_t v, const Board& b, const GuNccTable& ncc) {
+inline uint32_t decodeTexel(int format, uint32_t v, const Board& b, const GuNccTable& ncc) {
     switch (format) {
     case GR_TEXFMT_RGB_332:
         return argb(255, expand(v >> 5, 3), expand((v >> 2) & 7, 3), expand(v & 3, 2));
@@ -117,6 +127,19 @@ bool formatHasAlpha(int format) {
     }
 }
 
+// One row of 16-bit texels, widened; the format is fixed so the decode has no switch per texel.
+template <int FORMAT>
+void wideRow(const uint8_t* row, int w, uint64_t* out, const Board& b, const GuNccTable& ncc) {
+    for (int x = 0; x < w; ++x)
+        out[x] = widenTexel(decodeTexel(FORMAT, uint32_t(row[2 * x] | row[2 * x + 1] << 8), b, ncc));
+}
+using WideRowFn = void (*)(const uint8_t*, int, uint64_t*, const Board&, const GuNccTable&);
+constexpr WideRowFn kWideRows[] = {
+    wideRow<GR_TEXFMT_ARGB_8332>, wideRow<GR_TEXFMT_AYIQ_8422>, wideRow<GR_TEXFMT_RGB_565>,
+    wideRow<GR_TEXFMT_ARGB_1555>, wideRow<GR_TEXFMT_ARGB_4444>, wideRow<GR_TEXFMT_ALPHA_INTENSITY_88>,
+    wideRow<GR_TEXFMT_AP_88>,
+};
+
 uint64_t tableKeyFor(const Board& b, int format) {
     switch (format) {
     case GR_TEXFMT_YIQ_422:
@@ -150,12 +173,25 @@ Texture currentTexture() {
         e.hasAlpha = formatHasAlpha(r.sourceFormat);
         e.width = w;
         e.height = h;
-        e.texels.resize(size_t(w) * h);
+        const int stride = w + 1;
+        e.texels.resize(size_t(stride) * (h + 1));
         const uint8_t* src = b.texMemory + r.sourceAddress;
         const GuNccTable& ncc = b.ncc[r.nccSelect];
-        for (int i = 0; i < w * h; ++i) {
-            uint32_t v = bpp == 1 ? src[i] : uint32_t(src[2 * i] | src[2 * i + 1] << 8);
-            e.texels[size_t(i)] = decodeTexel(r.sourceFormat, v, b, ncc);
+        // 8-bit formats go through a table of their 256 texels.
+        uint64_t table[256];
+        if (bpp == 1)
+            for (uint32_t v = 0; v < 256; ++v)
+                table[v] = widenTexel(decodeTexel(r.sourceFormat, v, b, ncc));
+        for (int y = 0; y <= h; ++y) {
+            const uint8_t* row = src + (y & (h - 1)) * w * bpp;
+            uint64_t* out = e.texels.data() + size_t(y) * stride;
+            if (bpp == 1) {
+                for (int x = 0; x < w; ++x)
+                    out[x] = table[row[x]];
+            } else {
+                kWideRows[r.sourceFormat - GR_TEXFMT_ARGB_8332](row, w, out, b, ncc);
+            }
+            out[w] = out[0];
         }
         if (gCachedTexels + e.texels.size() > kCacheTexelLimit) clearTextureCache();
         gCachedTexels += e.texels.size();
@@ -166,6 +202,7 @@ Texture currentTexture() {
     t.texels = e.texels.data();
     t.width = e.width;
     t.height = e.height;
+    t.stride = e.width + 1;
     t.longSide = std::max(e.width, e.height);
     t.hasAlpha = e.hasAlpha;
     return t;

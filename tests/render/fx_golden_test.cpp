@@ -15,7 +15,7 @@ namespace {
 
 // Reviewed by eye against tests/golden/render/fx_shadow_burst.png. Regenerate both with
 // VUZ_UPDATE_GOLDEN=1 only after looking at the new picture.
-constexpr const char* kGoldenHash = "51923dad016aa69c";
+constexpr const char* kGoldenHash = "bb9e0680c127e7ac";
 
 // The ground the shadow probe finds: the plane z = 0, tilted a little toward the camera.
 void groundProbe(CollisionProbe* probe, GameState*) {

@@ -15,7 +15,7 @@ using modelfix::openBoard;
 
 // Reviewed by eye against tests/golden/render/model_jointed_mirrored.png. Regenerate both with
 // VUZ_UPDATE_GOLDEN=1 only after looking at the new picture.
-constexpr const char* kGoldenHash = "5648faff58a8c360";
+constexpr const char* kGoldenHash = "93e50cd1bb70f204";
 
 TEST(ModelGolden, AnimatedLitFigureAndItsMirroredCopy) {
     modelfix::DrawScene s;
@@ -49,7 +49,7 @@ TEST(ModelGolden, AnimatedLitFigureAndItsMirroredCopy) {
 }
 
 // Reviewed by eye against tests/golden/render/model_static_surface_cut.png.
-constexpr const char* kSurfaceCutHash = "44e24925af8c6b04";
+constexpr const char* kSurfaceCutHash = "e8afe28af3384d98";
 
 // A static, flat-lit box drawn per segment, and the same box sunk into a tilted surface: the part below
 // the surface is drawn semi-transparent.

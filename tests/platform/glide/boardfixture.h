@@ -9,25 +9,13 @@
 #include <vector>
 
 #include "game/core/addr32.h"
+#include "game/3dfx/glidestate.h"
 #include "platform/glide/glide.h"
 
 namespace boardtest {
 
 // The fixed state the game sets once the window is open.
-inline void gameStartState() {
-    grTexMipMapMode(GR_TMU0, GR_MIPMAP_DISABLE, FXFALSE);
-    grDepthBufferMode(GR_DEPTHBUFFER_DISABLE);
-    grDepthMask(FXTRUE);
-    grCullMode(GR_CULL_DISABLE);
-    grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_BILINEAR, GR_TEXTUREFILTER_BILINEAR);
-    grAlphaCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_ONE, GR_COMBINE_LOCAL_CONSTANT,
-                   GR_COMBINE_OTHER_TEXTURE, FXFALSE);
-    grTexCombineFunction(GR_TMU0, GR_TEXTURECOMBINE_DECAL);
-    grTexCombineFunction(GR_TMU1, GR_TEXTURECOMBINE_ZERO);
-    grChromakeyMode(GR_CHROMAKEY_ENABLE);
-    grChromakeyValue(0);
-    grFogMode(GR_FOG_DISABLE);
-}
+inline void gameStartState() { setGlideStartState(); }
 
 inline void openBoard() {
     glideReset();

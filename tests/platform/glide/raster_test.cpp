@@ -160,19 +160,17 @@ TEST_F(Raster, InBetweenColoursDitherInAFourByFourPattern) {
             EXPECT_EQ(backPixel(x, y), backPixel(x & 3, y & 3));
         }
     EXPECT_EQ(ones, 128);
-    // A darker value sets fewer pixels, a lighter one more.
-    flatOpaque(2, 0, 0);
-    rect(0, 0, 4, 4);
-    int dark = 0;
-    for (int i = 0; i < 16; ++i)
-        dark += backPixel(i & 3, i >> 2) >> 11;
-    flatOpaque(6, 0, 0);
-    rect(0, 0, 4, 4);
-    int light = 0;
-    for (int i = 0; i < 16; ++i)
-        light += backPixel(i & 3, i >> 2) >> 11;
-    EXPECT_LT(dark, 8);
-    EXPECT_GT(light, 8);
+    // A darker value sets fewer pixels of a cell, a lighter one more.
+    auto setInCell = [](int red) {
+        flatOpaque(red, 0, 0);
+        rect(0, 0, 4, 4);
+        int n = 0;
+        for (int i = 0; i < 16; ++i)
+            n += backPixel(i & 3, i >> 2) >> 11;
+        return n;
+    };
+    EXPECT_LT(setInCell(2), 8);
+    EXPECT_GT(setInCell(6), 8);
 }
 
 // 8 x 8 RGB565 texture (LOD 8): texels 0..3 of each row black, 4..7 white.
@@ -466,6 +464,7 @@ struct Mode {
     int aFunc, aFactor, aLocal, aOther;
     bool textured, key, bilinear, perspective;
     int format;
+    int aspect = GR_ASPECT_1x1;
 };
 
 const Mode kModes[] = {
@@ -483,6 +482,11 @@ const Mode kModes[] = {
     {"flat", 3, 4, 0, 1, 0, 1, 2, false, false, true, false, 0},
     {"flat semi", 3, 1, 1, 1, 0, 1, 2, false, false, true, false, 0},
     {"gouraud additive", 2, 4, 4, 1, 0, 1, 2, false, false, true, false, 0},
+    {"wide texture", 7, 1, 5, 1, 0, 1, 2, true, true, true, false, GR_TEXFMT_RGB_565, GR_ASPECT_4x1},
+    {"perspective blended keyed", 7, 1, 4, 1, 0, 1, 2, true, true, true, true, GR_TEXFMT_RGB_565},
+    {"perspective point", 7, 1, 5, 1, 0, 1, 2, true, true, false, true, GR_TEXFMT_RGB_565},
+    {"perspective alpha texture", 6, 1, 5, 3, 4, 1, 0, true, false, true, true, GR_TEXFMT_ARGB_4444},
+    {"tall texture blended", 6, 1, 4, 1, 0, 0, 2, true, false, true, false, GR_TEXFMT_RGB_565, GR_ASPECT_1x8},
 };
 
 class SpanVersusReference : public BoardTest, public ::testing::WithParamInterface<Mode> {};
@@ -496,7 +500,7 @@ TEST_P(SpanVersusReference, SamePixelsOnRandomTriangles) {
         t = uint16_t(byte(rng) << 8 | byte(rng));
     for (size_t i = 0; i < texels.size(); i += 5)
         texels[i] = 0; // some key-coloured texels
-    if (m.textured) useTexture(0, GR_LOD_64, GR_ASPECT_1x1, m.format, texels);
+    if (m.textured) useTexture(0, GR_LOD_64, m.aspect, m.format, texels);
     guColorCombineFunction(m.preset);
     grAlphaBlendFunction(m.blendSrc, m.blendDst, GR_BLEND_ZERO, GR_BLEND_ZERO);
     grAlphaCombine(m.aFunc, m.aFactor, m.aLocal, m.aOther, FXFALSE);

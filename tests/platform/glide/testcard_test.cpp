@@ -15,7 +15,7 @@ using namespace boardtest;
 
 namespace {
 
-constexpr const char* kTestCardHash = "429eefcdd4ba3ee0";
+constexpr const char* kTestCardHash = "5b1fd4ff67904f04";
 
 uint32_t gNextAddress = 0;
 
