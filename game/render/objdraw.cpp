@@ -15,6 +15,7 @@
 #include "game/render/model.h"
 #include "game/render/primpacket.h"
 #include "game/render/segxform.h"
+#include "game/render/shadow.h"
 #include "game/render/surfacecut.h"
 
 ColorRGB instanceOutlineColour;
@@ -83,7 +84,8 @@ const uint8_t* levelBytes(uint32_t offset, uint32_t size) {
     return ptr32<const uint8_t>(addr32(gGameState->levelHeader) + offset, size);
 }
 
-// Normalises by the approximate length (30 largest + 12 middle + 9 smallest) / 8 to 16384 / 8 x 8.
+} // namespace
+
 void approxNormalise(int32_t v[3]) {
     int32_t a[3] = {std::abs(v[0]), std::abs(v[1]), std::abs(v[2])};
     std::sort(a, a + 3);
@@ -92,8 +94,6 @@ void approxNormalise(int32_t v[3]) {
     for (int k = 0; k < 3; ++k)
         v[k] = int32_t(int64_t(v[k]) * 16384 / len);
 }
-
-} // namespace
 
 void matrixReflect(MatrixRecord* out, const MatrixRecord* in, const uint8_t* plane) {
     const int32_t n[3] = {rdI16(plane + 0), rdI16(plane + 2), rdI16(plane + 4)};
@@ -352,6 +352,7 @@ void drawInstances(GameState* gameState, OrderingTable* orderingTable) {
             if ((obj->flags & OBJ_ALWAYS_IN_VIEW) && gameState->mirrorPlane != nullptr)
                 drawInstanceModel(obj, view, projected, buffer, orderingTable,
                                   static_cast<const uint8_t*>(gameState->mirrorPlane));
+            if (obj->flags2 & OBJ2_CASTS_SHADOW) drawInstanceShadow(view, obj, buffer, orderingTable);
             if (obj->draw != nullptr) obj->draw(view, obj, projected, buffer, orderingTable);
             gameState->instancesDrawn += 1;
         }

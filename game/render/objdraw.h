@@ -58,4 +58,7 @@ void matrixLookAlong(MatrixRecord* out, const int16_t direction[3]);
 void matrixLookAlongAt(MatrixRecord* out, const int16_t direction[3], const int16_t point[3]);
 
 void setInstanceMatrix(const Object* obj);
+// Scales a vector by its approximate length ((30 largest + 12 middle + 9 smallest) / 8): each component
+// x 16384 / length, which makes a unit vector about 4096 long; a zero vector stays zero.
+void approxNormalise(int32_t v[3]);
 void setAmbientFromLevel(const LevelHeader* levelHeader);

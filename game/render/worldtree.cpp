@@ -234,7 +234,10 @@ void leafMarkInstances(Addr32 instanceLeaf) {
                 head = &sMarkLists->coneVisible;
             else
                 continue;
-            listLink(head, reinterpret_cast<ListNode*>(light));
+            // A parked light is still linked on its parked list: take it off before it moves.
+            ListNode* node = reinterpret_cast<ListNode*>(light);
+            if ((flags & LIGHT_PARK) && node->prev != 0) listUnlink(node);
+            listLink(head, node);
             wr8(light + kLightFlagsOffset, flags | LIGHT_LISTED);
         }
     }

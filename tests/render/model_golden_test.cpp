@@ -6,32 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/3dfx/glidestate.h"
-#include "game/3dfx/packetdraw.h"
-#include "platform/glide/glide.h"
-#include "platform/headless/framecapture.h"
-#include "render/model_fixture.h"
-#include "support/golden.h"
+#include "render/golden_board.h"
 
 namespace {
 
-bool openBoard() {
-    glideReset();
-    packetTranslatorReset();
-    if (!grSstWinOpen(0, GR_RESOLUTION_512x384, GR_REFRESH_75Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2,
-                      0))
-        return false;
-    setGlideStartState();
-    return true;
-}
-
-// Draws the scene's ordering table, presents it and compares the frame with its golden.
-void expectGoldenFrame(const modelfix::DrawScene& s, const std::string& name, const char* expected) {
-    drawOrderingTable(s.entry(kOrderingTableEntries - 1));
-    grBufferSwap(0);
-    ::expectGoldenFrame(name.c_str(), expected);
-    glideReset();
-}
+using modelfix::expectGoldenFrame;
+using modelfix::openBoard;
 
 // Reviewed by eye against tests/golden/render/model_jointed_mirrored.png. Regenerate both with
 // VUZ_UPDATE_GOLDEN=1 only after looking at the new picture.

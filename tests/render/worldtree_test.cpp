@@ -286,6 +286,29 @@ TEST(RenderMarkVisible, ListsLightsOfVisibleLeavesOnce) {
     EXPECT_EQ(flags(3), 0) << "a record of neither kind is left alone";
 }
 
+// A light parked while its sphere was out of view may sit in a visible leaf: it moves to the visible
+// list and leaves the parked list whole.
+TEST(RenderMarkVisible, ParkedLightInAVisibleLeafLeavesTheParkedList) {
+    InstanceScene s;
+    ImageWriter w;
+    w.place(64);
+    const uint32_t before = writeLight(w, LIGHT_POINT | LIGHT_PARK);
+    const uint32_t parked = writeLight(w, LIGHT_POINT | LIGHT_PARK);
+    const uint32_t after = writeLight(w, LIGHT_POINT | LIGHT_PARK);
+    const uint32_t leaf = writeInstanceLeaf(w, {0, -1000, 0, 8000}, {}, {parked});
+    const uint32_t tree = writeWorldTree(w, 0, 0, leaf);
+    const Addr32 image = loadImageInArena(w);
+    for (uint32_t l : {after, parked, before})
+        listLink(&s.lists->pointParked, ptr32<ListNode>(image + l));
+    renderMarkVisible(image + tree, &s.camera, s.lists);
+    EXPECT_EQ(addr32(listFirst(&s.lists->pointVisible)), image + parked);
+    EXPECT_EQ(listCount(&s.lists->pointVisible), 1);
+    ASSERT_EQ(listCount(&s.lists->pointParked), 2);
+    EXPECT_EQ(addr32(listFirst(&s.lists->pointParked)), image + before);
+    EXPECT_EQ(listFirst(&s.lists->pointParked)->next, image + after);
+    EXPECT_EQ(ptr32<ListNode>(image + after)->prev, image + before);
+}
+
 TEST(RenderMarkVisible, WorldWithoutInstanceTreeSpawnsNothing) {
     InstanceScene s;
     InstanceWorld iw(false);
