@@ -118,12 +118,7 @@ int16_t scaled(int16_t value, int32_t percent) {
 }
 
 void drops(Object* obj, int32_t count) {
-    const ObjectDef* def = obj->def;
-    if (def != nullptr && def->scriptRow() == -1 && def->typeData() != 0)
-        count = int32_t(*ptr32<uint32_t>(def->typeData()));
-    if (count == -1) return;
-    if (count > 1000) count = count % 1000 + 1 + randRange(3);
-    if (count > 10) count = 0;
+    count = objectDropCount(obj, count);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t dx = randRange(30) - 15;
         const int32_t dy = randRange(30) - 15;
@@ -219,7 +214,28 @@ void installDeathOperation(Object* obj, ObjectOp op, int32_t mode, int32_t count
     obj->collide = nullptr;
 }
 
+// The registry row `row`, or null past the registry's end row.
+const ObjectScript* registryRow(int16_t row) {
+    for (int16_t i = 0; i <= row; ++i) {
+        const ObjectScript& r = ObjectScriptTable[i];
+        if (r.name == nullptr && r.theme == nullptr && r.init == nullptr && r.process == nullptr &&
+            r.collide == nullptr)
+            return nullptr;
+    }
+    return row >= 0 ? &ObjectScriptTable[row] : nullptr;
+}
+
 } // namespace
+
+int32_t objectDropCount(const Object* obj, int32_t count) {
+    const ObjectDef* def = obj->def;
+    if (def != nullptr && def->scriptRow() == -1 && def->typeData() != 0)
+        count = int32_t(*ptr32<uint32_t>(def->typeData()));
+    if (count < 0) return 0;
+    if (count > 1000) count = count % 1000 + 1 + randRange(3);
+    if (count > 10) count = 0;
+    return count;
+}
 
 Object* objectSpawnFromPlacement(Placement* placement) {
     if (placement == nullptr) return nullptr;
@@ -538,13 +554,13 @@ void objectsResetForRestart(Placement* placements, uint32_t count) {
             continue;
         }
         p.setFlags(p.flags() | PLACE_PRE_INIT);
-        const ObjectScript* table = ObjectScriptTable;
-        if (table != nullptr && table[row].init != nullptr && !(gs->stateFlags & STATE_FREEZE)) {
+        const ObjectScript* script = registryRow(row);
+        if (script != nullptr && script->init != nullptr && !(gs->stateFlags & STATE_FREEZE)) {
             // The init runs on a zeroed scratch record that knows only its Placement.
             Object scratch;
             std::memset(static_cast<void*>(&scratch), 0, sizeof scratch);
             scratch.placement = &p;
-            table[row].init(&scratch, gs);
+            script->init(&scratch, gs);
         }
         p.setFlags(p.flags() & ~PLACE_PRE_INIT);
     }

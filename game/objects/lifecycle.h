@@ -27,6 +27,11 @@ void objectKillUnlessDead(Object* obj);
 void objectKillEx(Object* obj, int32_t mode, int32_t count);
 void objectKillMode5(Object* obj);
 
+// How many collectibles a kill drops: a script-less type with type data drops the first word of its
+// type data, any other the given count (-1: none); above 1000 it is count mod 1000 plus 1 to 3 at
+// random, and anything still above 10 drops nothing.
+int32_t objectDropCount(const Object* obj, int32_t count);
+
 // Per-frame operations the kills install.
 void objectDeathMotion(Object* obj, GameState* gameState);
 void objectStartShrink(Object* obj);
