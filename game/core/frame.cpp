@@ -227,7 +227,9 @@ void frameTick(GameState* gs) {
 }
 
 void gameFrame(GameState* gs) {
-    const bool paused = gs->gameMode == GAME_MODE_PAUSE;
+    // The world steps marked below stand still while the game is paused (read at each step: the pause
+    // key may change the mode within the frame).
+    const auto paused = [gs] { return gs->gameMode == GAME_MODE_PAUSE; };
     gs->drawParity = 1 - gs->drawParity;
     const uint32_t parity = gs->drawParity & 1;
     gSteps.matrixArenaReset(gs);
@@ -242,16 +244,16 @@ void gameFrame(GameState* gs) {
     if (player == nullptr || playerMovementMode(player) != PLAYER_MODE_HELD) gSteps.playerUpdate(gs);
     gSteps.cinematicPad(gs);
     playerCameraWord = 0;
-    if (!paused) gSteps.particlesUpdate(gs);
+    if (!paused()) gSteps.particlesUpdate(gs);
     gSteps.animClock(gs);
     gSteps.objectPass(gs);
     gSteps.sweep(gs);
     gSteps.voiceTriggers(gs);
     gSteps.segmentMatrices(gs);
-    if (!(gs->stateFlags & (STATE_FREEZE | STATE_ONE_FRAME)) && !paused) gSteps.events(gs);
-    if (!paused) gSteps.collisions(gs);
+    if (!(gs->stateFlags & (STATE_FREEZE | STATE_ONE_FRAME)) && !paused()) gSteps.events(gs);
+    if (!paused()) gSteps.collisions(gs);
     gSteps.shadows(gs);
-    if (!paused) gSteps.playerInteract(gs);
+    if (!paused()) gSteps.playerInteract(gs);
     gSteps.sweep(gs);
     gSteps.camera(gs);
     gSteps.gameModeUpdate(gs);

@@ -131,6 +131,16 @@ class Frame : public ::testing::Test {
         sysSetBackend(nullptr);
     }
 
+    // From now on the table walk of each frame is recorded instead of drawn: its packets in order.
+    static const std::vector<Addr32>& recordDrawnPackets() {
+        static std::vector<Addr32> drawn;
+        drawn.clear();
+        FrameSteps steps = recordingSteps();
+        steps.drawTable = [](GameState* g) { drawn = packets(g->orderingTable); };
+        frameSetSteps(steps);
+        return drawn;
+    }
+
     // Every packet chained from the far end of a table, in drawing order.
     static std::vector<Addr32> packets(OrderingTable* table) {
         std::vector<Addr32> out;
@@ -221,12 +231,7 @@ TEST_F(Frame, ExitRequestDrawsNothingAndKeepsTheParity) {
 
 TEST_F(Frame, ScreenClearTakesTheFarEndWithTheParitysRow) {
     GameState* gs = gGameState;
-    std::vector<Addr32> drawn;
-    static std::vector<Addr32>* sDrawn;
-    sDrawn = &drawn;
-    FrameSteps steps = recordingSteps();
-    steps.drawTable = [](GameState* g) { *sDrawn = packets(g->orderingTable); };
-    frameSetSteps(steps);
+    const std::vector<Addr32>& drawn = recordDrawnPackets();
     for (int frame = 0; frame < 2; ++frame) {
         gameFrame(gs);
         ASSERT_EQ(drawn.size(), 1u);
@@ -242,12 +247,7 @@ TEST_F(Frame, WhiteFlashAndTintAreLinkedAtTheNearEnd) {
     for (Addr32& a : flashPackets)
         a = space32::allocStatic(prim::kFlatTriSize);
     tintPacket = space32::allocStatic(prim::kFlatQuadSize);
-    std::vector<Addr32> drawn;
-    static std::vector<Addr32>* sDrawn;
-    sDrawn = &drawn;
-    FrameSteps steps = recordingSteps();
-    steps.drawTable = [](GameState* g) { *sDrawn = packets(g->orderingTable); };
-    frameSetSteps(steps);
+    const std::vector<Addr32>& drawn = recordDrawnPackets();
 
     gs->gameFlags |= GAME_WHITE_FLASH;
     gs->camera->tintCounter = 3;
