@@ -9,8 +9,8 @@
 
 #include "game/core/diag.h"
 #include "game/core/frame.h"
-#include "game/core/statehash.h"
 #include "game/core/startup.h"
+#include "game/core/statehash.h"
 #include "platform/headless/headless.h"
 #include "platform/sys/window.h"
 #if VUZ_HAVE_SDL2

@@ -196,13 +196,13 @@ void linkStatic(Addr32 entry, Addr32 packet, uint32_t sizeWord) {
 } // namespace
 
 FrameSteps frameDefaultSteps() {
-    return {stepInputPoll,    matrixArenaReset,   stepPlayerUpdate,  stepCinematicPad,  stepParticlesUpdate,
-            stepAnimClock,    stepObjectPass,      stepSweep,         stepVoiceTriggers, stepSegmentMatrices,
-            stepEvents,       stepCollisions,      stepShadows,       stepPlayerInteract, stepCamera,
-            stepGameModeUpdate, stepAnimTextures,  stepVisibility,    stepOverlays,      stepTransition,
-            stepBackground,   stepInstances,       stepCull,          stepCollectLeaves, stepWorld,
-            stepMarkVisible,  stepParticlesDraw,   stepWarp,          stepBigText,       stepCredits,
-            stepDrawTable,    stepSmallText,       stepPresent};
+    return {stepInputPoll,      matrixArenaReset,  stepPlayerUpdate, stepCinematicPad,   stepParticlesUpdate,
+            stepAnimClock,      stepObjectPass,    stepSweep,        stepVoiceTriggers,  stepSegmentMatrices,
+            stepEvents,         stepCollisions,    stepShadows,      stepPlayerInteract, stepCamera,
+            stepGameModeUpdate, stepAnimTextures,  stepVisibility,   stepOverlays,       stepTransition,
+            stepBackground,     stepInstances,     stepCull,         stepCollectLeaves,  stepWorld,
+            stepMarkVisible,    stepParticlesDraw, stepWarp,         stepBigText,        stepCredits,
+            stepDrawTable,      stepSmallText,     stepPresent};
 }
 
 void frameSetSteps(const FrameSteps& steps) {
@@ -291,10 +291,12 @@ void renderFrame(GameState* gs) {
             p[prim::kColour + 2] = gs->tint[2];
             linkStatic(nearEntry(gs), tintPacket, kTintLinkWord);
         }
-        const bool plainClear = gs->transitionType < 5 || gs->transitionType == 11 || gs->transitionCounter == 0;
+        const bool plainClear =
+            gs->transitionType < 5 || gs->transitionType == 11 || gs->transitionCounter == 0;
         if (plainClear || transitionClearPacket == 0) {
             if (screenClearPacket != 0) {
-                wr16(ptr32<uint8_t>(screenClearPacket, prim::kFillRectSize) + 14, uint16_t(gs->drawParity * 384));
+                wr16(ptr32<uint8_t>(screenClearPacket, prim::kFillRectSize) + 14,
+                     uint16_t(gs->drawParity * 384));
                 linkStatic(farEntry(gs), screenClearPacket, kScreenClearLinkWord);
             }
         } else {
@@ -325,20 +327,26 @@ void checkPauseKey(GameState* gs) {
     if ((gs->pads[0].pressed & kPadMenu) &&
         (!(gs->stateFlags & STATE_NORMAL_PLAY) || (gs->cheatFlags & kCheatMenuInPlay))) {
         switch (gs->gameMode) {
-        case GAME_MODE_PLAY: gs->gameMode = GAME_MODE_DEBUG_MENU; break;
+        case GAME_MODE_PLAY:
+            gs->gameMode = GAME_MODE_DEBUG_MENU;
+            break;
         case GAME_MODE_FROZEN:
             shellLeaveFrozen();
             gs->gameMode = GAME_MODE_PLAY;
             break;
-        case GAME_MODE_PAUSE: break;
-        default: leavePause(gs); break;
+        case GAME_MODE_PAUSE:
+            break;
+        default:
+            leavePause(gs);
+            break;
         }
     }
     shellPauseFrame();
-    if ((gs->rawPads[0].pressed & kPadPause) && (gs->stateFlags & STATE_NORMAL_PLAY) && gs->warpCounter == 0 &&
-        gs->gameMode == GAME_MODE_PLAY) {
+    if ((gs->rawPads[0].pressed & kPadPause) && (gs->stateFlags & STATE_NORMAL_PLAY) &&
+        gs->warpCounter == 0 && gs->gameMode == GAME_MODE_PLAY) {
         const int32_t mode = player != nullptr ? playerMovementMode(player) : PLAYER_MODE_NORMAL;
-        if (mode != PLAYER_MODE_DYING && mode != PLAYER_MODE_DEATH_WAIT && mode != PLAYER_MODE_WARP) pauseEnter(gs);
+        if (mode != PLAYER_MODE_DYING && mode != PLAYER_MODE_DEATH_WAIT && mode != PLAYER_MODE_WARP)
+            pauseEnter(gs);
     }
     if ((gs->pads[0].held & kPadHoldPlayer) && player != nullptr) player->flags |= kPlayerHoldFlag;
 }
@@ -357,8 +365,10 @@ void setNextLevel(const char*, const char* levelName, GameState* gs) {
     sfxStopAll();
     std::snprintf(gs->soundBankPath, sizeof gs->soundBankPath, "%s\\audio\\%s.tad", dataDirectory, levelName);
     std::snprintf(gs->levelBasePath, sizeof gs->levelBasePath, "%s\\level\\%s", dataDirectory, levelName);
-    std::snprintf(gs->levelImagePath, sizeof gs->levelImagePath, "%s\\level\\%s.dfx", dataDirectory, levelName);
-    std::snprintf(gs->texturePackPath, sizeof gs->texturePackPath, "%s\\level\\%s.vfx", dataDirectory, levelName);
+    std::snprintf(gs->levelImagePath, sizeof gs->levelImagePath, "%s\\level\\%s.dfx", dataDirectory,
+                  levelName);
+    std::snprintf(gs->texturePackPath, sizeof gs->texturePackPath, "%s\\level\\%s.vfx", dataDirectory,
+                  levelName);
     gs->previousLevel = gs->currentLevel;
     gs->currentLevel = uint8_t(levelFindByName(levelName));
     gs->levelChanged = 1;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "game/3dfx/glidestate.h"
 #include "game/audio/voice.h"
 #include "game/camera/camera.h"
 #include "game/core/diag.h"
@@ -23,7 +24,6 @@
 #include "game/render/primpacket.h"
 #include "game/render/renderstubs.h"
 #include "game/shell/shell.h"
-#include "game/3dfx/glidestate.h"
 #include "platform/sys/window.h"
 
 const LevelInfo levelTable[kLevelTableRows] = {
@@ -120,7 +120,8 @@ void prepareStaticPackets(const uint8_t* clearColour) {
     static const uint8_t kBlack[3] = {0, 0, 0};
     static const uint8_t kWhite[3] = {255, 255, 255};
 
-    uint8_t* t = ptr32<uint8_t>(staticPacket(&transitionClearPacket, prim::kFlatQuadSize), prim::kFlatQuadSize);
+    uint8_t* t =
+        ptr32<uint8_t>(staticPacket(&transitionClearPacket, prim::kFlatQuadSize), prim::kFlatQuadSize);
     wr32(t + prim::kSize, 6);
     writeColour(t, clearColour);
     t[prim::kCode] = prim::FlatQuad;
@@ -227,7 +228,8 @@ int32_t levelFindByName(const char* name) {
 void allocPrimitiveBuffer() {
     gBlocks.objectList = memPackNew<ObjectList>();
     gBlocks.objectPool = memPackNew<ObjectPool>();
-    gBlocks.renderLists = reinterpret_cast<RenderLists*>(ptr32<uint8_t>(memPackAlloc(kRenderListsBytes), kRenderListsBytes));
+    gBlocks.renderLists =
+        reinterpret_cast<RenderLists*>(ptr32<uint8_t>(memPackAlloc(kRenderListsBytes), kRenderListsBytes));
     gBlocks.projectedVertices = ptr32<uint8_t>(memPackAlloc(kProjectedVertexBytes), kProjectedVertexBytes);
     fxSystemStore = memPackAlloc(kFxSystemBytes);
     visibleLeafList = memPackAlloc(kVisibleLeafListBytes);
@@ -247,7 +249,8 @@ void loadLevel(const char* levelImagePath, const char* texturePackPath, GameStat
     hudInit();
     gs->levelHeader = reinterpret_cast<LevelHeader*>(ptr32<uint8_t>(loadRelocatable(levelImagePath)));
     if (gs->levelExitRequest == 2) {
-        if (const Addr32 theme = levelPointer(gs, lvh::kTheme)) std::memcpy(ptr32<char>(theme, 8), "credits_", 8);
+        if (const Addr32 theme = levelPointer(gs, lvh::kTheme))
+            std::memcpy(ptr32<char>(theme, 8), "credits_", 8);
     }
     allocPrimitiveBuffer();
 
@@ -314,7 +317,8 @@ void loadLevel(const char* levelImagePath, const char* texturePackPath, GameStat
     gs->transitionType = 0;
     gs->transitionCounter = 30;
     gs->transitionLength = 30;
-    if ((gs->currentLevel >= 14 && gs->currentLevel <= 22) || (gs->currentLevel >= 26 && gs->currentLevel <= 29))
+    if ((gs->currentLevel >= 14 && gs->currentLevel <= 22) ||
+        (gs->currentLevel >= 26 && gs->currentLevel <= 29))
         gs->hintIndex = -1;
     runStartSignal(gs);
 

@@ -48,4 +48,3 @@ extern Addr32 flashPackets[2];
 // Loads a level: its texture pack and image (a missing or malformed file ends with "Unable to load
 // %s."), its memory, objects, player, camera, fog and start signal.
 void loadLevel(const char* levelImagePath, const char* texturePackPath, GameState* gs);
-

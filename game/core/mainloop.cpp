@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/3dfx/packetdraw.h"
 #include "game/audio/audio.h"
 #include "game/audio/movie.h"
 #include "game/audio/voice.h"
@@ -14,12 +15,11 @@
 #include "game/core/startup.h"
 #include "game/core/texmem.h"
 #include "game/core/window.h"
-#include "game/render/sinetable.h"
-#include "game/render/geometry.h"
-#include "game/render/primpacket.h"
-#include "game/3dfx/packetdraw.h"
 #include "game/objects/object.h"
 #include "game/player/player.h"
+#include "game/render/geometry.h"
+#include "game/render/primpacket.h"
+#include "game/render/sinetable.h"
 #include "game/render/textstub.h"
 #include "platform/glide/glide.h"
 #include "platform/sys/crt.h"

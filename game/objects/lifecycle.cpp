@@ -122,7 +122,8 @@ void drops(Object* obj, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         const int32_t dx = randRange(30) - 15;
         const int32_t dy = randRange(30) - 15;
-        spawnCollectibleDrop(obj, int16_t(obj->pos.x + dx), int16_t(obj->pos.y + dy), int16_t(obj->pos.z + 256));
+        spawnCollectibleDrop(obj, int16_t(obj->pos.x + dx), int16_t(obj->pos.y + dy),
+                             int16_t(obj->pos.z + 256));
     }
 }
 
@@ -141,10 +142,17 @@ void deathReaction(Object* obj, int32_t mode, int32_t count) {
     switch (kind) {
     case 2:
     case 5:
-    case 6: fxBurstModel(obj); break;
-    case 3: objectStartFade(obj); return;
-    case 4: objectStartShrink(obj); return;
-    default: break;
+    case 6:
+        fxBurstModel(obj);
+        break;
+    case 3:
+        objectStartFade(obj);
+        return;
+    case 4:
+        objectStartShrink(obj);
+        return;
+    default:
+        break;
     }
     drops(obj, count);
     objectKill(obj);
@@ -198,7 +206,8 @@ void ring(int16_t x, int16_t y, int16_t z, int32_t frame) {
     const int32_t r = 75 - 3 * frame;
     for (int k = 0; k < 12; ++k) {
         const int32_t s = kRingSin[k], c = kRingSin[(k + 3) % 12];
-        fxSparkle(int16_t(x + r * s / 4096), int16_t(y + r * c / 4096), z, 110 - 3 * frame, sparkleModel(k & 1));
+        fxSparkle(int16_t(x + r * s / 4096), int16_t(y + r * c / 4096), z, 110 - 3 * frame,
+                  sparkleModel(k & 1));
     }
 }
 
@@ -306,7 +315,8 @@ Object* objectSpawnPlacementByName(ObjectDef* def, GameState* gameState) {
     const void* name = ptr32<uint8_t>(def->objectName(), 8);
     for (uint32_t i = 0; i < count; ++i) {
         const ObjectDef* d = ptr32<ObjectDef>(placements[i].def());
-        if (d != nullptr && d->objectName() != 0 && objectNameEquals(ptr32<uint8_t>(d->objectName(), 8), name))
+        if (d != nullptr && d->objectName() != 0 &&
+            objectNameEquals(ptr32<uint8_t>(d->objectName(), 8), name))
             return objectSpawnFromPlacement(&placements[i]);
     }
     return nullptr;
@@ -363,11 +373,13 @@ void objectProcessAll(ObjectList* list) {
                 if (df & DEF_KEYS_TOGGLE_AT_END) {
                     obj->flags |= OBJ_KEEP_ALIVE;
                     if (p != nullptr && keySetFinished(ks, ks->cursor(0), ks->cursor(1), ks->cursor(2)))
-                        p->setFlags(direction == 1 ? p->flags() | PLACE_KEYS_AT_END : p->flags() & ~PLACE_KEYS_AT_END);
+                        p->setFlags(direction == 1 ? p->flags() | PLACE_KEYS_AT_END
+                                                   : p->flags() & ~PLACE_KEYS_AT_END);
                 }
                 if (objectEvalKeys(obj, ks->cursor(0), ks->cursor(1), ks->cursor(2), direction) > 0) {
                     if (obj->flags2 & OBJ2_KEY_SOUND) {
-                        if (gObjectServices.sfxStopVoice != nullptr) gObjectServices.sfxStopVoice(obj->keySoundHandle());
+                        if (gObjectServices.sfxStopVoice != nullptr)
+                            gObjectServices.sfxStopVoice(obj->keySoundHandle());
                         obj->flags2 &= ~(OBJ2_KEY_SOUND | OBJ2_KEY_SOUND_B);
                     }
                     if (df & DEF_KEYS_TOGGLE_AT_END) {
@@ -547,7 +559,8 @@ void objectsResetForRestart(Placement* placements, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) {
         Placement& p = placements[i];
         ObjectDef* def = ptr32<ObjectDef>(p.def());
-        if (!(p.flags() & PLACE_KEYS_AT_END) || def == nullptr || (def->flags2() & DEF2_NO_PRE_INIT)) continue;
+        if (!(p.flags() & PLACE_KEYS_AT_END) || def == nullptr || (def->flags2() & DEF2_NO_PRE_INIT))
+            continue;
         const int16_t row = def->scriptRow();
         if (row < 1) {
             p.setFlags(p.flags() & ~PLACE_KEYS_AT_END);

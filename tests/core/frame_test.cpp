@@ -22,10 +22,10 @@ std::vector<std::string> gSteps;
 std::vector<uint32_t> gParityAtStep;
 
 // A fake for each step: records its name and the draw parity it ran with.
-#define RECORD(field)                                                                                  \
-    steps.field = [](GameState* gs) {                                                                  \
-        gSteps.push_back(#field);                                                                      \
-        gParityAtStep.push_back(gs->drawParity);                                                       \
+#define RECORD(field)                                                                                        \
+    steps.field = [](GameState* gs) {                                                                        \
+        gSteps.push_back(#field);                                                                            \
+        gParityAtStep.push_back(gs->drawParity);                                                             \
     }
 
 FrameSteps recordingSteps() {
@@ -66,13 +66,13 @@ FrameSteps recordingSteps() {
 }
 
 const std::vector<std::string> kUpdateSteps = {
-    "matrixArenaReset", "playerUpdate", "cinematicPad",  "particlesUpdate", "animClock",
-    "objectPass",       "sweep",        "voiceTriggers", "segmentMatrices", "events",
-    "collisions",       "shadows",      "playerInteract", "sweep",          "camera",
-    "gameModeUpdate"};
+    "matrixArenaReset", "playerUpdate", "cinematicPad", "particlesUpdate",
+    "animClock",        "objectPass",   "sweep",        "voiceTriggers",
+    "segmentMatrices",  "events",       "collisions",   "shadows",
+    "playerInteract",   "sweep",        "camera",       "gameModeUpdate"};
 const std::vector<std::string> kRenderSteps = {
-    "animTextures", "visibility", "overlays", "transition", "background", "instances", "cull",
-    "collectLeaves", "world", "markVisible", "particlesDraw", "warp", "bigText", "smallText"};
+    "animTextures",  "visibility", "overlays",    "transition",    "background", "instances", "cull",
+    "collectLeaves", "world",      "markVisible", "particlesDraw", "warp",       "bigText",   "smallText"};
 
 std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -162,8 +162,9 @@ TEST_F(Frame, RunsUpdateThenRenderInTheirFixedOrder) {
 TEST_F(Frame, WorldStepsStandStillInPauseButObjectsAndCameraRun) {
     gGameState->gameMode = GAME_MODE_PAUSE;
     gameFrame(gGameState);
-    EXPECT_EQ(gSteps, join(without(kUpdateSteps, {"particlesUpdate", "events", "collisions", "playerInteract"}),
-                           kRenderSteps));
+    EXPECT_EQ(gSteps,
+              join(without(kUpdateSteps, {"particlesUpdate", "events", "collisions", "playerInteract"}),
+                   kRenderSteps));
 }
 
 TEST_F(Frame, SkippedStepsFollowFlagsAndModes) {

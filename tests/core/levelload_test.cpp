@@ -33,9 +33,9 @@ TEST(LevelTable, FindsNamesInAnyCaseWithinTheirLength) {
     const struct {
         const char* name;
         int32_t row;
-    } cases[] = {{"MAP5", 30},      {"looney30", 0}, {"Horror4", 1}, {"final01", 29}, {"map7", -1},
-                 {"map8", -1},      {"", -1},        {"horror", -1},
-                 {"looney30looney30looney30looney30looney30looney30", -1}};
+    } cases[] = {{"MAP5", 30},    {"looney30", 0}, {"Horror4", 1},
+                 {"final01", 29}, {"map7", -1},    {"map8", -1},
+                 {"", -1},        {"horror", -1},  {"looney30looney30looney30looney30looney30looney30", -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(levelFindByName(c.name), c.row);
@@ -160,7 +160,8 @@ TEST_F(LevelLoad, LevelFromTheHubWaitsForAHintUnlessBonusOrBoss) {
     const struct {
         uint8_t previous, current;
         int32_t hintIndex;
-    } cases[] = {{kHubLevel, 1, 1}, {kHubLevel, 15, -1}, {kHubLevel, 27, -1}, {kHubLevel, kNoLevel, -1}, {3, 1, -1}};
+    } cases[] = {
+        {kHubLevel, 1, 1}, {kHubLevel, 15, -1}, {kHubLevel, 27, -1}, {kHubLevel, kNoLevel, -1}, {3, 1, -1}};
     load(demoLevelSpec());
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.current));

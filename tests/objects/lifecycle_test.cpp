@@ -74,7 +74,8 @@ TEST_F(Lifecycle, SpawnCopiesPlacementAndDefinitionFlags) {
     };
     std::vector<uint32_t> places;
     for (const auto& c : cases)
-        places.push_back(img.placement(img.objectDef(c.defFlags, "thing___", {}, c.defFlags2), 0, 0, 0, c.placeFlags));
+        places.push_back(
+            img.placement(img.objectDef(c.defFlags, "thing___", {}, c.defFlags2), 0, 0, 0, c.placeFlags));
     load();
     for (size_t i = 0; i < places.size(); ++i) {
         SCOPED_TRACE(i);
@@ -336,7 +337,8 @@ TEST_F(Lifecycle, DropCountsAreLimited) {
     obj.def->setScriptRow(0);
     const struct {
         int32_t count, low, high;
-    } cases[] = {{-1, 0, 0}, {0, 0, 0}, {3, 3, 3}, {10, 10, 10}, {11, 0, 0}, {1000, 0, 0}, {1005, 6, 8}, {1011, 0, 0}};
+    } cases[] = {{-1, 0, 0}, {0, 0, 0},    {3, 3, 3},    {10, 10, 10},
+                 {11, 0, 0}, {1000, 0, 0}, {1005, 6, 8}, {1011, 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         for (int i = 0; i < 20; ++i) {
@@ -383,11 +385,13 @@ bool gPreInitScratchClean = false;
 uint32_t gPreInitFlags = 0;
 void recordPreInit(Object* obj, GameState*) {
     gPreInitPlacement = obj->placement;
-    gPreInitScratchClean = obj->def == nullptr && obj->flags == 0 && obj->process == nullptr && obj->pos.x == 0;
+    gPreInitScratchClean =
+        obj->def == nullptr && obj->flags == 0 && obj->process == nullptr && obj->pos.x == 0;
     gPreInitFlags = obj->placement->flags();
 }
-const ObjectScript kPreInitRows[] = {
-    {"zero____", nullptr, nullptr, nullptr, nullptr}, {"door____", nullptr, recordPreInit, nullptr, nullptr}, {}};
+const ObjectScript kPreInitRows[] = {{"zero____", nullptr, nullptr, nullptr, nullptr},
+                                     {"door____", nullptr, recordPreInit, nullptr, nullptr},
+                                     {}};
 
 TEST_F(Lifecycle, RestartPreInitsEndedKeysAndClearsTheLevel) {
     const uint32_t door = img.objectDef(0, "door____");
@@ -412,9 +416,9 @@ TEST_F(Lifecycle, RestartPreInitsEndedKeysAndClearsTheLevel) {
     EXPECT_TRUE(gPreInitScratchClean);
     EXPECT_TRUE(gPreInitFlags & PLACE_PRE_INIT);
     EXPECT_EQ(pl[0].flags(), uint32_t(PLACE_KEYS_AT_END));
-    EXPECT_EQ(pl[1].flags(), 0u); // row below 1: keys no longer at their end
+    EXPECT_EQ(pl[1].flags(), 0u);                      // row below 1: keys no longer at their end
     EXPECT_EQ(pl[2].flags(), uint32_t(PLACE_SPAWNED)); // kept spawned
-    EXPECT_EQ(pl[3].flags() & PLACE_SPAWNED, 0u);       // had a live object
+    EXPECT_EQ(pl[3].flags() & PLACE_SPAWNED, 0u);      // had a live object
     EXPECT_EQ(list->activeHead, player);
     EXPECT_EQ(player->next, nullptr);
     EXPECT_EQ(pool->freeCount, kObjectPoolSize);

@@ -103,10 +103,10 @@ TEST_F(Geometry, EqualFogDistancesMoveFarByAQuarterOfNear) {
         uint16_t nearDist;
         int32_t a, b;
     } cases[] = {
-        {500, -2500, 5 * 4096},   // far 625
-        {3, -12, 4 * 4096},       // far 3, then 4
-        {0, 0, 4096},             // far 1
-        {65535, -32768, 20480},   // far 81918: 64-bit product, clamped
+        {500, -2500, 5 * 4096}, // far 625
+        {3, -12, 4 * 4096},     // far 3, then 4
+        {0, 0, 4096},           // far 1
+        {65535, -32768, 20480}, // far 81918: 64-bit product, clamped
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nearDist);

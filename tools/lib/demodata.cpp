@@ -44,9 +44,15 @@ LevelSpec demoLevelSpec() {
     s.start[1] = -600;
     s.start[2] = 200;
     LevelTypeSpec intro{"intro___", 0, 0, 6000, 8000, 4000, {{0, 0, 0, 0, {}}}};
-    LevelTypeSpec crate{"crate___", 0x8 | 0x10, 0, 6000, 8000, 4000, {{-300, 200, 0, 0, {}}, {300, 200, 0, 0, {}}}};
+    LevelTypeSpec crate{
+        "crate___", 0x8 | 0x10, 0, 6000, 8000, 4000, {{-300, 200, 0, 0, {}}, {300, 200, 0, 0, {}}}};
     LevelTypeSpec coin{"coin____", 0x10, 0, 6000, 8000, 4000, {{0, 400, 64, 0x4, {}}}};
-    LevelTypeSpec lift{"lift____", 0x8, 0, 6000, 8000, 4000,
+    LevelTypeSpec lift{"lift____",
+                       0x8,
+                       0,
+                       6000,
+                       8000,
+                       4000,
                        {{0, 800, 0, 0, {{30, 0, 800, 0}, {30, 0, 800, 300}, {0, 0, 800, 0}}}}};
     s.types = {intro, crate, coin, lift};
     return s;
@@ -119,7 +125,8 @@ std::vector<uint8_t> demoTexturePackFile() {
         for (int x = 0; x < 16; ++x) {
             const bool dark = ((x / 4) + (y / 4)) % 2 != 0;
             checker[size_t(y * 16 + x)] = dark ? Rgba{60, 60, 90, 255} : Rgba{200, 200, 220, 255};
-            stripes[size_t(y * 16 + x)] = (y / 2) % 2 != 0 ? Rgba{220, 120, 40, 255} : Rgba{250, 220, 90, 255};
+            stripes[size_t(y * 16 + x)] =
+                (y / 2) % 2 != 0 ? Rgba{220, 120, 40, 255} : Rgba{250, 220, 90, 255};
         }
     }
     pack.add(makeTexture(10, 4, 4, 3, checker)); // RGB 565, 16 x 16
