@@ -6,3 +6,11 @@ void voiceInit() {
     voiceState = 0;
 }
 void voiceUpdate() {}
+
+void voiceFrameTriggers(GameState*) {}
+void voiceReset() {}
+void voiceLevelStart(GameState*) {}
+void voiceClearPause() {}
+void voiceQueue(int32_t) {}
+void sfxStopAll() {}
+void soundRunAnimEvents(Object*) {}

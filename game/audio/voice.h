@@ -8,3 +8,18 @@ extern int32_t voiceState;
 
 void voiceInit();
 void voiceUpdate();
+
+struct GameState;
+struct Object;
+
+// Level voice-overs: the per-frame triggers, the level start and the pause state (no line plays yet).
+void voiceFrameTriggers(GameState* gs);
+void voiceReset();
+void voiceLevelStart(GameState* gs);
+void voiceClearPause();
+// Queues a line of a voice category.
+void voiceQueue(int32_t category);
+// Stops every sound effect.
+void sfxStopAll();
+// Sound events of an object's animation frame.
+void soundRunAnimEvents(Object* obj);

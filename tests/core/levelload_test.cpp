@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/camera/camera.h"
+#include "game/core/diag.h"
+#include "game/core/frame.h"
+#include "game/core/gamestate.h"
+#include "game/core/levelfile.h"
+#include "game/core/levelload.h"
+#include "game/core/mainloop.h"
+#include "game/core/mempack.h"
+#include "game/core/startup.h"
+#include "game/core/statehash.h"
+#include "game/core/texmem.h"
+#include "game/objects/object.h"
+#include "game/objects/script.h"
+#include "game/player/player.h"
+#include "game/render/geometry.h"
+#include "game/render/primpacket.h"
+#include "platform/glide/glide.h"
+#include "platform/headless/headless.h"
+#include "support/fakesys.h"
+#include "tools/lib/bytewriter.h"
+#include "tools/lib/demodata.h"
+
+namespace {
+
+TEST(LevelTable, FindsNamesInAnyCaseWithinTheirLength) {
+    const struct {
+        const char* name;
+        int32_t row;
+    } cases[] = {{"MAP5", 30},    {"looney30", 0}, {"Horror4", 1},
+                 {"final01", 29}, {"map7", -1},    {"map8", -1},
+                 {"", -1},        {"horror", -1},  {"looney30looney30looney30looney30looney30looney30", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(levelFindByName(c.name), c.row);
+    }
+}
+
+TEST(LevelTable, LookupsOutsideTheTableGiveRowZero) {
+    uint32_t rows = 0;
+    EXPECT_STREQ(levelTitle(-1, &rows), "out of toon");
+    EXPECT_EQ(rows, 31u);
+    EXPECT_STREQ(levelTitle(31), "out of toon");
+    EXPECT_STREQ(levelTitle(5), "the umpire strikes out");
+    EXPECT_STREQ(levelChannelName(13), "qoropolis");
+    EXPECT_STREQ(levelChannelName(99), "Toon");
+    EXPECT_EQ(levelRedRemoteCount(8), 3);
+    EXPECT_EQ(levelRedRemoteCount(-5), 3);
+    for (int32_t level = 0; level < kLevelTableRows; ++level)
+        EXPECT_NE(levelTitle(level)[0], '\0') << level;
+}
+
+TEST(LevelMemory, PrimitiveBuffersTakeTheRestOfTheArena) {
+    memPackInit();
+    memPackPush();
+    memPackAlloc(1000);
+    allocPrimitiveBuffer();
+    const MemPackMark& m = gMemPack.marks[gMemPack.level];
+    EXPECT_GE(m.free, 0);
+    EXPECT_LT(m.free, 8);
+}
+
+class LevelLoad : public ::testing::Test {
+  protected:
+    TempDir dir{"vuz_levelload"};
+    FakeBackend backend;
+    std::FILE* log = nullptr;
+
+    void SetUp() override {
+        resetGameAndPlatform(&backend);
+        log = std::tmpfile();
+        diagSetStream(log);
+        memPackInit();
+        grGlideInit();
+        grSstSelect(0);
+        textureMemoryStart = textureMemoryNext = textureMemoryLevelBase = 0;
+        textureMemoryEnd = 0x200000;
+        objectScriptsInstall(nullptr);
+        Object* player = playerObject();
+        std::memset(static_cast<void*>(player), 0, sizeof *player);
+        gGameState->currentLevel = gGameState->previousLevel = kNoLevel;
+        std::snprintf(dataDirectory, sizeof dataDirectory, "%s", dir.str().c_str());
+    }
+    void TearDown() override {
+        diagSetStream(nullptr);
+        std::fclose(log);
+        sysSetBackend(nullptr);
+    }
+
+    void load(const LevelSpec& spec) {
+        const std::string dfx = (dir.path() / "level.dfx").string();
+        const std::string vfx = (dir.path() / "level.vfx").string();
+        ASSERT_TRUE(writeFileBytes(dfx, levelImageFile(spec)));
+        ASSERT_TRUE(writeFileBytes(vfx, demoTexturePackFile()));
+        memPackPush();
+        loadLevel(dfx.c_str(), vfx.c_str(), gGameState);
+    }
+
+    static std::vector<std::string> activeNames() {
+        std::vector<std::string> names;
+        for (const Object* o = gGameState->objectList->activeHead; o != nullptr; o = o->next)
+            names.push_back(o->def != nullptr && o->def->objectName() != 0
+                                ? std::string(ptr32<char>(o->def->objectName(), 8), 8)
+                                : std::string("(player)"));
+        return names;
+    }
+};
+
+TEST_F(LevelLoad, SpawnsTheIntroObjectAndPlacesThePlayerAndCamera) {
+    load(demoLevelSpec());
+    GameState* gs = gGameState;
+    EXPECT_EQ(activeNames(), (std::vector<std::string>{"intro___", "(player)"}));
+    EXPECT_EQ(gs->player, playerObject());
+    EXPECT_EQ(gs->camera, &gCamera);
+    EXPECT_EQ(gCamera.position.y, -600);
+    EXPECT_EQ(gCamera.position.z, 200);
+    EXPECT_EQ(gCamera.heightWords[0], 200);
+    EXPECT_EQ(gCamera.projection, 320);
+    EXPECT_EQ(gs->objectCullDistance, 4000);
+    EXPECT_EQ(gs->transitionCounter, 30);
+    EXPECT_EQ(gs->primBuffer, gs->primBuffers[0]);
+    EXPECT_NE(gs->primBuffers[1], nullptr);
+    // Fog 2000..8000: B = 8000 x 4096 / 6000.
+    EXPECT_EQ(gTransformRegs.depthCueB, 8000 * 4096 / 6000);
+    EXPECT_EQ(gTransformRegs.farColor[0], 64);
+    // First load: no hint screen, the hint index stays.
+    EXPECT_EQ(gs->hintIndex, 0);
+}
+
+TEST_F(LevelLoad, LevelWithoutPlayerHoldsIt) {
+    LevelSpec spec = demoLevelSpec();
+    spec.levelFlags = 0x2;
+    load(spec);
+    EXPECT_EQ(activeNames(), (std::vector<std::string>{"intro___"}));
+    EXPECT_EQ(playerMovementMode(playerObject()), PLAYER_MODE_HELD);
+}
+
+TEST_F(LevelLoad, EqualFogDistancesDoNotDivideByZero) {
+    LevelSpec spec = demoLevelSpec();
+    spec.fogNear = spec.fogFar = 4000;
+    load(spec);
+    // far = 4000 + 1000: B = 5000 x 4096 / 1000.
+    EXPECT_EQ(gTransformRegs.depthCueB, 5 * 4096);
+}
+
+TEST_F(LevelLoad, EndOfGameRequestRenamesTheTheme) {
+    gGameState->levelExitRequest = 2;
+    load(demoLevelSpec());
+    const Addr32 theme = rd32(reinterpret_cast<const uint8_t*>(gGameState->levelHeader) + lvh::kTheme);
+    EXPECT_EQ(std::string(ptr32<char>(theme, 8), 8), "credits_");
+}
+
+TEST_F(LevelLoad, LevelFromTheHubWaitsForAHintUnlessBonusOrBoss) {
+    const struct {
+        uint8_t previous, current;
+        int32_t hintIndex;
+    } cases[] = {
+        {kHubLevel, 1, 1}, {kHubLevel, 15, -1}, {kHubLevel, 27, -1}, {kHubLevel, kNoLevel, -1}, {3, 1, -1}};
+    load(demoLevelSpec());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.current));
+        memPackPop();
+        gGameState->previousLevel = c.previous;
+        gGameState->currentLevel = c.current;
+        gGameState->hintIndex = 7;
+        load(demoLevelSpec());
+        EXPECT_EQ(gGameState->hintIndex, c.hintIndex);
+    }
+}
+
+// A whole headless run on the demo data: boot, the level load, N frames, quit.
+std::vector<uint64_t> gHashes;
+void recordHash(GameState* gs) {
+    gHashes.push_back(gameStateHash(gs));
+}
+
+std::vector<uint64_t> headlessRun(const std::string& data, int frames) {
+    gHashes.clear();
+    HeadlessBackend b;
+    b.setFrameLimit(frames);
+    resetGameAndPlatform(&b);
+    frameSetObserver(recordHash);
+    std::memset(static_cast<void*>(playerObject()), 0, sizeof(Object));
+    startup(data.c_str());
+    int passes = 0;
+    while (mainLoopPass() && ++passes < 10000) {
+    }
+    frameSetObserver(nullptr);
+    sysSetBackend(nullptr);
+    EXPECT_EQ(b.framesPolled(), uint32_t(frames));
+    return gHashes;
+}
+
+TEST(HeadlessRun, LoadsTheDemoLevelSpawnsTheIntroAndRunsReproducibly) {
+    TempDir data("vuz_demo_run");
+    TempDir config("vuz_demo_config");
+    ::setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(writeDemoData(data.str(), &error)) << error;
+    std::FILE* log = std::tmpfile();
+    diagSetStream(log);
+
+    const std::vector<uint64_t> first = headlessRun(data.str(), 12);
+    ASSERT_EQ(first.size(), 12u);
+    GameState* gs = gGameState;
+    EXPECT_EQ(gs->frameCount, 12u);
+    ASSERT_NE(gs->levelHeader, nullptr);
+    int intros = 0;
+    for (const Object* o = gs->objectList->activeHead; o != nullptr; o = o->next)
+        if (o->def != nullptr && o->def->objectName() != 0 &&
+            std::memcmp(ptr32<char>(o->def->objectName(), 8), "intro___", 8) == 0)
+            ++intros;
+    EXPECT_EQ(intros, 1);
+    EXPECT_EQ(gs->player->def, ptr32<ObjectDef>(heroModelImage));
+
+    const std::vector<uint64_t> second = headlessRun(data.str(), 12);
+    EXPECT_EQ(first, second);
+    diagSetStream(nullptr);
+    std::fclose(log);
+}
+
+} // namespace
