@@ -1,21 +1,116 @@
-// Entry point: reads the command line and starts the game.
+// Entry point: reads the command line, picks the back-end and runs the game.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
 
-#include "game/core/gamestate.h"
-#include "game/core/mempack.h"
-#include "game/render/sinetable.h"
+#include "game/core/diag.h"
+#include "game/core/startup.h"
+#include "platform/headless/headless.h"
+#include "platform/sys/window.h"
+#if VUZ_HAVE_SDL2
+#include "platform/sdl2/sdlbackend.h"
+#endif
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    int64_t frames = -1;
+    const char* data = nullptr;
+    const char* input = nullptr;
+    bool log = false;
+};
+
+void usage() {
+    std::fprintf(stderr, "usage: vuz [--headless] [--frames N] [--data DIR] [--input FILE] [--log]\n"
+                         "  --headless    no window: virtual clock, scripted input (--input)\n"
+                         "  --frames N    quit after N game frames\n"
+                         "  --data DIR    the data directory (else the registry value InstallDir)\n"
+                         "  --input FILE  headless input script of key events and pad words per frame\n"
+                         "  --log         print the diagnostic log on standard output\n");
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(a, "--headless") == 0) {
+            o.headless = true;
+        } else if (std::strcmp(a, "--log") == 0) {
+            o.log = true;
+        } else if (std::strcmp(a, "--frames") == 0 && hasValue) {
+            char* end = nullptr;
+            const long long n = std::strtoll(argv[++i], &end, 10);
+            if (*end != 0 || n < 0) return false;
+            o.frames = n;
+        } else if (std::strcmp(a, "--data") == 0 && hasValue) {
+            o.data = argv[++i];
+        } else if (std::strcmp(a, "--input") == 0 && hasValue) {
+            o.input = argv[++i];
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool displayPresent() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x != nullptr && x[0] != 0) || (w != nullptr && w[0] != 0);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    const char* data = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) data = argv[++i];
+    Options o;
+    if (!parse(argc, argv, o)) {
+        usage();
+        return 2;
     }
-    gameStateReset();
-    memPackInit();
-    buildSineTable();
-    std::printf("Vuz: Enter the Mirlo\n");
-    std::printf("data directory: %s\n", data != nullptr ? data : "(registry value InstallDir, or the default)");
-    std::printf("needs: level\\map7.dfx, level\\map7.vfx, audio\\map7.tad, vuz.dfx, font.3df\n");
-    return 0;
+    if (o.data != nullptr && std::strlen(o.data) >= kDataDirectoryLength) {
+        std::fprintf(stderr, "vuz: the data directory may have at most %d characters\n", kDataDirectoryLength - 1);
+        return 2;
+    }
+    if (o.log) diagSetStream(stdout);
+
+    std::vector<HeadlessEvent> events;
+    if (o.input != nullptr) {
+        std::ifstream in(o.input);
+        if (!in) {
+            std::fprintf(stderr, "vuz: cannot read the input script %s\n", o.input);
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        if (!headlessParseScript(text.str(), events, error)) {
+            std::fprintf(stderr, "vuz: %s: %s\n", o.input, error.c_str());
+            return 2;
+        }
+    }
+
+    std::unique_ptr<SysBackend> backend;
+#if VUZ_HAVE_SDL2
+    if (!o.headless && displayPresent()) {
+        auto sdl = SdlBackend::create();
+        if (sdl) {
+            sdl->setFrameLimit(o.frames);
+            backend = std::move(sdl);
+        }
+    }
+#endif
+    if (!backend) {
+        auto headless = std::make_unique<HeadlessBackend>(std::move(events));
+        headless->setFrameLimit(o.frames);
+        backend = std::move(headless);
+    }
+    sysSetBackend(backend.get());
+    const int result = WinMain(o.data);
+    sysSetBackend(nullptr);
+    return result;
 }

@@ -21,7 +21,8 @@ struct MatrixRecord;
 
 inline constexpr int kMatrixArenaRecords = 300;
 inline constexpr int kLevelCount = 30;
-inline constexpr int kPathLength = 80;
+// Room for a data directory of 255 characters and the longest name built under it.
+inline constexpr int kPathLength = 320;
 
 // stateFlags bits.
 enum StateFlags : uint32_t {
@@ -63,7 +64,9 @@ struct DrawHooks {
 
 // Sound, music and voice settings and the CD device state; filled in by the audio subsystem.
 struct AudioSettings {
-    uint32_t words[16];
+    uint32_t cdOpen;     // the CD device is open
+    uint32_t cdDeviceId; // its device identifier, named by the device's notifications
+    uint32_t words[14];
 };
 
 // The save-file image (168 bytes); filled in by the game shell.

@@ -11,6 +11,7 @@
 #include "game/core/mempack.h"
 #include "game/core/texmem.h"
 #include "platform/glide/glide.h"
+#include "platform/sys/files.h"
 
 Addr32 gTextureTable;
 uint32_t gTextureCount;
@@ -43,7 +44,7 @@ void refuse(const char* path, const char* format, ...) {
 
 // Reads the whole file into the arena; `size` gets its exact length.
 Addr32 readFile(const char* path, uint32_t* size) {
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = sysFileOpen(path, "rb");
     if (f == nullptr) fatalError(kUnableToLoad, path);
     long length = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
@@ -175,7 +176,9 @@ bool textureLevelSize(int32_t lod, int32_t aspect, uint32_t* width, uint32_t* he
     return true;
 }
 
-bool textureFormatValid(int32_t format) { return (format >= 0 && format <= 5) || (format >= 8 && format <= 14); }
+bool textureFormatValid(int32_t format) {
+    return (format >= 0 && format <= 5) || (format >= 8 && format <= 14);
+}
 
 uint32_t textureTexelBytes(int32_t smallLod, int32_t largeLod, int32_t aspect, int32_t format) {
     if (!textureFormatValid(format) || smallLod < largeLod) return 0;
@@ -206,12 +209,14 @@ void checkTexturePack(const char* path, Addr32 pack, uint32_t fileSize) {
         const uint32_t texels = rd32(rec + texrec::kTexelBytes);
         if (small < 0 || small > kLodMax || large < 0 || large > small)
             refuse(path, "texture %u: levels of detail %d to %d outside the board's range", i, large, small);
-        if (aspect < 0 || aspect > kAspectMax) refuse(path, "texture %u: aspect %d outside the board's range", i, aspect);
+        if (aspect < 0 || aspect > kAspectMax)
+            refuse(path, "texture %u: aspect %d outside the board's range", i, aspect);
         if (!textureFormatValid(format)) refuse(path, "texture %u: unknown texel format %d", i, format);
         if (at + texrec::kHeaderBytes + texels > fileSize)
             refuse(path, "texture %u: %u texel bytes run past the end of the file", i, texels);
         const uint32_t needed = textureTexelBytes(small, large, aspect, format);
-        if (texels < needed) refuse(path, "texture %u: %u texel bytes, its levels need %u", i, texels, needed);
+        if (texels < needed)
+            refuse(path, "texture %u: %u texel bytes, its levels need %u", i, texels, needed);
         at += texrec::kHeaderBytes + texels;
     }
 }

@@ -46,3 +46,49 @@ inline constexpr uint32_t kNccBytes = 112;
 bool textureLevelSize(int32_t lod, int32_t aspect, uint32_t* width, uint32_t* height);
 bool textureFormatValid(int32_t format);
 uint32_t textureTexelBytes(int32_t smallLod, int32_t largeLod, int32_t aspect, int32_t format);
+
+// LevelHeader: byte offsets of the fields of a level image's root record (docs/formats.md lists
+// them with their types; the offsets marked there as ours were chosen where no layout was given).
+namespace lvh {
+inline constexpr uint32_t kWorld = 0;              // pointer: WorldTree
+inline constexpr uint32_t kLightBlock = 4;         // pointer: lighting block (ambient r, g, b first)
+inline constexpr uint32_t kLightCount = 8;         // u32
+inline constexpr uint32_t kLights = 12;            // pointer: 44-byte light records
+inline constexpr uint32_t kLightGroupCount = 16;   // i32 (ours)
+inline constexpr uint32_t kLightGroups = 20;       // pointer: {i32 id; i32 count; pointer} rows (ours)
+inline constexpr uint32_t kPlacementCount = 24;    // u32 (ours)
+inline constexpr uint32_t kPlacements = 28;        // pointer: 48-byte Placements (ours)
+inline constexpr uint32_t kBackgroundCount = 32;   // u32
+inline constexpr uint32_t kBackgroundModels = 36;  // pointer: 24-byte BackgroundModels
+inline constexpr uint32_t kStartX = 40;            // i16 x, y, z
+inline constexpr uint32_t kStartHeading = 46;      // i16 (ours)
+inline constexpr uint32_t kAnimTextures = 48;      // pointer: first TextureAnimTable
+inline constexpr uint32_t kObjectDefs = 52;        // pointer: ObjectDef pointer list (ours)
+inline constexpr uint32_t kVertexAnimCount = 56;   // u32 (ours)
+inline constexpr uint32_t kVertexAnims = 60;       // pointer: 44-byte VertexAnims (ours)
+inline constexpr uint32_t kWorldFarColour = 64;    // u8 r, g, b
+inline constexpr uint32_t kClearColour = 68;       // u8 r, g, b
+inline constexpr uint32_t kObjectFarColour = 72;   // u8 r, g, b
+inline constexpr uint32_t kFogFar = 76;            // u16
+inline constexpr uint32_t kFogNear = 78;           // u16
+inline constexpr uint32_t kCueDepth = 80;          // i16
+inline constexpr uint32_t kFogTable = 84;          // pointer: i16[3464]
+inline constexpr uint32_t kPitDepth = 88;          // i32 death height (ours)
+inline constexpr uint32_t kBlendValue = 92;        // u32 (ours)
+inline constexpr uint32_t kMarginLess8 = 96;       // i32
+inline constexpr uint32_t kFreezeCount = 100;      // u32 (ours)
+inline constexpr uint32_t kFreezeList = 104;       // pointer: 48-byte Placements (ours)
+inline constexpr uint32_t kValueList = 108;        // pointer: ValueList (ours)
+inline constexpr uint32_t kLevelFlags = 112;       // u32
+inline constexpr uint32_t kStartSignal = 116;      // pointer: Signal
+inline constexpr uint32_t kCheckpointCount = 120;  // u32 (ours)
+inline constexpr uint32_t kCheckpoints = 124;      // pointer: 8-byte checkpoints (ours)
+inline constexpr uint32_t kAnimTextures2 = 128;    // pointer: second TextureAnimTable
+inline constexpr uint32_t kTheme = 140;            // pointer: 8-character theme name
+inline constexpr uint32_t kBorrowedModels = 144;   // pointer: 8-character ObjectDef name
+inline constexpr uint32_t kTierNames = 148;        // 3 pointers: 8-character type names (ours)
+inline constexpr uint32_t kFontObject = 160;       // pointer: 8-character ObjectDef name
+inline constexpr uint32_t kTierQuotas = 164;       // 3 x i32 (ours)
+inline constexpr uint32_t kHintSignals = 184;      // pointer per hint choice i at 184 + 4i, i = 1..3
+inline constexpr uint32_t kBytes = 200;            // the record's size (ours)
+} // namespace lvh

@@ -193,7 +193,14 @@ bool buildCtx(Ctx& c) {
     c.needTex = c.colourTex || alphaTex;
     if (c.needTex) {
         c.tex = currentTexture();
-        if (c.tex.texels == nullptr) return false; // no texture to sample: nothing is drawn
+        if (c.tex.texels == nullptr) {
+            // No texture to sample: a draw that shows texels draws nothing; one that only takes the
+            // texture's alpha reads it as full.
+            if (c.colourTex) return false;
+            c.needTex = false;
+        }
+    }
+    if (c.needTex) {
         c.wmask = uint32_t(c.tex.width - 1);
         c.hmask = uint32_t(c.tex.height - 1);
         c.wshift = 0;

@@ -58,7 +58,8 @@ protected:
         return text;
     }
     // Runs a load that must be refused: the fatal message names the file, the log says why.
-    void expectRefused(const std::function<void()>& load, const std::string& path, const std::string& reason) {
+    void expectRefused(const std::function<void()>& load, const std::string& path,
+                       const std::string& reason) {
         try {
             load();
             ADD_FAILURE() << path << " was accepted";
@@ -143,7 +144,6 @@ TEST_F(LevelFile, RelocatesToADestinationAndGivesTheFileBack) {
     w.pointer(root, root + 8);
     w.put32(root + 8, 77);
     const std::string path = write("d.dfx", w.file());
-    const Addr32 before = gMemPack.marks[0].next;
     const Addr32 dest = memPackAlloc(64);
     const Addr32 next = gMemPack.marks[0].next;
     EXPECT_EQ(loadRelocatableTo(path.c_str(), dest), dest);
@@ -152,7 +152,6 @@ TEST_F(LevelFile, RelocatesToADestinationAndGivesTheFileBack) {
     EXPECT_EQ(gMemPack.lastSize, 12u);
     EXPECT_EQ(rd32(at(dest)), dest + 8);
     EXPECT_EQ(rd32(at(dest + 8)), 77u);
-    (void)before;
 }
 
 TEST_F(LevelFile, RelocateBlockRebasesItsOwnPointers) {
@@ -307,12 +306,14 @@ TEST_F(LevelFile, PlacesTexturesWithTheSkipAndThe2MBRule) {
         const char* name;
         uint32_t next, end;
         std::vector<TextureSpec> textures;
-        std::vector<uint32_t> placed; // texture-memory address, 0 for "no memory, entry kept", kNone for no entry
+        // Texture-memory address; 0: no memory, entry kept; kNone: no entry.
+        std::vector<uint32_t> placed;
         uint32_t nextAfter;
     };
     const Case cases[] = {
         {"packed one after another", 0x1000, 0x400000, {k32K, k8, k32K}, {0x1000, 0x9000, 0x9008}, 0x11008},
-        {"straddling texture starts at the page", 0x1F0000, 0x400000, {k128K, k8}, {0x200000, 0x220000}, 0x220008},
+        {"straddling texture starts at the page", 0x1F0000, 0x400000, {k128K, k8}, {0x200000, 0x220000},
+         0x220008},
         {"first that does not fit is skipped", 0x1F0000, 0x210000, {k128K, k8, k32K, k64K, k8},
          {0, 0x1F0000, 0x1F0008, 0x200000, 0}, 0x210000},
         {"first that does not fit after the move ends the download", 0x1F0000, 0x208000, {k128K, k64K, k8},
@@ -418,6 +419,16 @@ TEST_F(LevelFile, RefusesMalformedTexturePacks) {
             return w.file();
         };
     };
+    // A pack of one 4 x 4 texture whose file bytes are then edited.
+    auto packBytes = [](std::function<void(std::vector<uint8_t>&)> edit) {
+        return [edit] {
+            TexturePackWriter w;
+            w.add(blank(0, 6, 3));
+            std::vector<uint8_t> f = w.file();
+            edit(f);
+            return f;
+        };
+    };
     struct Case {
         const char* name;
         std::function<std::vector<uint8_t>()> bytes;
@@ -425,38 +436,13 @@ TEST_F(LevelFile, RefusesMalformedTexturePacks) {
     };
     const Case cases[] = {
         {"empty", [] { return std::vector<uint8_t>{}; }, "no texture count"},
-        {"count past the end",
-         [] {
-             TexturePackWriter w;
-             w.add(blank(0, 6, 3));
-             std::vector<uint8_t> f = w.file();
-             wr32(f.data(), 2);
-             return f;
-         },
+        {"count past the end", packBytes([](std::vector<uint8_t>& f) { wr32(f.data(), 2); }),
          "texture 1 of 2: its header runs past the end"},
-        {"count of all ones",
-         [] {
-             std::vector<uint8_t> f(4, 0xFF);
-             return f;
-         },
-         "texture 0 of 4294967295"},
-        {"texel size past the end",
-         [] {
-             TexturePackWriter w;
-             w.add(blank(0, 6, 3));
-             std::vector<uint8_t> f = w.file();
-             f.pop_back();
-             return f;
-         },
+        {"count of all ones", [] { return std::vector<uint8_t>(4, 0xFF); }, "texture 0 of 4294967295"},
+        {"texel size past the end", packBytes([](std::vector<uint8_t>& f) { f.pop_back(); }),
          "texture 0: 16 texel bytes run past the end"},
         {"texel size huge",
-         [] {
-             TexturePackWriter w;
-             w.add(blank(0, 6, 3));
-             std::vector<uint8_t> f = w.file();
-             wr32(&f[4 + texrec::kTexelBytes], 0xFFFFFFF0);
-             return f;
-         },
+         packBytes([](std::vector<uint8_t>& f) { wr32(&f[4 + texrec::kTexelBytes], 0xFFFFFFF0); }),
          "texture 0: 4294967280 texel bytes run past the end"},
         {"fewer texels than the levels need", pack([](TextureSpec& t) { t.texels.pop_back(); }),
          "15 texel bytes, its levels need 16"},

@@ -114,7 +114,9 @@ NccTable nccFit(const std::vector<Rgba>& pixels) {
     return t;
 }
 
-bool texelFormatEncodable(int32_t format) { return (format >= 0 && format <= 4) || (format >= 8 && format <= 13); }
+bool texelFormatEncodable(int32_t format) {
+    return (format >= 0 && format <= 4) || (format >= 8 && format <= 13);
+}
 
 uint16_t encodeTexel(int32_t format, Rgba p, const NccTable& ncc) {
     switch (format) {
@@ -126,7 +128,8 @@ uint16_t encodeTexel(int32_t format, Rgba p, const NccTable& ncc) {
     case 8: return uint16_t(p.a << 8 | rgb332(p));
     case 9: return uint16_t(p.a << 8 | encodeYiq(ncc, p));
     case 10: return uint16_t(quant(p.r, 5) << 11 | quant(p.g, 6) << 5 | quant(p.b, 5));
-    case 11: return uint16_t((p.a >= 128 ? 0x8000 : 0) | quant(p.r, 5) << 10 | quant(p.g, 5) << 5 | quant(p.b, 5));
+    case 11:
+        return uint16_t((p.a >= 128 ? 0x8000 : 0) | quant(p.r, 5) << 10 | quant(p.g, 5) << 5 | quant(p.b, 5));
     case 12: return uint16_t(quant(p.a, 4) << 12 | quant(p.r, 4) << 8 | quant(p.g, 4) << 4 | quant(p.b, 4));
     case 13: return uint16_t(p.a << 8 | intensity(p));
     default: throw std::invalid_argument("encodeTexel: format without a texel encoding");
@@ -152,8 +155,11 @@ Rgba decodeTexel(int32_t format, uint16_t t, const NccTable& ncc) {
     case 8: return c332(t, uint8_t(t >> 8));
     case 9: return yiq(t, uint8_t(t >> 8));
     case 10: return Rgba{expand(t >> 11 & 31, 5), expand(t >> 5 & 63, 6), expand(t & 31, 5), 255};
-    case 11: return Rgba{expand(t >> 10 & 31, 5), expand(t >> 5 & 31, 5), expand(t & 31, 5), uint8_t(t & 0x8000 ? 255 : 0)};
-    case 12: return Rgba{expand(t >> 8 & 15, 4), expand(t >> 4 & 15, 4), expand(t & 15, 4), expand(t >> 12, 4)};
+    case 11:
+        return Rgba{expand(t >> 10 & 31, 5), expand(t >> 5 & 31, 5), expand(t & 31, 5),
+                    uint8_t(t & 0x8000 ? 255 : 0)};
+    case 12:
+        return Rgba{expand(t >> 8 & 15, 4), expand(t >> 4 & 15, 4), expand(t & 15, 4), expand(t >> 12, 4)};
     case 13: return grey(uint8_t(t), uint8_t(t >> 8));
     default: throw std::invalid_argument("decodeTexel: format without a texel encoding");
     }
@@ -164,7 +170,7 @@ TextureSpec makeTexture(int32_t format, int32_t largeLod, int32_t smallLod, int3
     uint32_t w = 0, h = 0;
     if (!texelFormatEncodable(format) || smallLod < largeLod || !textureLevelSize(largeLod, aspect, &w, &h) ||
         !textureLevelSize(smallLod, aspect, &w, &h))
-        throw std::invalid_argument("makeTexture: format, level of detail or aspect outside the board's range");
+        throw std::invalid_argument("makeTexture: format, level of detail or aspect out of range");
     textureLevelSize(largeLod, aspect, &w, &h);
     if (pixels.size() != size_t(w) * h) throw std::invalid_argument("makeTexture: pixel count differs");
 

@@ -1,0 +1,6 @@
+#include "game/audio/voice.h"
+
+int32_t voiceState = 0;
+
+void voiceInit() { voiceState = 0; }
+void voiceUpdate() {}

@@ -1,0 +1,380 @@
+#include "game/core/input.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "game/core/diag.h"
+#include "game/core/gamestate.h"
+#include "game/core/window.h"
+#include "game/render/textstub.h"
+#include "platform/sys/keys.h"
+#include "platform/sys/window.h"
+
+namespace {
+
+constexpr int16_t characterKey(char c) { return int16_t(kKeyIsCharacter | uint8_t(c)); }
+
+constexpr KeyBinding kInitialBindings[kKeyBindingCount] = {
+    {"JUMP", PAD_JUMP, 'J', 0x80},
+    {"TAIL WHIP", PAD_TAIL_WHIP, 'K', 0x20},
+    {"TONGUE lash", PAD_TONGUE, 'L', 0x40},
+    {"LOOK around", PAD_LOOK, VK_SPACE, 0x10},
+    {"DUCK", PAD_DUCK2, 'H', 0x400},
+    {"also DUCK", PAD_DUCK2, 'M', 0x800},
+    {"UP", PAD_UP, 'W', 0},
+    {"LEFT", PAD_LEFT, 'A', 0},
+    {"DOWN", PAD_DOWN, 'S', 0},
+    {"RIGHT", PAD_RIGHT, 'D', 0},
+    {"CAMERA RT.", PAD_CAMERA_RT, characterKey('.'), 0x200},
+    {"CAMERA LT.", PAD_CAMERA_LT, characterKey(','), 0x100},
+};
+
+// Action bits of a key set: held, pressed and released this pass, and held at the last pass.
+struct KeySet {
+    uint32_t held;
+    uint32_t pressed;
+    uint32_t released;
+    uint32_t previous;
+};
+
+enum KeyEvent : uint8_t { KEY_NONE = 0, KEY_WENT_DOWN = 1, KEY_WENT_UP = 2 };
+
+// Joystick buttons 1..10 as pad bits.
+constexpr uint32_t kJoystickButtonBits[10] = {PAD_TAIL_WHIP, PAD_JUMP,  PAD_TONGUE,    PAD_LOOK,  PAD_CAMERA_LT,
+                                              PAD_CAMERA_RT, PAD_DUCK,  PAD_DUCK2,     PAD_MENU,  PAD_PAUSE};
+constexpr uint32_t kDirectionBits = PAD_UP | PAD_DOWN | PAD_LEFT | PAD_RIGHT;
+// Held all at once on one joystick, these blank that pad.
+constexpr uint32_t kJoystickPanicBits = PAD_CAMERA_LT | PAD_CAMERA_RT | PAD_DUCK | PAD_DUCK2 | PAD_PAUSE | PAD_MENU;
+constexpr int32_t kAxisThreshold = 96;
+
+uint8_t keyState[256];
+KeySet keySetA;
+KeySet keySetB;
+uint16_t joystickPrevious[2];
+uint32_t previousRawHeld[2];
+uint32_t previousGameHeld[2];
+uint32_t joystickPresent;
+int32_t joystickCentreX, joystickCentreY;
+int32_t joystickDeadZone;
+PadState nullPad;
+
+// The key code a row stands for now.
+uint8_t rowKey(int16_t key) {
+    if (uint16_t(key) & kKeyIsCharacter) return sysVkKeyScan(char(key & 0xFF));
+    return uint8_t(key & 0xFF);
+}
+
+void mapOneKey(uint8_t key, uint32_t bit, uint32_t& pressed, uint32_t& held, uint32_t& released,
+               uint32_t previous) {
+    if ((previous & bit) != 0 && (released & bit) == 0) {
+        held |= bit;
+    } else if (keyState[key] == KEY_WENT_DOWN) {
+        held |= bit;
+        pressed |= bit;
+    }
+    if (keyState[key] == KEY_WENT_UP) {
+        released |= bit;
+        held &= ~bit;
+    }
+}
+
+void mapKeys(KeySet& set, bool skipTabAndBackspace) {
+    set.held = set.pressed = set.released = 0;
+    auto mapRow = [&](const KeyBinding& row) {
+        const uint8_t key = rowKey(row.key);
+        if (skipTabAndBackspace && (key == VK_TAB || key == VK_BACK)) return;
+        mapOneKey(key, row.padBit, set.pressed, set.held, set.released, set.previous);
+    };
+    for (const KeyBinding& row : keyBindings) mapRow(row);
+    for (const KeyBinding& row : fixedKeys) mapRow(row);
+    set.pressed = set.held & ~set.previous;
+    set.released = set.previous & ~set.held;
+    set.previous = set.held;
+}
+
+void mapKeysToRawPad() { mapKeys(keySetA, false); }
+void mapKeysToGamePad() { mapKeys(keySetB, true); }
+
+int32_t axisFromLeftRight(uint32_t held) {
+    if (held & PAD_LEFT) return -127;
+    if (held & PAD_RIGHT) return 127;
+    return 0;
+}
+
+int32_t axisFromUpDown(uint32_t held) {
+    if (held & PAD_UP) return -127;
+    if (held & PAD_DOWN) return 127;
+    return 0;
+}
+
+// Sets or clears each source bit in held, with pressed and released against the previous bits.
+void applySourceBit(PadState& pad, uint32_t bit, bool on, uint32_t previous) {
+    if (on) {
+        pad.held |= bit;
+        if ((previous & bit) == 0) pad.pressed |= bit;
+    } else {
+        pad.held &= ~bit;
+        if ((previous & bit) != 0) pad.released |= bit;
+    }
+}
+
+void padDirectionBits(PadState& pad, uint32_t bits, uint32_t previous) {
+    for (uint32_t bit : {uint32_t(PAD_UP), uint32_t(PAD_DOWN), uint32_t(PAD_LEFT), uint32_t(PAD_RIGHT)})
+        applySourceBit(pad, bit, (bits & bit) != 0, previous);
+}
+
+void padJoystickButtons(PadState& pad, uint32_t buttons, uint32_t previous) {
+    for (int i = 0; i < 10; ++i) applySourceBit(pad, kJoystickButtonBits[i], (buttons >> i) & 1, previous);
+}
+
+void joystickRead(PadState* rawPads) {
+    for (int p = 0; p < 2; ++p) rawPads[p].held = rawPads[p].pressed = rawPads[p].released = 0;
+    if (joystickPresent) {
+        for (uint32_t j = 0; j < 2; ++j) {
+            PadState& pad = rawPads[j];
+            SysJoyInfo info{};
+            const uint32_t error = sysJoyGetPos(j, info);
+            uint32_t bits = 0;
+            if (error != JOYERR_NOERROR) {
+                diagPrintf("Joystick read error: %d\n", int(error));
+                info.buttons = 0;
+            } else {
+                const int64_t x = info.x, y = info.y;
+                if (x > joystickCentreX + joystickDeadZone) bits |= PAD_RIGHT;
+                if (x < joystickCentreX - joystickDeadZone) bits |= PAD_LEFT;
+                if (y > joystickCentreY + joystickDeadZone) bits |= PAD_DOWN;
+                if (y < joystickCentreY - joystickDeadZone) bits |= PAD_UP;
+            }
+            padDirectionBits(pad, bits, joystickPrevious[j]);
+            padJoystickButtons(pad, info.buttons, joystickPrevious[j]);
+            if ((pad.held & kJoystickPanicBits) == kJoystickPanicBits) pad.held = pad.pressed = pad.released = 0;
+        }
+    }
+    for (int j = 0; j < 2; ++j) joystickPrevious[j] = uint16_t(rawPads[j].held);
+    for (int p = 0; p < 2; ++p) rawPads[p].x = rawPads[p].y = 0;
+}
+
+// The axes that direction bits stand for, starting from the given axes.
+void axesFromDirections(uint32_t held, int32_t& x, int32_t& y) {
+    if (held & PAD_UP) {
+        y = -128;
+    } else if (held & PAD_DOWN) {
+        y = 127;
+    }
+    if (held & PAD_LEFT) {
+        x = -128;
+    } else if (held & PAD_RIGHT) {
+        x = 127;
+    }
+}
+
+void processPad(GameState* gs, int p) {
+    PadState& raw = gs->rawPads[p];
+    PadState& game = gs->pads[p];
+    if (raw.y < -kAxisThreshold) raw.held |= PAD_UP;
+    if (raw.y > kAxisThreshold) raw.held |= PAD_DOWN;
+    if (raw.x < -kAxisThreshold) raw.held |= PAD_LEFT;
+    if (raw.x > kAxisThreshold) raw.held |= PAD_RIGHT;
+    raw.pressed = raw.held & ~previousRawHeld[p];
+    previousRawHeld[p] = raw.held;
+
+    game.x = raw.x;
+    game.y = raw.y;
+    axesFromDirections(raw.held, game.x, game.y);
+
+    if (gs->gameFlags & GAME_SCRIPTED_INPUT) {
+        const PadState& script = gs->scriptPads[p];
+        game.pressed = script.held & ~game.held;
+        game.released = game.held & ~script.held;
+        game.held = script.held;
+        raw.x = script.x;
+        raw.y = script.y;
+        axesFromDirections(script.held, raw.x, raw.y);
+    } else if (gs->gameFlags & GAME_LEVEL_CHANGE_PENDING) {
+        gs->pads[0] = gs->pads[1] = PadState{};
+        gs->rawPads[0] = gs->rawPads[1] = PadState{};
+    } else {
+        game.pressed = raw.held & ~previousGameHeld[p];
+        // Released is this frame's alone: without it a let-go bit would stay set for good.
+        game.released = previousGameHeld[p] & ~raw.held;
+        game.held = raw.held;
+        previousGameHeld[p] = game.held;
+        if (raw.held & kDirectionBits) {
+            int32_t x = 0, y = 0;
+            axesFromDirections(raw.held, x, y);
+            raw.x = x;
+            raw.y = y;
+        }
+    }
+}
+
+void applyJoystickBindings(GameState* gs) {
+    PadState& pad = gs->pads[0];
+    auto remap = [](uint32_t& word) {
+        uint32_t collected = 0;
+        for (const KeyBinding& row : keyBindings) {
+            if (word & row.joystickMask) {
+                collected |= row.padBit;
+                word &= ~uint32_t(row.joystickMask);
+            }
+        }
+        word |= collected;
+    };
+    remap(pad.held);
+    remap(pad.pressed);
+}
+
+void readKeyboardPads(GameState* gs) {
+    applyJoystickBindings(gs);
+    mapKeysToRawPad();
+    PadState& raw = gs->rawPads[0];
+    PadState& game = gs->pads[0];
+    raw.held |= keySetA.held;
+    raw.pressed |= keySetA.pressed;
+    raw.released |= keySetA.released;
+    if (const int32_t x = axisFromLeftRight(keySetA.held)) game.x = x;
+    if (const int32_t y = axisFromUpDown(keySetA.held)) game.y = y;
+
+    if (gs->gameFlags & (GAME_SCRIPTED_INPUT | GAME_LEVEL_CHANGE_PENDING)) {
+        inputClearPressed();
+    } else {
+        mapKeysToGamePad();
+        game.held |= keySetB.held;
+        game.pressed |= keySetB.pressed;
+        game.released |= keySetB.released;
+        if (const int32_t x = axisFromLeftRight(keySetB.held)) raw.x = x;
+        if (const int32_t y = axisFromUpDown(keySetB.held)) raw.y = y;
+    }
+    std::memset(keyState, 0, sizeof keyState);
+}
+
+// Keypad digit -> the arrow keys it stands for (second is 0 when it stands for one key).
+struct NumpadKeys {
+    uint8_t first;
+    uint8_t second;
+};
+
+constexpr NumpadKeys kNumpadKeys[10] = {
+    {'0', 0},          {VK_LEFT, VK_DOWN},  {VK_DOWN, 0},     {VK_RIGHT, VK_DOWN}, {VK_LEFT, 0},
+    {VK_NUMPAD0 + 5, 0}, {VK_RIGHT, 0},     {VK_LEFT, VK_UP}, {VK_UP, 0},          {VK_RIGHT, VK_UP},
+};
+
+bool isKeypadDigit(uint8_t key) { return key >= VK_NUMPAD0 && key <= VK_NUMPAD9; }
+
+// A diagonal marks its first arrow through a nested key message and gives back the second.
+uint8_t translateNumpadKey(uint8_t key, uint32_t& lastKey, void (*message)(PadState*)) {
+    const NumpadKeys& t = kNumpadKeys[key - VK_NUMPAD0];
+    if (t.second == 0) return t.first;
+    lastKey = t.first;
+    message(nullptr);
+    return t.second;
+}
+
+uint8_t translateNumpadKeyDown(uint8_t key) { return translateNumpadKey(key, lastKeyDown, keyDownMessage); }
+uint8_t translateNumpadKeyUp(uint8_t key) { return translateNumpadKey(key, lastKeyUp, keyUpMessage); }
+
+void releaseNumpadKeys() {
+    for (uint8_t digit = 0; digit < 10; ++digit) {
+        const NumpadKeys& t = kNumpadKeys[digit];
+        keyState[t.first] = KEY_WENT_UP;
+        if (t.second != 0) keyState[t.second] = KEY_WENT_UP;
+    }
+    for (uint8_t key : {uint8_t(VK_HOME), uint8_t(VK_PRIOR), uint8_t(VK_NEXT), uint8_t(VK_END)})
+        keyState[key] = KEY_WENT_UP;
+}
+
+} // namespace
+
+KeyBinding keyBindings[kKeyBindingCount] = {
+    kInitialBindings[0], kInitialBindings[1], kInitialBindings[2],  kInitialBindings[3],
+    kInitialBindings[4], kInitialBindings[5], kInitialBindings[6],  kInitialBindings[7],
+    kInitialBindings[8], kInitialBindings[9], kInitialBindings[10], kInitialBindings[11],
+};
+
+// 0x60 is the grave accent's character code; as a key code it is keypad 0, which so acts as EXIT.
+const KeyBinding fixedKeys[kFixedKeyCount] = {
+    {"PAUSE", PAD_PAUSE, VK_PAUSE, 0}, {"PAUSE", PAD_PAUSE, VK_ESCAPE, 0}, {"MENU", PAD_MENU, VK_F1, 0},
+    {"UP", PAD_UP, VK_UP, 0},          {"LEFT", PAD_LEFT, VK_LEFT, 0},     {"DOWN", PAD_DOWN, VK_DOWN, 0},
+    {"RIGHT", PAD_RIGHT, VK_RIGHT, 0}, {"EXIT", PAD_LOOK, 0x60, 0},        {"DELETE", PAD_TAIL_WHIP, VK_DELETE, 0},
+    {"PRESS", PAD_JUMP, VK_RETURN, 0}, {"PRESS", PAD_TONGUE, VK_END, 0},   {"FWD", PAD_DOWN, VK_TAB, 0},
+    {"FWD", PAD_RIGHT, VK_TAB, 0},     {"BACK", PAD_UP, VK_BACK, 0},       {"BACK", PAD_LEFT, VK_BACK, 0},
+    {"NONE", 0, VK_NUMLOCK, 0},        {"QUIT", 0, 'Q', 0},
+};
+
+const DefaultKeys defaultKeys = {
+    {'J', 'K', 'L', VK_SPACE, 'H', 'M', 'W', 'A', 'S', 'D', characterKey('.'), characterKey(',')},
+    {0x80, 0x20, 0x40, 0x10, 0x400, 0x800, 0, 0, 0, 0, 0x200, 0x100},
+};
+
+void inputPoll(GameState* gs) {
+    sysInputFrame();
+    if (gs->demoMode) {
+        static const char kDemo[] = "DEMO MODE";
+        setTextPos((512 - smallTextWidth(kDemo)) / 2, 345);
+        textPrint(kDemo);
+    }
+    joystickRead(gs->rawPads);
+    processPad(gs, 0);
+    processPad(gs, 1);
+    readKeyboardPads(gs);
+}
+
+void joystickInit() {
+    SysJoyInfo info{};
+    if (sysJoyGetPos(0, info) != JOYERR_NOERROR) {
+        diagPrintf("NO joystick detected or joystick not calibrated.\n");
+    } else {
+        SysJoyCaps caps{};
+        const uint32_t error = sysJoyGetCaps(0, caps);
+        if (error != JOYERR_NOERROR) {
+            diagPrintf("Can't get joystick capabilities: %d.\n", int(error));
+        } else {
+            joystickCentreX = int32_t((int64_t(caps.xMin) + caps.xMax) / 2);
+            joystickCentreY = int32_t((int64_t(caps.yMin) + caps.yMax) / 2);
+            joystickDeadZone = joystickCentreX - int32_t(joystickCentreX * 0.5);
+            joystickPresent = 1;
+        }
+    }
+    for (int p = 0; p < 2; ++p) {
+        gGameState->rawPads[p].held = gGameState->rawPads[p].pressed = gGameState->rawPads[p].released = 0;
+    }
+    nullPad.held = nullPad.pressed = nullPad.released = 0;
+}
+
+void inputReset() {
+    std::memset(keyState, 0, sizeof keyState);
+    keySetA.pressed = keySetA.released = 0;
+    keySetB.pressed = keySetB.released = 0;
+    gGameState->pads[0].pressed = 0;
+    gGameState->rawPads[0].pressed = 0;
+}
+
+void inputClearPressed() {
+    keySetB.pressed = keySetB.released = keySetB.previous = 0;
+    gGameState->pads[0].pressed = 0;
+}
+
+void keyDownMessage(PadState*) {
+    uint8_t key = uint8_t(lastKeyDown & 0xFF);
+    if (key > VK_NUMPAD0 && isKeypadDigit(key)) key = translateNumpadKeyDown(key);
+    if (keyState[key] == KEY_NONE) keyState[key] = KEY_WENT_DOWN;
+}
+
+void keyUpMessage(PadState*) {
+    uint8_t key = uint8_t(lastKeyUp & 0xFF);
+    if (key == VK_NUMLOCK) releaseNumpadKeys();
+    if (key > VK_NUMPAD0 && isKeypadDigit(key)) key = translateNumpadKeyUp(key);
+    keyState[key] = KEY_WENT_UP;
+}
+
+void inputStateReset() {
+    for (int i = 0; i < kKeyBindingCount; ++i) keyBindings[i] = kInitialBindings[i];
+    std::memset(keyState, 0, sizeof keyState);
+    keySetA = keySetB = KeySet{};
+    joystickPrevious[0] = joystickPrevious[1] = 0;
+    previousRawHeld[0] = previousRawHeld[1] = 0;
+    previousGameHeld[0] = previousGameHeld[1] = 0;
+    joystickPresent = 0;
+    joystickCentreX = joystickCentreY = joystickDeadZone = 0;
+    nullPad = PadState{};
+}

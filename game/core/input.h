@@ -1,0 +1,49 @@
+// Keyboard and joysticks turned into pad words once per frame.
+#pragma once
+
+#include <cstdint>
+
+#include "game/core/pad.h"
+
+struct GameState;
+
+// A bindable action: key is a virtual-key code, or 0x8000 | a character (turned into a key code at
+// every use); joystickMask holds the pad bits of joystick buttons that stand for the action.
+struct KeyBinding {
+    const char* name;
+    uint32_t padBit;
+    int16_t key;
+    uint16_t joystickMask;
+};
+
+inline constexpr int kKeyBindingCount = 12;
+inline constexpr int kFixedKeyCount = 17;
+inline constexpr uint16_t kKeyIsCharacter = 0x8000;
+
+// The rebindable rows (changed by the key-binding screen, stored in save files) and the fixed keys.
+extern KeyBinding keyBindings[kKeyBindingCount];
+extern const KeyBinding fixedKeys[kFixedKeyCount];
+
+// The defaults the key-binding screen restores.
+struct DefaultKeys {
+    int16_t keys[kKeyBindingCount];
+    uint16_t joystickMasks[kKeyBindingCount];
+};
+extern const DefaultKeys defaultKeys;
+
+// Called first in each frame tick: joysticks, pad processing, then the keyboard.
+void inputPoll(GameState* gs);
+// Boot: calibrates joystick 0 (a diagnostic line when there is none).
+void joystickInit();
+// Focus changes and level loads: forgets key events and pressed words; held words stay.
+void inputReset();
+// The next game-set pass reports every held key as newly pressed.
+void inputClearPressed();
+
+// Window procedure: a key went down or up (the key is lastKeyDown / lastKeyUp; the pad is not read).
+void keyDownMessage(PadState* pad);
+void keyUpMessage(PadState* pad);
+
+// Puts the bindings back to their initial rows and forgets every key, joystick and pad history
+// (start of a run, tests).
+void inputStateReset();

@@ -1,0 +1,181 @@
+#include "game/core/mainloop.h"
+
+#include <cstdio>
+
+#include "game/audio/audio.h"
+#include "game/audio/movie.h"
+#include "game/audio/voice.h"
+#include "game/core/fatal.h"
+#include "game/core/frame.h"
+#include "game/core/input.h"
+#include "game/core/levelfile.h"
+#include "game/core/levelload.h"
+#include "game/core/mempack.h"
+#include "game/core/startup.h"
+#include "game/core/texmem.h"
+#include "game/core/window.h"
+#include "game/render/sinetable.h"
+#include "game/render/textstub.h"
+#include "platform/glide/glide.h"
+#include "platform/sys/crt.h"
+
+const char* const movieTable[kMovieCount] = {
+    "\\movie\\brmlogo", "\\movie\\logo",  "\\movie\\intro",  "\\movie\\outro",
+    "\\movie\\scans",   "\\movie\\clak1", "\\movie\\clak2",  "\\movie\\clak3",
+    "\\movie\\clak4",   "\\movie\\korlan", "\\movie\\festor", "\\movie\\plenwick",
+};
+
+Addr32 heroModelImage = 0;
+
+namespace {
+
+enum Movie : int32_t {
+    MOVIE_FIRST = 0,
+    MOVIE_LOGO = 1,
+    MOVIE_INTRO = 2,
+    MOVIE_OUTRO = 3,
+    MOVIE_EXTRA = 4,
+    MOVIE_BOOT_SECOND = 11,
+};
+
+constexpr uint32_t kLogoHoldMs = 4000;
+
+LoopServices gServices = loopDefaultServices();
+
+bool collectionComplete(const GameState* gs) {
+    int count = 0;
+    for (uint8_t bits : gs->redRemoteBits) count += (bits & 1) + ((bits >> 1) & 1) + ((bits >> 2) & 1);
+    return count == kAllRedRemotes && gs->silverMask == kAllSilverRemotes && gs->goldMask == kAllGoldRemotes;
+}
+
+void stateBoot(LoopState* loop, GameState*) {
+    buildSineTable();
+    // The geometry engine's screen centre (256, 192), projection distance 320 and near limit 160
+    // are set by the geometry engine itself.
+    gServices.loadFont();
+    textureMemoryLevelBase = textureMemoryNext;
+    heroModelImage = gServices.loadRelocatable(heroModelPath);
+    joystickInit();
+    gServices.audioInit();
+    gServices.voiceInit();
+    crt::srand(20); // from here on the random sequence is the same on every run
+    loop->state = LOOP_LEAVE_3D;
+    loop->movieIndex = MOVIE_FIRST;
+}
+
+void stateLeave3d(LoopState* loop, GameState*) {
+    grGlideGetState(&savedGlideState);
+    grSstWinClose();
+    loop->state = gServices.openMovieWindow() ? LOOP_PLAY_MOVIE : LOOP_RETURN_3D;
+}
+
+void statePlayMovie(LoopState* loop, GameState* gs) {
+    gServices.cdClose(0);
+    memPackPush();
+    const int32_t movie = loop->movieIndex;
+    std::snprintf(pathBuffer, sizeof pathBuffer, "%s%s", dataDirectory,
+                  movie >= 0 && movie < kMovieCount ? movieTable[movie] : "");
+    if (movie == MOVIE_LOGO) {
+        gServices.moviePlay(pathBuffer, 0, kLogoHoldMs);
+    } else {
+        gServices.moviePlay(pathBuffer, 1, 0);
+    }
+    memPackPop();
+    switch (movie) {
+    case MOVIE_FIRST: loop->movieIndex = MOVIE_BOOT_SECOND; break;
+    case MOVIE_BOOT_SECOND: loop->movieIndex = MOVIE_INTRO; break;
+    case MOVIE_INTRO: loop->movieIndex = MOVIE_LOGO; break;
+    case MOVIE_OUTRO:
+        if (collectionComplete(gs)) {
+            loop->movieIndex = MOVIE_EXTRA;
+        } else {
+            loop->state = LOOP_RETURN_3D;
+        }
+        break;
+    default: loop->state = LOOP_RETURN_3D; break;
+    }
+}
+
+void stateReturn3d(LoopState* loop, GameState*) {
+    if (!gServices.glideWindowOpen()) fatalError("main: reopen grSstOpen failed!");
+    grGlideSetState(&savedGlideState);
+    loop->state = LOOP_LOAD_LEVEL;
+}
+
+void stateLoadLevel(LoopState* loop, GameState* gs) {
+    // A level never loads under a speaking voice.
+    while (voiceState != 0) gServices.voiceUpdate();
+    memPackPop();
+    gs->frameCount = 0;
+    textureMemoryNext = textureMemoryLevelBase;
+    memPackPush();
+    gServices.audioStart(gs->soundBankPath);
+    gServices.loadLevel(gs->levelImagePath, gs->texturePackPath, gs);
+    if (gs->levelExitRequest == 2) {
+        gs->gameFlags |= GAME_LEVEL_CHANGE_PENDING;
+        gs->gameMode = GAME_MODE_CREDITS;
+    }
+    gs->levelExitRequest = 0;
+    loop->state = LOOP_PLAY;
+}
+
+// Ending requests and the movies they play.
+struct EndingMovie {
+    int16_t request;
+    int32_t movie;
+};
+constexpr EndingMovie kEndingMovies[] = {{23, 5}, {25, 7}, {24, 6}};
+
+void statePlay(LoopState* loop, GameState* gs) {
+    gServices.frameTick(gs);
+    gServices.voiceUpdate();
+    if (gs->levelExitRequest == 0) return;
+    memPackPop();
+    if (gs->levelExitRequest == 2) {
+        loop->state = LOOP_LEAVE_3D;
+        loop->movieIndex = MOVIE_OUTRO;
+    } else if (gs->endingRequest != 0) {
+        loop->state = LOOP_LEAVE_3D;
+        for (const EndingMovie& e : kEndingMovies) {
+            if (e.request == gs->endingRequest) loop->movieIndex = e.movie;
+        }
+    } else {
+        loop->state = LOOP_LOAD_LEVEL;
+    }
+}
+
+struct StateRow {
+    int32_t state;
+    void (*handler)(LoopState* loop, GameState* gs);
+};
+
+constexpr StateRow kStateTable[] = {
+    {LOOP_BOOT, stateBoot},          {LOOP_PLAY, statePlay},         {LOOP_LOAD_LEVEL, stateLoadLevel},
+    {LOOP_PLAY_MOVIE, statePlayMovie}, {LOOP_LEAVE_3D, stateLeave3d}, {LOOP_RETURN_3D, stateReturn3d},
+};
+
+} // namespace
+
+LoopServices loopDefaultServices() {
+    return {frameTick,  loadLevel, loadRelocatable, loadFont, audioInit,       audioStart,
+            voiceInit,  voiceUpdate, cdClose,       openMovieWindow, moviePlay, glideWindowOpen};
+}
+
+void loopSetServices(const LoopServices& services) { gServices = services; }
+
+void loopStateInit(LoopState* loop) {
+    loop->state = LOOP_BOOT;
+    loop->previousState = 0;
+    loop->quit = 0;
+}
+
+bool mainLoopPass() {
+    LoopState* loop = &gLoopState;
+    pumpMessages();
+    const int32_t state = loop->state;
+    for (const StateRow& row : kStateTable) {
+        if (row.state == state) row.handler(loop, gGameState);
+    }
+    loop->previousState = state;
+    return loop->quit == 0;
+}

@@ -1,0 +1,31 @@
+// Process start-up up to the main loop, shut-down, and the assertion reporters.
+#pragma once
+
+#include <cstdint>
+
+#include "game/core/addr32.h"
+#include "game/core/gamestate.h"
+#include "platform/glide/glide.h"
+
+inline constexpr int kDataDirectoryLength = 256;
+inline constexpr const char* kDefaultDataDirectory = "\\Program Files\\Brimvale\\Vuz23dfx_demo";
+
+extern char dataDirectory[kDataDirectoryLength];
+// The hero's model path at start-up; the main loop reuses it for each movie's path.
+extern char pathBuffer[kPathLength];
+// The hero's model path the boot state loads.
+extern char heroModelPath[kPathLength];
+extern GrState savedGlideState;
+// The static packet that clears the screen each frame (20 bytes in the 32-bit space).
+extern Addr32 screenClearPacket;
+
+// Start-up, the main loop and shut-down; returns 0. A data directory given by the caller (the
+// command line) takes the place of the registry value.
+int WinMain(const char* dataDirectoryOverride);
+
+// Start-up alone, up to the main loop (tests run the loop pass by pass after it).
+void startup(const char* dataDirectoryOverride);
+
+[[noreturn]] void assertFailed(const char* path, unsigned line);
+void verifyFailed(const char* name, unsigned line);
+void assertFailedSoft(const char* message, const char* name, unsigned line);

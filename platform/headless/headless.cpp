@@ -1,0 +1,176 @@
+#include "platform/headless/headless.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+struct KindName {
+    const char* name;
+    HeadlessEvent::Kind kind;
+    int operands;
+};
+
+constexpr KindName kKinds[] = {
+    {"keydown", HeadlessEvent::KEY_DOWN, 1},        {"keyup", HeadlessEvent::KEY_UP, 1},
+    {"pad", HeadlessEvent::PAD, 2},                 {"focus-lost", HeadlessEvent::FOCUS_LOST, 0},
+    {"focus-gained", HeadlessEvent::FOCUS_GAINED, 0}, {"close", HeadlessEvent::CLOSE, 0},
+};
+
+bool parseNumber(const std::string& word, uint32_t& out) {
+    if (word.size() == 1 && ((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z'))) {
+        out = uint32_t(word[0] >= 'a' ? word[0] - 'a' + 'A' : word[0]);
+        return true;
+    }
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(word.c_str(), &end, 0);
+    if (word.empty() || word[0] == '-' || *end != 0 || n > 0xFFFFFFFFull) return false;
+    out = uint32_t(n);
+    return true;
+}
+
+// Joystick buttons 1..10 and the pad bits they give, the inverse of the game's button mapping.
+constexpr uint32_t kButtonPadBits[10] = {0x20, 0x80, 0x40, 0x10, 0x100, 0x200, 0x400, 0x800, 0x8000, 0x4000};
+constexpr uint32_t kAxisMax = 65535, kAxisCentre = 32767;
+
+} // namespace
+
+bool headlessParseScript(const std::string& text, std::vector<HeadlessEvent>& out, std::string& error) {
+    std::istringstream in(text);
+    std::string line;
+    int lineNumber = 0;
+    uint32_t lastFrame = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream words(line);
+        std::string frameWord, kindWord;
+        if (!(words >> frameWord)) continue;
+        auto fail = [&](const char* what) {
+            error = "line " + std::to_string(lineNumber) + ": " + what;
+            return false;
+        };
+        HeadlessEvent e{};
+        if (!parseNumber(frameWord, e.frame) || !(words >> kindWord)) return fail("expected a frame and an event");
+        if (e.frame < lastFrame) return fail("frames must not go backwards");
+        const KindName* kind = nullptr;
+        for (const KindName& k : kKinds) {
+            if (kindWord == k.name) kind = &k;
+        }
+        if (kind == nullptr) return fail("unknown event");
+        e.kind = kind->kind;
+        std::string operand;
+        uint32_t* targets[2] = {&e.a, &e.b};
+        for (int i = 0; i < kind->operands; ++i) {
+            if (!(words >> operand) || !parseNumber(operand, *targets[i])) return fail("bad operand");
+        }
+        if (words >> operand) return fail("too many operands");
+        if ((e.kind == HeadlessEvent::KEY_DOWN || e.kind == HeadlessEvent::KEY_UP) && e.a > 0xFF)
+            return fail("key code above 255");
+        if (e.kind == HeadlessEvent::PAD && e.a > 1) return fail("player must be 0 or 1");
+        lastFrame = e.frame;
+        out.push_back(e);
+    }
+    return true;
+}
+
+HeadlessBackend::HeadlessBackend(std::vector<HeadlessEvent> events, uint32_t startTick)
+    : events_(std::move(events)), now_(startTick) {
+    for (const HeadlessEvent& e : events_) {
+        // Joystick 1 is read with joystick 0's calibration, so any pad line plugs in joystick 0.
+        if (e.kind == HeadlessEvent::PAD) hasJoystick_[0] = hasJoystick_[e.a] = true;
+    }
+}
+
+bool HeadlessBackend::createWindow(const char*) {
+    touch();
+    if (frameLimit_ == 0) queue_.push_back({WM_CLOSE, 0, 0});
+    return true;
+}
+
+void HeadlessBackend::destroyWindow() { touch(); }
+void HeadlessBackend::bringWindowToTop() {
+    touch();
+    minimised_ = false;
+}
+void HeadlessBackend::minimiseWindow() {
+    touch();
+    minimised_ = true;
+}
+void HeadlessBackend::showCursor(bool show) {
+    touch();
+    cursorShown_ = show;
+}
+
+bool HeadlessBackend::peekMessage(SysMessage& out) {
+    touch();
+    if (queue_.empty()) return false;
+    out = queue_.front();
+    queue_.erase(queue_.begin());
+    return true;
+}
+
+void HeadlessBackend::deliver(const HeadlessEvent& e) {
+    switch (e.kind) {
+    case HeadlessEvent::KEY_DOWN: queue_.push_back({WM_KEYDOWN, e.a, 0}); break;
+    case HeadlessEvent::KEY_UP: queue_.push_back({WM_KEYUP, e.a, 0}); break;
+    case HeadlessEvent::PAD: padBits_[e.a] = e.b; break;
+    case HeadlessEvent::FOCUS_LOST: queue_.push_back({WM_KILLFOCUS, 0, 0}); break;
+    case HeadlessEvent::FOCUS_GAINED: queue_.push_back({WM_SETFOCUS, 0, 0}); break;
+    case HeadlessEvent::CLOSE: queue_.push_back({WM_CLOSE, 0, 0}); break;
+    }
+}
+
+void HeadlessBackend::waitMessage() {
+    touch();
+    while (queue_.empty()) {
+        if (next_ >= events_.size()) {
+            queue_.push_back({WM_SETFOCUS, 0, 0});
+            queue_.push_back({WM_CLOSE, 0, 0});
+            return;
+        }
+        deliver(events_[next_++]);
+    }
+}
+
+void HeadlessBackend::messageBox(const char* text, const char* caption) {
+    touch();
+    SysBackend::messageBox(text, caption);
+}
+
+uint32_t HeadlessBackend::tickCount() {
+    if (polling_) now_ += 1;
+    polling_ = true;
+    return now_;
+}
+
+void HeadlessBackend::inputFrame() {
+    touch();
+    const uint32_t frame = framesPolled_++;
+    while (next_ < events_.size() && events_[next_].frame <= frame) deliver(events_[next_++]);
+    if (frameLimit_ > 0 && int64_t(frame) == frameLimit_ - 1) queue_.push_back({WM_CLOSE, 0, 0});
+    // The events reach the window procedure before this frame's input is read.
+    SysMessage msg;
+    while (peekMessage(msg)) sysDispatchMessage(msg);
+}
+
+uint32_t HeadlessBackend::joyGetPos(uint32_t id, SysJoyInfo& out) {
+    touch();
+    if (id > 1 || !hasJoystick_[id]) return JOYERR_UNPLUGGED;
+    const uint32_t bits = padBits_[id];
+    out.x = (bits & 0x4) ? 0 : (bits & 0x8) ? kAxisMax : kAxisCentre;
+    out.y = (bits & 0x1) ? 0 : (bits & 0x2) ? kAxisMax : kAxisCentre;
+    out.buttons = 0;
+    for (int i = 0; i < 10; ++i) {
+        if (bits & kButtonPadBits[i]) out.buttons |= 1u << i;
+    }
+    return JOYERR_NOERROR;
+}
+
+uint32_t HeadlessBackend::joyGetCaps(uint32_t id, SysJoyCaps& out) {
+    touch();
+    if (id > 1 || !hasJoystick_[id]) return JOYERR_UNPLUGGED;
+    out = {0, kAxisMax, 0, kAxisMax};
+    return JOYERR_NOERROR;
+}

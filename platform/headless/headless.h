@@ -1,0 +1,74 @@
+// The headless back-end: no window; a virtual clock; scripted input; the fatal message on standard
+// error.
+//
+// The virtual clock moves only while the program polls it: a tick read that directly follows another
+// tick read (no other call of the back-end in between) advances it by 1 ms first. A busy wait of
+// n ms therefore ends exactly n ms after the time it started from, and runs are reproducible.
+//
+// Input script, one event a line ('#' starts a comment), frames counted from 0 by the game's input
+// polls; the events of frame k reach the window procedure when frame k's input is read:
+//   <frame> keydown <vk>        a key goes down (vk: decimal, 0x hex, or a letter or digit)
+//   <frame> keyup <vk>          a key goes up
+//   <frame> pad <player> <bits> joystick <player> (0 or 1) shows these pad bits from now on
+//   <frame> focus-lost | focus-gained | close
+// While the window is inactive the program waits for messages: the next scripted event is delivered
+// at once, whatever its frame. When the script has nothing left then, focus returns and a close
+// follows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/sys/window.h"
+
+struct HeadlessEvent {
+    uint32_t frame;
+    enum Kind : uint8_t { KEY_DOWN, KEY_UP, PAD, FOCUS_LOST, FOCUS_GAINED, CLOSE } kind;
+    uint32_t a; // key code, or player
+    uint32_t b; // pad bits
+};
+
+// Parses a script; false with a message naming the line on a malformed one.
+bool headlessParseScript(const std::string& text, std::vector<HeadlessEvent>& out, std::string& error);
+
+class HeadlessBackend : public SysBackend {
+public:
+    explicit HeadlessBackend(std::vector<HeadlessEvent> events = {}, uint32_t startTick = 0);
+
+    // Closes the window when frame `frames` - 1 reads its input, so that the loop leaves after the
+    // pass that runs it: exactly `frames` game frames. Negative: never.
+    void setFrameLimit(int64_t frames) { frameLimit_ = frames; }
+    uint32_t framesPolled() const { return framesPolled_; }
+    bool cursorShown() const { return cursorShown_; }
+    bool minimised() const { return minimised_; }
+
+    bool createWindow(const char* title) override;
+    void destroyWindow() override;
+    void bringWindowToTop() override;
+    void minimiseWindow() override;
+    void showCursor(bool show) override;
+    bool peekMessage(SysMessage& out) override;
+    void waitMessage() override;
+    void messageBox(const char* text, const char* caption) override;
+    uint32_t tickCount() override;
+    void inputFrame() override;
+    uint32_t joyGetPos(uint32_t id, SysJoyInfo& out) override;
+    uint32_t joyGetCaps(uint32_t id, SysJoyCaps& out) override;
+
+private:
+    void touch() { polling_ = false; }
+    void deliver(const HeadlessEvent& e);
+
+    std::vector<HeadlessEvent> events_;
+    size_t next_ = 0;
+    std::vector<SysMessage> queue_;
+    uint32_t now_;
+    bool polling_ = false;
+    uint32_t framesPolled_ = 0;
+    int64_t frameLimit_ = -1;
+    bool hasJoystick_[2] = {false, false};
+    uint32_t padBits_[2] = {0, 0};
+    bool cursorShown_ = true;
+    bool minimised_ = false;
+};

@@ -1,0 +1,250 @@
+#include "platform/sdl2/sdlbackend.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "platform/glide/glide.h"
+#include "platform/sys/keys.h"
+
+namespace {
+
+SdlBackend* gPresenting = nullptr;
+
+void presentHook() {
+    if (gPresenting != nullptr) gPresenting->present();
+}
+
+constexpr int kInitialScale = 2;
+
+// Game-controller buttons as the joystick buttons 1..10 of the game's mapping (1 tail whip, 2 jump,
+// 3 tongue, 4 look, 5 camera left, 6 camera right, 7 duck, 8 duck, 9 menu, 10 pause).
+constexpr SDL_GameControllerButton kControllerButtons[10] = {
+    SDL_CONTROLLER_BUTTON_X,          SDL_CONTROLLER_BUTTON_A,           SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_Y,          SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_LEFTSTICK,  SDL_CONTROLLER_BUTTON_RIGHTSTICK, SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_START,
+};
+
+uint32_t axisToWindows(int16_t v) { return uint32_t(int32_t(v) + 32768); }
+
+} // namespace
+
+struct SdlBackend::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureW = 0, textureH = 0;
+    SDL_GameController* controllers[2] = {nullptr, nullptr};
+    SDL_Joystick* joysticks[2] = {nullptr, nullptr};
+
+    void openJoysticks() {
+        int slot = 0;
+        for (int i = 0; i < SDL_NumJoysticks() && slot < 2; ++i) {
+            if (SDL_IsGameController(i)) {
+                controllers[slot] = SDL_GameControllerOpen(i);
+                if (controllers[slot] != nullptr) ++slot;
+            } else {
+                joysticks[slot] = SDL_JoystickOpen(i);
+                if (joysticks[slot] != nullptr) ++slot;
+            }
+        }
+    }
+};
+
+std::unique_ptr<SdlBackend> SdlBackend::create() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+        std::fprintf(stderr, "vuz: SDL video unavailable: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) SDL_ClearError();
+    std::unique_ptr<SdlBackend> b(new SdlBackend());
+    b->impl_ = std::make_unique<Impl>();
+    b->impl_->openJoysticks();
+    return b;
+}
+
+SdlBackend::~SdlBackend() {
+    destroyWindow();
+    for (int i = 0; i < 2; ++i) {
+        if (impl_->controllers[i] != nullptr) SDL_GameControllerClose(impl_->controllers[i]);
+        if (impl_->joysticks[i] != nullptr) SDL_JoystickClose(impl_->joysticks[i]);
+    }
+    SDL_Quit();
+}
+
+bool SdlBackend::createWindow(const char* title) {
+    Impl& m = *impl_;
+    m.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 512 * kInitialScale,
+                                384 * kInitialScale, SDL_WINDOW_RESIZABLE);
+    if (m.window == nullptr) return false;
+    m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED);
+    if (m.renderer == nullptr) m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+    if (m.renderer == nullptr) {
+        SDL_DestroyWindow(m.window);
+        m.window = nullptr;
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m.renderer);
+    SDL_RenderPresent(m.renderer);
+    gPresenting = this;
+    if (frameLimit_ == 0) closePosted_ = true;
+    glideSetPresentHook(presentHook);
+    return true;
+}
+
+void SdlBackend::destroyWindow() {
+    Impl& m = *impl_;
+    if (gPresenting == this) {
+        glideSetPresentHook(nullptr);
+        gPresenting = nullptr;
+    }
+    if (m.texture != nullptr) SDL_DestroyTexture(m.texture);
+    if (m.renderer != nullptr) SDL_DestroyRenderer(m.renderer);
+    if (m.window != nullptr) SDL_DestroyWindow(m.window);
+    m.texture = nullptr;
+    m.renderer = nullptr;
+    m.window = nullptr;
+}
+
+void SdlBackend::present() {
+    Impl& m = *impl_;
+    if (m.renderer == nullptr) return;
+    const int w = glideScreenWidth(), h = glideScreenHeight();
+    const uint16_t* pixels = glideFrontBuffer();
+    if (pixels == nullptr || w <= 0 || h <= 0) return;
+    if (m.texture == nullptr || m.textureW != w || m.textureH != h) {
+        if (m.texture != nullptr) SDL_DestroyTexture(m.texture);
+        m.texture = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, w, h);
+        m.textureW = w;
+        m.textureH = h;
+        if (m.texture == nullptr) return;
+    }
+    SDL_UpdateTexture(m.texture, nullptr, pixels, w * int(sizeof(uint16_t)));
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(m.renderer, &outW, &outH);
+    // Scaled to the window with the picture's aspect kept; the rest is black.
+    SDL_Rect dst{0, 0, outW, outH};
+    if (int64_t(outW) * h > int64_t(outH) * w) {
+        dst.w = int(int64_t(outH) * w / h);
+        dst.x = (outW - dst.w) / 2;
+    } else {
+        dst.h = int(int64_t(outW) * h / w);
+        dst.y = (outH - dst.h) / 2;
+    }
+    SDL_RenderClear(m.renderer);
+    SDL_RenderCopy(m.renderer, m.texture, nullptr, &dst);
+    SDL_RenderPresent(m.renderer);
+}
+
+void SdlBackend::bringWindowToTop() {
+    if (impl_->window == nullptr) return;
+    SDL_RestoreWindow(impl_->window);
+    SDL_RaiseWindow(impl_->window);
+}
+
+void SdlBackend::minimiseWindow() {
+    if (impl_->window != nullptr) SDL_MinimizeWindow(impl_->window);
+}
+
+void SdlBackend::showCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+bool SdlBackend::peekMessage(SysMessage& out) {
+    if (closePosted_) {
+        closePosted_ = false;
+        out = {WM_CLOSE, 0, 0};
+        return true;
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: out = {WM_CLOSE, 0, 0}; return true;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                out = {WM_CLOSE, 0, 0};
+                return true;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                out = {WM_SETFOCUS, 0, 0};
+                return true;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                out = {WM_KILLFOCUS, 0, 0};
+                return true;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                present();
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const uint8_t vk = sysVirtualKeyFromSdl(e.key.keysym.sym, e.key.keysym.scancode);
+            if (vk == 0) break;
+            out = {e.type == SDL_KEYDOWN ? uint32_t(WM_KEYDOWN) : uint32_t(WM_KEYUP), vk, 0};
+            return true;
+        }
+        default: break;
+        }
+    }
+    return false;
+}
+
+void SdlBackend::waitMessage() { SDL_WaitEvent(nullptr); }
+
+void SdlBackend::messageBox(const char* text, const char* caption) {
+    if (text == nullptr) return;
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+}
+
+uint32_t SdlBackend::tickCount() { return uint32_t(SDL_GetTicks64()); }
+
+void SdlBackend::inputFrame() {
+    const uint32_t frame = framesPolled_++;
+    if (frameLimit_ > 0 && int64_t(frame) == frameLimit_ - 1) closePosted_ = true;
+    SDL_GameControllerUpdate();
+    SDL_JoystickUpdate();
+}
+
+uint32_t SdlBackend::joyGetPos(uint32_t id, SysJoyInfo& out) {
+    if (id > 1) return JOYERR_UNPLUGGED;
+    Impl& m = *impl_;
+    out = {};
+    if (SDL_GameController* c = m.controllers[id]) {
+        if (!SDL_GameControllerGetAttached(c)) return JOYERR_UNPLUGGED;
+        int16_t x = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
+        int16_t y = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
+        // The d-pad counts as the stick pushed all the way.
+        if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) x = -32768;
+        if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) x = 32767;
+        if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP)) y = -32768;
+        if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) y = 32767;
+        out.x = axisToWindows(x);
+        out.y = axisToWindows(y);
+        for (int i = 0; i < 10; ++i) {
+            if (SDL_GameControllerGetButton(c, kControllerButtons[i])) out.buttons |= 1u << i;
+        }
+        // The triggers stand for buttons 7 and 8 as well.
+        if (SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 16384) out.buttons |= 1u << 6;
+        if (SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 16384) out.buttons |= 1u << 7;
+        return JOYERR_NOERROR;
+    }
+    if (SDL_Joystick* j = m.joysticks[id]) {
+        if (!SDL_JoystickGetAttached(j)) return JOYERR_UNPLUGGED;
+        out.x = axisToWindows(SDL_JoystickNumAxes(j) > 0 ? SDL_JoystickGetAxis(j, 0) : 0);
+        out.y = axisToWindows(SDL_JoystickNumAxes(j) > 1 ? SDL_JoystickGetAxis(j, 1) : 0);
+        const int buttons = SDL_JoystickNumButtons(j);
+        for (int i = 0; i < 10 && i < buttons; ++i) {
+            if (SDL_JoystickGetButton(j, i)) out.buttons |= 1u << i;
+        }
+        return JOYERR_NOERROR;
+    }
+    return JOYERR_UNPLUGGED;
+}
+
+uint32_t SdlBackend::joyGetCaps(uint32_t id, SysJoyCaps& out) {
+    if (id > 1 || (impl_->controllers[id] == nullptr && impl_->joysticks[id] == nullptr)) return JOYERR_UNPLUGGED;
+    out = {0, 65535, 0, 65535};
+    return JOYERR_NOERROR;
+}

@@ -1,0 +1,42 @@
+// The SDL2 back-end: a real resizable window showing the board's front buffer after each buffer
+// swap (scaled, aspect kept), the keyboard as Windows key messages, and two joysticks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/sys/window.h"
+
+class SdlBackend : public SysBackend {
+public:
+    // Null when SDL's video cannot start.
+    static std::unique_ptr<SdlBackend> create();
+    ~SdlBackend() override;
+
+    // Posts a close when frame `frames` - 1 reads its input. Negative: never.
+    void setFrameLimit(int64_t frames) { frameLimit_ = frames; }
+
+    bool createWindow(const char* title) override;
+    void destroyWindow() override;
+    void bringWindowToTop() override;
+    void minimiseWindow() override;
+    void showCursor(bool show) override;
+    bool peekMessage(SysMessage& out) override;
+    void waitMessage() override;
+    void messageBox(const char* text, const char* caption) override;
+    uint32_t tickCount() override;
+    void inputFrame() override;
+    uint32_t joyGetPos(uint32_t id, SysJoyInfo& out) override;
+    uint32_t joyGetCaps(uint32_t id, SysJoyCaps& out) override;
+
+    // Shows the board's front buffer (called after every buffer swap).
+    void present();
+
+private:
+    SdlBackend() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    int64_t frameLimit_ = -1;
+    uint32_t framesPolled_ = 0;
+    bool closePosted_ = false;
+};

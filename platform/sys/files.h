@@ -1,0 +1,14 @@
+// The file layer: the game names files with backslashes and in any case; here '\' becomes '/' and
+// each path component is found whatever the case of its name.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// The host path of a game path: backslashes turned into slashes, then each component that does not
+// exist as written replaced by the first entry of its directory that matches it without regard to
+// case. Components that match nothing are kept as written (so that a file can be created there).
+std::string sysResolvePath(const char* path);
+
+// fopen of the resolved path.
+std::FILE* sysFileOpen(const char* path, const char* mode);

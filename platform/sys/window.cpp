@@ -1,0 +1,75 @@
+#include "platform/sys/window.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+SysBackend gNullBackend;
+SysBackend* gBackend = &gNullBackend;
+
+std::string gClassName;
+SysWindowProc gClassProc = nullptr;
+bool gWindowOpen = false;
+
+} // namespace
+
+void SysBackend::messageBox(const char* text, const char* caption) {
+    if (text != nullptr) std::fprintf(stderr, "%s: %s\n", caption != nullptr ? caption : "", text);
+}
+
+void sysSetBackend(SysBackend* backend) { gBackend = backend != nullptr ? backend : &gNullBackend; }
+SysBackend& sysBackend() { return *gBackend; }
+
+bool sysRegisterClass(const char* className, SysWindowProc proc) {
+    if (className == nullptr || proc == nullptr) return false;
+    gClassName = className;
+    gClassProc = proc;
+    return true;
+}
+
+bool sysCreateWindow(const char* className, const char* title) {
+    if (className == nullptr || gClassProc == nullptr || gClassName != className) return false;
+    if (!gBackend->createWindow(title)) return false;
+    gWindowOpen = true;
+    return true;
+}
+
+void sysDestroyWindow() {
+    if (!gWindowOpen) return;
+    gWindowOpen = false;
+    gBackend->destroyWindow();
+}
+
+bool sysWindowExists() { return gWindowOpen; }
+void sysBringWindowToTop() { gBackend->bringWindowToTop(); }
+void sysMinimiseWindow() { gBackend->minimiseWindow(); }
+void sysShowCursor(bool show) { gBackend->showCursor(show); }
+
+bool sysPeekMessage(SysMessage& out) { return gBackend->peekMessage(out); }
+void sysWaitMessage() { gBackend->waitMessage(); }
+
+uint32_t sysDispatchMessage(const SysMessage& msg) {
+    if (gClassProc == nullptr) return 0;
+    return gClassProc(msg.message, msg.wParam, msg.lParam);
+}
+
+uint32_t sysDefWindowProc(const SysMessage& msg) { return gBackend->defWindowProc(msg); }
+
+void sysMessageBox(const char* text, const char* caption) { gBackend->messageBox(text, caption); }
+
+uint32_t sysGetTickCount() { return gBackend->tickCount(); }
+
+bool sysLibraryPresent(const char* name) { return name != nullptr && gBackend->libraryPresent(name); }
+
+uint32_t sysJoyGetPos(uint32_t id, SysJoyInfo& out) { return gBackend->joyGetPos(id, out); }
+uint32_t sysJoyGetCaps(uint32_t id, SysJoyCaps& out) { return gBackend->joyGetCaps(id, out); }
+
+void sysInputFrame() { gBackend->inputFrame(); }
+
+void sysWindowReset() {
+    gClassName.clear();
+    gClassProc = nullptr;
+    gWindowOpen = false;
+}

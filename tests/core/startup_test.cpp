@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/core/gamestate.h"
+#include "game/core/input.h"
+#include "game/core/mainloop.h"
+#include "game/core/startup.h"
+#include "game/core/texmem.h"
+#include "game/core/window.h"
+#include "platform/glide/glide.h"
+#include "platform/headless/headless.h"
+#include "support/fakesys.h"
+#include "tools/lib/imagewriter.h"
+
+namespace {
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gameStateReset();
+        inputStateReset();
+        windowStateReset();
+        sysWindowReset();
+        glideReset();
+        ::setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
+        sysSetBackend(&backend);
+        fatalSetTrap(throwOnFatal);
+    }
+    void TearDown() override {
+        fatalSetTrap(nullptr);
+        fatalSetHooks({});
+        sysSetBackend(nullptr);
+    }
+    void writeRegistry(const std::string& values) {
+        std::filesystem::create_directories(config.path() / "vuz");
+        std::ofstream(config.path() / "vuz" / "registry.txt") << "[SOFTWARE\\Brimvale\\Vuz2\\1.00]\n" << values;
+    }
+
+    TempDir config{"vuz_startup_config"};
+    FakeBackend backend;
+};
+
+struct DataDirectoryCase {
+    const char* name;
+    const char* registry; // lines of the settings file
+    const char* commandLine;
+    const char* expected;
+};
+
+class DataDirectory : public Startup, public ::testing::WithParamInterface<DataDirectoryCase> {};
+
+TEST_P(DataDirectory, ComesFromTheCommandLineThenTheRegistryThenTheDefault) {
+    const DataDirectoryCase& c = GetParam();
+    writeRegistry(c.registry);
+    startup(c.commandLine);
+    EXPECT_STREQ(dataDirectory, c.expected);
+    const std::string dir = c.expected;
+    EXPECT_EQ(heroModelPath, dir + "\\vuz.dfx");
+    EXPECT_EQ(gGameState->levelImagePath, dir + "\\level\\map7.dfx");
+    EXPECT_EQ(gGameState->texturePackPath, dir + "\\level\\map7.vfx");
+    EXPECT_EQ(gGameState->soundBankPath, dir + "\\audio\\map7.tad");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DataDirectory,
+    ::testing::Values(DataDirectoryCase{"NoValue", "", nullptr, "\\Program Files\\Brimvale\\Vuz23dfx_demo"},
+                      DataDirectoryCase{"Registry", "InstallDir=sz:/srv/vuz\n", nullptr, "/srv/vuz"},
+                      DataDirectoryCase{"OtherTypeCountsAsMissing", "InstallDir=dword:7\n", nullptr,
+                                        "\\Program Files\\Brimvale\\Vuz23dfx_demo"},
+                      DataDirectoryCase{"CommandLineFirst", "InstallDir=sz:/srv/vuz\n", "/home/me/vuz",
+                                        "/home/me/vuz"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Startup, DataDirectoryOf255CharactersGivesWholePaths) {
+    const std::string dir = "/" + std::string(254, 'd');
+    startup(dir.c_str());
+    EXPECT_EQ(dataDirectory, dir);
+    EXPECT_EQ(heroModelPath, dir + "\\vuz.dfx");
+    EXPECT_EQ(gGameState->levelImagePath, dir + "\\level\\map7.dfx");
+    EXPECT_EQ(gGameState->soundBankPath, dir + "\\audio\\map7.tad");
+}
+
+TEST_F(Startup, SetsTheGameStateAndTheLoopForBoot) {
+    gGameState->stateFlags = 0xFFFFFFFF;
+    startup("/d");
+    EXPECT_EQ(gGameState->stateFlags, uint32_t(STATE_NORMAL_PLAY));
+    EXPECT_EQ(gGameState->currentLevel, 0xFF);
+    EXPECT_EQ(gGameState->previousLevel, 0xFF);
+    EXPECT_EQ(gGameState->lives, 5);
+    EXPECT_EQ(gLoopState.state, LOOP_BOOT);
+    EXPECT_EQ(gLoopState.previousState, 0);
+    EXPECT_EQ(gLoopState.quit, 0);
+    EXPECT_EQ(backend.windowsCreated, 1);
+    EXPECT_TRUE(sysWindowExists());
+
+    const uint8_t* p = ptr32<uint8_t>(screenClearPacket, 20);
+    EXPECT_EQ(rd32(p), 4u);
+    EXPECT_EQ(p[8] | p[9] | p[10], 0);
+    EXPECT_EQ(p[11], 0xF0);
+    EXPECT_EQ(rd16(p + 12), 0);
+    EXPECT_EQ(rd16(p + 14), 0);
+    EXPECT_EQ(rd16(p + 16), 512);
+    EXPECT_EQ(rd16(p + 18), 384);
+}
+
+TEST_F(Startup, OpensTheBoardAndSetsItsFixedStateInOrder) {
+    glideTraceEnable(true);
+    startup("/d");
+    const std::vector<std::string> expected = {
+        "grGlideInit()",           "grSstQueryHardware()",    "grSstSelect(0)",
+        "grSstWinOpen(0,3,3,0,0,2,0)", // 512 x 384, 75 Hz, two colour buffers, no auxiliary buffer
+        "grTexMipMapMode(0,0,0)",  "grDepthBufferMode(0)",    "grDepthMask(1)",
+        "grCullMode(0)",           "grTexFilterMode(0,1,1)",  "grAlphaCombine(3,8,1,1,0)",
+        "grTexCombineFunction(0,1)", "grTexCombineFunction(1,0)", "grChromakeyMode(1)",
+        "grChromakeyValue(0)",     "grFogMode(0)",            "grTexMinAddress(0)",
+        "grTexMaxAddress(0)",
+    };
+    EXPECT_EQ(glideTrace(), expected);
+    EXPECT_EQ(textureMemoryStart, grTexMinAddress(GR_TMU0));
+    EXPECT_EQ(textureMemoryNext, textureMemoryStart);
+    EXPECT_EQ(textureMemoryEnd, grTexMaxAddress(GR_TMU0));
+}
+
+struct StartupFailureCase {
+    const char* name;
+    bool glidePresent;
+    bool queryFails;
+    bool openFails;
+    const char* message;
+    bool windowCreated;
+};
+
+class StartupFailure : public Startup, public ::testing::WithParamInterface<StartupFailureCase> {};
+
+TEST_P(StartupFailure, EndsWithItsMessage) {
+    const StartupFailureCase& c = GetParam();
+    backend.glidePresent = c.glidePresent;
+    glideSimulateFailure(c.queryFails, c.openFails);
+    try {
+        startup("/d");
+        FAIL() << "no fatal error";
+    } catch (const FatalExit& e) {
+        EXPECT_STREQ(e.what(), c.message);
+        EXPECT_EQ(e.exitCode, 1);
+    }
+    EXPECT_EQ(backend.windowsCreated, c.windowCreated ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartupFailure,
+    ::testing::Values(
+        StartupFailureCase{"NoGlideLibrary", false, false, false,
+                           "Error: Unable to load glide2x.dll\nThis game requires Glide version 2.1 or higher.", false},
+        StartupFailureCase{"HardwareQuery", true, true, false, "main: grSstQueryHardware failed!", false},
+        StartupFailureCase{"BoardScreen", true, false, true, "main: grSstOpen failed!", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using StartupDeathTest = Startup;
+
+TEST_F(StartupDeathTest, FatalErrorShowsTheBoxAndExitsWith1) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fatalSetTrap(nullptr);
+    HeadlessBackend headless;
+    sysSetBackend(&headless);
+    startup("/d");
+    EXPECT_EXIT(fatalError("Unable to load %s.", "x.dfx"), ::testing::ExitedWithCode(1),
+                "^Vuz: Enter the Mirlo: Unable to load x.dfx.\n$");
+}
+
+TEST_F(StartupDeathTest, FatalErrorWithoutFormatExitsWith0AndShowsNoBox) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fatalSetTrap(nullptr);
+    HeadlessBackend headless;
+    sysSetBackend(&headless);
+    startup("/d");
+    EXPECT_EXIT(fatalError(nullptr), ::testing::ExitedWithCode(0), "^$");
+}
+
+TEST_F(StartupDeathTest, HeadlessRunWithoutDataEndsNamingTheHeroModel) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fatalSetTrap(nullptr);
+    HeadlessBackend headless;
+    sysSetBackend(&headless);
+    const std::string dir = "/nonexistent/vuz data";
+    EXPECT_EXIT(WinMain(dir.c_str()), ::testing::ExitedWithCode(1),
+                "^Vuz: Enter the Mirlo: Unable to load " + dir + "\\\\vuz\\.dfx\\.\n$");
+}
+
+TEST_F(StartupDeathTest, HeadlessRunReachesTheLevelLoadAndEndsNamingTheFirstMissingLevelFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fatalSetTrap(nullptr);
+    HeadlessBackend headless;
+    sysSetBackend(&headless);
+    // The death test runs this body again in its child: the directory needs a name both agree on.
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / "vuz_startup_hero_only";
+    std::filesystem::create_directories(data);
+    ImageWriter hero;
+    hero.place(64);
+    const std::vector<uint8_t> bytes = hero.file();
+    // Written in another case than the game names it: the file layer finds it all the same.
+    std::ofstream(data / "VUZ.DFX", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                    std::streamsize(bytes.size()));
+    const std::string dir = data.string();
+    EXPECT_EXIT(WinMain(dir.c_str()), ::testing::ExitedWithCode(1),
+                "^Vuz: Enter the Mirlo: Unable to load " + dir + "\\\\level\\\\map7\\.vfx\\.\n$");
+    std::filesystem::remove_all(data);
+}
+
+TEST_F(Startup, AssertionReportEndsWithTheSourceNameAndLine) {
+    startup("/d");
+    try {
+        assertFailed("C:\\src\\game\\core\\mempack.c", 42);
+        FAIL() << "no fatal error";
+    } catch (const FatalExit& e) {
+        EXPECT_STREQ(e.what(), "Failed Assertion: mempack.c, line 42");
+    }
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/core/gamestate.h"
+#include "game/core/input.h"
+#include "game/core/mainloop.h"
+#include "game/core/startup.h"
+#include "game/core/window.h"
+#include "platform/glide/glide.h"
+#include "platform/headless/headless.h"
+#include "support/fakesys.h"
+
+namespace {
+
+std::vector<SysMessage> gSeen;
+uint32_t recordingProc(uint32_t message, uint32_t wParam, uint32_t lParam) {
+    gSeen.push_back({message, wParam, lParam});
+    return 0;
+}
+
+std::vector<HeadlessEvent> parse(const std::string& text) {
+    std::vector<HeadlessEvent> events;
+    std::string error;
+    EXPECT_TRUE(headlessParseScript(text, events, error)) << error;
+    return events;
+}
+
+class Headless : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gSeen.clear();
+        gameStateReset();
+        inputStateReset();
+        windowStateReset();
+        sysWindowReset();
+        glideReset();
+    }
+    void TearDown() override { sysSetBackend(nullptr); }
+};
+
+TEST_F(Headless, ScriptEventsReachTheWindowWhenTheirFrameReadsItsInput) {
+    HeadlessBackend b(parse("# comment\n0 keydown J\n2 keyup 0x4A   # J again\n2 close\n"));
+    sysSetBackend(&b);
+    sysRegisterClass("test", recordingProc);
+    b.inputFrame();
+    ASSERT_EQ(gSeen.size(), 1u);
+    EXPECT_EQ(gSeen[0].message, WM_KEYDOWN);
+    EXPECT_EQ(gSeen[0].wParam, uint32_t('J'));
+    b.inputFrame();
+    EXPECT_EQ(gSeen.size(), 1u);
+    b.inputFrame();
+    ASSERT_EQ(gSeen.size(), 3u);
+    EXPECT_EQ(gSeen[1].message, WM_KEYUP);
+    EXPECT_EQ(gSeen[2].message, WM_CLOSE);
+}
+
+struct BadScriptCase {
+    const char* name;
+    const char* text;
+    const char* error;
+};
+
+class BadScripts : public ::testing::TestWithParam<BadScriptCase> {};
+
+TEST_P(BadScripts, AreRefusedNamingTheLine) {
+    std::vector<HeadlessEvent> events;
+    std::string error;
+    EXPECT_FALSE(headlessParseScript(GetParam().text, events, error));
+    EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadScripts,
+    ::testing::Values(BadScriptCase{"UnknownEvent", "0 keydown J\n1 jump\n", "line 2: unknown event"},
+                      BadScriptCase{"MissingOperand", "3 pad 0\n", "line 1: bad operand"},
+                      BadScriptCase{"ExtraOperand", "3 close now\n", "line 1: too many operands"},
+                      BadScriptCase{"FramesBackwards", "5 close\n4 close\n", "line 2: frames must not go backwards"},
+                      BadScriptCase{"KeyAbove255", "0 keydown 256\n", "line 1: key code above 255"},
+                      BadScriptCase{"ThirdPlayer", "0 pad 2 1\n", "line 1: player must be 0 or 1"},
+                      BadScriptCase{"NegativeFrame", "-1 close\n", "line 1: expected a frame and an event"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Headless, VirtualClockMovesOnlyWhileItIsPolled) {
+    HeadlessBackend b({}, 1000);
+    const uint32_t t0 = b.tickCount();
+    b.inputFrame(); // any other call: the next read does not move the clock
+    EXPECT_EQ(b.tickCount(), t0);
+    uint32_t t = t0;
+    while (t - t0 < 34) t = b.tickCount();
+    EXPECT_EQ(t, t0 + 34);
+    SysMessage msg;
+    b.peekMessage(msg);
+    EXPECT_EQ(b.tickCount(), t0 + 34); // the next frame starts where the wait ended
+}
+
+TEST_F(Headless, VirtualClockWrapsAt32Bits) {
+    HeadlessBackend b({}, 0xFFFFFFFEu);
+    EXPECT_EQ(b.tickCount(), 0xFFFFFFFEu);
+    EXPECT_EQ(b.tickCount(), 0xFFFFFFFFu);
+    EXPECT_EQ(b.tickCount(), 0u);
+}
+
+TEST_F(Headless, PadWordsArriveThroughTheJoystick) {
+    HeadlessBackend b(parse("0 pad 0 0x8A\n1 pad 0 0x400\n"));
+    sysSetBackend(&b);
+    joystickInit();
+    inputPoll(gGameState);
+    EXPECT_EQ(gGameState->pads[0].held, uint32_t(PAD_JUMP | PAD_RIGHT | PAD_DOWN));
+    inputPoll(gGameState);
+    EXPECT_EQ(gGameState->pads[0].held, uint32_t(PAD_DUCK2)); // button 7 is bound to the duck action
+}
+
+TEST_F(Headless, WaitingDeliversTheNextEventWhateverItsFrame) {
+    HeadlessBackend b(parse("0 focus-lost\n40 keydown K\n90 focus-gained\n"));
+    sysSetBackend(&b);
+    sysRegisterClass(kWindowClassName, mainWindowProc);
+    b.inputFrame();
+    ASSERT_EQ(appInactive, 1u);
+    EXPECT_TRUE(b.cursorShown());
+    EXPECT_TRUE(b.minimised());
+    pumpMessages(); // waits twice: the key, then the focus
+    EXPECT_EQ(appInactive, 0u);
+    EXPECT_EQ(lastKeyDown, uint32_t('K'));
+    EXPECT_FALSE(b.cursorShown());
+}
+
+TEST_F(Headless, WaitingPastTheEndOfTheScriptGivesFocusBackAndCloses) {
+    HeadlessBackend b(parse("0 focus-lost\n"));
+    sysSetBackend(&b);
+    sysRegisterClass(kWindowClassName, mainWindowProc);
+    b.inputFrame();
+    pumpMessages();
+    EXPECT_EQ(appInactive, 0u);
+    EXPECT_EQ(gLoopState.quit, 1);
+}
+
+void noLoadLevel(const char*, const char*, GameState*) {}
+Addr32 noLoad(const char*) { return 0; }
+
+class FrameLimit : public Headless, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FrameLimit, RunEndsAfterExactlyThatManyFrames) {
+    TempDir config("vuz_headless_config");
+    ::setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
+    HeadlessBackend b;
+    b.setFrameLimit(GetParam());
+    sysSetBackend(&b);
+    LoopServices services = loopDefaultServices();
+    services.loadLevel = noLoadLevel;
+    services.loadRelocatable = noLoad;
+    loopSetServices(services);
+    startup("/d");
+    int passes = 0;
+    while (mainLoopPass() && ++passes < 1000) {
+    }
+    loopSetServices(loopDefaultServices());
+    EXPECT_EQ(gGameState->frameCount, uint32_t(GetParam()));
+    EXPECT_EQ(b.framesPolled(), uint32_t(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FrameLimit, ::testing::Values(0, 1, 5));
+
+} // namespace

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+#include "game/core/fatal.h"
+#include "game/core/levelfile.h"
+#include "game/core/mempack.h"
+#include "game/core/texmem.h"
+#include "platform/glide/glide.h"
+#include "tools/lib/bytewriter.h"
+#include "tools/lib/corpus.h"
+
+namespace {
+
+struct Refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+void refusedTrap(const char* message, int) { throw Refused(message != nullptr ? message : ""); }
+
+// The level file seeds load, except the cut ones, which are refused: the fuzzer starts on both sides.
+TEST(Corpus, LevelFileSeedsLoadUnlessCut) {
+    std::vector<CorpusFile> files;
+    ASSERT_TRUE(corpusFiles("levelfile", &files));
+    ASSERT_FALSE(files.empty());
+    const auto dir = std::filesystem::temp_directory_path() / ("vuz_corpus_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    fatalSetTrap(refusedTrap);
+    glideReset();
+    for (const CorpusFile& f : files) {
+        SCOPED_TRACE(f.first);
+        const std::string path = (dir / f.first).string();
+        ASSERT_TRUE(writeFileBytes(path, f.second));
+        memPackInit();
+        textureMemoryStart = textureMemoryNext = 0;
+        textureMemoryEnd = kGlideTextureMemoryBytes;
+        const bool cut = f.first.find("-cut") != std::string::npos;
+        auto load = [&] {
+            if (f.first.ends_with(".dfx")) {
+                loadRelocatable(path.c_str());
+            } else {
+                loadTexturePack(path.c_str());
+            }
+        };
+        if (cut) {
+            EXPECT_THROW(load(), Refused);
+        } else {
+            EXPECT_NO_THROW(load());
+        }
+    }
+    fatalSetTrap(nullptr);
+    std::filesystem::remove_all(dir);
+    EXPECT_FALSE(corpusFiles("no such target", &files));
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+// vuztool: the command-line face of the writer library.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/lib/bytewriter.h"
+#include "tools/lib/corpus.h"
+
+namespace {
+
+int usage();
+
+// corpus <name> <dir>: writes the seed files of fuzz target <name> into <dir>.
+int cmdCorpus(const std::vector<std::string>& args) {
+    if (args.size() != 2) return usage();
+    std::vector<CorpusFile> files;
+    if (!corpusFiles(args[0], &files)) {
+        std::fprintf(stderr, "vuztool: no corpus named %s\n", args[0].c_str());
+        return 1;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(args[1], ec);
+    for (const CorpusFile& f : files) {
+        const std::string path = (std::filesystem::path(args[1]) / f.first).string();
+        if (!writeFileBytes(path, f.second)) {
+            std::fprintf(stderr, "vuztool: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+            return 1;
+        }
+    }
+    std::printf("vuztool: %zu files in %s\n", files.size(), args[1].c_str());
+    return 0;
+}
+
+struct Command {
+    const char* name;
+    const char* args;
+    int (*run)(const std::vector<std::string>&);
+};
+
+const Command kCommands[] = {
+    {"corpus", "<name> <dir>", cmdCorpus},
+};
+
+int usage() {
+    std::fprintf(stderr, "usage:\n");
+    for (const Command& c : kCommands) std::fprintf(stderr, "  vuztool %s %s\n", c.name, c.args);
+    std::fprintf(stderr, "corpora:");
+    for (const std::string& n : corpusNames()) std::fprintf(stderr, " %s", n.c_str());
+    std::fprintf(stderr, "\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    for (const Command& c : kCommands) {
+        if (std::strcmp(argv[1], c.name) == 0) return c.run(std::vector<std::string>(argv + 2, argv + argc));
+    }
+    return usage();
+}
