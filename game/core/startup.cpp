@@ -21,7 +21,6 @@ char dataDirectory[kDataDirectoryLength];
 char pathBuffer[kPathLength];
 char heroModelPath[kPathLength];
 GrState savedGlideState;
-Addr32 screenClearPacket = 0;
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 TEST(GameStateRecord, ResetClearsBothRecordsAndKeepsTheOnePointer) {
     gameStateReset();
     GameState* gs = gGameState;
@@ -17,8 +19,9 @@ TEST(GameStateRecord, ResetClearsBothRecordsAndKeepsTheOnePointer) {
     EXPECT_EQ(gLoopState.state, 0);
 }
 
-TEST(GameStateRecord, PathsHoldEightyCharacters) {
-    EXPECT_EQ(sizeof(GameState::levelImagePath), 80u);
+TEST(GameStateRecord, PathsHoldALongDataDirectoryAndANameBelowIt) {
+    // A data directory of 255 characters, then "\\level\\" and an eight-letter name with its suffix.
+    EXPECT_GE(sizeof(GameState::levelImagePath), 255u + std::strlen("\\level\\abcdefgh.dfx") + 1);
     EXPECT_EQ(sizeof(GameState::redRemoteBits), 30u);
     EXPECT_EQ(sizeof(GameState::levelProgress), 30u * 3 * 2);
 }
