@@ -15,7 +15,7 @@
 #include "game/core/texmem.h"
 #include "game/core/window.h"
 #include "game/render/sinetable.h"
-#include "game/render/textstub.h"
+#include "game/render/text.h"
 #include "platform/glide/glide.h"
 #include "platform/sys/crt.h"
 
