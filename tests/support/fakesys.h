@@ -15,18 +15,15 @@
 
 struct FatalExit : std::runtime_error {
     int exitCode;
-    FatalExit(const char* message, int code)
-        : std::runtime_error(message != nullptr ? message : ""), exitCode(code) {}
+    FatalExit(const char* message, int code) : std::runtime_error(message != nullptr ? message : ""), exitCode(code) {}
 };
 
-inline void throwOnFatal(const char* message, int exitCode) {
-    throw FatalExit(message, exitCode);
-}
+inline void throwOnFatal(const char* message, int exitCode) { throw FatalExit(message, exitCode); }
 
 class FakeBackend : public SysBackend {
-  public:
-    std::deque<SysMessage> queue;     // what the next pumps find
-    std::deque<SysMessage> afterWait; // one message moves to the queue per wait
+public:
+    std::deque<SysMessage> queue;       // what the next pumps find
+    std::deque<SysMessage> afterWait;   // one message moves to the queue per wait
     int waits = 0;
     std::function<void()> onWait; // runs at the start of every wait
     int defWindowProcCalls = 0;
@@ -64,9 +61,7 @@ class FakeBackend : public SysBackend {
         ++defWindowProcCalls;
         return 0;
     }
-    void messageBox(const char* text, const char*) override {
-        boxes.emplace_back(text != nullptr ? text : "");
-    }
+    void messageBox(const char* text, const char*) override { boxes.emplace_back(text != nullptr ? text : ""); }
     uint32_t tickCount() override { return now++; }
     bool libraryPresent(const char*) override { return glidePresent; }
     uint32_t joyGetPos(uint32_t id, SysJoyInfo& out) override {
@@ -83,11 +78,10 @@ class FakeBackend : public SysBackend {
 
 // A fresh directory under the system's temporary directory, removed with the object.
 class TempDir {
-  public:
+public:
     explicit TempDir(const std::string& name)
         : path_(std::filesystem::temp_directory_path() /
-                (name + "_" + std::to_string(::getpid()) + "_" +
-                 std::to_string(reinterpret_cast<uintptr_t>(this)))) {
+                (name + "_" + std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)))) {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
@@ -95,6 +89,6 @@ class TempDir {
     const std::filesystem::path& path() const { return path_; }
     std::string str() const { return path_.string(); }
 
-  private:
+private:
     std::filesystem::path path_;
 };

@@ -12,7 +12,7 @@ struct FatalCaught {
 
 // Installs the trap for the lifetime of the object.
 class ScopedFatalTrap {
-  public:
+public:
     ScopedFatalTrap() {
         fatalSetTrap([](const char* message, int exitCode) {
             throw FatalCaught{message != nullptr ? message : "", exitCode};
