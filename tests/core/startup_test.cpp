@@ -14,7 +14,9 @@
 #include "platform/glide/glide.h"
 #include "platform/headless/headless.h"
 #include "support/fakesys.h"
+#include "tools/lib/bytewriter.h"
 #include "tools/lib/imagewriter.h"
+#include "tools/lib/tex3dfwriter.h"
 
 namespace {
 
@@ -180,14 +182,14 @@ TEST_F(StartupDeathTest, FatalErrorWithoutFormatExitsWith0AndShowsNoBox) {
     EXPECT_EXIT(fatalError(nullptr), ::testing::ExitedWithCode(0), "^$");
 }
 
-TEST_F(StartupDeathTest, HeadlessRunWithoutDataEndsNamingTheHeroModel) {
+TEST_F(StartupDeathTest, HeadlessRunWithoutDataEndsNamingTheFont) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     fatalSetTrap(nullptr);
     HeadlessBackend headless;
     sysSetBackend(&headless);
     const std::string dir = "/nonexistent/vuz data";
     EXPECT_EXIT(WinMain(dir.c_str()), ::testing::ExitedWithCode(1),
-                "^Vuz: Enter the Mirlo: Unable to load " + dir + "\\\\vuz\\.dfx\\.\n$");
+                "^Vuz: Enter the Mirlo: Cannot load font\n" + dir + "\\\\font\\.3df\n$");
 }
 
 TEST_F(StartupDeathTest, HeadlessRunReachesTheLevelLoadAndEndsNamingTheFirstMissingLevelFile) {
@@ -204,6 +206,7 @@ TEST_F(StartupDeathTest, HeadlessRunReachesTheLevelLoadAndEndsNamingTheFirstMiss
     // Written in another case than the game names it: the file layer finds it all the same.
     std::ofstream(data / "VUZ.DFX", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                                     std::streamsize(bytes.size()));
+    ASSERT_TRUE(writeFileBytes((data / "font.3df").string(), tex3dfBytes(tex3dfFont(kDemoFontGlyphs))));
     const std::string dir = data.string();
     EXPECT_EXIT(WinMain(dir.c_str()), ::testing::ExitedWithCode(1),
                 "^Vuz: Enter the Mirlo: Unable to load " + dir + "\\\\level\\\\map7\\.vfx\\.\n$");
