@@ -173,7 +173,9 @@ TEST_F(Transitions, SquashLastsThirtyFramesWhateverItsLength) {
     while (gs->transitionCounter != 0 && frames < 100) {
         const int counter = gs->transitionCounter;
         run(9, counter, gs->transitionLength);
-        if (counter == 15) EXPECT_EQ(camera.viewScale[0], 4096); // the line is full width
+        if (counter == 15) {
+            EXPECT_EQ(camera.viewScale[0], 4096); // the line is full width
+        }
         ++frames;
     }
     EXPECT_EQ(frames, 30);
