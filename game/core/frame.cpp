@@ -6,6 +6,9 @@
 #include "platform/glide/glide.h"
 #include "platform/sys/window.h"
 
+OrderingTable* orderingTables[2];
+PrimBuffer* primBuffers[2];
+
 void frameTick(GameState* gs) {
     const uint32_t t0 = sysGetTickCount();
     inputPoll(gs);
