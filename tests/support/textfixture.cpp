@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <unistd.h>
 
 #include "game/3dfx/glidestate.h"
 #include "game/3dfx/packetdraw.h"
@@ -18,8 +20,17 @@
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/tex3dfwriter.h"
 
+namespace {
+
+// One directory per process: ctest runs tests side by side.
+std::filesystem::path testFontDirectory() {
+    return std::filesystem::temp_directory_path() / ("vuz_text_test_" + std::to_string(::getpid()));
+}
+
+} // namespace
+
 std::string writeTestFont(const std::vector<uint8_t>& bytes) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vuz_text_test";
+    const std::filesystem::path dir = testFontDirectory();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "font.3df").string();
@@ -53,6 +64,8 @@ TextBoard::TextBoard() {
 }
 
 TextBoard::~TextBoard() {
+    std::error_code ec;
+    std::filesystem::remove_all(testFontDirectory(), ec);
     memPackSetOutOfMemoryReport(nullptr);
     glideReset();
 }
