@@ -110,9 +110,11 @@ TEST_F(LoadScreen, HintChoiceMovesWithinTheLevelsHintsAndSetsHintIndex) {
         {3, {VK_DOWN, VK_DOWN, 'J'}, 2},          // two hints
         {13, {VK_DOWN, VK_UP, VK_DOWN, 'J'}, 1},  // one hint: the arrows change nothing
         {14, {VK_DOWN, 'J'}, 1},                  // a bonus level: no red remotes, one item
+        {30, {'J'}, 1},                           // the hub itself has no hints: one empty item
     };
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(c.level);
+        inputStateReset();
         enterFromHub(c.level);
         gs->gameFlags = GAME_SCRIPTED_INPUT; // ignored while the hint screen reads the keys
         for (int f = 0; f < 3; ++f)

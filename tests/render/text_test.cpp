@@ -163,6 +163,15 @@ TEST_F(Text, BigLinesAreCentredOneLineApartAndKeepTheirColour) {
     EXPECT_EQ(gGlyphQueue.count, 39);
 }
 
+TEST_F(Text, CentredLinesStayRightOfTheMargin) {
+    // Line 2 is 36 cells wide: centred on 100 it would start at -44 and is held at 10. Lines are 12
+    // apart in 240-line units.
+    textPrintLinesCentred(TEXT_SMALL, "AB\nABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 100, 10);
+    EXPECT_EQ(queued()[0], (Glyph{'A', 92, 16, 0}));
+    EXPECT_EQ(queued()[2], (Glyph{'A', 10, 35, 0}));
+    EXPECT_EQ(gGlyphQueue.count, 2 + 36);
+}
+
 TEST_F(Text, TheQueueHoldsFiveHundredElevenGlyphs) {
     const std::string line(600, 'A');
     textPrint("%s", line.c_str());

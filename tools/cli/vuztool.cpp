@@ -7,6 +7,7 @@
 
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/corpus.h"
+#include "tools/lib/tex3dfwriter.h"
 
 namespace {
 
@@ -33,6 +34,16 @@ int cmdCorpus(const std::vector<std::string>& args) {
     return 0;
 }
 
+// font <path>: writes our demo small font as a 3DF file ("font.3df" of a data directory).
+int cmdFont(const std::vector<std::string>& args) {
+    if (args.size() != 1) return usage();
+    if (!writeFileBytes(args[0], tex3dfBytes(tex3dfFont(kDemoFontGlyphs)))) {
+        std::fprintf(stderr, "vuztool: cannot write %s: %s\n", args[0].c_str(), std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
 struct Command {
     const char* name;
     const char* args;
@@ -41,6 +52,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"corpus", "<name> <dir>", cmdCorpus},
+    {"font", "<path>", cmdFont},
 };
 
 int usage() {
