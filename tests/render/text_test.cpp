@@ -326,4 +326,19 @@ TEST(FontLoading, ArenaOverrunPrintsOnScreenAndPresentsAFrame) {
     EXPECT_EQ(shown, frontBufferHash());
 }
 
+TEST(FontLoading, AssertionReportIsOnScreenBeforeTheProgramEnds) {
+    uint64_t shown;
+    {
+        TextBoard board;
+        EXPECT_EQ(expectFatal([] { assertFailed("C:\\src\\core\\mempack.c", 42); }).message,
+                  "Failed Assertion: mempack.c, line 42");
+        shown = frontBufferHash();
+    }
+    TextBoard board;
+    textPrint("\nAssertion failed: mempack.c, line 42\n");
+    flushSmallText();
+    grBufferSwap(0);
+    EXPECT_EQ(shown, frontBufferHash());
+}
+
 } // namespace
