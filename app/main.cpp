@@ -31,7 +31,7 @@ void usage() {
                          "  --frames N    quit after N game frames\n"
                          "  --data DIR    the data directory (else the registry value InstallDir)\n"
                          "  --input FILE  headless input script of key events and pad words per frame\n"
-                         "  --log         print the diagnostic log on standard output\n");
+                         "  --log         print the diagnostic log on standard output (also VUZ_LOG=1)\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -58,11 +58,13 @@ bool parse(int argc, char** argv, Options& o) {
     return true;
 }
 
+#if VUZ_HAVE_SDL2
 bool displayPresent() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x != nullptr && x[0] != 0) || (w != nullptr && w[0] != 0);
 }
+#endif
 
 } // namespace
 
@@ -73,10 +75,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (o.data != nullptr && std::strlen(o.data) >= kDataDirectoryLength) {
-        std::fprintf(stderr, "vuz: the data directory may have at most %d characters\n", kDataDirectoryLength - 1);
+        std::fprintf(stderr, "vuz: the data directory may have at most %d characters\n",
+                     kDataDirectoryLength - 1);
         return 2;
     }
-    if (o.log) diagSetStream(stdout);
+    const char* logEnv = std::getenv("VUZ_LOG");
+    if (o.log || (logEnv != nullptr && std::strcmp(logEnv, "1") == 0)) diagSetStream(stdout);
 
     std::vector<HeadlessEvent> events;
     if (o.input != nullptr) {

@@ -6,7 +6,7 @@ build="$1"; shift
 args=("$@")
 has_data=0
 for a in "${args[@]}"; do [ "$a" = "--data" ] && has_data=1; done
-if [ $has_data = 0 ] && [ -x "$build/vuztool" ]; then
+if [ $has_data = 0 ] && [ -x "$build/vuztool" ] && "$build/vuztool" 2>&1 | grep -q demo-data; then
     "$build/vuztool" demo-data "$build/demo-data"
     args+=(--data "$build/demo-data")
 fi

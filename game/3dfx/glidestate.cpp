@@ -113,9 +113,10 @@ void setGlideStartState() {
 }
 
 void prepareScreenClearPacket() {
-    screenClearPacket = space32::allocStatic(prim::kFillRectSize);
+    if (screenClearPacket == 0) screenClearPacket = space32::allocStatic(prim::kFillRectSize);
     uint8_t* p = ptr32<uint8_t>(screenClearPacket, prim::kFillRectSize);
-    wr32(p + prim::kSize, prim::kFillRectSize);
+    // Word 0 holds 4 until the frame links the packet and writes its real size.
+    wr32(p + prim::kSize, 4);
     wr32(p + prim::kNext, prim::kEndOfChain);
     wr32(p + prim::kColour, uint32_t(prim::FillRect) << 24); // black
     wr16(p + 12, 0);

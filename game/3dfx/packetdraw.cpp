@@ -87,12 +87,15 @@ const Layout* layoutOf(uint8_t base) {
     return nullptr;
 }
 
-// The texture record named by a texture word, or null for an empty entry or one past the table.
+// The texture record named by a texture word, or null for an empty entry, one past the table or
+// one whose texture got no texture memory at load.
 const uint8_t* textureRecord(uint16_t tex) {
     const uint32_t index = prim::texIndex(tex);
     if (gTextureTable == 0 || index >= gTextureCount) return nullptr;
     const Addr32 record = rd32(ptr32<uint8_t>(gTextureTable + 4 * index, 4));
-    return record == 0 ? nullptr : ptr32<uint8_t>(record, texrec::kHeaderBytes);
+    if (record == 0) return nullptr;
+    const uint8_t* rec = ptr32<uint8_t>(record, texrec::kHeaderBytes);
+    return rd32(rec + texrec::kTexMemAddress) == texrec::kNoTextureMemory ? nullptr : rec;
 }
 
 // 128 is full brightness: each byte doubled and limited to 255.

@@ -8,7 +8,9 @@ void audioInit() {
 }
 void audioStart(const char*) {}
 void streamRefill() {}
-int streamIsPlaying() { return 0; }
+int streamIsPlaying() {
+    return 0;
+}
 void cdStop() {}
 void cdResume() {}
 void cdClose(int) {}

@@ -2,5 +2,7 @@
 
 int32_t voiceState = 0;
 
-void voiceInit() { voiceState = 0; }
+void voiceInit() {
+    voiceState = 0;
+}
 void voiceUpdate() {}

@@ -12,7 +12,9 @@
 
 namespace {
 
-constexpr int16_t characterKey(char c) { return int16_t(kKeyIsCharacter | uint8_t(c)); }
+constexpr int16_t characterKey(char c) {
+    return int16_t(kKeyIsCharacter | uint8_t(c));
+}
 
 constexpr KeyBinding kInitialBindings[kKeyBindingCount] = {
     {"JUMP", PAD_JUMP, 'J', 0x80},
@@ -40,11 +42,12 @@ struct KeySet {
 enum KeyEvent : uint8_t { KEY_NONE = 0, KEY_WENT_DOWN = 1, KEY_WENT_UP = 2 };
 
 // Joystick buttons 1..10 as pad bits.
-constexpr uint32_t kJoystickButtonBits[10] = {PAD_TAIL_WHIP, PAD_JUMP,  PAD_TONGUE,    PAD_LOOK,  PAD_CAMERA_LT,
-                                              PAD_CAMERA_RT, PAD_DUCK,  PAD_DUCK2,     PAD_MENU,  PAD_PAUSE};
+constexpr uint32_t kJoystickButtonBits[10] = {PAD_TAIL_WHIP, PAD_JUMP, PAD_TONGUE, PAD_LOOK, PAD_CAMERA_LT,
+                                              PAD_CAMERA_RT, PAD_DUCK, PAD_DUCK2,  PAD_MENU, PAD_PAUSE};
 constexpr uint32_t kDirectionBits = PAD_UP | PAD_DOWN | PAD_LEFT | PAD_RIGHT;
 // Held all at once on one joystick, these blank that pad.
-constexpr uint32_t kJoystickPanicBits = PAD_CAMERA_LT | PAD_CAMERA_RT | PAD_DUCK | PAD_DUCK2 | PAD_PAUSE | PAD_MENU;
+constexpr uint32_t kJoystickPanicBits =
+    PAD_CAMERA_LT | PAD_CAMERA_RT | PAD_DUCK | PAD_DUCK2 | PAD_PAUSE | PAD_MENU;
 constexpr int32_t kAxisThreshold = 96;
 
 uint8_t keyState[256];
@@ -85,15 +88,21 @@ void mapKeys(KeySet& set, bool skipTabAndBackspace) {
         if (skipTabAndBackspace && (key == VK_TAB || key == VK_BACK)) return;
         mapOneKey(key, row.padBit, set.pressed, set.held, set.released, set.previous);
     };
-    for (const KeyBinding& row : keyBindings) mapRow(row);
-    for (const KeyBinding& row : fixedKeys) mapRow(row);
+    for (const KeyBinding& row : keyBindings)
+        mapRow(row);
+    for (const KeyBinding& row : fixedKeys)
+        mapRow(row);
     set.pressed = set.held & ~set.previous;
     set.released = set.previous & ~set.held;
     set.previous = set.held;
 }
 
-void mapKeysToRawPad() { mapKeys(keySetA, false); }
-void mapKeysToGamePad() { mapKeys(keySetB, true); }
+void mapKeysToRawPad() {
+    mapKeys(keySetA, false);
+}
+void mapKeysToGamePad() {
+    mapKeys(keySetB, true);
+}
 
 int32_t axisFromLeftRight(uint32_t held) {
     if (held & PAD_LEFT) return -127;
@@ -124,11 +133,13 @@ void padDirectionBits(PadState& pad, uint32_t bits, uint32_t previous) {
 }
 
 void padJoystickButtons(PadState& pad, uint32_t buttons, uint32_t previous) {
-    for (int i = 0; i < 10; ++i) applySourceBit(pad, kJoystickButtonBits[i], (buttons >> i) & 1, previous);
+    for (int i = 0; i < 10; ++i)
+        applySourceBit(pad, kJoystickButtonBits[i], (buttons >> i) & 1, previous);
 }
 
 void joystickRead(PadState* rawPads) {
-    for (int p = 0; p < 2; ++p) rawPads[p].held = rawPads[p].pressed = rawPads[p].released = 0;
+    for (int p = 0; p < 2; ++p)
+        rawPads[p].held = rawPads[p].pressed = rawPads[p].released = 0;
     if (joystickPresent) {
         for (uint32_t j = 0; j < 2; ++j) {
             PadState& pad = rawPads[j];
@@ -147,11 +158,14 @@ void joystickRead(PadState* rawPads) {
             }
             padDirectionBits(pad, bits, joystickPrevious[j]);
             padJoystickButtons(pad, info.buttons, joystickPrevious[j]);
-            if ((pad.held & kJoystickPanicBits) == kJoystickPanicBits) pad.held = pad.pressed = pad.released = 0;
+            if ((pad.held & kJoystickPanicBits) == kJoystickPanicBits)
+                pad.held = pad.pressed = pad.released = 0;
         }
     }
-    for (int j = 0; j < 2; ++j) joystickPrevious[j] = uint16_t(rawPads[j].held);
-    for (int p = 0; p < 2; ++p) rawPads[p].x = rawPads[p].y = 0;
+    for (int j = 0; j < 2; ++j)
+        joystickPrevious[j] = uint16_t(rawPads[j].held);
+    for (int p = 0; p < 2; ++p)
+        rawPads[p].x = rawPads[p].y = 0;
 }
 
 // The axes that direction bits stand for, starting from the given axes.
@@ -255,11 +269,13 @@ struct NumpadKeys {
 };
 
 constexpr NumpadKeys kNumpadKeys[10] = {
-    {'0', 0},          {VK_LEFT, VK_DOWN},  {VK_DOWN, 0},     {VK_RIGHT, VK_DOWN}, {VK_LEFT, 0},
-    {VK_NUMPAD0 + 5, 0}, {VK_RIGHT, 0},     {VK_LEFT, VK_UP}, {VK_UP, 0},          {VK_RIGHT, VK_UP},
+    {'0', 0},      {VK_LEFT, VK_DOWN}, {VK_DOWN, 0}, {VK_RIGHT, VK_DOWN}, {VK_LEFT, 0}, {VK_NUMPAD0 + 5, 0},
+    {VK_RIGHT, 0}, {VK_LEFT, VK_UP},   {VK_UP, 0},   {VK_RIGHT, VK_UP},
 };
 
-bool isKeypadDigit(uint8_t key) { return key >= VK_NUMPAD0 && key <= VK_NUMPAD9; }
+bool isKeypadDigit(uint8_t key) {
+    return key >= VK_NUMPAD0 && key <= VK_NUMPAD9;
+}
 
 // A diagonal marks its first arrow through a nested key message and gives back the second.
 uint8_t translateNumpadKey(uint8_t key, uint32_t& lastKey, void (*message)(PadState*)) {
@@ -270,8 +286,12 @@ uint8_t translateNumpadKey(uint8_t key, uint32_t& lastKey, void (*message)(PadSt
     return t.second;
 }
 
-uint8_t translateNumpadKeyDown(uint8_t key) { return translateNumpadKey(key, lastKeyDown, keyDownMessage); }
-uint8_t translateNumpadKeyUp(uint8_t key) { return translateNumpadKey(key, lastKeyUp, keyUpMessage); }
+uint8_t translateNumpadKeyDown(uint8_t key) {
+    return translateNumpadKey(key, lastKeyDown, keyDownMessage);
+}
+uint8_t translateNumpadKeyUp(uint8_t key) {
+    return translateNumpadKey(key, lastKeyUp, keyUpMessage);
+}
 
 void releaseNumpadKeys() {
     for (uint8_t digit = 0; digit < 10; ++digit) {
@@ -293,12 +313,23 @@ KeyBinding keyBindings[kKeyBindingCount] = {
 
 // 0x60 is the grave accent's character code; as a key code it is keypad 0, which so acts as EXIT.
 const KeyBinding fixedKeys[kFixedKeyCount] = {
-    {"PAUSE", PAD_PAUSE, VK_PAUSE, 0}, {"PAUSE", PAD_PAUSE, VK_ESCAPE, 0}, {"MENU", PAD_MENU, VK_F1, 0},
-    {"UP", PAD_UP, VK_UP, 0},          {"LEFT", PAD_LEFT, VK_LEFT, 0},     {"DOWN", PAD_DOWN, VK_DOWN, 0},
-    {"RIGHT", PAD_RIGHT, VK_RIGHT, 0}, {"EXIT", PAD_LOOK, 0x60, 0},        {"DELETE", PAD_TAIL_WHIP, VK_DELETE, 0},
-    {"PRESS", PAD_JUMP, VK_RETURN, 0}, {"PRESS", PAD_TONGUE, VK_END, 0},   {"FWD", PAD_DOWN, VK_TAB, 0},
-    {"FWD", PAD_RIGHT, VK_TAB, 0},     {"BACK", PAD_UP, VK_BACK, 0},       {"BACK", PAD_LEFT, VK_BACK, 0},
-    {"NONE", 0, VK_NUMLOCK, 0},        {"QUIT", 0, 'Q', 0},
+    {"PAUSE", PAD_PAUSE, VK_PAUSE, 0},
+    {"PAUSE", PAD_PAUSE, VK_ESCAPE, 0},
+    {"MENU", PAD_MENU, VK_F1, 0},
+    {"UP", PAD_UP, VK_UP, 0},
+    {"LEFT", PAD_LEFT, VK_LEFT, 0},
+    {"DOWN", PAD_DOWN, VK_DOWN, 0},
+    {"RIGHT", PAD_RIGHT, VK_RIGHT, 0},
+    {"EXIT", PAD_LOOK, 0x60, 0},
+    {"DELETE", PAD_TAIL_WHIP, VK_DELETE, 0},
+    {"PRESS", PAD_JUMP, VK_RETURN, 0},
+    {"PRESS", PAD_TONGUE, VK_END, 0},
+    {"FWD", PAD_DOWN, VK_TAB, 0},
+    {"FWD", PAD_RIGHT, VK_TAB, 0},
+    {"BACK", PAD_UP, VK_BACK, 0},
+    {"BACK", PAD_LEFT, VK_BACK, 0},
+    {"NONE", 0, VK_NUMLOCK, 0},
+    {"QUIT", 0, 'Q', 0},
 };
 
 const DefaultKeys defaultKeys = {
@@ -368,7 +399,8 @@ void keyUpMessage(PadState*) {
 }
 
 void inputStateReset() {
-    for (int i = 0; i < kKeyBindingCount; ++i) keyBindings[i] = kInitialBindings[i];
+    for (int i = 0; i < kKeyBindingCount; ++i)
+        keyBindings[i] = kInitialBindings[i];
     std::memset(keyState, 0, sizeof keyState);
     keySetA = keySetB = KeySet{};
     joystickPrevious[0] = joystickPrevious[1] = 0;

@@ -249,6 +249,7 @@ void loadTexturePack(const char* path) {
         const Addr32 next = record + texrec::kHeaderBytes + texels;
         wr32(table + 4 * i, record);
         wr32(rec + texrec::kData, record + texrec::kHeaderBytes);
+        wr32(rec + texrec::kTexMemAddress, texrec::kNoTextureMemory);
         GrTexInfo info = texInfoOf(record, rec);
         const uint32_t size = grTexTextureMemRequired(GR_MIPMAPLEVELMASK_BOTH, &info);
         if (uint64_t(textureMemoryNext) + size >= textureMemoryEnd) {

@@ -39,6 +39,8 @@ inline constexpr uint32_t kTexelBytes = 132;  // u32 size of the texels that fol
 inline constexpr uint32_t kTexMemAddress = 136; // u32 texture-memory start, written when downloaded
 inline constexpr uint32_t kHeaderBytes = 140;
 inline constexpr uint32_t kNccBytes = 112;
+// Texture-memory address of a texture that got no memory at load: the translator draws nothing for it.
+inline constexpr uint32_t kNoTextureMemory = 0xFFFFFFFFu;
 } // namespace texrec
 
 // Texel geometry of the board: width and height of one mip level, and the bytes of all levels

@@ -20,8 +20,8 @@
 #include "platform/sys/crt.h"
 
 const char* const movieTable[kMovieCount] = {
-    "\\movie\\brmlogo", "\\movie\\logo",  "\\movie\\intro",  "\\movie\\outro",
-    "\\movie\\scans",   "\\movie\\clak1", "\\movie\\clak2",  "\\movie\\clak3",
+    "\\movie\\brmlogo", "\\movie\\logo",   "\\movie\\intro",  "\\movie\\outro",
+    "\\movie\\scans",   "\\movie\\clak1",  "\\movie\\clak2",  "\\movie\\clak3",
     "\\movie\\clak4",   "\\movie\\korlan", "\\movie\\festor", "\\movie\\plenwick",
 };
 
@@ -40,18 +40,27 @@ enum Movie : int32_t {
 
 constexpr uint32_t kLogoHoldMs = 4000;
 
+// The boot chain: each movie and the one that follows it in state 6.
+struct MovieLink {
+    int32_t played;
+    int32_t next;
+};
+constexpr MovieLink kBootChain[] = {
+    {MOVIE_FIRST, MOVIE_BOOT_SECOND}, {MOVIE_BOOT_SECOND, MOVIE_INTRO}, {MOVIE_INTRO, MOVIE_LOGO}};
+
 LoopServices gServices = loopDefaultServices();
 
 bool collectionComplete(const GameState* gs) {
     int count = 0;
-    for (uint8_t bits : gs->redRemoteBits) count += (bits & 1) + ((bits >> 1) & 1) + ((bits >> 2) & 1);
+    for (uint8_t bits : gs->redRemoteBits)
+        count += (bits & 1) + ((bits >> 1) & 1) + ((bits >> 2) & 1);
     return count == kAllRedRemotes && gs->silverMask == kAllSilverRemotes && gs->goldMask == kAllGoldRemotes;
 }
 
 void stateBoot(LoopState* loop, GameState*) {
     buildSineTable();
     // The geometry engine's screen centre (256, 192), projection distance 320 and near limit 160
-    // are set by the geometry engine itself.
+    // belong here once the geometry engine exists.
     gServices.loadFont();
     textureMemoryLevelBase = textureMemoryNext;
     heroModelImage = gServices.loadRelocatable(heroModelPath);
@@ -81,19 +90,17 @@ void statePlayMovie(LoopState* loop, GameState* gs) {
         gServices.moviePlay(pathBuffer, 1, 0);
     }
     memPackPop();
-    switch (movie) {
-    case MOVIE_FIRST: loop->movieIndex = MOVIE_BOOT_SECOND; break;
-    case MOVIE_BOOT_SECOND: loop->movieIndex = MOVIE_INTRO; break;
-    case MOVIE_INTRO: loop->movieIndex = MOVIE_LOGO; break;
-    case MOVIE_OUTRO:
-        if (collectionComplete(gs)) {
-            loop->movieIndex = MOVIE_EXTRA;
-        } else {
-            loop->state = LOOP_RETURN_3D;
+    for (const MovieLink& link : kBootChain) {
+        if (link.played == movie) {
+            loop->movieIndex = link.next;
+            return;
         }
-        break;
-    default: loop->state = LOOP_RETURN_3D; break;
     }
+    if (movie == MOVIE_OUTRO && collectionComplete(gs)) {
+        loop->movieIndex = MOVIE_EXTRA;
+        return;
+    }
+    loop->state = LOOP_RETURN_3D;
 }
 
 void stateReturn3d(LoopState* loop, GameState*) {
@@ -104,7 +111,8 @@ void stateReturn3d(LoopState* loop, GameState*) {
 
 void stateLoadLevel(LoopState* loop, GameState* gs) {
     // A level never loads under a speaking voice.
-    while (voiceState != 0) gServices.voiceUpdate();
+    while (voiceState != 0)
+        gServices.voiceUpdate();
     memPackPop();
     gs->frameCount = 0;
     textureMemoryNext = textureMemoryLevelBase;
@@ -150,18 +158,24 @@ struct StateRow {
 };
 
 constexpr StateRow kStateTable[] = {
-    {LOOP_BOOT, stateBoot},          {LOOP_PLAY, statePlay},         {LOOP_LOAD_LEVEL, stateLoadLevel},
-    {LOOP_PLAY_MOVIE, statePlayMovie}, {LOOP_LEAVE_3D, stateLeave3d}, {LOOP_RETURN_3D, stateReturn3d},
+    {LOOP_BOOT, stateBoot},
+    {LOOP_PLAY, statePlay},
+    {LOOP_LOAD_LEVEL, stateLoadLevel},
+    {LOOP_PLAY_MOVIE, statePlayMovie},
+    {LOOP_LEAVE_3D, stateLeave3d},
+    {LOOP_RETURN_3D, stateReturn3d},
 };
 
 } // namespace
 
 LoopServices loopDefaultServices() {
-    return {frameTick,  loadLevel, loadRelocatable, loadFont, audioInit,       audioStart,
-            voiceInit,  voiceUpdate, cdClose,       openMovieWindow, moviePlay, glideWindowOpen};
+    return {frameTick, loadLevel,   loadRelocatable, loadFont,        audioInit, audioStart,
+            voiceInit, voiceUpdate, cdClose,         openMovieWindow, moviePlay, glideWindowOpen};
 }
 
-void loopSetServices(const LoopServices& services) { gServices = services; }
+void loopSetServices(const LoopServices& services) {
+    gServices = services;
+}
 
 void loopStateInit(LoopState* loop) {
     loop->state = LOOP_BOOT;

@@ -34,8 +34,12 @@ void memPackShrink(uint32_t count);
 void memPackPush();
 void memPackPop();
 
-// The typed form: `count` zero-initialised records of T.
+// The typed form: `count` zero-initialised records of T, aligned for T (records holding native
+// pointers need 8 bytes; the arena itself rounds to 4).
 template <class T> inline T* memPackNew(uint32_t count = 1) {
+    constexpr uint32_t align = alignof(T) > 4 ? uint32_t(alignof(T)) : 4u;
+    const uint32_t pad = (0u - gMemPack.marks[gMemPack.level].next) & (align - 1);
+    if (pad != 0) memPackAlloc(pad);
     return ptr32<T>(memPackAlloc(uint32_t(sizeof(T)) * count), count);
 }
 

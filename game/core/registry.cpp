@@ -42,14 +42,16 @@ int regGetDword(const char* name, uint32_t* value) {
     uint32_t n = sizeof bytes;
     if (sysRegQueryValue(gKey, name, type, bytes, n) != ERROR_SUCCESS) return 0;
     if (type != REG_DWORD || n != 4) return 0;
-    *value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    *value =
+        uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
     regCloseKey();
     return 1;
 }
 
 int regSetDword(const char* name, uint32_t value) {
     if (!regOpenKey()) return 0;
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                              uint8_t(value >> 24)};
     sysRegSetValue(gKey, name, REG_DWORD, bytes, 4);
     return 1;
 }

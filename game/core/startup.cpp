@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "game/3dfx/glidestate.h"
 #include "game/audio/audio.h"
 #include "game/core/diag.h"
 #include "game/core/fatal.h"
@@ -24,40 +25,14 @@ GrState savedGlideState;
 
 namespace {
 
-constexpr uint32_t kScreenClearPacketBytes = 20;
-
-void fatalShutdownGlide() { grGlideShutdown(); }
-void fatalDestroyWindow() { sysDestroyWindow(); }
-void fatalMessageBox(const char* text, const char* caption) { sysMessageBox(text, caption); }
-
-void setupScreenClearPacket() {
-    if (screenClearPacket == 0) screenClearPacket = space32::allocStatic(kScreenClearPacketBytes);
-    uint8_t* p = ptr32<uint8_t>(screenClearPacket, kScreenClearPacketBytes);
-    std::memset(p, 0, kScreenClearPacketBytes);
-    wr32(p + 0, 4);
-    p[8] = p[9] = p[10] = 0;
-    p[11] = 0xF0;
-    wr16(p + 12, 0);
-    wr16(p + 14, 0);
-    wr16(p + 16, 512);
-    wr16(p + 18, 384);
+void fatalShutdownGlide() {
+    grGlideShutdown();
 }
-
-// The fixed board state: no mipmaps, no depth buffer, no culling, bilinear filtering, texture
-// decal, chroma key on with key colour 0, no fog.
-void setFixedGlideState() {
-    grTexMipMapMode(GR_TMU0, GR_MIPMAP_DISABLE, FXFALSE);
-    grDepthBufferMode(GR_DEPTHBUFFER_DISABLE);
-    grDepthMask(FXTRUE);
-    grCullMode(GR_CULL_DISABLE);
-    grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_BILINEAR, GR_TEXTUREFILTER_BILINEAR);
-    grAlphaCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_ONE, GR_COMBINE_LOCAL_CONSTANT,
-                   GR_COMBINE_OTHER_TEXTURE, FXFALSE);
-    grTexCombineFunction(GR_TMU0, GR_TEXTURECOMBINE_DECAL);
-    grTexCombineFunction(GR_TMU1, GR_TEXTURECOMBINE_ZERO);
-    grChromakeyMode(GR_CHROMAKEY_ENABLE);
-    grChromakeyValue(0);
-    grFogMode(GR_FOG_DISABLE);
+void fatalDestroyWindow() {
+    sysDestroyWindow();
+}
+void fatalMessageBox(const char* text, const char* caption) {
+    sysMessageBox(text, caption);
 }
 
 } // namespace
@@ -90,16 +65,13 @@ void startup(const char* dataDirectoryOverride) {
 
     grGlideInit();
     GrHwConfiguration hardware{};
-    if (!grSstQueryHardware(&hardware)) fatalError("main: grSstQueryHardware failed!");
+    queryGlideHardware(&hardware);
     grSstSelect(0);
 
     createMainWindowChecked();
     if (!glideWindowOpen()) fatalError("main: grSstOpen failed!");
-    setFixedGlideState();
-
-    textureMemoryStart = textureMemoryNext = grTexMinAddress(GR_TMU0);
-    textureMemoryEnd = grTexMaxAddress(GR_TMU0);
-    setupScreenClearPacket();
+    setGlideStartState();
+    prepareScreenClearPacket();
     memPackInit();
 
     gs->stateFlags |= STATE_NORMAL_PLAY;

@@ -16,9 +16,6 @@ extern char pathBuffer[kPathLength];
 // The hero's model path the boot state loads.
 extern char heroModelPath[kPathLength];
 extern GrState savedGlideState;
-// The static packet that clears the screen each frame (20 bytes in the 32-bit space; defined with the
-// Glide start state).
-extern Addr32 screenClearPacket;
 
 // Start-up, the main loop and shut-down; returns 0. A data directory given by the caller (the
 // command line) takes the place of the registry value.

@@ -45,7 +45,9 @@ uint32_t onMciNotify(const SysMessage& msg) {
 }
 
 // Command 100 would open the about box; the window has no menu that sends it.
-uint32_t onCommand(const SysMessage&) { return 0; }
+uint32_t onCommand(const SysMessage&) {
+    return 0;
+}
 
 uint32_t onKeyDown(const SysMessage& msg) {
     lastKeyDown = msg.wParam;
@@ -65,7 +67,7 @@ struct MessageRow {
 };
 
 constexpr MessageRow kMessageTable[] = {
-    {WM_CLOSE, onClose},           {WM_SETFOCUS, onSetFocus}, {WM_KILLFOCUS, onKillFocus},
+    {WM_CLOSE, onClose},           {WM_SETFOCUS, onSetFocus},   {WM_KILLFOCUS, onKillFocus},
     {WM_SYSCOMMAND, onSysCommand}, {MM_MCINOTIFY, onMciNotify}, {WM_COMMAND, onCommand},
     {WM_KEYDOWN, onKeyDown},       {WM_KEYUP, onKeyUp},
 };
@@ -92,7 +94,8 @@ int createMainWindowChecked() {
 }
 
 int glideWindowOpen() {
-    return grSstWinOpen(0, GR_RESOLUTION_512x384, GR_REFRESH_75Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 0);
+    return grSstWinOpen(0, GR_RESOLUTION_512x384, GR_REFRESH_75Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT,
+                        2, 0);
 }
 
 void appDeactivate() {
@@ -113,7 +116,8 @@ void appActivate() {
 
 void pumpWindowMessages() {
     SysMessage msg;
-    while (sysPeekMessage(msg)) sysDispatchMessage(msg);
+    while (sysPeekMessage(msg))
+        sysDispatchMessage(msg);
 }
 
 void pumpMessages() {
@@ -121,7 +125,8 @@ void pumpMessages() {
     pumpWindowMessages();
     if (appInactive == 0) return;
     // The running stream is played out, then the game stands still with its music stopped.
-    while (streamIsPlaying()) streamRefill();
+    while (streamIsPlaying())
+        streamRefill();
     cdStop();
     while (appInactive != 0) {
         sysWaitMessage();

@@ -13,9 +13,12 @@ struct KindName {
 };
 
 constexpr KindName kKinds[] = {
-    {"keydown", HeadlessEvent::KEY_DOWN, 1},        {"keyup", HeadlessEvent::KEY_UP, 1},
-    {"pad", HeadlessEvent::PAD, 2},                 {"focus-lost", HeadlessEvent::FOCUS_LOST, 0},
-    {"focus-gained", HeadlessEvent::FOCUS_GAINED, 0}, {"close", HeadlessEvent::CLOSE, 0},
+    {"keydown", HeadlessEvent::KEY_DOWN, 1},
+    {"keyup", HeadlessEvent::KEY_UP, 1},
+    {"pad", HeadlessEvent::PAD, 2},
+    {"focus-lost", HeadlessEvent::FOCUS_LOST, 0},
+    {"focus-gained", HeadlessEvent::FOCUS_GAINED, 0},
+    {"close", HeadlessEvent::CLOSE, 0},
 };
 
 bool parseNumber(const std::string& word, uint32_t& out) {
@@ -52,7 +55,8 @@ bool headlessParseScript(const std::string& text, std::vector<HeadlessEvent>& ou
             return false;
         };
         HeadlessEvent e{};
-        if (!parseNumber(frameWord, e.frame) || !(words >> kindWord)) return fail("expected a frame and an event");
+        if (!parseNumber(frameWord, e.frame) || !(words >> kindWord))
+            return fail("expected a frame and an event");
         if (e.frame < lastFrame) return fail("frames must not go backwards");
         const KindName* kind = nullptr;
         for (const KindName& k : kKinds) {
@@ -89,7 +93,9 @@ bool HeadlessBackend::createWindow(const char*) {
     return true;
 }
 
-void HeadlessBackend::destroyWindow() { touch(); }
+void HeadlessBackend::destroyWindow() {
+    touch();
+}
 void HeadlessBackend::bringWindowToTop() {
     touch();
     minimised_ = false;
@@ -113,12 +119,24 @@ bool HeadlessBackend::peekMessage(SysMessage& out) {
 
 void HeadlessBackend::deliver(const HeadlessEvent& e) {
     switch (e.kind) {
-    case HeadlessEvent::KEY_DOWN: queue_.push_back({WM_KEYDOWN, e.a, 0}); break;
-    case HeadlessEvent::KEY_UP: queue_.push_back({WM_KEYUP, e.a, 0}); break;
-    case HeadlessEvent::PAD: padBits_[e.a] = e.b; break;
-    case HeadlessEvent::FOCUS_LOST: queue_.push_back({WM_KILLFOCUS, 0, 0}); break;
-    case HeadlessEvent::FOCUS_GAINED: queue_.push_back({WM_SETFOCUS, 0, 0}); break;
-    case HeadlessEvent::CLOSE: queue_.push_back({WM_CLOSE, 0, 0}); break;
+    case HeadlessEvent::KEY_DOWN:
+        queue_.push_back({WM_KEYDOWN, e.a, 0});
+        break;
+    case HeadlessEvent::KEY_UP:
+        queue_.push_back({WM_KEYUP, e.a, 0});
+        break;
+    case HeadlessEvent::PAD:
+        padBits_[e.a] = e.b;
+        break;
+    case HeadlessEvent::FOCUS_LOST:
+        queue_.push_back({WM_KILLFOCUS, 0, 0});
+        break;
+    case HeadlessEvent::FOCUS_GAINED:
+        queue_.push_back({WM_SETFOCUS, 0, 0});
+        break;
+    case HeadlessEvent::CLOSE:
+        queue_.push_back({WM_CLOSE, 0, 0});
+        break;
     }
 }
 
@@ -148,11 +166,13 @@ uint32_t HeadlessBackend::tickCount() {
 void HeadlessBackend::inputFrame() {
     touch();
     const uint32_t frame = framesPolled_++;
-    while (next_ < events_.size() && events_[next_].frame <= frame) deliver(events_[next_++]);
+    while (next_ < events_.size() && events_[next_].frame <= frame)
+        deliver(events_[next_++]);
     if (frameLimit_ > 0 && int64_t(frame) == frameLimit_ - 1) queue_.push_back({WM_CLOSE, 0, 0});
     // The events reach the window procedure before this frame's input is read.
     SysMessage msg;
-    while (peekMessage(msg)) sysDispatchMessage(msg);
+    while (peekMessage(msg))
+        sysDispatchMessage(msg);
 }
 
 uint32_t HeadlessBackend::joyGetPos(uint32_t id, SysJoyInfo& out) {

@@ -33,7 +33,7 @@ struct HeadlessEvent {
 bool headlessParseScript(const std::string& text, std::vector<HeadlessEvent>& out, std::string& error);
 
 class HeadlessBackend : public SysBackend {
-public:
+  public:
     explicit HeadlessBackend(std::vector<HeadlessEvent> events = {}, uint32_t startTick = 0);
 
     // Closes the window when frame `frames` - 1 reads its input, so that the loop leaves after the
@@ -56,7 +56,7 @@ public:
     uint32_t joyGetPos(uint32_t id, SysJoyInfo& out) override;
     uint32_t joyGetCaps(uint32_t id, SysJoyCaps& out) override;
 
-private:
+  private:
     void touch() { polling_ = false; }
     void deliver(const HeadlessEvent& e);
 

@@ -20,13 +20,21 @@ constexpr int kInitialScale = 2;
 // Game-controller buttons as the joystick buttons 1..10 of the game's mapping (1 tail whip, 2 jump,
 // 3 tongue, 4 look, 5 camera left, 6 camera right, 7 duck, 8 duck, 9 menu, 10 pause).
 constexpr SDL_GameControllerButton kControllerButtons[10] = {
-    SDL_CONTROLLER_BUTTON_X,          SDL_CONTROLLER_BUTTON_A,           SDL_CONTROLLER_BUTTON_B,
-    SDL_CONTROLLER_BUTTON_Y,          SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-    SDL_CONTROLLER_BUTTON_LEFTSTICK,  SDL_CONTROLLER_BUTTON_RIGHTSTICK, SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_A,
+    SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_LEFTSTICK,
+    SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+    SDL_CONTROLLER_BUTTON_BACK,
     SDL_CONTROLLER_BUTTON_START,
 };
 
-uint32_t axisToWindows(int16_t v) { return uint32_t(int32_t(v) + 32768); }
+uint32_t axisToWindows(int16_t v) {
+    return uint32_t(int32_t(v) + 32768);
+}
 
 } // namespace
 
@@ -149,9 +157,28 @@ void SdlBackend::minimiseWindow() {
     if (impl_->window != nullptr) SDL_MinimizeWindow(impl_->window);
 }
 
-void SdlBackend::showCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+void SdlBackend::showCursor(bool show) {
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
 
 bool SdlBackend::peekMessage(SysMessage& out) {
+    // Clicking the close button of an inactive window activates it first, as the game's window
+    // expects: otherwise the close would wait unseen behind the inactive wait.
+    auto close = [&] {
+        if (!focused_) {
+            focusOwed_ = true;
+            focused_ = true;
+            out = {WM_SETFOCUS, 0, 0};
+        } else {
+            out = {WM_CLOSE, 0, 0};
+        }
+        return true;
+    };
+    if (focusOwed_) {
+        focusOwed_ = false;
+        out = {WM_CLOSE, 0, 0};
+        return true;
+    }
     if (closePosted_) {
         closePosted_ = false;
         out = {WM_CLOSE, 0, 0};
@@ -160,17 +187,17 @@ bool SdlBackend::peekMessage(SysMessage& out) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT: out = {WM_CLOSE, 0, 0}; return true;
+        case SDL_QUIT:
+            return close();
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                out = {WM_CLOSE, 0, 0};
-                return true;
-            }
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) return close();
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                focused_ = true;
                 out = {WM_SETFOCUS, 0, 0};
                 return true;
             }
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                focused_ = false;
                 out = {WM_KILLFOCUS, 0, 0};
                 return true;
             }
@@ -184,13 +211,16 @@ bool SdlBackend::peekMessage(SysMessage& out) {
             out = {e.type == SDL_KEYDOWN ? uint32_t(WM_KEYDOWN) : uint32_t(WM_KEYUP), vk, 0};
             return true;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return false;
 }
 
-void SdlBackend::waitMessage() { SDL_WaitEvent(nullptr); }
+void SdlBackend::waitMessage() {
+    SDL_WaitEvent(nullptr);
+}
 
 void SdlBackend::messageBox(const char* text, const char* caption) {
     if (text == nullptr) return;
@@ -198,11 +228,14 @@ void SdlBackend::messageBox(const char* text, const char* caption) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
 }
 
-uint32_t SdlBackend::tickCount() { return uint32_t(SDL_GetTicks64()); }
+uint32_t SdlBackend::tickCount() {
+    return uint32_t(SDL_GetTicks64());
+}
 
 void SdlBackend::inputFrame() {
     const uint32_t frame = framesPolled_++;
-    if (frameLimit_ > 0 && int64_t(frame) == frameLimit_ - 1) closePosted_ = true;
+    // The close reaches the window with the last frame's input, so that this pass is the last.
+    if (frameLimit_ > 0 && int64_t(frame) == frameLimit_ - 1) sysDispatchMessage({WM_CLOSE, 0, 0});
     SDL_GameControllerUpdate();
     SDL_JoystickUpdate();
 }
@@ -244,7 +277,8 @@ uint32_t SdlBackend::joyGetPos(uint32_t id, SysJoyInfo& out) {
 }
 
 uint32_t SdlBackend::joyGetCaps(uint32_t id, SysJoyCaps& out) {
-    if (id > 1 || (impl_->controllers[id] == nullptr && impl_->joysticks[id] == nullptr)) return JOYERR_UNPLUGGED;
+    if (id > 1 || (impl_->controllers[id] == nullptr && impl_->joysticks[id] == nullptr))
+        return JOYERR_UNPLUGGED;
     out = {0, 65535, 0, 65535};
     return JOYERR_NOERROR;
 }

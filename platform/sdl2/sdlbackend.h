@@ -8,7 +8,7 @@
 #include "platform/sys/window.h"
 
 class SdlBackend : public SysBackend {
-public:
+  public:
     // Null when SDL's video cannot start.
     static std::unique_ptr<SdlBackend> create();
     ~SdlBackend() override;
@@ -32,11 +32,13 @@ public:
     // Shows the board's front buffer (called after every buffer swap).
     void present();
 
-private:
+  private:
     SdlBackend() = default;
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int64_t frameLimit_ = -1;
     uint32_t framesPolled_ = 0;
     bool closePosted_ = false;
+    bool focused_ = true;
+    bool focusOwed_ = false; // a close arrived while unfocused: the focus message goes first
 };

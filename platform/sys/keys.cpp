@@ -8,9 +8,9 @@ struct CharKey {
 };
 
 constexpr CharKey kPunctuation[] = {
-    {' ', VK_SPACE},      {';', VK_OEM_1}, {'=', VK_OEM_PLUS}, {',', VK_OEM_COMMA}, {'-', VK_OEM_MINUS},
-    {'.', VK_OEM_PERIOD}, {'/', VK_OEM_2}, {'`', VK_OEM_3},    {'[', VK_OEM_4},     {'\\', VK_OEM_5},
-    {']', VK_OEM_6},      {'\'', VK_OEM_7}, {'\b', VK_BACK},   {'\t', VK_TAB},      {'\r', VK_RETURN},
+    {' ', VK_SPACE},      {';', VK_OEM_1},     {'=', VK_OEM_PLUS}, {',', VK_OEM_COMMA}, {'-', VK_OEM_MINUS},
+    {'.', VK_OEM_PERIOD}, {'/', VK_OEM_2},     {'`', VK_OEM_3},    {'[', VK_OEM_4},     {'\\', VK_OEM_5},
+    {']', VK_OEM_6},      {'\'', VK_OEM_7},    {'\b', VK_BACK},    {'\t', VK_TAB},      {'\r', VK_RETURN},
     {'\x1B', VK_ESCAPE},  {'\x7F', VK_DELETE},
 };
 
@@ -21,11 +21,11 @@ struct ScancodeKey {
 
 // USB usage numbers (the scancodes SDL reports) of the keys that type no character.
 constexpr ScancodeKey kScancodes[] = {
-    {57, VK_CAPITAL},  {70, VK_SNAPSHOT}, {71, VK_SCROLL},   {72, VK_PAUSE},    {73, VK_INSERT},
-    {74, VK_HOME},     {75, VK_PRIOR},    {76, VK_DELETE},   {77, VK_END},      {78, VK_NEXT},
-    {79, VK_RIGHT},    {80, VK_LEFT},     {81, VK_DOWN},     {82, VK_UP},       {83, VK_NUMLOCK},
-    {84, VK_DIVIDE},   {85, VK_MULTIPLY}, {86, VK_SUBTRACT}, {87, VK_ADD},      {88, VK_RETURN},
-    {98, VK_NUMPAD0},  {99, VK_DECIMAL},  {224, VK_CONTROL}, {225, VK_SHIFT},   {226, VK_MENU},
+    {57, VK_CAPITAL},  {70, VK_SNAPSHOT}, {71, VK_SCROLL},   {72, VK_PAUSE},  {73, VK_INSERT},
+    {74, VK_HOME},     {75, VK_PRIOR},    {76, VK_DELETE},   {77, VK_END},    {78, VK_NEXT},
+    {79, VK_RIGHT},    {80, VK_LEFT},     {81, VK_DOWN},     {82, VK_UP},     {83, VK_NUMLOCK},
+    {84, VK_DIVIDE},   {85, VK_MULTIPLY}, {86, VK_SUBTRACT}, {87, VK_ADD},    {88, VK_RETURN},
+    {98, VK_NUMPAD0},  {99, VK_DECIMAL},  {224, VK_CONTROL}, {225, VK_SHIFT}, {226, VK_MENU},
     {228, VK_CONTROL}, {229, VK_SHIFT},   {230, VK_MENU},
 };
 

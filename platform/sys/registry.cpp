@@ -31,7 +31,9 @@ struct OpenKey {
 std::vector<OpenKey> gOpenKeys;
 std::string gFilePath;
 
-bool sameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+bool sameName(const std::string& a, const char* b) {
+    return strcasecmp(a.c_str(), b) == 0;
+}
 
 std::string configDirectory() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -119,8 +121,9 @@ bool saveFile(const std::vector<Key>& keys) {
                 out << "sz:" << std::string(v.bytes.begin(), v.bytes.end());
             } else if (v.type == REG_DWORD && v.bytes.size() == 4) {
                 char text[16];
-                std::snprintf(text, sizeof text, "0x%08X",
-                              unsigned(v.bytes[0] | v.bytes[1] << 8 | v.bytes[2] << 16 | uint32_t(v.bytes[3]) << 24));
+                std::snprintf(
+                    text, sizeof text, "0x%08X",
+                    unsigned(v.bytes[0] | v.bytes[1] << 8 | v.bytes[2] << 16 | uint32_t(v.bytes[3]) << 24));
                 out << "dword:" << text;
             } else {
                 out << "hex(" << v.type << "):";
@@ -202,7 +205,8 @@ int32_t sysRegSetValue(SysRegKey key, const char* name, uint32_t type, const uin
     Value v{name, type, {}};
     if (type == REG_SZ) {
         uint32_t n = 0;
-        while (n < size && data[n] != 0) ++n;
+        while (n < size && data[n] != 0)
+            ++n;
         v.bytes.assign(data, data + n);
         for (uint8_t b : v.bytes) {
             if (b == '\n' || b == '\r') return ERROR_INVALID_PARAMETER;

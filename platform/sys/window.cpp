@@ -19,8 +19,12 @@ void SysBackend::messageBox(const char* text, const char* caption) {
     if (text != nullptr) std::fprintf(stderr, "%s: %s\n", caption != nullptr ? caption : "", text);
 }
 
-void sysSetBackend(SysBackend* backend) { gBackend = backend != nullptr ? backend : &gNullBackend; }
-SysBackend& sysBackend() { return *gBackend; }
+void sysSetBackend(SysBackend* backend) {
+    gBackend = backend != nullptr ? backend : &gNullBackend;
+}
+SysBackend& sysBackend() {
+    return *gBackend;
+}
 
 bool sysRegisterClass(const char* className, SysWindowProc proc) {
     if (className == nullptr || proc == nullptr) return false;
@@ -42,31 +46,57 @@ void sysDestroyWindow() {
     gBackend->destroyWindow();
 }
 
-bool sysWindowExists() { return gWindowOpen; }
-void sysBringWindowToTop() { gBackend->bringWindowToTop(); }
-void sysMinimiseWindow() { gBackend->minimiseWindow(); }
-void sysShowCursor(bool show) { gBackend->showCursor(show); }
+bool sysWindowExists() {
+    return gWindowOpen;
+}
+void sysBringWindowToTop() {
+    gBackend->bringWindowToTop();
+}
+void sysMinimiseWindow() {
+    gBackend->minimiseWindow();
+}
+void sysShowCursor(bool show) {
+    gBackend->showCursor(show);
+}
 
-bool sysPeekMessage(SysMessage& out) { return gBackend->peekMessage(out); }
-void sysWaitMessage() { gBackend->waitMessage(); }
+bool sysPeekMessage(SysMessage& out) {
+    return gBackend->peekMessage(out);
+}
+void sysWaitMessage() {
+    gBackend->waitMessage();
+}
 
 uint32_t sysDispatchMessage(const SysMessage& msg) {
     if (gClassProc == nullptr) return 0;
     return gClassProc(msg.message, msg.wParam, msg.lParam);
 }
 
-uint32_t sysDefWindowProc(const SysMessage& msg) { return gBackend->defWindowProc(msg); }
+uint32_t sysDefWindowProc(const SysMessage& msg) {
+    return gBackend->defWindowProc(msg);
+}
 
-void sysMessageBox(const char* text, const char* caption) { gBackend->messageBox(text, caption); }
+void sysMessageBox(const char* text, const char* caption) {
+    gBackend->messageBox(text, caption);
+}
 
-uint32_t sysGetTickCount() { return gBackend->tickCount(); }
+uint32_t sysGetTickCount() {
+    return gBackend->tickCount();
+}
 
-bool sysLibraryPresent(const char* name) { return name != nullptr && gBackend->libraryPresent(name); }
+bool sysLibraryPresent(const char* name) {
+    return name != nullptr && gBackend->libraryPresent(name);
+}
 
-uint32_t sysJoyGetPos(uint32_t id, SysJoyInfo& out) { return gBackend->joyGetPos(id, out); }
-uint32_t sysJoyGetCaps(uint32_t id, SysJoyCaps& out) { return gBackend->joyGetCaps(id, out); }
+uint32_t sysJoyGetPos(uint32_t id, SysJoyInfo& out) {
+    return gBackend->joyGetPos(id, out);
+}
+uint32_t sysJoyGetCaps(uint32_t id, SysJoyCaps& out) {
+    return gBackend->joyGetCaps(id, out);
+}
 
-void sysInputFrame() { gBackend->inputFrame(); }
+void sysInputFrame() {
+    gBackend->inputFrame();
+}
 
 void sysWindowReset() {
     gClassName.clear();

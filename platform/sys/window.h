@@ -48,7 +48,7 @@ inline constexpr uint32_t JOYERR_UNPLUGGED = 167;
 // What a back-end provides. Every entry has a do-nothing default, so a back-end overrides only what
 // it has.
 class SysBackend {
-public:
+  public:
     virtual ~SysBackend() = default;
 
     virtual bool createWindow(const char* /*title*/) { return true; }

@@ -104,10 +104,9 @@ TEST(GlideStartState, CallsInOrderAndTextureMemoryBounds) {
 }
 
 TEST(GlideStartState, ScreenClearPacketIsABlackFullScreenRectangle) {
-    space32::resetStatics();
     prepareScreenClearPacket();
     const uint8_t* p = ptr32<uint8_t>(screenClearPacket, 20);
-    EXPECT_EQ(rd32(p), 20u);
+    EXPECT_EQ(rd32(p), 4u);
     EXPECT_EQ(rd32(p + 8), 0xF0000000u);
     EXPECT_EQ(rd16(p + 12), 0u);
     EXPECT_EQ(rd16(p + 14), 0u);

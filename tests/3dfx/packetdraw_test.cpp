@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/3dfx/packetdraw.h"
+#include "game/core/levelfile.h"
 #include "game/render/primpacket.h"
 #include "platform/glide/glide.h"
 #include "support/packetbytes.h"
@@ -235,6 +236,15 @@ TEST_F(Translator, EmptyOrMissingTextureEntryDrawsNothing) {
     EXPECT_TRUE(only(t, "grTexSource").empty());
     EXPECT_TRUE(only(t, "grDrawTriangle").empty());
     EXPECT_EQ(only(t, "grAlphaCombine").size(), 3u);
+}
+
+TEST_F(Translator, TextureWithoutTextureMemoryDrawsNothing) {
+    installTextureTable({makeTextureRecord(kRgb565, texrec::kNoTextureMemory, GR_LOD_1, GR_ASPECT_1x1, {0, 0}),
+                         makeTextureRecord(kRgb565, 0x2000, GR_LOD_1, GR_ASPECT_1x1, {0, 0})});
+    place({texTri(0x24, 128, 0), texTri(0x24, 128, 1)});
+    const Trace t = walk();
+    EXPECT_EQ(only(t, "grTexSource").size(), 1u);
+    EXPECT_EQ(only(t, "grDrawTriangle").size(), 1u);
 }
 
 TEST_F(Translator, ExtentLimitIs2048) {

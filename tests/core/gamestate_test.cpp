@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 TEST(GameStateRecord, ResetClearsBothRecordsAndKeepsTheOnePointer) {
     gameStateReset();
     GameState* gs = gGameState;
@@ -19,9 +17,9 @@ TEST(GameStateRecord, ResetClearsBothRecordsAndKeepsTheOnePointer) {
     EXPECT_EQ(gLoopState.state, 0);
 }
 
-TEST(GameStateRecord, PathsHoldALongDataDirectoryAndANameBelowIt) {
-    // A data directory of 255 characters, then "\\level\\" and an eight-letter name with its suffix.
-    EXPECT_GE(sizeof(GameState::levelImagePath), 255u + std::strlen("\\level\\abcdefgh.dfx") + 1);
+TEST(GameStateRecord, PathsHoldAFullDataDirectoryAndTheLongestLevelPath) {
+    // A 255-character data directory, "\level\", a 39-character level name and ".dfx".
+    EXPECT_GE(sizeof(GameState::levelImagePath), 255u + 7 + 39 + 4 + 1);
     EXPECT_EQ(sizeof(GameState::redRemoteBits), 30u);
     EXPECT_EQ(sizeof(GameState::levelProgress), 30u * 3 * 2);
 }

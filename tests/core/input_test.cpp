@@ -9,12 +9,9 @@
 namespace {
 
 class Input : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        gameStateReset();
-        inputStateReset();
-        windowStateReset();
-        sysSetBackend(&backend);
+        resetGameAndPlatform(&backend);
     }
     void TearDown() override { sysSetBackend(nullptr); }
 
@@ -110,17 +107,17 @@ TEST_P(FixedKeys, GiveTheirPadBits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FixedKeys,
-    ::testing::Values(FixedKeyCase{VK_PAUSE, PAD_PAUSE, PAD_PAUSE}, FixedKeyCase{VK_ESCAPE, PAD_PAUSE, PAD_PAUSE},
-                      FixedKeyCase{VK_F1, PAD_MENU, PAD_MENU}, FixedKeyCase{VK_UP, PAD_UP, PAD_UP},
-                      FixedKeyCase{VK_LEFT, PAD_LEFT, PAD_LEFT}, FixedKeyCase{VK_DOWN, PAD_DOWN, PAD_DOWN},
-                      FixedKeyCase{VK_RIGHT, PAD_RIGHT, PAD_RIGHT},
-                      // Keypad 0 shares its code with the grave accent of the EXIT row.
-                      FixedKeyCase{VK_NUMPAD0, PAD_LOOK, PAD_LOOK},
-                      FixedKeyCase{VK_DELETE, PAD_TAIL_WHIP, PAD_TAIL_WHIP},
-                      FixedKeyCase{VK_RETURN, PAD_JUMP, PAD_JUMP}, FixedKeyCase{VK_END, PAD_TONGUE, PAD_TONGUE},
-                      // Tab and Backspace reach only the raw pad.
-                      FixedKeyCase{VK_TAB, 0, PAD_DOWN | PAD_RIGHT}, FixedKeyCase{VK_BACK, 0, PAD_UP | PAD_LEFT},
-                      FixedKeyCase{VK_NUMLOCK, 0, 0}, FixedKeyCase{'Q', 0, 0}));
+    ::testing::Values(
+        FixedKeyCase{VK_PAUSE, PAD_PAUSE, PAD_PAUSE}, FixedKeyCase{VK_ESCAPE, PAD_PAUSE, PAD_PAUSE},
+        FixedKeyCase{VK_F1, PAD_MENU, PAD_MENU}, FixedKeyCase{VK_UP, PAD_UP, PAD_UP},
+        FixedKeyCase{VK_LEFT, PAD_LEFT, PAD_LEFT}, FixedKeyCase{VK_DOWN, PAD_DOWN, PAD_DOWN},
+        FixedKeyCase{VK_RIGHT, PAD_RIGHT, PAD_RIGHT},
+        // Keypad 0 shares its code with the grave accent of the EXIT row.
+        FixedKeyCase{VK_NUMPAD0, PAD_LOOK, PAD_LOOK}, FixedKeyCase{VK_DELETE, PAD_TAIL_WHIP, PAD_TAIL_WHIP},
+        FixedKeyCase{VK_RETURN, PAD_JUMP, PAD_JUMP}, FixedKeyCase{VK_END, PAD_TONGUE, PAD_TONGUE},
+        // Tab and Backspace reach only the raw pad.
+        FixedKeyCase{VK_TAB, 0, PAD_DOWN | PAD_RIGHT}, FixedKeyCase{VK_BACK, 0, PAD_UP | PAD_LEFT},
+        FixedKeyCase{VK_NUMLOCK, 0, 0}, FixedKeyCase{'Q', 0, 0}));
 
 struct KeypadCase {
     int digit;

@@ -118,6 +118,20 @@ TEST_F(LevelFile, RelocationOffsetIsInBytes) {
     EXPECT_EQ(rd32(at(image + 8)), image + 12);
 }
 
+TEST_F(LevelFile, RelocatePointersRebasesEveryEntryAtItsWord) {
+    // Offsets are rounded down to their word; the table walker itself rebases a word once per entry
+    // (only the file loaders refuse a table that names a word twice).
+    const Addr32 image = memPackAlloc(12);
+    wr32(at(image), 1);
+    wr32(at(image + 4), 2);
+    wr32(at(image + 8), 3);
+    const uint32_t offsets[] = {0, 2, 8};
+    relocatePointers(3, offsets, image, 0x100);
+    EXPECT_EQ(rd32(at(image)), 1u + 0x200);
+    EXPECT_EQ(rd32(at(image + 4)), 2u);
+    EXPECT_EQ(rd32(at(image + 8)), 3u + 0x100);
+}
+
 TEST_F(LevelFile, PointerReachesItsRecordAfterTheMove) {
     ImageWriter w;
     const uint32_t root = w.place(8);
@@ -293,7 +307,8 @@ const TextureSpec k128K = blank(10, 0, 3); // 256 x 256 x 2 = 0x20000 bytes
 const TextureSpec k64K = blank(10, 0, 4);  // 128 x 256 x 2 = 0x10000
 const TextureSpec k32K = blank(10, 1, 3);  // 128 x 128 x 2 = 0x8000
 const TextureSpec k8 = blank(0, 8, 3);     // one texel; texture memory rounds it to 8 bytes
-constexpr uint32_t kNone = 0xFFFFFFFF;
+constexpr uint32_t kNone = 0xEEEEEEEE; // no table entry
+constexpr uint32_t kNoMem = texrec::kNoTextureMemory;
 
 uint32_t texMemOf(uint32_t i) {
     const Addr32 rec = rd32(ptr32<uint8_t>(gTextureTable + 4 * i, 4));
@@ -306,7 +321,7 @@ TEST_F(LevelFile, PlacesTexturesWithTheSkipAndThe2MBRule) {
         const char* name;
         uint32_t next, end;
         std::vector<TextureSpec> textures;
-        // Texture-memory address; 0: no memory, entry kept; kNone: no entry.
+        // Texture-memory address; kNoMem: no memory, entry kept; kNone: no entry.
         std::vector<uint32_t> placed;
         uint32_t nextAfter;
     };
@@ -315,9 +330,9 @@ TEST_F(LevelFile, PlacesTexturesWithTheSkipAndThe2MBRule) {
         {"straddling texture starts at the page", 0x1F0000, 0x400000, {k128K, k8}, {0x200000, 0x220000},
          0x220008},
         {"first that does not fit is skipped", 0x1F0000, 0x210000, {k128K, k8, k32K, k64K, k8},
-         {0, 0x1F0000, 0x1F0008, 0x200000, 0}, 0x210000},
+         {kNoMem, 0x1F0000, 0x1F0008, 0x200000, kNoMem}, 0x210000},
         {"first that does not fit after the move ends the download", 0x1F0000, 0x208000, {k128K, k64K, k8},
-         {0, 0, kNone}, 0x200000},
+         {kNoMem, kNoMem, kNone}, 0x200000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

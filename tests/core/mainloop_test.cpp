@@ -42,15 +42,25 @@ Addr32 fakeLoadRelocatable(const char* path) {
     gRec->calls.push_back(std::string("loadRelocatable ") + path);
     return 0x10000;
 }
-void fakeLoadFont() { gRec->calls.push_back("loadFont"); }
-void fakeAudioInit() { gRec->calls.push_back("audioInit"); }
-void fakeAudioStart(const char* bank) { gRec->calls.push_back(std::string("audioStart ") + bank); }
-void fakeVoiceInit() { gRec->calls.push_back("voiceInit"); }
+void fakeLoadFont() {
+    gRec->calls.push_back("loadFont");
+}
+void fakeAudioInit() {
+    gRec->calls.push_back("audioInit");
+}
+void fakeAudioStart(const char* bank) {
+    gRec->calls.push_back(std::string("audioStart ") + bank);
+}
+void fakeVoiceInit() {
+    gRec->calls.push_back("voiceInit");
+}
 void fakeVoiceUpdate() {
     gRec->calls.push_back("voiceUpdate");
     if (gRec->voiceBusyPasses > 0 && --gRec->voiceBusyPasses == 0) voiceState = 0;
 }
-void fakeCdClose(int) { gRec->calls.push_back("cdClose"); }
+void fakeCdClose(int) {
+    gRec->calls.push_back("cdClose");
+}
 int fakeOpenMovieWindow() {
     gRec->calls.push_back("openMovieWindow");
     return gRec->movieWindowOpens ? 1 : 0;
@@ -66,16 +76,11 @@ int fakeGlideWindowOpen() {
 }
 
 class MainLoop : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gRec = &rec;
-        gameStateReset();
-        inputStateReset();
-        windowStateReset();
-        sysWindowReset();
-        glideReset();
+        resetGameAndPlatform(&backend);
         voiceState = 0;
-        sysSetBackend(&backend);
         fatalSetTrap(throwOnFatal);
         loopSetServices({fakeFrameTick, fakeLoadLevel, fakeLoadRelocatable, fakeLoadFont, fakeAudioInit,
                          fakeAudioStart, fakeVoiceInit, fakeVoiceUpdate, fakeCdClose, fakeOpenMovieWindow,
@@ -112,13 +117,17 @@ protected:
 
 TEST_F(MainLoop, BootPlaysTheFourBootMoviesThenOpensThe3dScreenAndLoadsTheLevel) {
     const std::vector<int32_t> states = runUntil(LOOP_PLAY);
-    EXPECT_EQ(states, (std::vector<int32_t>{LOOP_BOOT, LOOP_LEAVE_3D, LOOP_PLAY_MOVIE, LOOP_PLAY_MOVIE, LOOP_PLAY_MOVIE,
-                                            LOOP_PLAY_MOVIE, LOOP_RETURN_3D, LOOP_LOAD_LEVEL}));
+    EXPECT_EQ(states,
+              (std::vector<int32_t>{LOOP_BOOT, LOOP_LEAVE_3D, LOOP_PLAY_MOVIE, LOOP_PLAY_MOVIE,
+                                    LOOP_PLAY_MOVIE, LOOP_PLAY_MOVIE, LOOP_RETURN_3D, LOOP_LOAD_LEVEL}));
     EXPECT_EQ(callsStartingWith("moviePlay"),
-              (std::vector<std::string>{"moviePlay D:\\vuz\\movie\\brmlogo 1 0", "moviePlay D:\\vuz\\movie\\plenwick 1 0",
-                                        "moviePlay D:\\vuz\\movie\\intro 1 0", "moviePlay D:\\vuz\\movie\\logo 0 4000"}));
-    EXPECT_EQ(callsStartingWith("loadRelocatable"), (std::vector<std::string>{"loadRelocatable D:\\vuz\\vuz.dfx"}));
-    EXPECT_EQ(callsStartingWith("audioStart"), (std::vector<std::string>{"audioStart D:\\vuz\\audio\\map7.tad"}));
+              (std::vector<std::string>{
+                  "moviePlay D:\\vuz\\movie\\brmlogo 1 0", "moviePlay D:\\vuz\\movie\\plenwick 1 0",
+                  "moviePlay D:\\vuz\\movie\\intro 1 0", "moviePlay D:\\vuz\\movie\\logo 0 4000"}));
+    EXPECT_EQ(callsStartingWith("loadRelocatable"),
+              (std::vector<std::string>{"loadRelocatable D:\\vuz\\vuz.dfx"}));
+    EXPECT_EQ(callsStartingWith("audioStart"),
+              (std::vector<std::string>{"audioStart D:\\vuz\\audio\\map7.tad"}));
     EXPECT_EQ(callsStartingWith("loadLevel"),
               (std::vector<std::string>{"loadLevel D:\\vuz\\level\\map7.dfx D:\\vuz\\level\\map7.vfx"}));
     EXPECT_EQ(gLoopState.previousState, LOOP_LOAD_LEVEL);
@@ -182,7 +191,8 @@ class Outro : public MainLoop, public ::testing::WithParamInterface<OutroCase> {
 TEST_P(Outro, ExtraMovieOnlyForACompleteCollection) {
     const OutroCase& c = GetParam();
     runUntil(LOOP_PLAY);
-    for (int i = 0; i < c.redRemotes; ++i) gGameState->redRemoteBits[i / 3] |= uint8_t(1u << (i % 3));
+    for (int i = 0; i < c.redRemotes; ++i)
+        gGameState->redRemoteBits[i / 3] |= uint8_t(1u << (i % 3));
     gGameState->redRemoteBits[29] |= 0xF8; // bits above 2 are not remotes
     gGameState->silverMask = c.silver;
     gGameState->goldMask = c.gold;
@@ -205,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Outro,
                                            OutroCase{"OneRemoteShort", 38, 0x0FFFFFFF, 0x1C0001FF, false},
                                            OutroCase{"SilverShort", 39, 0x0FFFFFFE, 0x1C0001FF, false},
                                            OutroCase{"GoldShort", 39, 0x0FFFFFFF, 0x1C0000FF, false},
-                                           OutroCase{"SilverWithAnExtraBit", 39, 0x1FFFFFFF, 0x1C0001FF, false}),
+                                           OutroCase{"SilverWithAnExtraBit", 39, 0x1FFFFFFF, 0x1C0001FF,
+                                                     false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct EndingCase {
@@ -224,14 +235,17 @@ TEST_P(Ending, PlaysItsMovieThenLoadsTheRequestedLevel) {
     rec.exitRequest = 0;
     rec.calls.clear();
     const std::vector<int32_t> states = runUntil(LOOP_PLAY);
-    EXPECT_EQ(states, (std::vector<int32_t>{LOOP_LEAVE_3D, LOOP_PLAY_MOVIE, LOOP_RETURN_3D, LOOP_LOAD_LEVEL}));
-    EXPECT_EQ(callsStartingWith("moviePlay"), (std::vector<std::string>{std::string("moviePlay D:\\vuz\\movie\\") +
-                                                                        GetParam().movie + " 1 0"}));
+    EXPECT_EQ(states,
+              (std::vector<int32_t>{LOOP_LEAVE_3D, LOOP_PLAY_MOVIE, LOOP_RETURN_3D, LOOP_LOAD_LEVEL}));
+    EXPECT_EQ(
+        callsStartingWith("moviePlay"),
+        (std::vector<std::string>{std::string("moviePlay D:\\vuz\\movie\\") + GetParam().movie + " 1 0"}));
     EXPECT_EQ(gGameState->gameMode, GAME_MODE_PLAY);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Ending,
-                         ::testing::Values(EndingCase{23, "clak1"}, EndingCase{24, "clak2"}, EndingCase{25, "clak3"}));
+                         ::testing::Values(EndingCase{23, "clak1"}, EndingCase{24, "clak2"},
+                                           EndingCase{25, "clak3"}));
 
 TEST_F(MainLoop, QuitRequestEndsTheLoopAfterThePassInWhichItArrives) {
     runUntil(LOOP_PLAY);

@@ -98,6 +98,20 @@ TEST_F(MemPackTest, ShrinkNeverGivesBackMoreThanTheArenaHolds) {
     EXPECT_EQ(freeBytes(), 0x400000);
 }
 
+TEST_F(MemPackTest, TypedRecordsAreAlignedForTheirType) {
+    struct alignas(8) Wide {
+        void* p;
+        uint32_t v;
+    };
+    memPackAlloc(4); // the cursor now sits on a 4-byte boundary only
+    Wide* w = memPackNew<Wide>(2);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(w) % alignof(Wide), 0u);
+    EXPECT_EQ(addr32(w) % 8, 0u);
+    EXPECT_EQ(next(), addr32(w) + 2 * sizeof(Wide));
+    uint32_t* n = memPackNew<uint32_t>();
+    EXPECT_EQ(addr32(n), addr32(w) + 2 * sizeof(Wide)); // 4-byte records take no padding
+}
+
 TEST_F(MemPackTest, NewMemoryReadsAsZero) {
     memPackPush();
     auto* bytes = ptr32<uint8_t>(memPackAlloc(64), 64);

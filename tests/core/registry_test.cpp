@@ -12,7 +12,7 @@
 namespace {
 
 class Registry : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ::setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
         regCloseKey();
@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"DwordAsHexBytes", "Value=hex(4):78 56 34 12", 0, "", 1, 0x12345678},
                       TypeCase{"Binary", "Value=hex(3):2f 73", 0, "", 0, 0},
                       // 15 characters and the terminator fill the 16-byte buffer; 16 do not fit.
-                      TypeCase{"StringFillingTheBuffer", "Value=sz:123456789012345", 1, "123456789012345", 0, 0},
+                      TypeCase{"StringFillingTheBuffer", "Value=sz:123456789012345", 1, "123456789012345", 0,
+                               0},
                       TypeCase{"StringLongerThanTheBuffer", "Value=sz:1234567890123456", 0, "", 0, 0},
                       TypeCase{"Missing", "Other=sz:x", 0, "", 0, 0},
                       TypeCase{"NamesIgnoreCase", "VALUE=sz:x", 1, "x", 0, 0}),
@@ -87,7 +88,8 @@ TEST_F(Registry, WritersCreateTheFileAndReadersSeeTheirValues) {
     EXPECT_EQ(regSetString("InstallDir", text, sizeof text), 1);
     EXPECT_EQ(regSetDword("Volume", 0x80000001u), 1);
     EXPECT_EQ(regSetString("InstallDir", "/srv/vuz", 9), 1); // replaces the value
-    EXPECT_EQ(contents(), "[SOFTWARE\\Brimvale\\Vuz2\\1.00]\nInstallDir=sz:/srv/vuz\nVolume=dword:0x80000001\n");
+    EXPECT_EQ(contents(),
+              "[SOFTWARE\\Brimvale\\Vuz2\\1.00]\nInstallDir=sz:/srv/vuz\nVolume=dword:0x80000001\n");
     regCloseKey();
     char buffer[64];
     uint32_t n = 0;

@@ -9,6 +9,7 @@
 #include "game/core/input.h"
 #include "game/core/mainloop.h"
 #include "game/core/startup.h"
+#include "game/3dfx/glidestate.h"
 #include "game/core/texmem.h"
 #include "game/core/window.h"
 #include "platform/glide/glide.h"
@@ -21,15 +22,10 @@
 namespace {
 
 class Startup : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        gameStateReset();
-        inputStateReset();
-        windowStateReset();
-        sysWindowReset();
-        glideReset();
+        resetGameAndPlatform(&backend);
         ::setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
-        sysSetBackend(&backend);
         fatalSetTrap(throwOnFatal);
     }
     void TearDown() override {
@@ -39,7 +35,8 @@ protected:
     }
     void writeRegistry(const std::string& values) {
         std::filesystem::create_directories(config.path() / "vuz");
-        std::ofstream(config.path() / "vuz" / "registry.txt") << "[SOFTWARE\\Brimvale\\Vuz2\\1.00]\n" << values;
+        std::ofstream(config.path() / "vuz" / "registry.txt") << "[SOFTWARE\\Brimvale\\Vuz2\\1.00]\n"
+                                                              << values;
     }
 
     TempDir config{"vuz_startup_config"};
@@ -99,26 +96,29 @@ TEST_F(Startup, SetsTheGameStateAndTheLoopForBoot) {
     EXPECT_EQ(backend.windowsCreated, 1);
     EXPECT_TRUE(sysWindowExists());
 
-    const uint8_t* p = ptr32<uint8_t>(screenClearPacket, 20);
-    EXPECT_EQ(rd32(p), 4u);
-    EXPECT_EQ(p[8] | p[9] | p[10], 0);
-    EXPECT_EQ(p[11], 0xF0);
-    EXPECT_EQ(rd16(p + 12), 0);
-    EXPECT_EQ(rd16(p + 14), 0);
-    EXPECT_EQ(rd16(p + 16), 512);
-    EXPECT_EQ(rd16(p + 18), 384);
+    EXPECT_NE(screenClearPacket, 0u);
 }
 
 TEST_F(Startup, OpensTheBoardAndSetsItsFixedStateInOrder) {
     glideTraceEnable(true);
     startup("/d");
     const std::vector<std::string> expected = {
-        "grGlideInit()",           "grSstQueryHardware()",    "grSstSelect(0)",
+        "grGlideInit()",
+        "grSstQueryHardware()",
+        "grSstSelect(0)",
         "grSstWinOpen(0,3,3,0,0,2,0)", // 512 x 384, 75 Hz, two colour buffers, no auxiliary buffer
-        "grTexMipMapMode(0,0,0)",  "grDepthBufferMode(0)",    "grDepthMask(1)",
-        "grCullMode(0)",           "grTexFilterMode(0,1,1)",  "grAlphaCombine(3,8,1,1,0)",
-        "grTexCombineFunction(0,1)", "grTexCombineFunction(1,0)", "grChromakeyMode(1)",
-        "grChromakeyValue(0)",     "grFogMode(0)",            "grTexMinAddress(0)",
+        "grTexMipMapMode(0,0,0)",
+        "grDepthBufferMode(0)",
+        "grDepthMask(1)",
+        "grCullMode(0)",
+        "grTexFilterMode(0,1,1)",
+        "grAlphaCombine(3,8,1,1,0)",
+        "grTexCombineFunction(0,1)",
+        "grTexCombineFunction(1,0)",
+        "grChromakeyMode(1)",
+        "grChromakeyValue(0)",
+        "grFogMode(0)",
+        "grTexMinAddress(0)",
         "grTexMaxAddress(0)",
     };
     EXPECT_EQ(glideTrace(), expected);
@@ -155,48 +155,43 @@ TEST_P(StartupFailure, EndsWithItsMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Table, StartupFailure,
     ::testing::Values(
-        StartupFailureCase{"NoGlideLibrary", false, false, false,
-                           "Error: Unable to load glide2x.dll\nThis game requires Glide version 2.1 or higher.", false},
+        StartupFailureCase{
+            "NoGlideLibrary", false, false, false,
+            "Error: Unable to load glide2x.dll\nThis game requires Glide version 2.1 or higher.", false},
         StartupFailureCase{"HardwareQuery", true, true, false, "main: grSstQueryHardware failed!", false},
         StartupFailureCase{"BoardScreen", true, false, true, "main: grSstOpen failed!", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-using StartupDeathTest = Startup;
+// The real fatal routine on the headless back-end, in a child process.
+class StartupDeathTest : public Startup {
+  protected:
+    void SetUp() override {
+        Startup::SetUp();
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        fatalSetTrap(nullptr);
+        sysSetBackend(&headless);
+    }
+    HeadlessBackend headless;
+};
 
 TEST_F(StartupDeathTest, FatalErrorShowsTheBoxAndExitsWith1) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    fatalSetTrap(nullptr);
-    HeadlessBackend headless;
-    sysSetBackend(&headless);
     startup("/d");
     EXPECT_EXIT(fatalError("Unable to load %s.", "x.dfx"), ::testing::ExitedWithCode(1),
                 "^Vuz: Enter the Mirlo: Unable to load x.dfx.\n$");
 }
 
 TEST_F(StartupDeathTest, FatalErrorWithoutFormatExitsWith0AndShowsNoBox) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    fatalSetTrap(nullptr);
-    HeadlessBackend headless;
-    sysSetBackend(&headless);
     startup("/d");
     EXPECT_EXIT(fatalError(nullptr), ::testing::ExitedWithCode(0), "^$");
 }
 
 TEST_F(StartupDeathTest, HeadlessRunWithoutDataEndsNamingTheFont) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    fatalSetTrap(nullptr);
-    HeadlessBackend headless;
-    sysSetBackend(&headless);
     const std::string dir = "/nonexistent/vuz data";
     EXPECT_EXIT(WinMain(dir.c_str()), ::testing::ExitedWithCode(1),
                 "^Vuz: Enter the Mirlo: Cannot load font\n" + dir + "\\\\font\\.3df\n$");
 }
 
 TEST_F(StartupDeathTest, HeadlessRunReachesTheLevelLoadAndEndsNamingTheFirstMissingLevelFile) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    fatalSetTrap(nullptr);
-    HeadlessBackend headless;
-    sysSetBackend(&headless);
     // The death test runs this body again in its child: the directory needs a name both agree on.
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "vuz_startup_hero_only";
     std::filesystem::create_directories(data);
@@ -204,13 +199,32 @@ TEST_F(StartupDeathTest, HeadlessRunReachesTheLevelLoadAndEndsNamingTheFirstMiss
     hero.place(64);
     const std::vector<uint8_t> bytes = hero.file();
     // Written in another case than the game names it: the file layer finds it all the same.
-    std::ofstream(data / "VUZ.DFX", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                    std::streamsize(bytes.size()));
+    std::ofstream(data / "VUZ.DFX", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     ASSERT_TRUE(writeFileBytes((data / "font.3df").string(), tex3dfBytes(tex3dfFont(kDemoFontGlyphs))));
     const std::string dir = data.string();
     EXPECT_EXIT(WinMain(dir.c_str()), ::testing::ExitedWithCode(1),
                 "^Vuz: Enter the Mirlo: Unable to load " + dir + "\\\\level\\\\map7\\.vfx\\.\n$");
     std::filesystem::remove_all(data);
+}
+
+Addr32 noHeroModel(const char*) {
+    return 0;
+}
+
+TEST_F(Startup, CloseEndsTheRunAfterThePassThenShutsTheBoardDown) {
+    LoopServices services = loopDefaultServices();
+    services.loadRelocatable = noHeroModel;
+    services.loadFont = [] {};
+    loopSetServices(services);
+    backend.queue.push_back({WM_CLOSE, 0, 0});
+    glideTraceEnable(true);
+    EXPECT_EQ(WinMain("/d"), 0);
+    loopSetServices(loopDefaultServices());
+    EXPECT_EQ(gLoopState.previousState, LOOP_BOOT); // the boot pass ran
+    EXPECT_EQ(gLoopState.state, LOOP_LEAVE_3D);
+    ASSERT_FALSE(glideTrace().empty());
+    EXPECT_EQ(glideTrace().back(), "grGlideShutdown()");
 }
 
 TEST_F(Startup, AssertionReportEndsWithTheSourceNameAndLine) {

@@ -12,14 +12,9 @@
 namespace {
 
 class Window : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        gameStateReset();
-        inputStateReset();
-        windowStateReset();
-        sysWindowReset();
-        glideReset();
-        sysSetBackend(&backend);
+        resetGameAndPlatform(&backend);
         fatalSetTrap(throwOnFatal);
     }
     void TearDown() override {
@@ -84,7 +79,8 @@ TEST_F(Window, FocusLossAndReturn) {
     for (const std::string& line : glideTrace()) {
         if (line.rfind("grSstControl", 0) == 0) control.push_back(line);
     }
-    EXPECT_EQ(control, (std::vector<std::string>{"grSstControl(2)", "grSstControl(1)"})); // deactivate, activate
+    EXPECT_EQ(control,
+              (std::vector<std::string>{"grSstControl(2)", "grSstControl(1)"})); // deactivate, activate
 }
 
 TEST_F(Window, WindowThatCannotBeCreatedIsFatal) {

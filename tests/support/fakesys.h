@@ -11,19 +11,37 @@
 #include <vector>
 
 #include "game/core/fatal.h"
+#include "game/core/gamestate.h"
+#include "game/core/input.h"
+#include "game/core/window.h"
+#include "platform/glide/glide.h"
 #include "platform/sys/window.h"
 
 struct FatalExit : std::runtime_error {
     int exitCode;
-    FatalExit(const char* message, int code) : std::runtime_error(message != nullptr ? message : ""), exitCode(code) {}
+    FatalExit(const char* message, int code)
+        : std::runtime_error(message != nullptr ? message : ""), exitCode(code) {}
 };
 
-inline void throwOnFatal(const char* message, int exitCode) { throw FatalExit(message, exitCode); }
+inline void throwOnFatal(const char* message, int exitCode) {
+    throw FatalExit(message, exitCode);
+}
+
+// Puts the game state, the input, the window and the board back to their start and installs the
+// back-end (null: none).
+inline void resetGameAndPlatform(SysBackend* backend) {
+    gameStateReset();
+    inputStateReset();
+    windowStateReset();
+    sysWindowReset();
+    glideReset();
+    sysSetBackend(backend);
+}
 
 class FakeBackend : public SysBackend {
-public:
-    std::deque<SysMessage> queue;       // what the next pumps find
-    std::deque<SysMessage> afterWait;   // one message moves to the queue per wait
+  public:
+    std::deque<SysMessage> queue;     // what the next pumps find
+    std::deque<SysMessage> afterWait; // one message moves to the queue per wait
     int waits = 0;
     std::function<void()> onWait; // runs at the start of every wait
     int defWindowProcCalls = 0;
@@ -61,7 +79,9 @@ public:
         ++defWindowProcCalls;
         return 0;
     }
-    void messageBox(const char* text, const char*) override { boxes.emplace_back(text != nullptr ? text : ""); }
+    void messageBox(const char* text, const char*) override {
+        boxes.emplace_back(text != nullptr ? text : "");
+    }
     uint32_t tickCount() override { return now++; }
     bool libraryPresent(const char*) override { return glidePresent; }
     uint32_t joyGetPos(uint32_t id, SysJoyInfo& out) override {
@@ -78,10 +98,11 @@ public:
 
 // A fresh directory under the system's temporary directory, removed with the object.
 class TempDir {
-public:
+  public:
     explicit TempDir(const std::string& name)
         : path_(std::filesystem::temp_directory_path() /
-                (name + "_" + std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)))) {
+                (name + "_" + std::to_string(::getpid()) + "_" +
+                 std::to_string(reinterpret_cast<uintptr_t>(this)))) {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
@@ -89,6 +110,6 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::string str() const { return path_.string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };

@@ -28,14 +28,10 @@ std::vector<HeadlessEvent> parse(const std::string& text) {
 }
 
 class Headless : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gSeen.clear();
-        gameStateReset();
-        inputStateReset();
-        windowStateReset();
-        sysWindowReset();
-        glideReset();
+        resetGameAndPlatform(nullptr);
     }
     void TearDown() override { sysSetBackend(nullptr); }
 };
@@ -76,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadScriptCase{"UnknownEvent", "0 keydown J\n1 jump\n", "line 2: unknown event"},
                       BadScriptCase{"MissingOperand", "3 pad 0\n", "line 1: bad operand"},
                       BadScriptCase{"ExtraOperand", "3 close now\n", "line 1: too many operands"},
-                      BadScriptCase{"FramesBackwards", "5 close\n4 close\n", "line 2: frames must not go backwards"},
+                      BadScriptCase{"FramesBackwards", "5 close\n4 close\n",
+                                    "line 2: frames must not go backwards"},
                       BadScriptCase{"KeyAbove255", "0 keydown 256\n", "line 1: key code above 255"},
                       BadScriptCase{"ThirdPlayer", "0 pad 2 1\n", "line 1: player must be 0 or 1"},
                       BadScriptCase{"NegativeFrame", "-1 close\n", "line 1: expected a frame and an event"}),
@@ -88,7 +85,8 @@ TEST_F(Headless, VirtualClockMovesOnlyWhileItIsPolled) {
     b.inputFrame(); // any other call: the next read does not move the clock
     EXPECT_EQ(b.tickCount(), t0);
     uint32_t t = t0;
-    while (t - t0 < 34) t = b.tickCount();
+    while (t - t0 < 34)
+        t = b.tickCount();
     EXPECT_EQ(t, t0 + 34);
     SysMessage msg;
     b.peekMessage(msg);
@@ -137,7 +135,9 @@ TEST_F(Headless, WaitingPastTheEndOfTheScriptGivesFocusBackAndCloses) {
 }
 
 void noLoadLevel(const char*, const char*, GameState*) {}
-Addr32 noLoad(const char*) { return 0; }
+Addr32 noLoad(const char*) {
+    return 0;
+}
 void noLoadFont() {}
 
 class FrameLimit : public Headless, public ::testing::WithParamInterface<int> {};

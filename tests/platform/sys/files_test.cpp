@@ -9,7 +9,7 @@
 namespace {
 
 class Files : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::filesystem::create_directories(dir.path() / "Data" / "LEVEL");
         std::ofstream(dir.path() / "Data" / "LEVEL" / "Map7.DFX") << "x";
@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"Backslashes", "\\Data\\LEVEL\\Map7.DFX", "/Data/LEVEL/Map7.DFX"},
                       PathCase{"EveryComponentInAnyCase", "\\data\\level\\map7.dfx", "/Data/LEVEL/Map7.DFX"},
                       PathCase{"MissingFileKeptAsWritten", "\\data\\level\\map8.dfx", "/Data/LEVEL/map8.dfx"},
-                      PathCase{"MissingDirectoryKeptAsWritten", "\\data\\audio\\map7.tad", "/Data/audio/map7.tad"}),
+                      PathCase{"MissingDirectoryKeptAsWritten", "\\data\\audio\\map7.tad",
+                               "/Data/audio/map7.tad"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Files, OpensAFileNamedInAnotherCase) {

@@ -1,0 +1,55 @@
+// The script registry: object types bound to their operations by name and theme, the SpawnTable of
+// types that scripts create by row, and the default operations of a type without a row.
+#pragma once
+
+#include <cstdint>
+
+#include "game/objects/object.h"
+
+struct LevelHeader;
+
+// A registry row. Names and themes are 8 characters, "_" padded (a longer literal is fine: only the
+// first 8 bytes count); a null theme serves every level; a null operation is none.
+struct ObjectScript {
+    const char* name;
+    const char* theme;
+    ObjectOp init;
+    ObjectOp process;
+    ObjectOp collide;
+};
+
+// The registry: rows in their fixed order (the first match wins), ended by an all-zero row. The
+// scripts install the game's table; until then it is empty.
+extern const ObjectScript* ObjectScriptTable;
+void objectScriptsInstall(const ObjectScript* rows);
+
+struct SpawnRow {
+    const char* name; // 8 characters; null ends the table
+    ObjectDef* def;   // resolved at each level load, null when the level lacks the type
+};
+inline constexpr int kSpawnTableRows = 55;
+// Rows resolved through the LevelHeader's three names instead of their own.
+inline constexpr int kSpawnLevelRowFirst = 37;
+extern SpawnRow SpawnTable[kSpawnTableRows + 1];
+
+// The level's ObjectDef pointer list (LevelHeader field lvh::kObjectDefs).
+Addr32 levelObjectDefList(const LevelHeader* level);
+
+// Names are compared as two 32-bit words: all 8 bytes, no terminator.
+bool objectNameEquals(const void* a, const void* b);
+
+void objectScriptsResolveLevel(LevelHeader* level);
+void spawnTableClear();
+// The current level's ObjectDef whose object name is the 8 characters at `name`; null for a null name
+// or none.
+ObjectDef* objectDefFind(const char* name);
+ObjectDef* findLevelObjectByName(const char* name);
+
+void objectCallInit(Object* obj);
+void objectBindProcess(Object* obj);
+void objectBindCollide(Object* obj);
+
+void objectDefaultInit(Object* obj, GameState* gameState);
+void objectDefaultProcess(Object* obj, GameState* gameState);
+void objectDefaultCollide(Object* obj, GameState* gameState);
+void objectNullHandler(Object* obj, GameState* gameState);

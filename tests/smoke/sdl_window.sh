@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Smoke test of the SDL back-end on a virtual X server: the window titled "Vuz: Enter the Mirlo" opens,
+# a screenshot shows it (the black board picture on the white root), and its close button ends the game
+# cleanly. Skipped (exit 77) where xvfb-run, the SDL back-end or the X helper is missing.
+# usage: sdl_window.sh VUZ VUZTOOL XSMOKE HAVE_SDL2 OUTDIR
+set -euo pipefail
+vuz="$1"; vuztool="$2"; xsmoke="$3"; have_sdl="$4"; out="$5"
+skip() { echo "SKIP: $*"; exit 77; }
+[ "$have_sdl" = ON ] || skip "built without SDL2"
+command -v xvfb-run >/dev/null 2>&1 || skip "xvfb-run is not installed"
+[ -x "$xsmoke" ] || skip "the X helper was not built"
+
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Data that gets through boot and the level load: images and a pack made by the writers.
+"$vuztool" corpus levelfile "$work/corpus" >/dev/null
+mkdir -p "$work/data/level"
+cp "$work/corpus/image.dfx" "$work/data/vuz.dfx"
+cp "$work/corpus/image.dfx" "$work/data/level/map7.dfx"
+cp "$work/corpus/pack-formats.vfx" "$work/data/level/map7.vfx"
+"$vuztool" font "$work/data/font.3df"
+
+cat > "$work/run.sh" <<INNER
+set -euo pipefail
+export XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy
+"$vuz" --data "$work/data" > "$out/sdl_window.log" 2>&1 &
+pid=\$!
+id=\$("$xsmoke" find "Vuz: Enter the Mirlo" 10000)
+sleep 1
+"$xsmoke" shot "\$id" "$out/sdl_window.ppm"
+"$xsmoke" close "\$id"
+for i in \$(seq 100); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 \$pid 2>/dev/null; then kill \$pid; echo "the game did not close"; exit 1; fi
+wait \$pid
+INNER
+xvfb-run -a -s "-screen 0 1280x1024x24 -wr" bash "$work/run.sh"
+echo "screenshot: $out/sdl_window.ppm"

@@ -1,0 +1,110 @@
+/* A small X client for the window smoke test:
+ *   xsmoke find TITLE MS        prints the id of the top-level window named TITLE (waits up to MS ms)
+ *   xsmoke shot ID FILE         writes the screen as a PPM and checks that the window shows on it: its
+ *                               area is one colour (the board's picture) that the root's pattern is not
+ *   xsmoke close ID             sends WM_DELETE_WINDOW, as a window manager's close button does
+ */
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+static Window findNamed(Display* d, Window w, const char* title, int depth) {
+    char* name = NULL;
+    if (XFetchName(d, w, &name) && name != NULL) {
+        const int same = strcmp(name, title) == 0;
+        XFree(name);
+        if (same) return w;
+    }
+    if (depth == 0) return 0;
+    Window root, parent, *children = NULL;
+    unsigned n = 0;
+    Window found = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &n)) {
+        for (unsigned i = 0; i < n && found == 0; ++i) found = findNamed(d, children[i], title, depth - 1);
+        if (children != NULL) XFree(children);
+    }
+    return found;
+}
+
+static int find(Display* d, const char* title, long ms) {
+    for (long waited = 0; waited <= ms; waited += 50) {
+        Window w = findNamed(d, DefaultRootWindow(d), title, 3);
+        XWindowAttributes a;
+        if (w != 0 && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) {
+            printf("0x%lx\n", (unsigned long)w);
+            return 0;
+        }
+        struct timespec t = {0, 50 * 1000000L};
+        nanosleep(&t, NULL);
+    }
+    fprintf(stderr, "xsmoke: no window named \"%s\"\n", title);
+    return 1;
+}
+
+static int shot(Display* d, Window w, const char* file) {
+    Window root = DefaultRootWindow(d), child;
+    XWindowAttributes ra, wa;
+    if (!XGetWindowAttributes(d, root, &ra) || !XGetWindowAttributes(d, w, &wa)) return 1;
+    int x = 0, y = 0;
+    XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child);
+    XImage* img = XGetImage(d, root, 0, 0, (unsigned)ra.width, (unsigned)ra.height, AllPlanes, ZPixmap);
+    if (img == NULL) return 1;
+    FILE* f = fopen(file, "wb");
+    if (f == NULL) return 1;
+    fprintf(f, "P6\n%d %d\n255\n", ra.width, ra.height);
+    for (int j = 0; j < ra.height; ++j) {
+        for (int i = 0; i < ra.width; ++i) {
+            const unsigned long p = XGetPixel(img, i, j);
+            const unsigned char rgb[3] = {(unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p};
+            fwrite(rgb, 1, 3, f);
+        }
+    }
+    fclose(f);
+    const unsigned long inside = XGetPixel(img, x + wa.width / 2, y + wa.height / 2);
+    long differentInside = 0, differentOutside = 0;
+    for (int j = 0; j < ra.height; ++j) {
+        for (int i = 0; i < ra.width; ++i) {
+            const int in = i >= x && i < x + wa.width && j >= y && j < y + wa.height;
+            const int differs = XGetPixel(img, i, j) != inside;
+            if (in) differentInside += differs;
+            else differentOutside += differs;
+        }
+    }
+    XDestroyImage(img);
+    printf("window %dx%d at (%d,%d); pixels unlike its colour: %ld inside, %ld outside\n", wa.width, wa.height, x,
+           y, differentInside, differentOutside);
+    return differentInside == 0 && differentOutside > 0 && wa.width > 0 ? 0 : 1;
+}
+
+static int closeWindow(Display* d, Window w) {
+    XEvent e;
+    memset(&e, 0, sizeof e);
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XFlush(d);
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    Display* d = XOpenDisplay(NULL);
+    if (d == NULL) {
+        fprintf(stderr, "xsmoke: no display\n");
+        return 1;
+    }
+    int rc = 2;
+    if (argc == 4 && strcmp(argv[1], "find") == 0) rc = find(d, argv[2], atol(argv[3]));
+    else if (argc == 4 && strcmp(argv[1], "shot") == 0) rc = shot(d, (Window)strtoul(argv[2], NULL, 0), argv[3]);
+    else if (argc == 3 && strcmp(argv[1], "close") == 0) rc = closeWindow(d, (Window)strtoul(argv[2], NULL, 0));
+    else fprintf(stderr, "usage: xsmoke find TITLE MS | shot ID FILE | close ID\n");
+    XCloseDisplay(d);
+    return rc;
+}
