@@ -6,3 +6,4 @@ void voiceInit() {
     voiceState = 0;
 }
 void voiceUpdate() {}
+void voiceForce(int32_t) {}

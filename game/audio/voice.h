@@ -8,3 +8,5 @@ extern int32_t voiceState;
 
 void voiceInit();
 void voiceUpdate();
+// Plays a line of the category at once when voice is enabled.
+void voiceForce(int32_t category);

@@ -14,6 +14,7 @@ struct Object;
 struct ObjectList;
 struct ObjectPool;
 struct ObjectDef;
+struct Placement;
 struct PrimBuffer;
 struct OrderingTable;
 struct RenderLists;
@@ -120,7 +121,10 @@ struct GameState {
     void* mirrorPlane;
     uint32_t playerLevelWord;
     int32_t fallSpeed;
-    int32_t warpCounter;
+    int32_t warpCounter;   // warp sequence: counts down (appear) or up (disappear), 0 idle
+    int32_t warpLength;    // its start magnitude
+    Placement* warpTarget; // null: the sequence acts on the player
+    uint8_t glowColour[3]; // colour of objects drawn with the glow bit
     AudioSettings audio;
     SaveBuffer saveBuffer;
     int16_t tallyMode;

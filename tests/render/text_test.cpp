@@ -226,7 +226,8 @@ TEST(TextDrawing, LowerCaseDrawsAsCapitals) {
 
 TEST(TextDrawing, BigFlushWithoutLettersFallsBackToSmallGlyphsAndRestoresTheProjection) {
     TextBoard board;
-    CameraState camera{400, {4096, 4096, 4096}};
+    CameraState camera{};
+    camera.projection = 400;
     gGameState->camera = &camera;
     textPrintBig("HI");
     glideTraceEnable(true);

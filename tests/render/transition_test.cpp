@@ -72,7 +72,12 @@ class Transitions : public ::testing::Test {
     Rect clearRect() const { return rectOf(transitionClearPacket); }
 
     PacketScene scene{256 * 1024};
-    CameraState camera{320, {4096, 4096, 4096}};
+    CameraState camera = [] {
+        CameraState c{};
+        c.projection = 320;
+        c.viewScale[0] = c.viewScale[1] = c.viewScale[2] = 4096;
+        return c;
+    }();
     GameState* gs = nullptr;
 };
 
