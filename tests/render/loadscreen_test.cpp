@@ -239,7 +239,7 @@ TEST_F(LoadScreen, HintScreenGolden) {
     hintSelection = 1;
     for (int f = 0; f < 5; ++f)
         drawLoadScreenFrame();
-    expectFrontBufferGolden("render/hint_screen", "547574ca55b5d066");
+    expectGoldenFrame("hint_screen", "547574ca55b5d066");
 }
 
 } // namespace

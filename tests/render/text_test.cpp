@@ -249,7 +249,7 @@ TEST(TextGolden, ALineOfSmallTextWithABox) {
     textPrint("@FBHELLO, WORLD! 0123456789\nTHE QUICK BROWN FOX: (a+b)*c=42%%");
     flushSmallText();
     grBufferSwap(0);
-    expectFrontBufferGolden("render/text_small", "1f20e9bfb4a415ce");
+    expectGoldenFrame("text_small", "1f20e9bfb4a415ce");
 }
 
 TEST(TextGolden, BigTextFallsBackToSmallGlyphsAtBigPositions) {
@@ -259,7 +259,7 @@ TEST(TextGolden, BigTextFallsBackToSmallGlyphsAtBigPositions) {
     textPrintBigLines("#1LEVEL 1\nREADY", 40);
     flushBigText();
     grBufferSwap(0);
-    expectFrontBufferGolden("render/text_big", "b3d0d7a0845cd788");
+    expectGoldenFrame("text_big", "b3d0d7a0845cd788");
 }
 
 // --- Loading ---

@@ -223,9 +223,9 @@ TEST_F(TransitionGolden, OpeningIrisAtThreeFrames) {
         const char* hash;
     };
     const Frame frames[] = {
-        {28, "render/transition_iris_28", "a237fd547d5b250d"},
-        {18, "render/transition_iris_18", "f7e53e866e1a7fc4"},
-        {6, "render/transition_iris_6", "79416649f2cc879a"},
+        {28, "transition_iris_28", "a237fd547d5b250d"},
+        {18, "transition_iris_18", "f7e53e866e1a7fc4"},
+        {6, "transition_iris_6", "79416649f2cc879a"},
     };
     gs->tint[0] = 0;
     gs->tint[1] = 0;
@@ -243,7 +243,7 @@ TEST_F(TransitionGolden, OpeningIrisAtThreeFrames) {
         run(0, f.counter, 30);
         drawOrderingTable(scene.entry(3071));
         grBufferSwap(0);
-        expectFrontBufferGolden(f.name, f.hash);
+        expectGoldenFrame(f.name, f.hash);
     }
     glideReset();
 }

@@ -8,12 +8,12 @@
 
 #include "platform/headless/framecapture.h"
 
-void expectFrontBufferGolden(const char* name, const char* hash) {
-    const std::string actual = frameHashText(frontBufferHash());
-    const std::string png = std::string(VUZ_SOURCE_DIR) + "/tests/golden/" + name + ".png";
+void expectGoldenFrame(const char* name, const char* hash) {
+    const std::string got = frameHashText(frontBufferHash());
+    const std::string png = std::string(VUZ_SOURCE_DIR) + "/tests/golden/render/" + name + ".png";
     if (std::getenv("VUZ_UPDATE_GOLDEN") != nullptr) {
-        ASSERT_TRUE(writeFrontBufferPng(png));
-        std::printf("%s: %s\n", name, actual.c_str());
+        EXPECT_TRUE(writeFrontBufferPng(png));
+        std::printf("%s: %s\n", name, got.c_str());
     }
-    EXPECT_EQ(actual, hash) << "compare the frame written with VUZ_UPDATE_GOLDEN=1 against " << png;
+    EXPECT_EQ(got, hash) << "compare the frame written with VUZ_UPDATE_GOLDEN=1 against " << png;
 }

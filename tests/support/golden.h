@@ -1,6 +1,6 @@
-// Golden frames: the board's front buffer against a reviewed hash, with the picture kept beside the
-// tests as tests/golden/<name>.png for people. VUZ_UPDATE_GOLDEN=1 rewrites the picture and prints the
-// new hash; only look at the picture before taking the hash into the test.
+// Golden frames: the board's front buffer compared by hash with the one reviewed by eye. With
+// VUZ_UPDATE_GOLDEN=1 set, the frame is written to tests/golden/render/<name>.png and its hash printed.
 #pragma once
 
-void expectFrontBufferGolden(const char* name, const char* hash);
+// Adds a test failure when the front buffer's hash differs from `hash`.
+void expectGoldenFrame(const char* name, const char* hash);
