@@ -8,6 +8,8 @@
 #include <string>
 
 #include "game/core/diag.h"
+#include "game/core/frame.h"
+#include "game/core/statehash.h"
 #include "game/core/startup.h"
 #include "platform/headless/headless.h"
 #include "platform/sys/window.h"
@@ -23,15 +25,17 @@ struct Options {
     const char* data = nullptr;
     const char* input = nullptr;
     bool log = false;
+    bool hash = false;
 };
 
 void usage() {
-    std::fprintf(stderr, "usage: vuz [--headless] [--frames N] [--data DIR] [--input FILE] [--log]\n"
+    std::fprintf(stderr, "usage: vuz [--headless] [--frames N] [--data DIR] [--input FILE] [--log] [--hash]\n"
                          "  --headless    no window: virtual clock, scripted input (--input)\n"
                          "  --frames N    quit after N game frames\n"
                          "  --data DIR    the data directory (else the registry value InstallDir)\n"
                          "  --input FILE  headless input script of key events and pad words per frame\n"
-                         "  --log         print the diagnostic log on standard output (also VUZ_LOG=1)\n");
+                         "  --log         print the diagnostic log on standard output (also VUZ_LOG=1)\n"
+                         "  --hash        print a hash of the game state after every frame\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -42,6 +46,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.headless = true;
         } else if (std::strcmp(a, "--log") == 0) {
             o.log = true;
+        } else if (std::strcmp(a, "--hash") == 0) {
+            o.hash = true;
         } else if (std::strcmp(a, "--frames") == 0 && hasValue) {
             char* end = nullptr;
             const long long n = std::strtoll(argv[++i], &end, 10);
@@ -65,6 +71,12 @@ bool displayPresent() {
     return (x != nullptr && x[0] != 0) || (w != nullptr && w[0] != 0);
 }
 #endif
+
+uint32_t framesHashed = 0;
+
+void printStateHash(GameState* gs) {
+    std::printf("frame %u %016llx\n", framesHashed++, static_cast<unsigned long long>(gameStateHash(gs)));
+}
 
 } // namespace
 
@@ -114,6 +126,7 @@ int main(int argc, char** argv) {
         backend = std::move(headless);
     }
     sysSetBackend(backend.get());
+    if (o.hash) frameSetObserver(printStateHash);
     const int result = WinMain(o.data);
     sysSetBackend(nullptr);
     return result;

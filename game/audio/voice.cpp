@@ -7,3 +7,11 @@ void voiceInit() {
 }
 void voiceUpdate() {}
 void voiceForce(int32_t) {}
+
+void voiceFrameTriggers(GameState*) {}
+void voiceReset() {}
+void voiceLevelStart(GameState*) {}
+void voiceClearPause() {}
+void voiceQueue(int32_t) {}
+void sfxStopAll() {}
+void soundRunAnimEvents(Object*) {}

@@ -1,5 +1,52 @@
 #include "game/camera/camera.h"
 
+#include <cstring>
+
+#include "game/core/maths.h"
+
+CameraState gCamera;
+uint32_t cameraStyle = kCameraStyleDefault;
+
+void cameraInit(CameraState* camera) {
+    std::memset(camera, 0, sizeof *camera);
+    camera->nearDistance = kCameraNearDefault;
+    camera->farDistance = kCameraFarDefault;
+    camera->projection = kCameraProjectionDefault;
+    for (int16_t& s : camera->viewScale)
+        s = kCameraScaleOne;
+    camera->mode = int32_t(cameraStyle);
+}
+
+void cameraComputeFrustum(CameraState* camera) {
+    // Forward plane, then the left, right, top and bottom planes through the eye at the screen edges
+    // (half width 256, half height 192 at the projection distance), as unit normals in 4.12.
+    const int32_t h = camera->projection;
+    const int32_t edges[4][3] = {{h, 0, 256}, {-h, 0, 256}, {0, h, 192}, {0, -h, 192}};
+    camera->viewPlanes[0][0] = 0;
+    camera->viewPlanes[0][1] = 0;
+    camera->viewPlanes[0][2] = 4096;
+    for (int i = 0; i < 4; ++i) {
+        const int32_t x = edges[i][0], y = edges[i][1], z = edges[i][2];
+        const int32_t len = int32_t(sqrtFixedBits(uint32_t(x * x + y * y + z * z), 0));
+        for (int a = 0; a < 3; ++a)
+            camera->viewPlanes[i + 1][a] = int16_t(len > 0 ? edges[i][a] * 4096 / len : 0);
+    }
+}
+
+void cameraUpdate(GameState*) {}
+
+void cameraCinematicPad(GameState*) {}
+
+void cameraUpdateFrustum(CameraState* camera) {
+    for (int i = 0; i < 5; ++i) {
+        std::memcpy(camera->worldPlanes[i], camera->viewPlanes[i], sizeof camera->worldPlanes[i]);
+        const int32_t d = camera->worldPlanes[i][0] * camera->position.x +
+                          camera->worldPlanes[i][1] * camera->position.y +
+                          camera->worldPlanes[i][2] * camera->position.z;
+        camera->worldPlaneOffsets[i] = d >> 12;
+    }
+}
+
 void cameraEnterFixed(CameraState* camera, const int16_t angles[4], int32_t distance,
                       const int16_t offset[3]) {
     if (camera == nullptr) return;

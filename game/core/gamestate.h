@@ -151,6 +151,10 @@ struct GameState {
     uint16_t levelProgress[kLevelCount][3];
     int16_t cameraDistance;
     uint32_t savedCameraStyle;
+    // The per-parity sets the frame draws into: the primitive buffers (per level) and the ordering
+    // tables (static, taken at boot).
+    PrimBuffer* primBuffers[2];
+    OrderingTable* orderingTables[2];
 };
 
 // Main-loop states.

@@ -15,6 +15,11 @@
 #include "game/core/texmem.h"
 #include "game/core/window.h"
 #include "game/render/sinetable.h"
+#include "game/render/geometry.h"
+#include "game/render/primpacket.h"
+#include "game/3dfx/packetdraw.h"
+#include "game/objects/object.h"
+#include "game/player/player.h"
 #include "game/render/text.h"
 #include "platform/glide/glide.h"
 #include "platform/sys/crt.h"
@@ -57,13 +62,17 @@ bool collectionComplete(const GameState* gs) {
     return count == kAllRedRemotes && gs->silverMask == kAllSilverRemotes && gs->goldMask == kAllGoldRemotes;
 }
 
-void stateBoot(LoopState* loop, GameState*) {
+void stateBoot(LoopState* loop, GameState* gs) {
     buildSineTable();
-    // The geometry engine's screen centre (256, 192), projection distance 320 and near limit 160
-    // belong here once the geometry engine exists.
+    transformRegsReset();
+    for (OrderingTable*& table : gs->orderingTables)
+        if (table == nullptr) table = allocOrderingTable();
+    packetTranslatorReset();
     gServices.loadFont();
     textureMemoryLevelBase = textureMemoryNext;
     heroModelImage = gServices.loadRelocatable(heroModelPath);
+    // The hero's model image is the player's ObjectDef; its type data is the PlayerState.
+    playerObject()->def = ptr32<ObjectDef>(heroModelImage);
     joystickInit();
     gServices.audioInit();
     gServices.voiceInit();

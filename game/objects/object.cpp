@@ -201,14 +201,10 @@ void objectFree(ObjectList* list, Object* obj, uint32_t mask) {
     }
     unlinkActive(list, obj);
     list->activeCount -= 1;
-    ObjectPool* pool = list->pool;
-    pool->freeCount += 1;
-    obj->next = pool->freeHead;
-    obj->prev = nullptr;
-    if (pool->freeHead != nullptr) pool->freeHead->prev = obj;
-    pool->freeHead = obj;
     listUnlink(&obj->bucketLink);
 
+    // The clean-up runs while the record is still the object's own: only then does it go back to the
+    // pool, so nothing the clean-up spawns can be handed this record.
     if (obj->flags & OBJ_CLEANUP_INIT) {
         obj->flags |= OBJ_IN_CLEANUP;
         objectCallInit(obj);
@@ -229,6 +225,13 @@ void objectFree(ObjectList* list, Object* obj, uint32_t mask) {
         }
     }
     clearPlayerReference(obj);
+
+    ObjectPool* pool = list->pool;
+    pool->freeCount += 1;
+    obj->next = pool->freeHead;
+    obj->prev = nullptr;
+    if (pool->freeHead != nullptr) pool->freeHead->prev = obj;
+    pool->freeHead = obj;
 }
 
 void objectDistanceCull(GameState* gameState, const SVector& camera) {

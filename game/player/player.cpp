@@ -1,29 +1,37 @@
 #include "game/player/player.h"
 
-namespace {
+#include "game/core/addr32.h"
+#include "game/core/gamestate.h"
+#include "game/objects/object.h"
 
-struct PlayerRuntime {
-    int32_t mode;
-    int32_t invulnerabilityFrames;
-    int32_t levelExitWord;
-};
-PlayerRuntime gPlayer;
+uint32_t playerCameraWord = 0;
 
-} // namespace
+Object* playerObject() {
+    static const Addr32 record = space32::allocStatic(sizeof(Object), 8);
+    return ptr32<Object>(record);
+}
 
-int32_t playerMovementMode() {
-    return gPlayer.mode;
+int32_t& playerMovementMode(Object* player) {
+    return reinterpret_cast<int32_t&>(player->script[kPlayerModeWord]);
 }
-void playerSetMovementMode(int32_t mode) {
-    gPlayer.mode = mode;
+uint32_t& playerStateWord(Object* player) {
+    return player->script[kPlayerStateWord];
 }
-void callPlayerSetModeWarp(GameState*) {
-    gPlayer.mode = kPlayerModeWarp;
+uint32_t& playerFlagsWord(Object* player) {
+    return player->script[kPlayerFlagsWord];
 }
-bool callPlayerCanAct(GameState*) {
-    return gPlayer.mode == 0 || gPlayer.mode == 1;
+
+void callPlayerLevelSetup(GameState*) {}
+void callPlayerUpdate(GameState*) {}
+void callPlayerInteract(GameState*) {}
+void playerReleaseItems(Object*, GameState*) {}
+
+void callPlayerSetModeWarp(GameState* gs) {
+    if (gs->player != nullptr) playerMovementMode(gs->player) = PLAYER_MODE_WARP;
 }
-void playerClearWarpWords() {
-    gPlayer.invulnerabilityFrames = 0;
-    gPlayer.levelExitWord = 0;
+bool callPlayerCanAct(GameState* gs) {
+    if (gs->player == nullptr) return false;
+    const int32_t mode = playerMovementMode(gs->player);
+    return mode == PLAYER_MODE_NORMAL || mode == PLAYER_MODE_WALL;
 }
+void playerClearWarpWords(GameState*) {}

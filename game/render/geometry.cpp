@@ -101,10 +101,12 @@ void transformRegsReset() {
 }
 
 void transformSetFogRange(uint16_t nearDist, uint16_t farDist) {
-    // A range that is not increasing would divide by zero or invert the fade: treat it as one unit
-    // wide, starting at the near distance.
-    int64_t n = nearDist;
-    int64_t f = farDist > nearDist ? int64_t(farDist) : n + 1;
+    // An empty range would divide by zero: far moves to near + near / 4, and one further when that is
+    // still near (the fog commands' rule). Products are taken in 64 bits before the clamp.
+    const int64_t n = nearDist;
+    int64_t f = farDist;
+    if (f == n) f = n + n / 4;
+    if (f == n) f += 1;
     int64_t a = std::clamp<int64_t>(-(n * f / (f - n)), -32768, 32767);
     R.depthCueA = int32_t(a * fx::kOne);
     R.depthCueB = int32_t(f * fx::kOne / (f - n));

@@ -69,7 +69,8 @@ extern TransformRegs gTransformRegs;
 // Zeroes the block and loads the boot view: centre (256, 192), projection 320, near limit 160.
 void transformRegsReset();
 // Loads depthCueA / depthCueB from the fog near and far distances so that the depth-cue factor is 0
-// at depth nearDist and 4096 at depth farDist.
+// at depth nearDist and 4096 at depth farDist; equal distances take far = near + near / 4 (+ 1 while
+// still equal).
 void transformSetFogRange(uint16_t nearDist, uint16_t farDist);
 
 void transformRotateInPlace();

@@ -4,10 +4,9 @@
 
 #include "game/3dfx/glidestate.h"
 #include "game/3dfx/packetdraw.h"
-#include "game/core/frame.h"
 #include "game/core/gamestate.h"
 #include "game/core/input.h"
-#include "game/core/levelinfo.h"
+#include "game/core/levelload.h"
 #include "game/render/hudsprite.h"
 #include "game/render/primpacket.h"
 #include "game/render/text.h"
@@ -114,7 +113,7 @@ void hintDrawItemSelected(HudSprite* sprite, const char* text) {
 void hintMenu() {
     GameState* gs = gGameState;
     const int level = gs->currentLevel;
-    const LevelInfoRow& info = levelInfoRow(level);
+    const LevelInfo& info = levelTable[level >= 0 && level < kLevelTableRows ? level : 0];
     const int n = levelRedRemoteCount(level);
 
     int32_t left = 0;
@@ -197,8 +196,8 @@ void drawLoadScreenFrame() {
     clear[prim::kColour] = clear[prim::kColour + 1] = clear[prim::kColour + 2] = 0;
 
     gs->drawParity = 1 - gs->drawParity;
-    gs->orderingTable = orderingTables[gs->drawParity];
-    gs->primBuffer = primBuffers[gs->drawParity];
+    gs->orderingTable = gs->orderingTables[gs->drawParity];
+    gs->primBuffer = gs->primBuffers[gs->drawParity];
     primBufferReset(gs->primBuffer);
 
     const bool hints = hintScreenUp(gs);

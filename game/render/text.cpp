@@ -17,6 +17,7 @@
 GlyphQueue gGlyphQueue;
 FontTextureRecord FontTexture;
 BigFontState gBigFont;
+ObjectDef* bigFontDef = nullptr;
 
 namespace {
 
@@ -77,7 +78,7 @@ void textStateReset() {
     gGlyphQueue.smallY = kSmallHomeY;
     gGlyphQueue.bigX = kBigHomeX;
     gGlyphQueue.bigY = kBigHomeY;
-    gBigFont.def = nullptr;
+    bigFontDef = nullptr;
     resetBigTextDepth();
     resetBigTextScale();
 }
@@ -294,7 +295,7 @@ void flushText() {
 void textDrawGlyph(const GlyphEntry& entry) {
     int code = uint8_t(entry.code) & 0x7F;
     if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
-    if ((uint8_t(entry.code) & kBigBit) != 0 && gBigFont.def != nullptr)
+    if ((uint8_t(entry.code) & kBigBit) != 0 && bigFontDef != nullptr)
         drawBigGlyph(code, entry.x, entry.y, entry.colour);
     else
         drawSmallGlyph((code - 0x20) & 63, entry.x, entry.y);
@@ -381,9 +382,9 @@ void flushBigText() {
     const CameraState* camera = gGameState != nullptr ? gGameState->camera : nullptr;
     // Before a level has a camera the engine's own distance stands for the camera's.
     const int32_t cameraProjection = camera != nullptr ? camera->projection : gTransformRegs.projection;
-    if (cameraProjection != kDefaultProjection) {
-        gTransformRegs.projection = kDefaultProjection;
-        gTransformRegs.nearLimit = kDefaultProjection / 2;
+    if (cameraProjection != kCameraProjectionDefault) {
+        gTransformRegs.projection = kCameraProjectionDefault;
+        gTransformRegs.nearLimit = kCameraProjectionDefault / 2;
     }
     GlyphQueue& q = gGlyphQueue;
     q.bigX = kBigHomeX;

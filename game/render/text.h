@@ -49,10 +49,11 @@ struct FontTextureRecord {
 };
 extern FontTextureRecord FontTexture;
 
-// The big font of the current level: the ObjectDef of "fonts___" (null when the level has none), the
-// letters' camera-space depth and their 4.12 scale kept as whole part and fraction.
+// The big font of the current level: the ObjectDef of "fonts___", stored by the level load (null when
+// the level has none).
+extern ObjectDef* bigFontDef;
+// The letters' camera-space depth and their 4.12 scale kept as whole part and fraction.
 struct BigFontState {
-    ObjectDef* def;
     int32_t depth;
     int16_t scaleWhole, scaleFraction;
 };

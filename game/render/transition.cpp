@@ -80,18 +80,6 @@ struct Transition {
 
 } // namespace
 
-void prepareTransitionClearPacket(uint8_t r, uint8_t g, uint8_t b) {
-    if (transitionClearPacket == 0) transitionClearPacket = space32::allocStatic(prim::kFlatQuadSize);
-    uint8_t* p = ptr32<uint8_t>(transitionClearPacket, prim::kFlatQuadSize);
-    std::memset(p, 0, prim::kFlatQuadSize);
-    wr32(p + prim::kSize, prim::kFlatQuadSize);
-    wr32(p + prim::kNext, prim::kEndOfChain);
-    p[prim::kColour] = r;
-    p[prim::kColour + 1] = g;
-    p[prim::kColour + 2] = b;
-    p[prim::kCode] = prim::FlatQuad;
-}
-
 void runScreenTransition(GameState* gs, Addr32 entry) {
     Transition t{gs, gs->primBuffer, entry};
     int32_t c = gs->transitionCounter, l = gs->transitionLength;
@@ -167,7 +155,7 @@ void runScreenTransition(GameState* gs, Addr32 entry) {
         c += 1;
     } else if (c == 0) {
         for (int axis = 0; axis < 3; ++axis)
-            t.setViewScale(axis, kUnitViewScale);
+            t.setViewScale(axis, kCameraScaleOne);
     } else if (type == TRANSITION_LETTERBOX) {
         t.letterbox(kLetterboxBar);
     } else {

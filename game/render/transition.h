@@ -26,11 +26,10 @@ enum TransitionType : int16_t {
 inline constexpr int kSquashTableEntries = 31;
 extern const int16_t SquashTable[kSquashTableEntries];
 
-// A static 28-byte flat quad: the only part of the screen cleared while a type 5-10 transition runs.
-// Its corners are the last cover quad built this frame, or (0, 0) four times.
+// A static 28-byte flat quad, taken and coloured by the level load: the only part of the screen
+// cleared while a type 5-10 transition runs. Its corners are the last cover quad built this frame, or
+// (0, 0) four times.
 extern Addr32 transitionClearPacket;
-// Level load: takes the packet (once) and gives it the level's clear colour.
-void prepareTransitionClearPacket(uint8_t r, uint8_t g, uint8_t b);
 
 // Draws this frame's cover quads at `entry` (entry 0 of the current ordering table) and steps the
 // counter; for the squash it also sets the camera's view scales.

@@ -59,10 +59,9 @@ void setGlow(GameState* gs, uint8_t green) {
 } // namespace
 
 WarpServices warpDefaultServices() {
-    return {playerMovementMode, playerSetMovementMode, callPlayerSetModeWarp,
-            callPlayerCanAct,   playerClearWarpWords,  cameraEnterFixed,
-            cameraLeaveFixed,   sfxIdPlaying,          sfxPlayEx,
-            voiceForce,         voiceLinePlaying,      spawnWarpSparkles};
+    return {
+        callPlayerSetModeWarp, callPlayerCanAct, playerClearWarpWords, cameraEnterFixed, cameraLeaveFixed,
+        sfxIdPlaying,          sfxPlayEx,        voiceForce,           voiceLinePlaying, spawnWarpSparkles};
 }
 
 void warpSetServices(const WarpServices& services) {
@@ -97,7 +96,7 @@ void warpSequence(GameState* gs) {
     if (w > 0) {
         if (w == s) {
             if (player) {
-                gModeSavedDown = sv.playerMovementMode();
+                if (target != nullptr) gModeSavedDown = playerMovementMode(target);
                 sv.setModeWarp(gs);
                 if (camera != nullptr) {
                     const int16_t angles[4] = {camera->tiltTarget, 0, camera->headingTarget, 0};
@@ -107,7 +106,7 @@ void warpSequence(GameState* gs) {
                     target->flags2 &= ~kShadowBit;
                     target->flags &= ~OBJ_HIDDEN;
                 }
-                sv.clearPlayerWords();
+                sv.clearPlayerWords(gs);
             } else if (target != nullptr) {
                 target->flags &= ~OBJ_HIDDEN;
             }
@@ -115,7 +114,7 @@ void warpSequence(GameState* gs) {
             if (w == 3 && s == kVoiceLength && gs->currentLevel < kLevelVoiceEntries)
                 sv.voiceForce(LevelVoiceTable[gs->currentLevel]);
             if (w == 1 && player) {
-                sv.playerSetMovementMode(gModeSavedDown);
+                if (target != nullptr) playerMovementMode(target) = gModeSavedDown;
                 sv.cameraLeaveFixed(camera);
                 if (target != nullptr) target->flags2 |= kShadowBit;
             }
@@ -141,7 +140,7 @@ void warpSequence(GameState* gs) {
         if (w == 1 && sv.voicePlaying()) w = 2;
     } else if (w < 0) {
         if (w == -s && player) {
-            gModeSavedUp = sv.playerMovementMode();
+            if (target != nullptr) gModeSavedUp = playerMovementMode(target);
             if (sv.canAct(gs) && (camera == nullptr || !(camera->lock & kCameraLockNoWarpMode)))
                 sv.setModeWarp(gs);
             if (camera != nullptr) {
@@ -151,7 +150,7 @@ void warpSequence(GameState* gs) {
         }
         if (w == -1) {
             if (player) {
-                sv.playerSetMovementMode(gModeSavedUp);
+                if (target != nullptr) playerMovementMode(target) = gModeSavedUp;
                 sv.cameraLeaveFixed(camera);
             }
             if (target != nullptr) target->flags |= OBJ_HIDDEN;

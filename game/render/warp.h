@@ -22,11 +22,9 @@ void spawnWarpSparkles(FxSystem* fx, GameState* gs, int32_t count, int32_t sprea
 
 // What the sequence calls in its neighbours; tests put recording fakes here.
 struct WarpServices {
-    int32_t (*playerMovementMode)();
-    void (*playerSetMovementMode)(int32_t mode);
     void (*setModeWarp)(GameState* gs);
     bool (*canAct)(GameState* gs);
-    void (*clearPlayerWords)();
+    void (*clearPlayerWords)(GameState* gs);
     void (*cameraEnterFixed)(CameraState* camera, const int16_t angles[4], int32_t distance,
                              const int16_t offset[3]);
     void (*cameraLeaveFixed)(CameraState* camera);

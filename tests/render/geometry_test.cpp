@@ -94,9 +94,26 @@ TEST_F(Geometry, FogCoefficientAIsClampedBeforeTheShift) {
     transformSetFogRange(30000, 30001);
     EXPECT_EQ(R.depthCueA, -32768 * 4096);
     EXPECT_EQ(R.depthCueB, 30001 * 4096);
-    // An empty range (far not beyond near) is read as one unit wide instead of dividing by zero.
-    transformSetFogRange(500, 500);
-    EXPECT_EQ(R.depthCueB, 501 * 4096);
+}
+
+TEST_F(Geometry, EqualFogDistancesMoveFarByAQuarterOfNear) {
+    // far = near + near / 4, one more while still equal; A = -(near x far / (far - near)) clamped,
+    // then x 4096; B = far x 4096 / (far - near).
+    const struct {
+        uint16_t nearDist;
+        int32_t a, b;
+    } cases[] = {
+        {500, -2500, 5 * 4096}, // far 625
+        {3, -12, 4 * 4096},     // far 3, then 4
+        {0, 0, 4096},           // far 1
+        {65535, -32768, 20480}, // far 81918: 64-bit product, clamped
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nearDist);
+        transformSetFogRange(c.nearDist, c.nearDist);
+        EXPECT_EQ(R.depthCueA, c.a * 4096);
+        EXPECT_EQ(R.depthCueB, c.b);
+    }
 }
 
 TEST_F(Geometry, TriangleAverageDepthGivesOtzAndDepthCue) {

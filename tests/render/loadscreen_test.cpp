@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "game/3dfx/glidestate.h"
-#include "game/core/frame.h"
 #include "game/core/gamestate.h"
 #include "game/core/input.h"
-#include "game/core/levelinfo.h"
+#include "game/core/levelload.h"
 #include "game/core/mempack.h"
 #include "game/core/window.h"
 #include "game/render/primpacket.h"
@@ -64,12 +63,12 @@ class LoadScreen : public ::testing::Test {
         inputStateReset();
         windowStateReset();
         prepareScreenClearPacket();
-        for (int p = 0; p < 2; ++p) {
-            orderingTables[p] = allocOrderingTable();
-            primBuffers[p] = ptr32<PrimBuffer>(memPackAlloc(32 * 1024));
-            primBuffers[p]->end = addr32(primBuffers[p]) + 32 * 1024;
-        }
         gs = gGameState;
+        for (int p = 0; p < 2; ++p) {
+            gs->orderingTables[p] = allocOrderingTable();
+            gs->primBuffers[p] = ptr32<PrimBuffer>(memPackAlloc(32 * 1024));
+            gs->primBuffers[p]->end = addr32(gs->primBuffers[p]) + 32 * 1024;
+        }
         gs->levelHeader = reinterpret_cast<LevelHeader*>(ptr32<uint8_t>(memPackAlloc(64), 64));
         gs->lives = 3;
     }
@@ -144,7 +143,7 @@ TEST_F(LoadScreen, HintScreenLayout) {
     hintSelection = 1;
     hintMenu();
     const std::vector<TextRun> runs = queuedRuns();
-    const std::string title = LevelInfo[0].title;
+    const std::string title = levelTable[0].title;
     struct Expected {
         std::string text;
         int x, y;
@@ -186,7 +185,7 @@ TEST_F(LoadScreen, WhileChoosingOnlyThePointerColumnIsCleared) {
     EXPECT_EQ(clearField(18), 384);
     EXPECT_EQ(clearField(14), gs->drawParity * 384);
     EXPECT_EQ(rd32(ptr32<uint8_t>(orderingEntry(gs->orderingTable, 3070), 8) + 4), screenClearPacket);
-    EXPECT_EQ(gs->orderingTable, orderingTables[gs->drawParity]);
+    EXPECT_EQ(gs->orderingTable, gs->orderingTables[gs->drawParity]);
     EXPECT_EQ(gs->frameCount, 4u);
 }
 
@@ -211,7 +210,7 @@ TEST_F(LoadScreen, WithoutHintsTheTitleOrGameOverIsShown) {
     drawLoadScreenFrame();
     EXPECT_EQ(gs->hintIndex, -1);
     int letters = 0;
-    for (const char* t = LevelInfo[5].title; *t != '\0'; ++t)
+    for (const char* t = levelTable[5].title; *t != '\0'; ++t)
         letters += *t != ' ';
     EXPECT_EQ(trianglesAroundTheSwap(), std::make_pair(0, 2 * letters));
 

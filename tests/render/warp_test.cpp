@@ -16,7 +16,6 @@ namespace {
 // What the sequence asked of its neighbours, frame by frame.
 struct Record {
     int frame = 0;
-    int32_t mode = 0;
     bool canAct = true;
     int voiceFramesLeft = 0;
     std::vector<std::string> events;
@@ -31,23 +30,21 @@ Record* rec = nullptr;
 
 WarpServices fakeServices() {
     WarpServices s;
-    s.playerMovementMode = [] { return rec->mode; };
-    s.playerSetMovementMode = [](int32_t m) {
-        rec->mode = m;
-        rec->note("mode " + std::to_string(m));
-    };
-    s.setModeWarp = [](GameState*) {
-        rec->mode = kPlayerModeWarp;
+    s.setModeWarp = [](GameState* gs) {
+        playerMovementMode(gs->player) = PLAYER_MODE_WARP;
         rec->note("warp mode");
     };
     s.canAct = [](GameState*) { return rec->canAct; };
-    s.clearPlayerWords = [] { rec->note("clear words"); };
+    s.clearPlayerWords = [](GameState*) { rec->note("clear words"); };
     s.cameraEnterFixed = [](CameraState*, const int16_t a[4], int32_t d, const int16_t o[3]) {
         rec->note("camera fixed " + std::to_string(a[0]) + "," + std::to_string(a[1]) + "," +
                   std::to_string(a[2]) + " " + std::to_string(d) + " " + std::to_string(o[0]) + "," +
                   std::to_string(o[1]) + "," + std::to_string(o[2]));
     };
-    s.cameraLeaveFixed = [](CameraState*) { rec->note("camera left"); };
+    s.cameraLeaveFixed = [](CameraState*) {
+        rec->note("mode " + std::to_string(playerMovementMode(gGameState->player)));
+        rec->note("camera left");
+    };
     s.sfxIdPlaying = [](int32_t) { return 0; };
     s.sfxPlayEx = [](int32_t id, int32_t v, int32_t p, int32_t pitch) {
         rec->note("sound " + std::to_string(id) + " " + std::to_string(v) + " " + std::to_string(p) + " " +
@@ -178,7 +175,7 @@ TEST_F(Warp, JumpSkipsToTheEndExceptOnTheFirstFrame) {
     gs->rawPads[0].pressed = 0;
     warpSequence(gs);
     EXPECT_EQ(gs->warpCounter, 0);
-    EXPECT_EQ(record.mode, 0); // restored
+    EXPECT_EQ(playerMovementMode(player), PLAYER_MODE_NORMAL); // restored
 }
 
 TEST_F(Warp, PausedAppearanceHoldsAndDisappearanceRunsOn) {
@@ -219,7 +216,7 @@ TEST_F(Warp, PlayerDisappearanceEntersWarpModeOnlyWhenItCanAct) {
         record.events.clear();
         record.frame = 0;
         record.canAct = c.canAct;
-        record.mode = 1;
+        playerMovementMode(player) = PLAYER_MODE_WALL;
         camera.lock = c.lock;
         player->flags = 0;
         start(-10);

@@ -7,6 +7,7 @@
 
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/corpus.h"
+#include "tools/lib/demodata.h"
 #include "tools/lib/tex3dfwriter.h"
 
 namespace {
@@ -44,6 +45,18 @@ int cmdFont(const std::vector<std::string>& args) {
     return 0;
 }
 
+// demo-data <dir>: writes the demo data directory (the level "map7" and the hero's model file).
+int cmdDemoData(const std::vector<std::string>& args) {
+    if (args.size() != 1) return usage();
+    std::string error;
+    if (!writeDemoData(args[0], &error)) {
+        std::fprintf(stderr, "vuztool: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("vuztool: demo data in %s\n", args[0].c_str());
+    return 0;
+}
+
 struct Command {
     const char* name;
     const char* args;
@@ -53,6 +66,7 @@ struct Command {
 const Command kCommands[] = {
     {"corpus", "<name> <dir>", cmdCorpus},
     {"font", "<path>", cmdFont},
+    {"demo-data", "<dir>", cmdDemoData},
 };
 
 int usage() {
