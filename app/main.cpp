@@ -11,6 +11,7 @@
 #include "game/core/frame.h"
 #include "game/core/startup.h"
 #include "game/core/statehash.h"
+#include "platform/headless/framecapture.h"
 #include "platform/headless/headless.h"
 #include "platform/sys/window.h"
 #if VUZ_HAVE_SDL2
@@ -26,16 +27,19 @@ struct Options {
     const char* input = nullptr;
     bool log = false;
     bool hash = false;
+    int64_t shotFrame = -1; // write the picture after this frame (counted from 0) to shotPath
+    const char* shotPath = nullptr;
 };
 
 void usage() {
-    std::fprintf(stderr, "usage: vuz [--headless] [--frames N] [--data DIR] [--input FILE] [--log] [--hash]\n"
+    std::fprintf(stderr, "usage: vuz [--headless] [--frames N] [--data DIR] [--input FILE] [--log] [--hash] [--shot N FILE]\n"
                          "  --headless    no window: virtual clock, scripted input (--input)\n"
                          "  --frames N    quit after N game frames\n"
                          "  --data DIR    the data directory (else the registry value InstallDir)\n"
                          "  --input FILE  headless input script of key events and pad words per frame\n"
                          "  --log         print the diagnostic log on standard output (also VUZ_LOG=1)\n"
-                         "  --hash        print a hash of the game state after every frame\n");
+                         "  --hash        print a hash of the game state after every frame\n"
+                         "  --shot N FILE write the picture of frame N (from 0) as a PNG and print its hash\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -53,6 +57,12 @@ bool parse(int argc, char** argv, Options& o) {
             const long long n = std::strtoll(argv[++i], &end, 10);
             if (*end != 0 || n < 0) return false;
             o.frames = n;
+        } else if (std::strcmp(a, "--shot") == 0 && i + 2 < argc) {
+            char* end = nullptr;
+            const long long n = std::strtoll(argv[++i], &end, 10);
+            if (*end != 0 || n < 0) return false;
+            o.shotFrame = n;
+            o.shotPath = argv[++i];
         } else if (std::strcmp(a, "--data") == 0 && hasValue) {
             o.data = argv[++i];
         } else if (std::strcmp(a, "--input") == 0 && hasValue) {
@@ -72,10 +82,23 @@ bool displayPresent() {
 }
 #endif
 
-uint32_t framesHashed = 0;
+uint32_t framesSeen = 0;
+bool printHashes = false;
+int64_t shotFrame = -1;
+const char* shotPath = nullptr;
 
-void printStateHash(GameState* gs) {
-    std::printf("frame %u %016llx\n", framesHashed++, static_cast<unsigned long long>(gameStateHash(gs)));
+// After every frame: the state hash and, for the chosen frame, the picture on the front buffer.
+void observeFrame(GameState* gs) {
+    if (printHashes)
+        std::printf("frame %u %016llx\n", framesSeen, static_cast<unsigned long long>(gameStateHash(gs)));
+    if (int64_t(framesSeen) == shotFrame) {
+        if (writeFrontBufferPng(shotPath)) {
+            std::printf("shot %u %s %s\n", framesSeen, frameHashText(frontBufferHash()).c_str(), shotPath);
+        } else {
+            std::fprintf(stderr, "vuz: cannot write %s\n", shotPath);
+        }
+    }
+    ++framesSeen;
 }
 
 } // namespace
@@ -126,7 +149,10 @@ int main(int argc, char** argv) {
         backend = std::move(headless);
     }
     sysSetBackend(backend.get());
-    if (o.hash) frameSetObserver(printStateHash);
+    printHashes = o.hash;
+    shotFrame = o.shotFrame;
+    shotPath = o.shotPath;
+    if (o.hash || o.shotPath != nullptr) frameSetObserver(observeFrame);
     const int result = WinMain(o.data);
     sysSetBackend(nullptr);
     return result;

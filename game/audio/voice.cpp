@@ -6,6 +6,7 @@ void voiceInit() {
     voiceState = 0;
 }
 void voiceUpdate() {}
+void voiceForce(int32_t) {}
 
 void voiceFrameTriggers(GameState*) {}
 void voiceReset() {}

@@ -8,6 +8,8 @@ extern int32_t voiceState;
 
 void voiceInit();
 void voiceUpdate();
+// Plays a line of the category at once when voice is enabled.
+void voiceForce(int32_t category);
 
 struct GameState;
 struct Object;

@@ -15,11 +15,25 @@
 #include "game/core/startup.h"
 #include "game/events/signal.h"
 #include "game/objects/lifecycle.h"
-#include "game/objects/objectstubs.h"
+#include "game/objects/collisionpass.h"
 #include "game/player/player.h"
 #include "game/render/geometry.h"
 #include "game/render/primpacket.h"
-#include "game/render/renderstubs.h"
+#include "game/render/fx.h"
+#include "game/render/levelanim.h"
+#include "game/render/model.h"
+#include "game/render/objdraw.h"
+#include "game/render/renderlists.h"
+#include "game/render/segxform.h"
+#include "game/render/shadow.h"
+#include "game/render/text.h"
+#include "game/render/transition.h"
+#include "game/render/warp.h"
+#include "game/render/worldemit.h"
+#include "game/render/worldtree.h"
+#include "game/render/text.h"
+#include "game/render/transition.h"
+#include "game/render/warp.h"
 #include "game/shell/shell.h"
 #include "platform/glide/glide.h"
 #include "platform/sys/window.h"
@@ -80,11 +94,11 @@ void stepCinematicPad(GameState* gs) {
     cameraCinematicPad(gs);
 }
 void stepParticlesUpdate(GameState*) {
-    fxProcessAll();
+    if (gFxSystem != nullptr) fxProcessAll(gFxSystem);
 }
 void stepAnimClock(GameState* gs) {
     advanceAnimClock(kAnimClockStep);
-    updateVertexAnims(gs->levelHeader, gs->camera);
+    if (gs->levelHeader != nullptr) updateVertexAnims(gs->levelHeader, gs->camera);
 }
 void stepObjectPass(GameState* gs) {
     if (gs->objectList != nullptr) objectProcessAll(gs->objectList);
@@ -96,7 +110,7 @@ void stepVoiceTriggers(GameState* gs) {
     voiceFrameTriggers(gs);
 }
 void stepSegmentMatrices(GameState* gs) {
-    segmentMatricesUpdate(gs);
+    if (gs->objectList != nullptr) segmentMatricesUpdate(gs);
 }
 void stepEvents(GameState*) {
     signalUpdateFrame();
@@ -107,7 +121,7 @@ void stepCollisions(GameState* gs) {
     collideObjectsWithTerrain(gs->objectList, gs);
 }
 void stepShadows(GameState* gs) {
-    instanceShadowGroundUpdate(gs);
+    if (gs->objectList != nullptr) instanceShadowGroundUpdate(gs);
 }
 void stepPlayerInteract(GameState* gs) {
     callPlayerInteract(gs);
@@ -128,22 +142,25 @@ void stepAnimTextures(GameState* gs) {
         animTextureTableStep(levelWord(gs, field), gs->frameCount, gs->primBuffer, tableOf(gs));
 }
 void stepVisibility(GameState* gs) {
-    nullObjectHook1();
+    if (gs->levelHeader == nullptr || gs->renderLists == nullptr) return;
+    nullObjectHook1(gs->renderLists);
     updateVisibilityLists(gs->camera, gs->levelHeader, gs->renderLists);
     assignLights(gs->renderLists, gs->objectList);
-    nullObjectHook2();
+    nullObjectHook2(gs->renderLists, levelWord(gs, lvh::kWorld));
 }
 void stepOverlays(GameState* gs) {
     gameModeOverlays(gs, tableOf(gs));
 }
 void stepTransition(GameState* gs) {
-    runScreenTransition(gs, tableOf(gs));
+    runScreenTransition(gs, nearEntry(gs));
 }
 void stepBackground(GameState* gs) {
-    if (gs->drawHooks.renderBGModels != nullptr && gs->primBuffer != nullptr)
-        gs->primBuffer->cursor = gs->drawHooks.renderBGModels(gs->primBuffer->cursor, tableOf(gs));
+    if (gs->drawHooks.renderBGModels != nullptr && gs->primBuffer != nullptr && gs->levelHeader != nullptr)
+        gs->primBuffer->cursor = gs->drawHooks.renderBGModels(gs->levelHeader, gs->camera, gs->primBuffer,
+                                                              tableOf(gs));
 }
 void stepInstances(GameState* gs) {
+    if (gs->objectList == nullptr) return;
     setFarColour(gs, lvh::kObjectFarColour);
     drawInstances(gs, tableOf(gs));
     setFarColour(gs, lvh::kWorldFarColour);
@@ -153,17 +170,23 @@ void stepCull(GameState* gs) {
     objectDistanceCull(gs, gs->camera->position);
 }
 void stepCollectLeaves(GameState* gs) {
-    bspCollectVisibleLeaves(levelWord(gs, lvh::kWorld), gs->camera, nullptr);
+    const Addr32 world = levelWord(gs, lvh::kWorld);
+    if (world != 0 && gs->camera != nullptr && visibleLeafList != nullptr)
+        bspCollectVisibleLeaves(world, gs->camera, visibleLeafList);
 }
 void stepWorld(GameState* gs) {
-    if (gs->drawHooks.renderVisibleLeaves != nullptr && gs->primBuffer != nullptr)
-        gs->primBuffer->cursor = gs->drawHooks.renderVisibleLeaves(gs->primBuffer->cursor, tableOf(gs));
+    const Addr32 world = levelWord(gs, lvh::kWorld);
+    if (gs->drawHooks.renderVisibleLeaves != nullptr && gs->primBuffer != nullptr && world != 0 &&
+        visibleLeafList != nullptr)
+        gs->primBuffer->cursor = gs->drawHooks.renderVisibleLeaves(visibleLeafList, world, gs->camera,
+                                                                   gs->primBuffer, tableOf(gs));
 }
 void stepMarkVisible(GameState* gs) {
-    renderMarkVisible(levelWord(gs, lvh::kWorld), gs->camera, gs->renderLists);
+    const Addr32 world = levelWord(gs, lvh::kWorld);
+    if (world != 0 && gs->camera != nullptr) renderMarkVisible(world, gs->camera, gs->renderLists);
 }
 void stepParticlesDraw(GameState* gs) {
-    fxDrawAll(gs, tableOf(gs));
+    if (gFxSystem != nullptr) fxDrawAll(gFxSystem, gs, tableOf(gs));
 }
 void stepWarp(GameState* gs) {
     warpSequence(gs);
@@ -196,7 +219,7 @@ void linkStatic(Addr32 entry, Addr32 packet, uint32_t sizeWord) {
 } // namespace
 
 FrameSteps frameDefaultSteps() {
-    return {stepInputPoll,      matrixArenaReset,  stepPlayerUpdate, stepCinematicPad,   stepParticlesUpdate,
+    return {stepInputPoll,      matrixArenaBegin,  stepPlayerUpdate, stepCinematicPad,   stepParticlesUpdate,
             stepAnimClock,      stepObjectPass,    stepSweep,        stepVoiceTriggers,  stepSegmentMatrices,
             stepEvents,         stepCollisions,    stepShadows,      stepPlayerInteract, stepCamera,
             stepGameModeUpdate, stepAnimTextures,  stepVisibility,   stepOverlays,       stepTransition,

@@ -9,11 +9,13 @@
 #include "game/core/pad.h"
 
 struct LevelHeader;
+struct VisibleLeafList;
 struct CameraState;
 struct Object;
 struct ObjectList;
 struct ObjectPool;
 struct ObjectDef;
+struct Placement;
 struct PrimBuffer;
 struct OrderingTable;
 struct RenderLists;
@@ -57,9 +59,7 @@ enum GameMode : int16_t {
     GAME_MODE_CREDITS = 9,
 };
 
-// A draw hook takes the primitive buffer cursor and the ordering table and gives back the new cursor.
-using DrawHook = Addr32 (*)(Addr32 cursor, OrderingTable* table);
-
+// The draw hooks each take the primitive buffer and the ordering table and give back the new cursor.
 // The two model emitters: one segment projected with the loaded matrix, or a whole model over
 // projected vertices; each gives back the new cursor.
 using SegmentEmitHook = Addr32 (*)(const ModelSegment* segment, PrimBuffer* primBuffer, const Model* model,
@@ -67,11 +67,18 @@ using SegmentEmitHook = Addr32 (*)(const ModelSegment* segment, PrimBuffer* prim
 using ProjectedEmitHook = Addr32 (*)(const Model* model, const ProjectedVertex* projected,
                                      PrimBuffer* primBuffer, OrderingTable* table);
 
+// The world renderer: the visible leaves of the world tree; the background renderer: the level's
+// background models.
+using WorldEmitHook = Addr32 (*)(const VisibleLeafList* list, Addr32 worldTree, const CameraState* camera,
+                                 PrimBuffer* primBuffer, OrderingTable* table);
+using BackgroundHook = Addr32 (*)(const LevelHeader* level, const CameraState* camera, PrimBuffer* primBuffer,
+                                  OrderingTable* table);
+
 struct DrawHooks {
     SegmentEmitHook emitSegmentPolygons;
     ProjectedEmitHook emitProjectedModel;
-    DrawHook renderVisibleLeaves;
-    DrawHook renderBGModels;
+    WorldEmitHook renderVisibleLeaves;
+    BackgroundHook renderBGModels;
 };
 
 // Sound, music and voice settings and the CD device state; filled in by the audio subsystem.
@@ -132,7 +139,10 @@ struct GameState {
     void* mirrorPlane;
     uint32_t playerLevelWord;
     int32_t fallSpeed;
-    int32_t warpCounter;
+    int32_t warpCounter;   // warp sequence: counts down (appear) or up (disappear), 0 idle
+    int32_t warpLength;    // its start magnitude
+    Placement* warpTarget; // null: the sequence acts on the player
+    uint8_t glowColour[3]; // colour of objects drawn with the glow bit
     AudioSettings audio;
     SaveBuffer saveBuffer;
     int16_t tallyMode;

@@ -6,7 +6,7 @@
 #include "game/core/diag.h"
 #include "game/core/gamestate.h"
 #include "game/core/window.h"
-#include "game/render/textstub.h"
+#include "game/render/text.h"
 #include "platform/sys/keys.h"
 #include "platform/sys/window.h"
 

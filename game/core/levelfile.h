@@ -92,5 +92,6 @@ inline constexpr uint32_t kTierNames = 148;        // 3 pointers: 8-character ty
 inline constexpr uint32_t kFontObject = 160;       // pointer: 8-character ObjectDef name
 inline constexpr uint32_t kTierQuotas = 164;       // 3 x i32 (ours)
 inline constexpr uint32_t kHintSignals = 184;      // pointer per hint choice i at 184 + 4i, i = 1..3
-inline constexpr uint32_t kBytes = 200;            // the record's size (ours)
+inline constexpr uint32_t kTierSignals = 200;      // 3 pointers: Signal run when tier k is complete (ours)
+inline constexpr uint32_t kBytes = 212;            // the record's size (ours)
 } // namespace lvh

@@ -17,12 +17,21 @@
 #include "game/events/signal.h"
 #include "game/objects/lifecycle.h"
 #include "game/objects/object.h"
-#include "game/objects/objectstubs.h"
 #include "game/objects/script.h"
 #include "game/player/player.h"
 #include "game/render/geometry.h"
 #include "game/render/primpacket.h"
-#include "game/render/renderstubs.h"
+#include "game/render/loadscreen.h"
+#include "game/render/fogtable.h"
+#include "game/render/fx.h"
+#include "game/render/hud.h"
+#include "game/render/model.h"
+#include "game/render/objdraw.h"
+#include "game/render/renderlists.h"
+#include "game/render/segxform.h"
+#include "game/render/worldtree.h"
+#include "game/render/text.h"
+#include "game/render/transition.h"
 #include "game/shell/shell.h"
 #include "platform/sys/window.h"
 
@@ -60,8 +69,7 @@ const LevelInfo levelTable[kLevelTableRows] = {
     {"map5", "the channel hub", "", "", 0, 0},
 };
 
-Addr32 fxSystemStore = 0;
-Addr32 visibleLeafList = 0;
+VisibleLeafList* visibleLeafList = nullptr;
 Addr32 tintPacket = 0;
 Addr32 flashPackets[2] = {0, 0};
 
@@ -149,6 +157,7 @@ void setScreenClearColour(const uint8_t* rgb) {
 
 // The hint screen runs with the old level's memory, so it must come before anything is allocated.
 void showHintScreen(GameState* gs) {
+    hintSelection = 0;
     PrimBuffer saved[2] = {};
     PrimBuffer* buffers[2] = {gs->primBuffers[0], gs->primBuffers[1]};
     for (int i = 0; i < 2; ++i)
@@ -157,7 +166,7 @@ void showHintScreen(GameState* gs) {
         gs->hintIndex = 0;
         while (gs->hintIndex == 0 && gLoopState.quit == 0) {
             pumpMessages();
-            drawLoadScreenFrame(-1);
+            drawLoadScreenFrame();
         }
         if (screenClearPacket != 0) wr16(ptr32<uint8_t>(screenClearPacket, prim::kFillRectSize) + 16, 512);
     } else {
@@ -228,11 +237,10 @@ int32_t levelFindByName(const char* name) {
 void allocPrimitiveBuffer() {
     gBlocks.objectList = memPackNew<ObjectList>();
     gBlocks.objectPool = memPackNew<ObjectPool>();
-    gBlocks.renderLists =
-        reinterpret_cast<RenderLists*>(ptr32<uint8_t>(memPackAlloc(kRenderListsBytes), kRenderListsBytes));
-    gBlocks.projectedVertices = ptr32<uint8_t>(memPackAlloc(kProjectedVertexBytes), kProjectedVertexBytes);
-    fxSystemStore = memPackAlloc(kFxSystemBytes);
-    visibleLeafList = memPackAlloc(kVisibleLeafListBytes);
+    gBlocks.renderLists = memPackNew<RenderLists>();
+    gBlocks.projectedVertices = memPackNew<ProjectedVertex>(kProjectedVertexCapacity);
+    gFxSystem = memPackNew<FxSystem>();
+    visibleLeafList = memPackNew<VisibleLeafList>();
     const int32_t freeBytes = gMemPack.marks[gMemPack.level].free;
     carvePrimBuffers(gBlocks.primBuffers);
     const int32_t half = freeBytes > 0 ? freeBytes / 2 : 0;
@@ -267,7 +275,7 @@ void loadLevel(const char* levelImagePath, const char* texturePackPath, GameStat
     if (gs->stateFlags & STATE_FORCE_LEVEL_2) gs->currentLevel = 2;
     gs->cheatFlags &= ~kCheatsClearedAtLoad;
 
-    fxInit();
+    fxInit(gFxSystem);
     objectPoolInit(gs->objectList, gs->objectPool);
     gObjectServices.objectKillUnlessDead = objectKillUnlessDead;
     spawnTableClear();
@@ -305,7 +313,8 @@ void loadLevel(const char* levelImagePath, const char* texturePackPath, GameStat
         gTransformRegs.farColor[i] = levelField(gs, lvh::kWorldFarColour)[i];
     setScreenClearColour(levelField(gs, lvh::kClearColour));
     prepareStaticPackets(levelField(gs, lvh::kClearColour));
-    fogTable = levelPointer(gs, lvh::kFogTable);
+    fogReset();
+    fogTable = ptr32<int16_t>(levelPointer(gs, lvh::kFogTable));
     fogFadeUpdate(gs->levelHeader);
     lightListsInit(gs->renderLists);
     setAmbientFromLevel(gs->levelHeader);

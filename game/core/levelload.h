@@ -2,6 +2,8 @@
 // into a running level.
 #pragma once
 
+struct VisibleLeafList;
+
 #include <cstdint>
 
 #include "game/core/addr32.h"
@@ -30,13 +32,8 @@ int16_t levelRedRemoteCount(int32_t level);
 // The row whose file name equals the lower-cased name (at most 39 characters are compared), or -1.
 int32_t levelFindByName(const char* name);
 
-// The per-level blocks, in the order they are carved from the arena.
-inline constexpr uint32_t kRenderListsBytes = 1148;
-inline constexpr uint32_t kProjectedVertexBytes = 6560;
-inline constexpr uint32_t kFxSystemBytes = 68640;
-inline constexpr uint32_t kVisibleLeafListBytes = 8196;
-extern Addr32 fxSystemStore;
-extern Addr32 visibleLeafList;
+// The level's visible-leaf list (one of the per-level blocks).
+extern VisibleLeafList* visibleLeafList;
 
 // The fixed blocks of the level, then the two primitive buffers from the rest of the arena.
 void allocPrimitiveBuffer();

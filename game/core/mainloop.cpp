@@ -20,7 +20,7 @@
 #include "game/render/geometry.h"
 #include "game/render/primpacket.h"
 #include "game/render/sinetable.h"
-#include "game/render/textstub.h"
+#include "game/render/text.h"
 #include "platform/glide/glide.h"
 #include "platform/sys/crt.h"
 

@@ -13,7 +13,7 @@
 #include "game/core/registry.h"
 #include "game/core/texmem.h"
 #include "game/core/window.h"
-#include "game/render/textstub.h"
+#include "game/render/text.h"
 #include "game/shell/shell.h"
 #include "platform/sys/crt.h"
 #include "platform/sys/window.h"

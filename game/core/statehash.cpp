@@ -79,9 +79,9 @@ uint64_t gameStateHash(const GameState* gs) {
     if (const CameraState* c = gs->camera) {
         h.vec(c->position);
         h.vec(c->secondPosition);
-        h.value(c->tilt);
-        h.value(c->roll);
-        h.value(c->heading);
+        h.value(c->viewAngles[0]);
+        h.value(c->viewAngles[1]);
+        h.value(c->viewAngles[2]);
         h.value(c->mode);
         h.value(c->projection);
         h.value(c->tintCounter);

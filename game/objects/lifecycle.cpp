@@ -10,10 +10,10 @@
 #include "game/events/signal.h"
 #include "game/objects/anim.h"
 #include "game/objects/keytrack.h"
-#include "game/objects/objectstubs.h"
 #include "game/objects/script.h"
 #include "game/player/player.h"
-#include "game/render/renderstubs.h"
+#include "game/objects/lifecyclefx.h"
+#include "game/objects/pickup.h"
 #include "game/shell/shell.h"
 #include "platform/sys/crt.h"
 

@@ -1,6 +1,7 @@
 #include "game/player/player.h"
 
 #include "game/core/addr32.h"
+#include "game/core/gamestate.h"
 #include "game/objects/object.h"
 
 uint32_t playerCameraWord = 0;
@@ -24,3 +25,13 @@ void callPlayerLevelSetup(GameState*) {}
 void callPlayerUpdate(GameState*) {}
 void callPlayerInteract(GameState*) {}
 void playerReleaseItems(Object*, GameState*) {}
+
+void callPlayerSetModeWarp(GameState* gs) {
+    if (gs->player != nullptr) playerMovementMode(gs->player) = PLAYER_MODE_WARP;
+}
+bool callPlayerCanAct(GameState* gs) {
+    if (gs->player == nullptr) return false;
+    const int32_t mode = playerMovementMode(gs->player);
+    return mode == PLAYER_MODE_NORMAL || mode == PLAYER_MODE_WALL;
+}
+void playerClearWarpWords(GameState*) {}

@@ -36,3 +36,8 @@ void callPlayerLevelSetup(GameState* gs);
 void callPlayerUpdate(GameState* gs);
 void callPlayerInteract(GameState* gs);
 void playerReleaseItems(Object* player, GameState* gs);
+// The warp sequence's calls: warp mode, whether the hero may act (normal or wall mode), and clearing
+// the invulnerability frames and the level-exit word (kept in the hero's PlayerState, not built yet).
+void callPlayerSetModeWarp(GameState* gs);
+bool callPlayerCanAct(GameState* gs);
+void playerClearWarpWords(GameState* gs);

@@ -1,9 +1,9 @@
-// Game-shell services as the start-up calls them, until the shell is built.
+// Game-shell services as the start-up and the text printer call them, until the shell is built.
 #pragma once
 
 #include <cstdint>
 
-// Flips the parities, draws the queued packets and text and swaps buffers; here only the swap.
+// Flips the parities, draws the current ordering table and the queued text, and swaps buffers.
 void displayFlip();
 
 struct GameState;

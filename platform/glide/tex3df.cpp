@@ -1,6 +1,7 @@
 // The 3DF texture file reader: a four-line text header, the format's table (NCC or palette), then the
 // texels of every mip level, largest first, 16-bit texels big-endian.
 #include "platform/glide/board.h"
+#include "platform/sys/files.h"
 
 #include <cctype>
 #include <cstdio>
@@ -68,7 +69,7 @@ struct Parsed {
 
 bool readFile(const char* path, std::vector<uint8_t>& bytes) {
     if (path == nullptr) return false;
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = sysFileOpen(path, "rb"); // game paths: backslashes, any case
     if (f == nullptr) return false;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     long size = ok ? std::ftell(f) : -1;

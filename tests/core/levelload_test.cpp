@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include "game/core/input.h"
+#include "game/core/window.h"
+#include "platform/sys/keys.h"
+#include "platform/sys/window.h"
+#include "game/3dfx/glidestate.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -163,14 +168,35 @@ TEST_F(LevelLoad, LevelFromTheHubWaitsForAHintUnlessBonusOrBoss) {
     } cases[] = {
         {kHubLevel, 1, 1}, {kHubLevel, 15, -1}, {kHubLevel, 27, -1}, {kHubLevel, kNoLevel, -1}, {3, 1, -1}};
     load(demoLevelSpec());
+    // The hint screen draws on the board with the old level's buffers and waits for JUMP.
+    ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_512x384, GR_REFRESH_75Hz, GR_COLORFORMAT_ARGB,
+                             GR_ORIGIN_UPPER_LEFT, 2, 0));
+    prepareScreenClearPacket();
+    createMainWindowChecked(); // key messages reach the window procedure
+    for (OrderingTable*& table : gGameState->orderingTables)
+        table = allocOrderingTable();
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.current));
         memPackPop();
         gGameState->previousLevel = c.previous;
         gGameState->currentLevel = c.current;
         gGameState->hintIndex = 7;
+        gGameState->frameCount = 0;
+        // Enter goes down once the menu reads input (from its third frame on).
+        bool sent = false;
+        backend.onPeek = [&] {
+            if (gGameState->frameCount == 3 && !sent) {
+                backend.queue.push_back({uint32_t(WM_KEYDOWN), uint32_t(VK_RETURN), 0});
+                sent = true;
+            }
+        };
         load(demoLevelSpec());
+        backend.onPeek = nullptr;
+        // Let go of it before the next case.
+        mainWindowProc(WM_KEYUP, VK_RETURN, 0);
+        inputPoll(gGameState);
         EXPECT_EQ(gGameState->hintIndex, c.hintIndex);
+        backend.queue.clear();
     }
 }
 

@@ -15,7 +15,9 @@
 #include "platform/glide/glide.h"
 #include "platform/headless/headless.h"
 #include "support/fakesys.h"
+#include "tools/lib/bytewriter.h"
 #include "tools/lib/imagewriter.h"
+#include "tools/lib/tex3dfwriter.h"
 
 namespace {
 
@@ -183,10 +185,10 @@ TEST_F(StartupDeathTest, FatalErrorWithoutFormatExitsWith0AndShowsNoBox) {
     EXPECT_EXIT(fatalError(nullptr), ::testing::ExitedWithCode(0), "^$");
 }
 
-TEST_F(StartupDeathTest, HeadlessRunWithoutDataEndsNamingTheHeroModel) {
+TEST_F(StartupDeathTest, HeadlessRunWithoutDataEndsNamingTheFont) {
     const std::string dir = "/nonexistent/vuz data";
     EXPECT_EXIT(WinMain(dir.c_str()), ::testing::ExitedWithCode(1),
-                "^Vuz: Enter the Mirlo: Unable to load " + dir + "\\\\vuz\\.dfx\\.\n$");
+                "^Vuz: Enter the Mirlo: Cannot load font\n" + dir + "\\\\font\\.3df\n$");
 }
 
 TEST_F(StartupDeathTest, HeadlessRunReachesTheLevelLoadAndEndsNamingTheFirstMissingLevelFile) {
@@ -199,6 +201,7 @@ TEST_F(StartupDeathTest, HeadlessRunReachesTheLevelLoadAndEndsNamingTheFirstMiss
     // Written in another case than the game names it: the file layer finds it all the same.
     std::ofstream(data / "VUZ.DFX", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    ASSERT_TRUE(writeFileBytes((data / "font.3df").string(), tex3dfBytes(tex3dfFont(kDemoFontGlyphs))));
     const std::string dir = data.string();
     EXPECT_EXIT(WinMain(dir.c_str()), ::testing::ExitedWithCode(1),
                 "^Vuz: Enter the Mirlo: Unable to load " + dir + "\\\\level\\\\map7\\.vfx\\.\n$");
@@ -212,6 +215,7 @@ Addr32 noHeroModel(const char*) {
 TEST_F(Startup, CloseEndsTheRunAfterThePassThenShutsTheBoardDown) {
     LoopServices services = loopDefaultServices();
     services.loadRelocatable = noHeroModel;
+    services.loadFont = [] {};
     loopSetServices(services);
     backend.queue.push_back({WM_CLOSE, 0, 0});
     glideTraceEnable(true);

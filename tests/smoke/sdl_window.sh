@@ -19,6 +19,7 @@ mkdir -p "$work/data/level"
 cp "$work/corpus/image.dfx" "$work/data/vuz.dfx"
 cp "$work/corpus/image.dfx" "$work/data/level/map7.dfx"
 cp "$work/corpus/pack-formats.vfx" "$work/data/level/map7.vfx"
+"$vuztool" font "$work/data/font.3df"
 
 cat > "$work/run.sh" <<INNER
 set -euo pipefail

@@ -62,7 +62,9 @@ class FakeBackend : public SysBackend {
     void minimiseWindow() override { minimised = true; }
     void bringWindowToTop() override { minimised = false; }
     void showCursor(bool show) override { cursorShown = show; }
+    std::function<void()> onPeek; // runs before every peek, may queue a message
     bool peekMessage(SysMessage& out) override {
+        if (onPeek) onPeek();
         if (queue.empty()) return false;
         out = queue.front();
         queue.pop_front();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -8,7 +9,9 @@
 #include "game/core/fatal.h"
 #include "game/core/levelfile.h"
 #include "game/core/mempack.h"
+#include "game/core/startup.h"
 #include "game/core/texmem.h"
+#include "game/render/text.h"
 #include "platform/glide/glide.h"
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/corpus.h"
@@ -53,6 +56,32 @@ TEST(Corpus, LevelFileSeedsLoadUnlessCut) {
     fatalSetTrap(nullptr);
     std::filesystem::remove_all(dir);
     EXPECT_FALSE(corpusFiles("no such target", &files));
+}
+
+TEST(Corpus, FontSeedsLoadUnlessCut) {
+    std::vector<CorpusFile> files;
+    ASSERT_TRUE(corpusFiles("font", &files));
+    ASSERT_FALSE(files.empty());
+    const auto dir = std::filesystem::temp_directory_path() / ("vuz_corpus_font_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::snprintf(dataDirectory, sizeof dataDirectory, "%s", dir.string().c_str());
+    fatalSetTrap(refusedTrap);
+    glideReset();
+    for (const CorpusFile& f : files) {
+        SCOPED_TRACE(f.first);
+        ASSERT_TRUE(writeFileBytes((dir / "font.3df").string(), f.second));
+        memPackInit();
+        textureMemoryStart = textureMemoryNext = 0;
+        textureMemoryEnd = kGlideTextureMemoryBytes;
+        if (f.first.find("-cut") != std::string::npos) {
+            EXPECT_THROW(loadFont(), Refused);
+        } else {
+            EXPECT_NO_THROW(loadFont());
+        }
+    }
+    memPackSetOutOfMemoryReport(nullptr);
+    fatalSetTrap(nullptr);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

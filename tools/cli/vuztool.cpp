@@ -8,6 +8,7 @@
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/corpus.h"
 #include "tools/lib/demodata.h"
+#include "tools/lib/tex3dfwriter.h"
 
 namespace {
 
@@ -34,6 +35,16 @@ int cmdCorpus(const std::vector<std::string>& args) {
     return 0;
 }
 
+// font <path>: writes our demo small font as a 3DF file ("font.3df" of a data directory).
+int cmdFont(const std::vector<std::string>& args) {
+    if (args.size() != 1) return usage();
+    if (!writeFileBytes(args[0], tex3dfBytes(tex3dfFont(kDemoFontGlyphs)))) {
+        std::fprintf(stderr, "vuztool: cannot write %s: %s\n", args[0].c_str(), std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
 // demo-data <dir>: writes the demo data directory (the level "map7" and the hero's model file).
 int cmdDemoData(const std::vector<std::string>& args) {
     if (args.size() != 1) return usage();
@@ -54,6 +65,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"corpus", "<name> <dir>", cmdCorpus},
+    {"font", "<path>", cmdFont},
     {"demo-data", "<dir>", cmdDemoData},
 };
 

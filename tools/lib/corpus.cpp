@@ -5,6 +5,7 @@
 
 #include "game/core/levelfile.h"
 #include "tools/lib/imagewriter.h"
+#include "tools/lib/tex3dfwriter.h"
 #include "tools/lib/texturewriter.h"
 
 namespace {
@@ -84,6 +85,17 @@ const CorpusSet kSets[] = {
              {"pack-aspects.vfx", packOfAspects()},
              {"pack-empty.vfx", TexturePackWriter().file()},
              {"pack-cut.vfx", truncated(packOfEveryFormat(), 300)},
+         };
+     }},
+    {"font",
+     [] {
+         const std::vector<uint8_t> font = tex3dfBytes(tex3dfFont(kDemoFontGlyphs));
+         Tex3dfSpec small;
+         small.texels.assign(tex3dfTexelCount(small.smallest, small.largest, 1, 1), 0xFFFF);
+         return std::vector<CorpusFile>{
+             {"font.3df", font},
+             {"font-8x8.3df", tex3dfBytes(small)},
+             {"font-cut.3df", truncated(font, 4000)},
          };
      }},
 };

@@ -5,6 +5,7 @@
 #include "game/core/levelfile.h"
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/imagewriter.h"
+#include "tools/lib/tex3dfwriter.h"
 #include "tools/lib/texturewriter.h"
 
 namespace {
@@ -161,6 +162,7 @@ bool writeDemoData(const std::string& dir, std::string* error) {
         {fs::path(dir) / "level" / "map7.dfx", levelImageFile(demoLevelSpec())},
         {fs::path(dir) / "level" / "map7.vfx", demoTexturePackFile()},
         {fs::path(dir) / "vuz.dfx", heroModelFile()},
+        {fs::path(dir) / "font.3df", tex3dfBytes(tex3dfFont(kDemoFontGlyphs))},
     };
     for (const auto& f : files) {
         if (!writeFileBytes(f.path.string(), f.bytes)) {

@@ -22,3 +22,10 @@ size_t tex3dfTexelCount(int smallest, int largest, int aspectW, int aspectH);
 // Whether the format name has 16-bit texels.
 bool tex3dfWide(const std::string& format);
 std::vector<uint8_t> tex3dfBytes(const Tex3dfSpec& spec);
+
+// A small font for the text printer: 64 glyphs ' '..'_' of 8 x 8 pixels (one byte a row, top row
+// first, bit 7 the leftmost pixel) in 4 rows of 16 cells of 16 x 16 texels, each pixel a 2 x 2 block,
+// as one 256 x 64 rgb565 texture. Set pixels take `ink`; the rest are 0, which the board keys out.
+Tex3dfSpec tex3dfFont(const uint8_t (&glyphs)[64][8], uint16_t ink = 0xFFFF);
+// Our own 5 x 7 glyphs for the demo data and for tests.
+extern const uint8_t kDemoFontGlyphs[64][8];

@@ -138,6 +138,7 @@ void noLoadLevel(const char*, const char*, GameState*) {}
 Addr32 noLoad(const char*) {
     return 0;
 }
+void noLoadFont() {}
 
 class FrameLimit : public Headless, public ::testing::WithParamInterface<int> {};
 
@@ -150,6 +151,7 @@ TEST_P(FrameLimit, RunEndsAfterExactlyThatManyFrames) {
     LoopServices services = loopDefaultServices();
     services.loadLevel = noLoadLevel;
     services.loadRelocatable = noLoad;
+    services.loadFont = noLoadFont;
     loopSetServices(services);
     startup("/d");
     int passes = 0;

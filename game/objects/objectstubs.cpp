@@ -1,7 +1,0 @@
-#include "game/objects/objectstubs.h"
-
-void collideObjectsWithPlayer(ObjectList*) {}
-void collideObjectsWithTerrain(ObjectList*, GameState*) {}
-void countedPickup(Object*) {}
-
-int32_t collisionMargin = 0;
