@@ -131,7 +131,10 @@ void stepCamera(GameState* gs) {
     CameraState* camera = gs->camera;
     if (camera == nullptr) return;
     cameraMatrixSetup(camera);
-    matrixFromTransform(camera->inverseView, camera->viewMatrixUnscaled);
+    if (camera->viewMatrixUnscaled != nullptr && camera->inverseView != nullptr) {
+        camera->viewMatrixUnscaled->scaledMark = 0;
+        matrixFromTransform(camera->inverseView, camera->viewMatrixUnscaled);
+    }
     cameraUpdateFrustum(camera);
 }
 void stepGameModeUpdate(GameState* gs) {

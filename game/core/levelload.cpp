@@ -7,6 +7,7 @@
 #include "game/audio/voice.h"
 #include "game/camera/camera.h"
 #include "game/core/diag.h"
+#include "game/core/fatal.h"
 #include "game/core/frame.h"
 #include "game/core/gamestate.h"
 #include "game/core/input.h"
@@ -25,6 +26,7 @@
 #include "game/render/fogtable.h"
 #include "game/render/fx.h"
 #include "game/render/hud.h"
+#include "game/render/levelanim.h"
 #include "game/render/model.h"
 #include "game/render/objdraw.h"
 #include "game/render/renderlists.h"
@@ -210,6 +212,22 @@ void runStartSignal(GameState* gs) {
     if (signal != 0) signalRunStream(gs->player, signal + 4, nullptr);
 }
 
+// The records the renderer walks every frame are checked once here, so that a malformed level ends
+// with the loader's message instead of a wild read.
+void validateLevel(const char* path, Addr32 image, uint32_t bytes) {
+    const LevelHeader* level = reinterpret_cast<const LevelHeader*>(ptr32<uint8_t>(image));
+    const char* fault = nullptr;
+    if (bytes < lvh::kBytes) fault = "the image is shorter than its level header";
+    const Addr32 world = fault == nullptr ? rd32(ptr32<uint8_t>(image, lvh::kBytes) + lvh::kWorld) : 0;
+    if (fault == nullptr && world != 0) fault = worldTreeValidate(world, image, bytes);
+    if (fault == nullptr) fault = bgModelsValidate(level, image, bytes);
+    if (fault == nullptr) fault = levelAnimValidate(level, image, bytes);
+    if (fault != nullptr) {
+        diagPrintf("%s: %s\n", path, fault);
+        fatalError("Unable to load %s.", path);
+    }
+}
+
 } // namespace
 
 const char* levelChannelName(int32_t level) {
@@ -255,7 +273,9 @@ void loadLevel(const char* levelImagePath, const char* texturePackPath, GameStat
 
     loadTexturePack(texturePackPath);
     hudInit();
-    gs->levelHeader = reinterpret_cast<LevelHeader*>(ptr32<uint8_t>(loadRelocatable(levelImagePath)));
+    const Addr32 image = loadRelocatable(levelImagePath);
+    gs->levelHeader = reinterpret_cast<LevelHeader*>(ptr32<uint8_t>(image));
+    validateLevel(levelImagePath, image, gMemPack.lastSize);
     if (gs->levelExitRequest == 2) {
         if (const Addr32 theme = levelPointer(gs, lvh::kTheme))
             std::memcpy(ptr32<char>(theme, 8), "credits_", 8);
@@ -306,6 +326,7 @@ void loadLevel(const char* levelImagePath, const char* texturePackPath, GameStat
     cameraComputeFrustum(camera);
     camera->levelWords[0] = camera->levelWords[1] = 0;
 
+    worldSpawnPlacement = objectSpawnPlacementMet;
     if (ObjectDef* intro = objectDefFind("intro___")) objectSpawnPlacementByName(intro, gs);
 
     transformSetFogRange(rd16(levelField(gs, lvh::kFogNear)), rd16(levelField(gs, lvh::kFogFar)));

@@ -19,6 +19,7 @@
 #include "game/player/player.h"
 #include "game/render/geometry.h"
 #include "game/render/primpacket.h"
+#include "game/render/segxform.h"
 #include "game/render/sinetable.h"
 #include "game/render/text.h"
 #include "platform/glide/glide.h"
@@ -65,6 +66,7 @@ bool collectionComplete(const GameState* gs) {
 void stateBoot(LoopState* loop, GameState* gs) {
     buildSineTable();
     transformRegsReset();
+    matrixArenaInstall(gs);
     for (OrderingTable*& table : gs->orderingTables)
         if (table == nullptr) table = allocOrderingTable();
     packetTranslatorReset();

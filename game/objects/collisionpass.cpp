@@ -1,5 +1,7 @@
 #include "game/objects/collisionpass.h"
 
+#include "game/player/player.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -422,7 +424,8 @@ void collideObjectsWithTerrain(ObjectList* list, GameState* gs) {
     const Addr32 world = levelWorld(gs);
     if (world == 0) return;
     Object* player = gs->player;
-    if (player != nullptr && player->state() != 5 && gs->tallyMode != 1)
+    // A held player (movement mode 5) is not tested against the terrain.
+    if (player != nullptr && playerMovementMode(player) != PLAYER_MODE_HELD && gs->tallyMode != 1)
         collideObjectWithTerrain(player, world);
     if (list == nullptr) return;
     for (int bucket = 1; bucket < 32; bucket += 2) {

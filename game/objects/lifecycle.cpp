@@ -305,6 +305,11 @@ Object* objectSpawnPlacementInRange(Placement* placement, const SVector& point) 
     return nullptr;
 }
 
+void objectSpawnPlacementMet(Addr32 placement, const int16_t cameraPosition[3]) {
+    objectSpawnPlacementInRange(ptr32<Placement>(placement),
+                                SVector{cameraPosition[0], cameraPosition[1], cameraPosition[2]});
+}
+
 Object* objectSpawnPlacementByName(ObjectDef* def, GameState* gameState) {
     if (def == nullptr || def->objectName() == 0 || gameState->levelHeader == nullptr) return nullptr;
     const uint8_t* level = reinterpret_cast<const uint8_t*>(gameState->levelHeader);

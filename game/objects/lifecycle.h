@@ -17,6 +17,8 @@ Object* objectSpawnPlacement(Placement* placement);
 Object* objectSpawnPlacementInRange(Placement* placement, const SVector& point);
 // The first level Placement whose ObjectDef has def's object name.
 Object* objectSpawnPlacementByName(ObjectDef* def, GameState* gameState);
+// The visibility walk met a placement: spawned when the point lies within its type's spawn radius.
+void objectSpawnPlacementMet(Addr32 placement, const int16_t cameraPosition[3]);
 Object* objectSpawnChild(Object* parent, ObjectDef* def);
 Object* objectSpawnFromTable(Object* parent, int32_t row);
 

@@ -166,6 +166,7 @@ void matrixArenaInstall(GameState* gameState) {
 }
 
 void matrixArenaBegin(GameState* gameState) {
+    if (gameState->matrixArena[0] == nullptr) matrixArenaInstall(gameState);
     gameState->matrixArenaCursor = gameState->matrixArena[gameState->drawParity & 1];
     gameState->matrixArenaEnd = gameState->matrixArenaCursor + (kMatrixArenaRecords - 1);
 }

@@ -3,6 +3,8 @@
 // with its face and pass-through polygons.
 #include <gtest/gtest.h>
 
+#include "game/player/player.h"
+
 #include <algorithm>
 #include <set>
 #include <utility>
@@ -217,10 +219,10 @@ TEST_F(CollisionPassTest, TerrainPassReportsFaceContactsWithTheirPush) {
     load();
     struct Case {
         bool player;
-        int32_t state;
+        int32_t mode; // the player's movement mode: 5 is held
         int16_t tally;
         size_t heard;
-    } cases[] = {{false, 0, 0, 1}, {true, 0, 0, 1}, {true, 5, 0, 0}, {true, 0, 1, 0}};
+    } cases[] = {{false, 0, 0, 1}, {true, 0, 0, 1}, {true, PLAYER_MODE_HELD, 0, 0}, {true, 0, 1, 0}};
     for (const Case& c : cases) {
         gHeard.clear();
         Transforms xf;
@@ -228,10 +230,10 @@ TEST_F(CollisionPassTest, TerrainPassReportsFaceContactsWithTheirPush) {
         Object* obj = place(c.player ? hero : faller, xf, {300, 100, 30}, {300, 100, 100});
         gGameState->player = c.player ? obj : nullptr;
         gGameState->tallyMode = c.tally;
-        obj->state() = c.state;
+        if (c.player) playerMovementMode(obj) = c.mode;
         collideObjectsWithTerrain(list, gGameState);
         ASSERT_EQ(gHeard.size(), c.heard)
-            << "player " << c.player << " state " << c.state << " tally " << c.tally;
+            << "player " << c.player << " mode " << c.mode << " tally " << c.tally;
         if (c.heard) {
             const CollisionRecord& r = gHeard[0].rec;
             EXPECT_EQ(r.other, nullptr);
