@@ -32,8 +32,9 @@ struct TreeReader {
         const uint32_t polygons = word(node + kLeafPolygons);
         for (int16_t i = 0; i < half(node + kLeafPolyCount); ++i)
             for (const uint32_t field : {kPolyA, kPolyB, kPolyC}) {
-                const uint32_t v = vertices + rd16(image.data() + polygons + uint32_t(i) * kPolygonBytes + field) *
-                                                  kVertexBytes;
+                const uint32_t v =
+                    vertices +
+                    rd16(image.data() + polygons + uint32_t(i) * kPolygonBytes + field) * kVertexBytes;
                 out.push_back({half(v), half(v + 2), half(v + 4)});
             }
     }

@@ -165,9 +165,9 @@ std::vector<uint8_t> demoTexturePackFile() {
 namespace {
 
 // ObjectDef flags of the demo types.
-constexpr uint32_t kDefBurstAtDeath = 0x8000;    // killed with reaction 1: the model burst
-constexpr uint32_t kDef2DeathReaction = 0x100;   // a kill runs the death reaction at once
-constexpr int16_t kDemoStartHeading = 2048;      // along +y, down the corridor
+constexpr uint32_t kDefBurstAtDeath = 0x8000;  // killed with reaction 1: the model burst
+constexpr uint32_t kDef2DeathReaction = 0x100; // a kill runs the death reaction at once
+constexpr int16_t kDemoStartHeading = 2048;    // along +y, down the corridor
 constexpr int16_t kFigureY = kDemoStart[1] + 1100;
 constexpr int16_t kBombX = kDemoStart[0] - 120;
 constexpr int16_t kBombY = kDemoStart[1] + 600;
@@ -182,7 +182,8 @@ void writeWorldCollision(ImageWriter& w, uint32_t worldTree) {
     const auto half = [&w](uint32_t at) { return rdI16(w.image().data() + at); };
     const uint32_t vertices = word(worldTree + world::kVertices);
     const auto vertex = [&](uint32_t polygon, uint32_t field) {
-        const uint32_t v = vertices + uint32_t(rd16(w.image().data() + polygon + field)) * world::kVertexBytes;
+        const uint32_t v =
+            vertices + uint32_t(rd16(w.image().data() + polygon + field)) * world::kVertexBytes;
         return Vec3i16{half(v), half(v + 2), half(v + 4)};
     };
     NormalTableSpec table;
@@ -199,8 +200,8 @@ void writeWorldCollision(ImageWriter& w, uint32_t worldTree) {
         const uint32_t polygons = word(node + world::kLeafPolygons);
         for (int16_t i = 0; i < half(node + world::kLeafPolyCount); ++i) {
             const uint32_t p = polygons + uint32_t(i) * world::kPolygonBytes;
-            writePolygonNormals(w, p, vertex(p, world::kPolyA), vertex(p, world::kPolyB), vertex(p, world::kPolyC),
-                                table);
+            writePolygonNormals(w, p, vertex(p, world::kPolyA), vertex(p, world::kPolyB),
+                                vertex(p, world::kPolyC), table);
         }
     }
     setWorldNormals(w, worldTree, writeNormalTable(w, table));
@@ -208,13 +209,15 @@ void writeWorldCollision(ImageWriter& w, uint32_t worldTree) {
 
 uint32_t boxModel(ImageWriter& w, int16_t half, uint32_t colour, uint8_t flags) {
     ModelSpec box;
-    addBoxSegment(box, {int16_t(-half), int16_t(-half), int16_t(-half)}, {half, half, half}, colour, flags, -1);
+    addBoxSegment(box, {int16_t(-half), int16_t(-half), int16_t(-half)}, {half, half, half}, colour, flags,
+                  -1);
     box.radius = int16_t(half * 2);
     return placeModel(w, box);
 }
 
-} // namespace
-
+// The level's types, in this order, with their placements: "intro___" at the start, "figure__",
+// "crate___" (shadow caster), "bomb____", and the effect types "shadow3_" (the shadow of types that
+// ask for one) and "whack___" (the burst model of a hit).
 LevelSpec demoMapSpec() {
     LevelSpec s;
     s.theme = "demo____";
@@ -227,22 +230,36 @@ LevelSpec demoMapSpec() {
     s.fogFar = 7000;
     const int16_t x = kDemoStart[0];
     const LevelTypeSpec intro{"intro___", 0, 0, 6000, 8000, 4000, {{x, kDemoStart[1], 0, 0, {}}}};
-    const LevelTypeSpec figure{"figure__", 0, 0, 6000, 8000, 4000,
-                               {{int16_t(x - 300), kFigureY, 0, 0, {}}, {int16_t(x + 300), kFigureY, 0, 0, {}}}};
-    const LevelTypeSpec crate{"crate___", DEF_CASTS_SHADOW, 0, 6000, 8000, 4000,
+    const LevelTypeSpec figure{
+        "figure__",
+        0,
+        0,
+        6000,
+        8000,
+        4000,
+        {{int16_t(x - 300), kFigureY, 0, 0, {}}, {int16_t(x + 300), kFigureY, 0, 0, {}}}};
+    const LevelTypeSpec crate{"crate___",
+                              DEF_CASTS_SHADOW,
+                              0,
+                              6000,
+                              8000,
+                              4000,
                               {{kDemoCratePosition[0], kDemoCratePosition[1], kDemoCratePosition[2], 0, {}}}};
-    const LevelTypeSpec bomb{"bomb____",
-                             DEF_KILL_AT_KEYS_END | kDefBurstAtDeath,
-                             kDef2DeathReaction,
-                             6000,
-                             8000,
-                             4000,
-                             {{kBombX, kBombY, 40, 0, {{kBombRise, kBombX, kBombY, 40}, {0, kBombX, kBombY, 240}}}}};
+    const LevelTypeSpec bomb{
+        "bomb____",
+        DEF_KILL_AT_KEYS_END | kDefBurstAtDeath,
+        kDef2DeathReaction,
+        6000,
+        8000,
+        4000,
+        {{kBombX, kBombY, 40, 0, {{kBombRise, kBombX, kBombY, 40}, {0, kBombX, kBombY, 240}}}}};
     const LevelTypeSpec shadow{"shadow3_", 0, 0, 6000, 8000, 4000, {}};
     const LevelTypeSpec whack{"whack___", 0, 0, 6000, 8000, 4000, {}};
     s.types = {intro, figure, crate, bomb, shadow, whack};
     return s;
 }
+
+} // namespace
 
 DemoLevelFiles demoLevelFiles() {
     const LevelSpec spec = demoMapSpec();
@@ -257,7 +274,8 @@ DemoLevelFiles demoLevelFiles() {
     // Every placement in one instance leaf around the near end of the corridor: the visibility walk
     // spawns each one once it is within its type's spawn radius of the camera.
     std::vector<uint32_t> placements(level.placements.begin() + 1, level.placements.end());
-    const uint32_t instances = writeInstanceLeaf(w, {0, int16_t(kDemoStart[1] + 1000), 300, 2000}, placements, {});
+    const uint32_t instances =
+        writeInstanceLeaf(w, {0, int16_t(kDemoStart[1] + 1000), 300, 2000}, placements, {});
     w.pointer(world.worldTree + world::kInstanceRoot, instances);
 
     placeJointedFigure(w, figureDef);

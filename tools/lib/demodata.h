@@ -48,10 +48,7 @@ std::vector<uint8_t> demoTexturePackFile();
 // The demo level "map7" the game runs on: a textured corridor running into the fog, and in it, ahead of
 // the start position along +y (the direction a camera with view angles 0 looks), two animated, lit
 // jointed figures, a floating box casting a drop shadow, and a box on keys that bursts into particles
-// when its keys end. The level types, in this order, with their placements: "intro___" at the start,
-// "figure__", "crate___" (shadow caster), "bomb____", and the effect types "shadow3_" (the shadow of
-// types that ask for one) and "whack___" (the burst model of a hit).
-LevelSpec demoMapSpec();
+// when its keys end (docs/formats.md lists the layout).
 struct DemoLevelFiles {
     std::vector<uint8_t> image;       // level/map7.dfx
     std::vector<uint8_t> texturePack; // level/map7.vfx
@@ -64,5 +61,6 @@ inline constexpr int16_t kDemoCratePosition[3] = {60, -15200, 200};
 // its starting hit points, and cull distances that never remove it.
 std::vector<uint8_t> heroModelFile();
 
-// Writes level/map7.dfx, level/map7.vfx and vuz.dfx under `dir`; false with a message on failure.
+// Writes level/map7.dfx, level/map7.vfx, vuz.dfx and font.3df under `dir`; false with a message on
+// failure.
 bool writeDemoData(const std::string& dir, std::string* error);
