@@ -6,7 +6,10 @@ build="$1"; shift
 args=("$@")
 has_data=0
 for a in "${args[@]}"; do [ "$a" = "--data" ] && has_data=1; done
-if [ $has_data = 0 ] && [ -x "$build/vuztool" ] && "$build/vuztool" 2>&1 | grep -q demo-data; then
+# The tool's usage text (it exits non-zero when given no command) tells whether it offers demo-data.
+usage=""
+if [ -x "$build/vuztool" ]; then usage=$("$build/vuztool" 2>&1 || true); fi
+if [ $has_data = 0 ] && grep -q demo-data <<<"$usage"; then
     "$build/vuztool" demo-data "$build/demo-data"
     args+=(--data "$build/demo-data")
 fi

@@ -341,7 +341,8 @@ void inputPoll(GameState* gs) {
     sysInputFrame();
     if (gs->demoMode) {
         static const char kDemo[] = "DEMO MODE";
-        setTextPos((512 - smallTextWidth(kDemo)) / 2, 345);
+        // 345 is a line of the 384-line screen, near its foot: not scaled.
+        setTextPosRaw((512 - smallTextWidth(kDemo)) / 2, 345);
         textPrint(kDemo);
     }
     joystickRead(gs->rawPads);

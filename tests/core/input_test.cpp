@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/core/gamestate.h"
 #include "game/core/input.h"
 #include "game/core/window.h"
+#include "game/render/text.h"
 #include "platform/sys/keys.h"
 #include "support/fakesys.h"
 
@@ -279,6 +282,33 @@ TEST_F(Input, DefaultsMatchTheInitialBindings) {
         EXPECT_EQ(defaultKeys.keys[i], keyBindings[i].key) << i;
         EXPECT_EQ(defaultKeys.joystickMasks[i], keyBindings[i].joystickMask) << i;
     }
+}
+
+} // namespace
+
+namespace {
+
+// "DEMO MODE" is centred on the 512-pixel screen at line 345 of its 384 lines, so it is seen near the
+// foot of the picture (a 240-line scaling would put it at 552, off the screen).
+TEST_F(Input, DemoModeByteQueuesDemoModeCentredNearTheFootOfTheScreen) {
+    clearTextQueue();
+    poll();
+    EXPECT_EQ(gGlyphQueue.count, 0);
+    gGameState->demoMode = 1;
+    poll();
+    const std::string text = "DEMO MODE";
+    // A space only moves the position on: eight glyphs.
+    std::string queued;
+    for (int32_t i = 0; i < gGlyphQueue.count; ++i) {
+        queued += char(gGlyphQueue.entries[i].code);
+        EXPECT_EQ(gGlyphQueue.entries[i].y, 345) << i;
+    }
+    EXPECT_EQ(queued, "DEMOMODE");
+    const int32_t left = (512 - smallTextWidth(text.c_str())) / 2;
+    EXPECT_EQ(gGlyphQueue.entries[0].x, left);
+    EXPECT_GT(left, 0);
+    EXPECT_LT(left + smallTextWidth(text.c_str()), 512);
+    clearTextQueue();
 }
 
 } // namespace

@@ -3,10 +3,17 @@
 #include <filesystem>
 
 #include "game/core/levelfile.h"
+#include "game/objects/object.h"
+#include "game/render/model.h"
+#include "game/render/worldtree.h"
 #include "tools/lib/bytewriter.h"
+#include "tools/lib/collisionwriter.h"
+#include "tools/lib/fxwriter.h"
 #include "tools/lib/imagewriter.h"
+#include "tools/lib/modelwriter.h"
 #include "tools/lib/tex3dfwriter.h"
 #include "tools/lib/texturewriter.h"
+#include "tools/lib/worldwriter.h"
 
 namespace {
 
@@ -59,12 +66,24 @@ LevelSpec demoLevelSpec() {
     return s;
 }
 
-std::vector<uint8_t> levelImageFile(const LevelSpec& spec) {
-    ImageWriter w;
+namespace {
+
+// Image offsets of the records a level spec lays out.
+struct LevelRecords {
+    uint32_t root = 0;
+    std::vector<uint32_t> defs;       // one per type, in spec order
+    std::vector<uint32_t> placements; // in spec order
+};
+
+// The LevelHeader, the types and their placements; the fog table is left to the caller.
+LevelRecords writeLevelRecords(ImageWriter& w, const LevelSpec& spec) {
+    LevelRecords out;
     const uint32_t root = w.place(lvh::kBytes);
+    out.root = root;
     w.putI16(root + lvh::kStartX + 0, spec.start[0]);
     w.putI16(root + lvh::kStartX + 2, spec.start[1]);
     w.putI16(root + lvh::kStartX + 4, spec.start[2]);
+    w.putI16(root + lvh::kStartHeading, spec.startHeading);
     w.put16(root + lvh::kFogNear, spec.fogNear);
     w.put16(root + lvh::kFogFar, spec.fogFar);
     for (uint32_t i = 0; i < 3; ++i) {
@@ -74,9 +93,7 @@ std::vector<uint8_t> levelImageFile(const LevelSpec& spec) {
     }
     w.put32(root + lvh::kLevelFlags, spec.levelFlags);
     w.pointer(root + lvh::kTheme, w.placeString(padded(spec.theme)));
-    w.pointer(root + lvh::kFogTable, w.place(2 * kFogTableEntries));
 
-    std::vector<uint32_t> defs;
     uint32_t placementCount = 0;
     for (const LevelTypeSpec& t : spec.types)
         placementCount += uint32_t(t.placements.size());
@@ -92,7 +109,7 @@ std::vector<uint8_t> levelImageFile(const LevelSpec& spec) {
         w.putI16(d + 26, t.altCullDistance);
         w.pointer(d + 36, w.placeString(padded(t.name)));
         w.put32(d + 48, t.flags2);
-        defs.push_back(d);
+        out.defs.push_back(d);
         for (const LevelPlacementSpec& p : t.placements) {
             w.pointer(next + 0, d);
             w.putI16(next + 16, p.x);
@@ -104,17 +121,27 @@ std::vector<uint8_t> levelImageFile(const LevelSpec& spec) {
                 w.pointer(ks, keyTrack(w, p.keys));
                 w.pointer(next + 40, ks);
             }
+            out.placements.push_back(next);
             next += kPlacementBytes;
         }
     }
     w.put32(root + lvh::kPlacementCount, placementCount);
     if (placementCount != 0) w.pointer(root + lvh::kPlacements, placements);
     // The ObjectDef list ends with an entry holding the list's own address.
-    const uint32_t list = w.place(uint32_t(4 * defs.size() + 4));
-    for (size_t i = 0; i < defs.size(); ++i)
-        w.pointer(list + uint32_t(4 * i), defs[i]);
-    w.pointer(list + uint32_t(4 * defs.size()), list);
+    const uint32_t list = w.place(uint32_t(4 * out.defs.size() + 4));
+    for (size_t i = 0; i < out.defs.size(); ++i)
+        w.pointer(list + uint32_t(4 * i), out.defs[i]);
+    w.pointer(list + uint32_t(4 * out.defs.size()), list);
     w.pointer(root + lvh::kObjectDefs, list);
+    return out;
+}
+
+} // namespace
+
+std::vector<uint8_t> levelImageFile(const LevelSpec& spec) {
+    ImageWriter w;
+    const LevelRecords level = writeLevelRecords(w, spec);
+    w.pointer(level.root + lvh::kFogTable, w.place(2 * kFogTableEntries));
     return w.file();
 }
 
@@ -135,11 +162,150 @@ std::vector<uint8_t> demoTexturePackFile() {
     return pack.file();
 }
 
+namespace {
+
+// ObjectDef flags of the demo types.
+constexpr uint32_t kDefBurstAtDeath = 0x8000;  // killed with reaction 1: the model burst
+constexpr uint32_t kDef2DeathReaction = 0x100; // a kill runs the death reaction at once
+constexpr int16_t kDemoStartHeading = 2048;    // along +y, down the corridor
+constexpr int16_t kFigureY = kDemoStart[1] + 1100;
+constexpr int16_t kBombX = kDemoStart[0] - 120;
+constexpr int16_t kBombY = kDemoStart[1] + 600;
+// The bomb rises for 56 frames and bursts when its keys end, a few frames before the golden frame.
+constexpr int16_t kBombRise = 56;
+constexpr uint8_t kFogColour[3] = {90, 100, 120};
+
+// Adds the collision normals of every polygon of the drawing tree at `worldTree`, so that probes (the
+// drop shadow's ground probe among them) find the floor and walls.
+void writeWorldCollision(ImageWriter& w, uint32_t worldTree) {
+    const auto word = [&w](uint32_t at) { return rd32(w.image().data() + at); };
+    const auto half = [&w](uint32_t at) { return rdI16(w.image().data() + at); };
+    const uint32_t vertices = word(worldTree + world::kVertices);
+    const auto vertex = [&](uint32_t polygon, uint32_t field) {
+        const uint32_t v =
+            vertices + uint32_t(rd16(w.image().data() + polygon + field)) * world::kVertexBytes;
+        return Vec3i16{half(v), half(v + 2), half(v + 4)};
+    };
+    NormalTableSpec table;
+    std::vector<uint32_t> nodes{word(worldTree + world::kDrawRoot)};
+    while (!nodes.empty()) {
+        const uint32_t node = nodes.back();
+        nodes.pop_back();
+        const uint16_t flags = rd16(w.image().data() + node + world::kNodeFlags);
+        if (flags & world::NODE_INTERNAL) {
+            for (const uint32_t child : {word(node + world::kNodeFront), word(node + world::kNodeBack)})
+                if (child != 0) nodes.push_back(child);
+            continue;
+        }
+        const uint32_t polygons = word(node + world::kLeafPolygons);
+        for (int16_t i = 0; i < half(node + world::kLeafPolyCount); ++i) {
+            const uint32_t p = polygons + uint32_t(i) * world::kPolygonBytes;
+            writePolygonNormals(w, p, vertex(p, world::kPolyA), vertex(p, world::kPolyB),
+                                vertex(p, world::kPolyC), table);
+        }
+    }
+    setWorldNormals(w, worldTree, writeNormalTable(w, table));
+}
+
+uint32_t boxModel(ImageWriter& w, int16_t half, uint32_t colour, uint8_t flags) {
+    ModelSpec box;
+    addBoxSegment(box, {int16_t(-half), int16_t(-half), int16_t(-half)}, {half, half, half}, colour, flags,
+                  -1);
+    box.radius = int16_t(half * 2);
+    return placeModel(w, box);
+}
+
+// The level's types, in this order, with their placements: "intro___" at the start, "figure__",
+// "crate___" (shadow caster), "bomb____", and the effect types "shadow3_" (the shadow of types that
+// ask for one) and "whack___" (the burst model of a hit).
+LevelSpec demoMapSpec() {
+    LevelSpec s;
+    s.theme = "demo____";
+    for (int k = 0; k < 3; ++k) {
+        s.start[k] = kDemoStart[k];
+        s.clearColour[k] = s.worldFarColour[k] = s.objectFarColour[k] = kFogColour[k];
+    }
+    s.startHeading = kDemoStartHeading;
+    s.fogNear = 1500;
+    s.fogFar = 7000;
+    const int16_t x = kDemoStart[0];
+    const LevelTypeSpec intro{"intro___", 0, 0, 6000, 8000, 4000, {{x, kDemoStart[1], 0, 0, {}}}};
+    const LevelTypeSpec figure{
+        "figure__",
+        0,
+        0,
+        6000,
+        8000,
+        4000,
+        {{int16_t(x - 300), kFigureY, 0, 0, {}}, {int16_t(x + 300), kFigureY, 0, 0, {}}}};
+    const LevelTypeSpec crate{"crate___",
+                              DEF_CASTS_SHADOW,
+                              0,
+                              6000,
+                              8000,
+                              4000,
+                              {{kDemoCratePosition[0], kDemoCratePosition[1], kDemoCratePosition[2], 0, {}}}};
+    const LevelTypeSpec bomb{
+        "bomb____",
+        DEF_KILL_AT_KEYS_END | kDefBurstAtDeath,
+        kDef2DeathReaction,
+        6000,
+        8000,
+        4000,
+        {{kBombX, kBombY, 40, 0, {{kBombRise, kBombX, kBombY, 40}, {0, kBombX, kBombY, 240}}}}};
+    const LevelTypeSpec shadow{"shadow3_", 0, 0, 6000, 8000, 4000, {}};
+    const LevelTypeSpec whack{"whack___", 0, 0, 6000, 8000, 4000, {}};
+    s.types = {intro, figure, crate, bomb, shadow, whack};
+    return s;
+}
+
+} // namespace
+
+DemoLevelFiles demoLevelFiles() {
+    const LevelSpec spec = demoMapSpec();
+    ImageWriter w;
+    const LevelRecords level = writeLevelRecords(w, spec);
+    const uint32_t figureDef = level.defs[1], crateDef = level.defs[2], bombDef = level.defs[3],
+                   shadowDef = level.defs[4], whackDef = level.defs[5];
+
+    TexturePackWriter pack;
+    const DemoWorld world = writeDemoWorld(w, level.root, pack);
+    writeWorldCollision(w, world.worldTree);
+    // Every placement in one instance leaf around the near end of the corridor: the visibility walk
+    // spawns each one once it is within its type's spawn radius of the camera.
+    std::vector<uint32_t> placements(level.placements.begin() + 1, level.placements.end());
+    const uint32_t instances =
+        writeInstanceLeaf(w, {0, int16_t(kDemoStart[1] + 1000), 300, 2000}, placements, {});
+    w.pointer(world.worldTree + world::kInstanceRoot, instances);
+
+    placeJointedFigure(w, figureDef);
+    setObjectDefModels(w, crateDef, {boxModel(w, 60, 0x2030A0E0, 0)}, {});
+    setObjectDefModels(w, bombDef, {boxModel(w, 40, 0x202060F0, 0)}, {});
+    // The shadow is the type's second model: an opaque dark disc whose triangles are sorted by their
+    // average depth, so that the floor tile under its far rim is not drawn over it.
+    ModelSpec discSpec = shadowDiscSpec(260, 0x20302828, 16);
+    for (ModelPolygonSpec& p : discSpec.polygons)
+        p.flags |= POLY_AVG_BUCKET;
+    const uint32_t disc = placeModel(w, discSpec);
+    setObjectDefModels(w, shadowDef, {disc, disc}, {});
+    setObjectDefModels(w, whackDef, {placeModel(w, effectCardSpec(16, 0x2040D0FF, POLY_UNLIT))}, {});
+
+    // One light set: a warm key light from the upper left behind the camera, a cool fill from the right.
+    LightSetSpec lights{};
+    lights.directions = {{{-2048, -2896, -2048}, {2896, -1024, -1024}, {0, 0, 0}}};
+    lights.colours = {{{3600, 900, 0}, {3000, 1400, 0}, {2400, 2200, 0}}};
+    w.pointer(level.root + lvh::kLightBlock, placeLightBlock(w, {0x40, 0x40, 0x48}, {lights}));
+    return {w.file(), pack.file()};
+}
+
 std::vector<uint8_t> heroModelFile() {
     ImageWriter w;
     const uint32_t def = w.place(kObjectDefBytes);
     w.putI16(def + 4, -1);
     w.putI16(def + 6, -1);
+    // The hero is never removed by the distance cull, however far from the camera it stands.
+    w.putI16(def + 24, INT16_MAX);
+    w.putI16(def + 26, INT16_MAX);
     w.pointer(def + 36, w.placeString("vuz_____"));
     const uint32_t player = w.place(kPlayerStateBytes);
     w.putI16(player + kPlayerStartHitPoints, 3);
@@ -155,12 +321,13 @@ bool writeDemoData(const std::string& dir, std::string* error) {
         *error = "cannot create " + (fs::path(dir) / "level").string() + ": " + ec.message();
         return false;
     }
+    const DemoLevelFiles level = demoLevelFiles();
     const struct {
         fs::path path;
         std::vector<uint8_t> bytes;
     } files[] = {
-        {fs::path(dir) / "level" / "map7.dfx", levelImageFile(demoLevelSpec())},
-        {fs::path(dir) / "level" / "map7.vfx", demoTexturePackFile()},
+        {fs::path(dir) / "level" / "map7.dfx", level.image},
+        {fs::path(dir) / "level" / "map7.vfx", level.texturePack},
         {fs::path(dir) / "vuz.dfx", heroModelFile()},
         {fs::path(dir) / "font.3df", tex3dfBytes(tex3dfFont(kDemoFontGlyphs))},
     };

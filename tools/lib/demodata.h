@@ -28,6 +28,7 @@ struct LevelTypeSpec {
 struct LevelSpec {
     std::string theme = "demo____";
     int16_t start[3] = {0, 0, 0};
+    int16_t startHeading = 0; // the hero's heading at the start (12-bit)
     uint16_t fogNear = 2000;
     uint16_t fogFar = 8000;
     uint8_t clearColour[3] = {16, 24, 48};
@@ -37,16 +38,29 @@ struct LevelSpec {
     std::vector<LevelTypeSpec> types;
 };
 
-// The demo level "map7": an "intro___" type and three others with placements, one of them moving on
-// keys.
+// A small level: an "intro___" type and three others with placements, one of them moving on keys.
 LevelSpec demoLevelSpec();
 // The .dfx file of a level.
 std::vector<uint8_t> levelImageFile(const LevelSpec& spec);
 // A texture pack of two small textures.
 std::vector<uint8_t> demoTexturePackFile();
+
+// The demo level "map7" the game runs on: a textured corridor running into the fog, and in it, ahead of
+// the start position along +y (the direction a camera with view angles 0 looks), two animated, lit
+// jointed figures, a floating box casting a drop shadow, and a box on keys that bursts into particles
+// when its keys end (docs/formats.md lists the layout).
+struct DemoLevelFiles {
+    std::vector<uint8_t> image;       // level/map7.dfx
+    std::vector<uint8_t> texturePack; // level/map7.vfx
+};
+DemoLevelFiles demoLevelFiles();
+// Positions of the demo level.
+inline constexpr int16_t kDemoStart[3] = {0, -16000, 160};
+inline constexpr int16_t kDemoCratePosition[3] = {60, -15200, 200};
 // The hero's model file: a root ObjectDef whose type data is a zeroed PlayerState of 432 bytes with
-// its starting hit points.
+// its starting hit points, and cull distances that never remove it.
 std::vector<uint8_t> heroModelFile();
 
-// Writes level/map7.dfx, level/map7.vfx and vuz.dfx under `dir`; false with a message on failure.
+// Writes level/map7.dfx, level/map7.vfx, vuz.dfx and font.3df under `dir`; false with a message on
+// failure.
 bool writeDemoData(const std::string& dir, std::string* error);

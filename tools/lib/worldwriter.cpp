@@ -65,8 +65,10 @@ Built buildTree(ImageWriter& w, std::vector<Built>& leaves, size_t first, size_t
     std::sort(leaves.begin() + long(first), leaves.begin() + long(last),
               [&](const Built& p, const Built& q) { return coord(p) < coord(q); });
     const size_t mid = first + (last - first) / 2;
-    // The plane runs through the front half's nearest centre: every front centre lies on its front.
-    const int16_t split = coord(leaves[mid]);
+    // The plane runs halfway between the two halves' nearest centres, so that leaves of equal size side by
+    // side are split at their common face: a point then lies on the side of the leaf that holds it, as
+    // the collision queries, which follow one side of a plane, need.
+    const int16_t split = int16_t((int32_t(coord(leaves[mid - 1])) + coord(leaves[mid])) / 2);
     const Built back = buildTree(w, leaves, first, mid);
     const Built front = buildTree(w, leaves, mid, last);
     Bounds all;
