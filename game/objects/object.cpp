@@ -226,7 +226,13 @@ void objectFree(ObjectList* list, Object* obj, uint32_t mask) {
     }
     clearPlayerReference(obj);
 
+    // Only pool records go back to the pool: the player's static record, removed from the list like
+    // any other, must never be handed out again.
     ObjectPool* pool = list->pool;
+    if (obj < pool->objects || obj >= pool->objects + kObjectPoolSize) {
+        obj->next = obj->prev = nullptr;
+        return;
+    }
     pool->freeCount += 1;
     obj->next = pool->freeHead;
     obj->prev = nullptr;

@@ -193,6 +193,18 @@ TEST_F(ObjectPoolTest, SweepFreesMarkedObjectsAndUnmarksKeptOnes) {
     EXPECT_EQ(deadPlacement->liveObject(), 0u);
 }
 
+TEST_F(ObjectPoolTest, SweptRecordFromOutsideThePoolIsNeverHandedOutAgain) {
+    // The player's record is static, not a pool record, yet it is swept like any listed object.
+    Object player{};
+    objectListPush(list, &player);
+    const int32_t freeBefore = pool->freeCount;
+    objectMarkDead(list, &player);
+    objectSweepDead(list, kSweepMaskProcess);
+    EXPECT_FALSE(isActive(list, &player));
+    EXPECT_EQ(pool->freeCount, freeBefore);
+    for (Object* o = pool->freeHead; o != nullptr; o = o->next) ASSERT_NE(o, &player);
+}
+
 TEST_F(ObjectPoolTest, ChildRemovalLeavesThePlacementAlone) {
     LevelImage img;
     const uint32_t def = img.objectDef(0, "t_______");
