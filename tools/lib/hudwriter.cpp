@@ -139,8 +139,9 @@ uint32_t placeBigFontType(ImageWriter& w, const uint8_t (&glyphs)[64][8], uint32
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
                 if (!set(x, y)) continue;
-                // Centred on a 5 x 7 glyph: x -2.5..2.5 pixels, z 3.5 down to -3.5.
-                const int16_t x0 = int16_t(x * unit - 5 * unit / 2), z1 = int16_t(7 * unit / 2 - y * unit);
+                // Centred on the glyph area (columns 1..5, rows 1..7 of the cell): x -2.5..2.5 pixels,
+                // z 3.5 down to -3.5.
+                const int16_t x0 = int16_t(x * unit - 7 * unit / 2), z1 = int16_t(9 * unit / 2 - y * unit);
                 const size_t first = boxes.polygons.size();
                 addBoxSegment(boxes, {x0, int16_t(-unit), int16_t(z1 - unit)},
                               {int16_t(x0 + unit), unit, z1}, colour, 0, -1);

@@ -51,7 +51,8 @@ struct HudTypes {
 HudTypes placeHudTypes(ImageWriter& w, uint16_t texture);
 
 // The big font: a "fonts___" type with one model per glyph ('0'..'9', 'A'..'Z', '!', ',', '.'),
-// each glyph pixel a box of `unit` model units (x across, z up, y depth), front faces toward -y,
-// centred on the origin; the glyph table (type data) and the model count at ObjectDef + 8.
-// `glyphs` are 64 bitmaps for ' '..'_' (one byte a row, bit 7 leftmost).
+// each glyph pixel a box of `unit` model units (x across, z up, y depth), front faces toward -y; the
+// glyph table (type data) and the model count at ObjectDef + 8. `glyphs` are 64 bitmaps for ' '..'_'
+// (one byte a row, bit 7 leftmost) with the glyph in columns 1..5 and rows 1..7, as the demo font's;
+// that area is centred on the model's origin.
 uint32_t placeBigFontType(ImageWriter& w, const uint8_t (&glyphs)[64][8], uint32_t colour, int16_t unit = 5);
