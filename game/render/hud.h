@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct HudSprite;
+
 inline constexpr int kHudItems = 7;
 
 enum HudItemIndex : int32_t {
@@ -49,5 +51,4 @@ int32_t hudStackOffset(int32_t item);
 // Draws an item's number with digit sprites (row 5, frame 0) on the sprite's line: the ones digit at
 // xWide when the number has two digits, else at xTens; the tens digit at xTens. A changing number
 // flips its ones digit over three frames per step and counts up one unit a step, or drops at once.
-struct HudSprite;
 void hudDrawNumber(int32_t item, HudSprite* sprite, int32_t xTens, int32_t xWide);

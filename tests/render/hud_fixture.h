@@ -56,19 +56,19 @@ inline std::vector<Drawn> spritesAt(const OrderingTable* table, int e = 0) {
     return {out.rbegin(), out.rend()};
 }
 
-// A frame's packet space with the HUD's types in their rows (the sheet is texture 0).
+// A frame's packet space with the HUD's types in their rows (the sheet is texture `texture`).
 struct HudScene : PacketScene {
     ImageWriter w;
     HudTypes types{};
     Addr32 base = 0;
 
-    explicit HudScene(uint32_t bytes = 256 * 1024) : PacketScene(bytes) {
+    explicit HudScene(uint16_t texture = 0) : PacketScene(256 * 1024) {
         gGameState->primBuffer = buffer;
         gGameState->orderingTable = table;
         spawnTableClear();
         spriteOrderingEntry = 0;
         w.place(16);
-        types = placeHudTypes(w, 0);
+        types = placeHudTypes(w, texture);
         base = modelfix::loadImage(w);
         SpawnTable[kHudRow].def = def(types.hud);
         for (int k = 0; k < 3; ++k)

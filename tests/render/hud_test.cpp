@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "game/shell/shell.h"
 #include "render/hud_fixture.h"
 
 namespace {
@@ -221,6 +222,13 @@ TEST_F(Hud, BonusPicturesWaitInTheMiddleMoveToTheCornerAndStay) {
                                           {400, screenY(225), 21, 38, HUD_CELL_CLOCK}}));
     hudHideAll();
     EXPECT_TRUE(frame().empty());
+}
+
+TEST_F(Hud, TheShellsOverlayStepsAndDrawsTheHudEachFrame) {
+    hudSetItem(HUD_HIT_POINTS, 2);
+    gameModeOverlays(gGameState, s.table);
+    EXPECT_EQ(gHudItems[HUD_HIT_POINTS].slide, 44);
+    EXPECT_EQ(spritesAt(s.table).size(), 4u);
 }
 
 TEST_F(Hud, InitHidesEveryItem) {

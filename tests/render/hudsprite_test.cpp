@@ -54,7 +54,7 @@ TEST(HudSprite, PlacesAndSizesTheRectangle) {
 }
 
 TEST(HudSprite, TwoRawTexturedTrianglesOverThePolygonsTextureRectangle) {
-    HudScene s;
+    HudScene s(3);
     const Addr32 start = s.buffer->cursor;
     const HudSprite sprite = digitSprite(3);
     drawHudIconAt(60, 40, &sprite); // screen pixels as given
@@ -81,7 +81,7 @@ TEST(HudSprite, TwoRawTexturedTrianglesOverThePolygonsTextureRectangle) {
             EXPECT_EQ(v[5], corners[i][k][3]) << i << k;
         }
         // The texture number rides in the second word's upper half, as in the polygon's block.
-        EXPECT_EQ(rd16(p + 12 + 8 + 6), 0);
+        EXPECT_EQ(rd16(p + 26), 3);
     }
 }
 
