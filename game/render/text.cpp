@@ -514,15 +514,15 @@ void drawBigGlyph(int code, int32_t x, int32_t y, int colour) {
         gGameState->orderingTable == nullptr)
         return;
     PrimBuffer* buffer = gGameState->primBuffer;
-    buffer->cursor = drawBigGlyphModel(modelSegment(model, 0), buffer, model, 0);
+    buffer->cursor = drawBigGlyphModel(modelSegment(model, 0), buffer, model,
+                                       orderingEntry(gGameState->orderingTable, 0));
 }
 
 Addr32 drawBigGlyphModel(const ModelSegment* segment, PrimBuffer* primBuffer, const Model* model,
-                         int orderingEntryIndex) {
+                         Addr32 entry) {
     TransformRegs& r = gTransformRegs;
     Addr32 cursor = primBuffer->cursor;
     if (!segment->hasPolygons()) return cursor;
-    const Addr32 entry = orderingEntry(gGameState->orderingTable, orderingEntryIndex);
     const NormalEntry* normals = normalTable();
     for (uint32_t i = segment->firstPolygon(); i <= segment->lastPolygon(); ++i) {
         if (primBuffer->end < prim::kRoomLetter || cursor > primBuffer->end - prim::kRoomLetter) break;
@@ -537,7 +537,8 @@ Addr32 drawBigGlyphModel(const ModelSegment* segment, PrimBuffer* primBuffer, co
         if (r.normalClip >= 0) continue; // faces away
         const uint32_t xy0 = r.screenXY0, xy1 = r.screenXY1, xy2 = r.screenXY2;
         const uint32_t word = polygon->word();
-        const int16_t* n = normals[polygon->normal() % kNormalTableSize];
+        // An index past the table takes its first normal, as the model emitters do.
+        const int16_t* n = normals[polygon->normal() < kNormalTableSize ? polygon->normal() : 0];
         r.v0 = {n[0], n[1], n[2]};
         r.color = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16)};
         r.depthCue = 0;

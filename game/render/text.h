@@ -109,10 +109,10 @@ void drawIconTriangles(uint32_t position, uint32_t size);
 // One big letter: the glyph's model of the big font at screen (x, y), lit, turned by the colour's
 // animation; nothing for a code without a glyph or a level without the font.
 void drawBigGlyph(int code, int32_t x, int32_t y, int colour);
-// Emits the front-facing polygons of a letter's segment as lit flat triangles at the head of the
-// given entry of the current ordering table, while 208 bytes of room remain; returns the new cursor.
+// Emits the front-facing polygons of a letter's segment as lit flat triangles at the head of an
+// ordering-table entry, while 208 bytes of room remain; returns the new cursor.
 Addr32 drawBigGlyphModel(const ModelSegment* segment, PrimBuffer* primBuffer, const Model* model,
-                         int orderingEntry);
+                         Addr32 orderingEntry);
 
 // --- Font loading ---
 // Reads "\font.3df" from the data directory into the arena and downloads it at the texture-memory
