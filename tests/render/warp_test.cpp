@@ -341,8 +341,12 @@ TEST(WarpSparkles, ConvergeOnTheirTargetAndLiveThirtyFrames) {
         for (size_t i = 0; i < sparkles.size(); ++i) {
             const int32_t d = distanceToTarget(sparkles[i]);
             // A step of about 30 a frame toward the target until there, then kept near it.
-            if (before[i] > 60) EXPECT_LE(d, before[i] - 10) << frame;
-            if (frame >= 6) EXPECT_LT(d, 60) << frame;
+            if (before[i] > 60) {
+                EXPECT_LE(d, before[i] - 10) << frame;
+            }
+            if (frame >= 6) {
+                EXPECT_LT(d, 60) << frame;
+            }
             EXPECT_EQ(sparkles[i]->velocity.z, 0);
             before[i] = d;
         }
