@@ -7,8 +7,9 @@
 
 // Hidden until a level's load or a value shows them.
 HudItem gHudItems[kHudItems] = {
-    {0, 0, HUD_HIDDEN, 0, 0, 0}, {0, 0, HUD_HIDDEN, 0, 0, 0}, {0, 0, HUD_HIDDEN, 0, 0, 0}, {0, 0, HUD_HIDDEN, 0, 0, 0},
     {0, 0, HUD_HIDDEN, 0, 0, 0}, {0, 0, HUD_HIDDEN, 0, 0, 0}, {0, 0, HUD_HIDDEN, 0, 0, 0},
+    {0, 0, HUD_HIDDEN, 0, 0, 0}, {0, 0, HUD_HIDDEN, 0, 0, 0}, {0, 0, HUD_HIDDEN, 0, 0, 0},
+    {0, 0, HUD_HIDDEN, 0, 0, 0},
 };
 
 namespace {

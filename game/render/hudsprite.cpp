@@ -29,8 +29,8 @@ void writeSpriteTriangle(uint8_t* p, const uint32_t tex[3], const int32_t corner
     wr32(p + prim::kSize, prim::kFlatTexTriSize);
     wr32(p + prim::kColour, uint32_t(kSpriteCommand) << 24);
     for (int k = 0; k < 3; ++k) {
-        const uint32_t word = (tex[k] & 0xFFFF0000u) | uint32_t(corner[k][2] & 0xFF) |
-                              uint32_t(corner[k][3] & 0xFF) << 8;
+        const uint32_t word =
+            (tex[k] & 0xFFFF0000u) | uint32_t(corner[k][2] & 0xFF) | uint32_t(corner[k][3] & 0xFF) << 8;
         wr32(p + 12 + 8 * k, packScreenXY(corner[k][0], corner[k][1]));
         wr32(p + 16 + 8 * k, word);
     }
@@ -41,7 +41,8 @@ void writeSpriteTriangle(uint8_t* p, const uint32_t tex[3], const int32_t corner
 void drawModelSprite(int32_t x, int32_t y, const HudSprite* sprite, const ObjectDef* objectDef) {
     GameState* gs = gGameState;
     const Model* model = firstModel(objectDef);
-    if (model == nullptr || gs == nullptr || gs->primBuffer == nullptr || gs->orderingTable == nullptr) return;
+    if (model == nullptr || gs == nullptr || gs->primBuffer == nullptr || gs->orderingTable == nullptr)
+        return;
     PrimBuffer* buffer = gs->primBuffer;
     const Addr32 cursor = primBufferClaim(buffer, prim::kRoomLetter);
     if (cursor == 0) return;

@@ -7,16 +7,16 @@
 #include "game/core/diag.h"
 #include "game/core/fatal.h"
 #include "game/core/gamestate.h"
+#include "game/core/maths.h"
 #include "game/core/mempack.h"
+#include "game/core/rotation.h"
 #include "game/core/startup.h"
 #include "game/core/texmem.h"
+#include "game/objects/object.h"
 #include "game/render/geometry.h"
 #include "game/render/hudsprite.h"
 #include "game/render/model.h"
 #include "game/render/primpacket.h"
-#include "game/core/maths.h"
-#include "game/core/rotation.h"
-#include "game/objects/object.h"
 #include "game/shell/shell.h"
 
 GlyphQueue gGlyphQueue;
@@ -442,8 +442,8 @@ void drawBigGlyph(int code, int32_t x, int32_t y, int colour) {
     const ObjectDef* def = bigFontDef;
     const int glyph = bigGlyphNumber(code);
     if (def == nullptr || def->typeData() == 0 || glyph < 0) return;
-    const uint8_t* entry = ptr32<const uint8_t>(def->typeData() + kGlyphEntryBytes * uint32_t(glyph),
-                                                kGlyphEntryBytes);
+    const uint8_t* entry =
+        ptr32<const uint8_t>(def->typeData() + kGlyphEntryBytes * uint32_t(glyph), kGlyphEntryBytes);
     const int32_t modelIndex = rdI16(entry + 0);
 
     // Model x to screen right, model z (height) to screen up, model y to depth; stretched from the
@@ -514,8 +514,8 @@ void drawBigGlyph(int code, int32_t x, int32_t y, int colour) {
         gGameState->orderingTable == nullptr)
         return;
     PrimBuffer* buffer = gGameState->primBuffer;
-    buffer->cursor = drawBigGlyphModel(modelSegment(model, 0), buffer, model,
-                                       orderingEntry(gGameState->orderingTable, 0));
+    buffer->cursor =
+        drawBigGlyphModel(modelSegment(model, 0), buffer, model, orderingEntry(gGameState->orderingTable, 0));
 }
 
 Addr32 drawBigGlyphModel(const ModelSegment* segment, PrimBuffer* primBuffer, const Model* model,

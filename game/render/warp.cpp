@@ -9,10 +9,10 @@
 #include "game/core/pad.h"
 #include "game/objects/collision.h"
 #include "game/objects/object.h"
+#include "game/player/player.h"
 #include "game/render/fx.h"
 #include "game/render/fxspawn.h"
 #include "game/render/model.h"
-#include "game/player/player.h"
 #include "platform/sys/crt.h"
 
 const int16_t LevelVoiceTable[kLevelVoiceEntries] = {
@@ -81,9 +81,9 @@ void warpStateReset() {
 namespace {
 
 constexpr int16_t kSparkleLife = 30;
-constexpr int32_t kSparkleSpin = 5120;    // 20 units a frame about the vertical axis, 8.8
-constexpr int32_t kSparklePull = 512;     // 2 units a frame per frame toward the target, 8.8
-constexpr int32_t kSparkleStraight = 30;  // the straight step toward the target each frame
+constexpr int32_t kSparkleSpin = 5120;   // 20 units a frame about the vertical axis, 8.8
+constexpr int32_t kSparklePull = 512;    // 2 units a frame per frame toward the target, 8.8
+constexpr int32_t kSparkleStraight = 30; // the straight step toward the target each frame
 
 int32_t estimate(int32_t x, int32_t y, int32_t z) {
     return int32_t(approxLength32(x, y, z) >> 5);

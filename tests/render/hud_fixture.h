@@ -89,7 +89,8 @@ inline void loadHudSheet() {
     TexturePackWriter pack;
     pack.add(hudSheetTexture());
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("vuz_hud_sheet_" + std::to_string(::getpid()) + ".vfx")).string();
+        (std::filesystem::temp_directory_path() / ("vuz_hud_sheet_" + std::to_string(::getpid()) + ".vfx"))
+            .string();
     ASSERT_TRUE(writeFileBytes(path, pack.file()));
     loadTexturePack(path.c_str());
     std::filesystem::remove(path);

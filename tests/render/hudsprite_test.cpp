@@ -89,7 +89,7 @@ TEST(HudSprite, TheTimeChoosesThePictureOfAnAnimatedFrame) {
     const struct {
         int32_t frame, time, cell;
     } cases[] = {
-        {0, 0, HUD_CELL_DIGIT0}, {0, 7, HUD_CELL_DIGIT0 + 7}, {0, 13, HUD_CELL_DIGIT0 + 3},
+        {0, 0, HUD_CELL_DIGIT0}, {0, 7, HUD_CELL_DIGIT0 + 7},  {0, 13, HUD_CELL_DIGIT0 + 3},
         {1, 0, HUD_CELL_HEART},  {1, 1, HUD_CELL_HEART_EMPTY}, {2, 5, HUD_CELL_LIVES},
     };
     HudScene s;

@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "game/3dfx/packetdraw.h"
 #include "game/camera/camera.h"
 #include "game/core/gamestate.h"
 #include "game/core/mempack.h"
 #include "game/core/startup.h"
 #include "game/core/texmem.h"
+#include "game/objects/object.h"
 #include "game/render/geometry.h"
+#include "game/render/primpacket.h"
+#include "game/render/sinetable.h"
 #include "platform/headless/framecapture.h"
 #include "support/fatal_trap.h"
 #include "support/golden.h"
 #include "support/textfixture.h"
-#include "game/3dfx/packetdraw.h"
-#include "game/objects/object.h"
-#include "game/render/primpacket.h"
-#include "game/render/sinetable.h"
 #include "tools/lib/arenaimage.h"
 #include "tools/lib/hudwriter.h"
 #include "tools/lib/tex3dfwriter.h"
@@ -360,9 +360,7 @@ TEST(BigLetters, ColoursAnimateWithTheirPeriods) {
     loadBigFont();
     // Colour 1 swings over 64 frames (and bobs over 16), colour 2 circles every 32; other colours are
     // still.
-    const struct {
-        int colour, period;
-    } cases[] = {{1, 64}, {2, 32}, {0, 0}, {7, 0}};
+    const struct { int colour, period; } cases[] = {{1, 64}, {2, 32}, {0, 0}, {7, 0}};
     for (const auto& c : cases) {
         gGameState->frameCount = 1000;
         const Letters first = drawLetter(board, 'A', 100, 100, c.colour);

@@ -8,8 +8,8 @@
 #include "game/camera/camera.h"
 #include "game/core/gamestate.h"
 #include "game/core/mempack.h"
-#include "game/objects/object.h"
 #include "game/objects/collision.h"
+#include "game/objects/object.h"
 #include "game/player/player.h"
 #include "render/fx_fixture.h"
 
@@ -282,7 +282,8 @@ TEST(WarpSparkles, StartAtTheSpreadAroundTheCentreCirclingTheVerticalAxis) {
     ASSERT_EQ(sparkles.size(), 6u);
     EXPECT_EQ(s.activeEmitters(), 1); // one emitter for the call
     for (const FxParticle* p : sparkles) {
-        const int32_t sx = p->position.x - kCentre.x, sy = p->position.y - kCentre.y, sz = p->position.z - kCentre.z;
+        const int32_t sx = p->position.x - kCentre.x, sy = p->position.y - kCentre.y,
+                      sz = p->position.z - kCentre.z;
         EXPECT_NEAR(estimate(sx, sy, sz), 128, 4);
         EXPECT_EQ(p->owner, sparkles[0]->owner);
         EXPECT_EQ(p->life, 30);

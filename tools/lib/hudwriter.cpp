@@ -82,7 +82,7 @@ uint32_t placeSpriteType(ImageWriter& w, std::string_view name, uint16_t texture
 
 TextureSpec hudSheetTexture() {
     std::vector<Rgba> pixels(kSheetSide * kSheetSide, Rgba{0, 0, 0, 255});
-    auto paint = [&](int cell, const uint8_t (&rows)[8], Rgba ink) {
+    auto paint = [&](int cell, const uint8_t(&rows)[8], Rgba ink) {
         const uint32_t x0 = uint32_t(cell % 8) * kCellTexels, y0 = uint32_t(cell / 8) * kCellTexels;
         for (uint32_t y = 0; y < 8; ++y)
             for (uint32_t x = 0; x < 8; ++x)
@@ -134,7 +134,9 @@ uint32_t placeBigFontType(ImageWriter& w, const uint8_t (&glyphs)[64][8], uint32
     for (int g = 0; g < kGlyphs; ++g) {
         const char code = g < 10 ? char('0' + g) : g < 36 ? char('A' + g - 10) : "!,."[g - 36];
         const uint8_t* rows = glyphs[code - 0x20];
-        auto set = [&](int x, int y) { return x >= 0 && x < 8 && y >= 0 && y < 8 && (rows[y] & (0x80 >> x)); };
+        auto set = [&](int x, int y) {
+            return x >= 0 && x < 8 && y >= 0 && y < 8 && (rows[y] & (0x80 >> x));
+        };
         ModelSpec boxes;
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
@@ -143,15 +145,17 @@ uint32_t placeBigFontType(ImageWriter& w, const uint8_t (&glyphs)[64][8], uint32
                 // z 3.5 down to -3.5.
                 const int16_t x0 = int16_t(x * unit - 7 * unit / 2), z1 = int16_t(9 * unit / 2 - y * unit);
                 const size_t first = boxes.polygons.size();
-                addBoxSegment(boxes, {x0, int16_t(-unit), int16_t(z1 - unit)},
-                              {int16_t(x0 + unit), unit, z1}, colour, 0, -1);
+                addBoxSegment(boxes, {x0, int16_t(-unit), int16_t(z1 - unit)}, {int16_t(x0 + unit), unit, z1},
+                              colour, 0, -1);
                 // Drop the faces against a neighbouring pixel: two triangles per face, axis-major
                 // (x-, x+, y-, y+, z-, z+).
-                const bool hidden[6] = {set(x - 1, y), set(x + 1, y), false, false, set(x, y + 1), set(x, y - 1)};
+                const bool hidden[6] = {set(x - 1, y), set(x + 1, y), false,
+                                        false,         set(x, y + 1), set(x, y - 1)};
                 for (int f = 5; f >= 0; --f)
                     if (hidden[f])
                         boxes.polygons.erase(boxes.polygons.begin() + std::ptrdiff_t(first + 2 * size_t(f)),
-                                             boxes.polygons.begin() + std::ptrdiff_t(first + 2 * size_t(f) + 2));
+                                             boxes.polygons.begin() +
+                                                 std::ptrdiff_t(first + 2 * size_t(f) + 2));
             }
         ModelSpec letter;
         letter.vertices = boxes.vertices;
