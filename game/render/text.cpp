@@ -409,9 +409,8 @@ namespace {
 
 // The big font's glyph table (the type data of "fonts___"): per glyph i16 model index, a word not
 // read, start angles about y and z.
-constexpr int kBigGlyphs = 39;
 constexpr uint32_t kGlyphEntryBytes = 8;
-// The number of models in an ObjectDef's model table.
+// Offset of the u16 count of an ObjectDef's model table (read for the big font only).
 constexpr uint32_t kObjectDefModelCount = 8;
 constexpr int16_t kLightDirection = 2364; // 0.577 in 4.12
 constexpr int16_t kTiltBack = 100;
