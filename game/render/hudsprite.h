@@ -1,9 +1,11 @@
-// Flat HUD pictures cut from an object type's model: the sprite record and where sprites are linked.
-// Until object types resolve their SpawnTable rows in a level, no sprite finds its picture and none is
-// drawn.
+// Flat HUD pictures cut from an object type's model: one textured triangle of the type's first model
+// whose texture rectangle is stretched over a screen-aligned rectangle, written as two packets at the
+// near end of the ordering table.
 #pragma once
 
 #include <cstdint>
+
+struct ObjectDef;
 
 // Ten words: SpawnTable row, frame, texture-animation time, x centre (pixels, low 23 bits), y centre
 // (240-line units), a word not read, x and y scale (4.12), half-width (pixels) and half-height (3/4
@@ -26,5 +28,12 @@ static_assert(sizeof(HudSprite) == 40);
 // its channel picture.
 extern int16_t spriteOrderingEntry;
 
-// Draws the sprite's picture from the object type of its SpawnTable row, at its own x and y.
+// The sprite's picture (polygon 2 x frame of the type's first model) centred on screen pixel (x, y).
+// Draws nothing for a null type, a frame beyond the model's polygons or under 208 bytes of buffer room.
+void drawModelSprite(int32_t x, int32_t y, const HudSprite* sprite, const ObjectDef* objectDef);
+// At the sprite's own x (low 23 bits, sign-extended) and y (240-line units scaled to the screen).
+void drawHudIcon(const HudSprite* sprite, const ObjectDef* objectDef);
+// drawHudIcon with the type of the sprite's SpawnTable row.
 void drawHudIconByIndex(const HudSprite* sprite);
+// At screen (x, y) with the type of the sprite's SpawnTable row.
+void drawHudIconAt(int32_t x, int32_t y, const HudSprite* sprite);

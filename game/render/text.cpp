@@ -7,11 +7,16 @@
 #include "game/core/diag.h"
 #include "game/core/fatal.h"
 #include "game/core/gamestate.h"
+#include "game/core/maths.h"
 #include "game/core/mempack.h"
+#include "game/core/rotation.h"
 #include "game/core/startup.h"
 #include "game/core/texmem.h"
+#include "game/objects/object.h"
 #include "game/render/geometry.h"
 #include "game/render/hudsprite.h"
+#include "game/render/model.h"
+#include "game/render/primpacket.h"
 #include "game/shell/shell.h"
 
 GlyphQueue gGlyphQueue;
@@ -400,8 +405,155 @@ void flushBigText() {
     gTransformRegs.nearLimit = cameraProjection / 2;
 }
 
-void drawBigGlyph(int, int32_t, int32_t, int) {
-    // The letters are models of the level's "fonts___" type; no level provides one yet.
+namespace {
+
+// The big font's glyph table (the type data of "fonts___"): per glyph i16 model index, a word not
+// read, start angles about y and z.
+constexpr uint32_t kGlyphEntryBytes = 8;
+// Offset of the u16 count of an ObjectDef's model table (read for the big font only).
+constexpr uint32_t kObjectDefModelCount = 8;
+constexpr int16_t kLightDirection = 2364; // 0.577 in 4.12
+constexpr int16_t kTiltBack = 100;
+constexpr int32_t kLetterWobble = 150;
+constexpr int32_t kBob[5] = {4, 2, 1, 1, 0};
+
+// Glyph number of a character, or -1 when it has none; '-' is glyph 1 ('1') and has its own angles.
+int bigGlyphNumber(int code) {
+    if (code >= '0' && code <= '9') return code - '0';
+    if (code >= 'A' && code <= 'Z') return 10 + code - 'A';
+    switch (code) {
+    case '!':
+        return 36;
+    case ',':
+        return 37;
+    case '.':
+        return 38;
+    case '-':
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+void drawBigGlyph(int code, int32_t x, int32_t y, int colour) {
+    const ObjectDef* def = bigFontDef;
+    const int glyph = bigGlyphNumber(code);
+    if (def == nullptr || def->typeData() == 0 || glyph < 0) return;
+    const uint8_t* entry =
+        ptr32<const uint8_t>(def->typeData() + kGlyphEntryBytes * uint32_t(glyph), kGlyphEntryBytes);
+    const int32_t modelIndex = rdI16(entry + 0);
+
+    // Model x to screen right, model z (height) to screen up, model y to depth; stretched from the
+    // 320 x 240 design to the 512 x 384 screen.
+    const int32_t s = int32_t(gBigFont.scaleWhole) * 4096 + gBigFont.scaleFraction;
+    const int16_t S[3][3] = {{int16_t(s * 512 / 320), 0, 0}, {0, 0, int16_t(-s * 384 / 240)}, {0, 4096, 0}};
+
+    int16_t angles[3] = {0, rdI16(entry + 4), rdI16(entry + 6)};
+    if (code == '-') {
+        angles[1] = 1024;
+        angles[2] = 0;
+    }
+    const int32_t p = int32_t(gGameState != nullptr ? gGameState->frameCount : 0) + (y >> 1);
+    const int32_t t = (p & 127) * 32;
+    if (colour == 1) {
+        // A swing between -512 and +512 over 64 frames, and a bob.
+        angles[0] = int16_t(angles[0] - kTiltBack);
+        const int32_t u = t & 2047;
+        angles[1] = int16_t(angles[1] + (u < 512 ? u : u < 1536 ? 1024 - u : u - 2048));
+        int32_t k = (p >> 1) & 7;
+        if ((p >> 1) & 4) k = 8 - k;
+        y += kBob[k];
+    } else if (colour == 2) {
+        // A circling wobble, one turn every 32 frames.
+        const int32_t a = (4 * t) & 4095;
+        angles[0] = int16_t(angles[0] + ((kLetterWobble * rcos(a)) >> 12));
+        angles[1] = int16_t(angles[1] + ((kLetterWobble * rsin(a)) >> 12));
+    } else {
+        angles[0] = int16_t(angles[0] - kTiltBack);
+    }
+    int16_t rot[3][3];
+    rotMatrix(angles, rot);
+
+    // S x R, a column of R at a time through the engine.
+    TransformRegs& r = gTransformRegs;
+    std::memcpy(r.rotation, S, sizeof S);
+    int16_t m[3][3];
+    for (int j = 0; j < 3; ++j) {
+        r.v0 = {rot[0][j], rot[1][j], rot[2][j]};
+        r.longVector[0] = r.longVector[1] = r.longVector[2] = 0;
+        transformRotate();
+        for (int i = 0; i < 3; ++i)
+            m[i][j] = int16_t(r.rotated[i]);
+    }
+    std::memcpy(r.rotation, m, sizeof m);
+    r.translation[0] = (x - 256) * 5;
+    r.translation[1] = (y - 192) * 5;
+    r.translation[2] = gBigFont.depth * 5;
+
+    // Light from the right, the front and above, against the letter's normals as R turns them.
+    const int32_t dir[3] = {kLightDirection, -kLightDirection, kLightDirection};
+    for (int j = 0; j < 3; ++j) {
+        r.lightMatrix[0][j] = int16_t((dir[0] * rot[0][j] + dir[1] * rot[1][j] + dir[2] * rot[2][j]) >> 12);
+        r.lightMatrix[1][j] = r.lightMatrix[2][j] = 0;
+    }
+    for (auto& row : r.colorMatrix) {
+        row[0] = 4095;
+        row[1] = 2048;
+        row[2] = 4095;
+    }
+
+    const uint32_t models = rd16(def->raw + kObjectDefModelCount);
+    if (modelIndex < 0 || uint32_t(modelIndex) >= models || def->modelTable() == 0) return;
+    const Addr32 ma = rd32(ptr32<const uint8_t>(def->modelTable() + 4 * uint32_t(modelIndex), 4));
+    if (ma == 0) return;
+    const Model* model = ptr32<const Model>(ma);
+    if (model->segmentCount() == 0 || gGameState == nullptr || gGameState->primBuffer == nullptr ||
+        gGameState->orderingTable == nullptr)
+        return;
+    PrimBuffer* buffer = gGameState->primBuffer;
+    buffer->cursor =
+        drawBigGlyphModel(modelSegment(model, 0), buffer, model, orderingEntry(gGameState->orderingTable, 0));
+}
+
+Addr32 drawBigGlyphModel(const ModelSegment* segment, PrimBuffer* primBuffer, const Model* model,
+                         Addr32 entry) {
+    TransformRegs& r = gTransformRegs;
+    Addr32 cursor = primBuffer->cursor;
+    if (!segment->hasPolygons()) return cursor;
+    const NormalEntry* normals = normalTable();
+    for (uint32_t i = segment->firstPolygon(); i <= segment->lastPolygon(); ++i) {
+        if (primBuffer->end < prim::kRoomLetter || cursor > primBuffer->end - prim::kRoomLetter) break;
+        const ModelPolygon* polygon = modelPolygon(model, i);
+        SVector* v[3] = {&r.v0, &r.v1, &r.v2};
+        for (int k = 0; k < 3; ++k) {
+            const ModelVertex* mv = modelVertex(model, polygon->vertex(k));
+            *v[k] = {mv->x(), mv->y(), mv->z()};
+        }
+        transformRotTransPers3();
+        transformNormalClip();
+        if (r.normalClip >= 0) continue; // faces away
+        const uint32_t xy0 = r.screenXY0, xy1 = r.screenXY1, xy2 = r.screenXY2;
+        const uint32_t word = polygon->word();
+        // An index past the table takes its first normal, as the model emitters do.
+        const int16_t* n = normals[polygon->normal() < kNormalTableSize ? polygon->normal() : 0];
+        r.v0 = {n[0], n[1], n[2]};
+        r.color = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16)};
+        r.depthCue = 0;
+        transformLightColor();
+        uint8_t* p = ptr32<uint8_t>(cursor, prim::kFlatTriSize);
+        wr32(p + prim::kSize, prim::kFlatTriSize);
+        wr32(p + prim::kColour, uint32_t(r.color.r) | uint32_t(r.color.g) << 8 | uint32_t(r.color.b) << 16 |
+                                    (word & 0xFF000000u));
+        wr32(p + 12, xy0);
+        wr32(p + 16, xy2);
+        wr32(p + 20, xy1);
+        linkPacket(entry, cursor);
+        primBuffer->count += 1;
+        cursor += prim::kFlatTriSize;
+    }
+    return cursor;
 }
 
 // --- Font loading ---

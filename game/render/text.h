@@ -9,9 +9,13 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "game/core/addr32.h"
 #include "platform/glide/glide.h"
 
+struct Model;
+struct ModelSegment;
 struct ObjectDef;
+struct PrimBuffer;
 
 inline constexpr int kGlyphQueueEntries = 511;
 
@@ -102,7 +106,13 @@ void flushText();
 void textDrawGlyph(const GlyphEntry& entry);
 void drawSmallGlyph(int cell, int32_t x, int32_t y);
 void drawIconTriangles(uint32_t position, uint32_t size);
+// One big letter: the glyph's model of the big font at screen (x, y), lit, turned by the colour's
+// animation; nothing for a code without a glyph or a level without the font.
 void drawBigGlyph(int code, int32_t x, int32_t y, int colour);
+// Emits the front-facing polygons of a letter's segment as lit flat triangles at the head of an
+// ordering-table entry, while 208 bytes of room remain; returns the new cursor.
+Addr32 drawBigGlyphModel(const ModelSegment* segment, PrimBuffer* primBuffer, const Model* model,
+                         Addr32 orderingEntry);
 
 // --- Font loading ---
 // Reads "\font.3df" from the data directory into the arena and downloads it at the texture-memory

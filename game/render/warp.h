@@ -8,6 +8,7 @@
 #include "game/render/geometry.h"
 
 struct CameraState;
+struct FxParticle;
 struct FxSystem;
 struct GameState;
 
@@ -16,9 +17,14 @@ inline constexpr int kLevelVoiceEntries = 30;
 extern const int16_t LevelVoiceTable[kLevelVoiceEntries];
 
 void warpSequence(GameState* gs);
-// Spawns `count` sparkles around `centre` converging on it (a no-op until the particle system exists).
+// Spawns `count` sparkles of the level's "introfx_" shape at distance `spread` around `centre`, each
+// circling the vertical axis through it and converging on a point up to zSpread above or below it.
+// Takes one emitter for the call; nothing without the shape or a free emitter.
 void spawnWarpSparkles(FxSystem* fx, GameState* gs, int32_t count, int32_t spread, SVector centre,
                        int32_t zSpread);
+// A sparkle's update: pulled toward its target in the horizontal plane, then stepped about 30 units
+// straight toward it; freed when its life runs out.
+void warpSparkleUpdate(FxParticle* particle, FxSystem* fxSystem);
 
 // What the sequence calls in its neighbours; tests put recording fakes here.
 struct WarpServices {

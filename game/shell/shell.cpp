@@ -2,6 +2,7 @@
 
 #include "game/3dfx/packetdraw.h"
 #include "game/core/gamestate.h"
+#include "game/render/hud.h"
 #include "game/render/primpacket.h"
 #include "game/render/text.h"
 #include "platform/glide/glide.h"
@@ -19,7 +20,10 @@ void displayFlip() {
 }
 
 void gameModeUpdate(GameState*) {}
-void gameModeOverlays(GameState*, OrderingTable*) {}
+// The level-timer display's overlay: the HUD counters, stepped and drawn every frame.
+void gameModeOverlays(GameState*, OrderingTable*) {
+    hudDraw();
+}
 void pauseEnter(GameState*) {}
 void debugMenuSaveCursor() {}
 void shellLeaveFrozen() {}

@@ -7,16 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "game/3dfx/packetdraw.h"
 #include "game/camera/camera.h"
 #include "game/core/gamestate.h"
 #include "game/core/mempack.h"
 #include "game/core/startup.h"
 #include "game/core/texmem.h"
+#include "game/objects/object.h"
 #include "game/render/geometry.h"
+#include "game/render/primpacket.h"
+#include "game/render/sinetable.h"
 #include "platform/headless/framecapture.h"
 #include "support/fatal_trap.h"
 #include "support/golden.h"
 #include "support/textfixture.h"
+#include "tools/lib/arenaimage.h"
+#include "tools/lib/hudwriter.h"
 #include "tools/lib/tex3dfwriter.h"
 
 namespace {
@@ -260,6 +266,175 @@ TEST(TextGolden, BigTextFallsBackToSmallGlyphsAtBigPositions) {
     flushBigText();
     grBufferSwap(0);
     expectGoldenFrame("text_big", "fcb66e4dab31f480");
+}
+
+// --- Big letters ---
+
+// The demo glyphs as the level's "fonts___" type: letters of 5 x 7 boxes of 5 units.
+ObjectDef* loadBigFont(uint32_t colour = 0x2040C0F0) {
+    buildSineTable();
+    ImageWriter w;
+    w.place(16);
+    const uint32_t def = placeBigFontType(w, kDemoFontGlyphs, colour);
+    bigFontDef = ptr32<ObjectDef>(loadImageInArena(w) + def);
+    return bigFontDef;
+}
+
+// Every packet at entry 0, in the order met.
+std::vector<Addr32> nearPackets(const OrderingTable* table) {
+    std::vector<Addr32> out;
+    for (Addr32 a = rd32(ptr32<uint8_t>(orderingEntry(table, 0), 8) + 4); a != 0xFFFFFFFF;
+         a = rd32(ptr32<uint8_t>(a, 8) + 4))
+        out.push_back(a);
+    return out;
+}
+
+struct Box {
+    int x0 = 9999, y0 = 9999, x1 = -9999, y1 = -9999;
+    int width() const { return x1 - x0; }
+    int height() const { return y1 - y0; }
+    double cx() const { return (x0 + x1) / 2.0; }
+    double cy() const { return (y0 + y1) / 2.0; }
+};
+
+// The screen box of the letter triangles drawn, and the triangles' bytes (to compare pictures).
+struct Letters {
+    Box box;
+    std::vector<uint8_t> bytes;
+    size_t triangles = 0;
+};
+Letters lettersDrawn(TextBoard& board) {
+    Letters l;
+    for (Addr32 a : nearPackets(board.table)) {
+        const uint8_t* p = ptr32<uint8_t>(a, 24);
+        EXPECT_EQ(rd32(p), 24u);
+        EXPECT_EQ(p[11], 0x20); // flat triangle, the command byte of the polygon's colour word
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t xy = rd32(p + 12 + 4 * k);
+            l.box.x0 = std::min<int>(l.box.x0, screenX(xy));
+            l.box.x1 = std::max<int>(l.box.x1, screenX(xy));
+            l.box.y0 = std::min<int>(l.box.y0, screenY(xy));
+            l.box.y1 = std::max<int>(l.box.y1, screenY(xy));
+        }
+        l.bytes.insert(l.bytes.end(), p + 8, p + 24);
+        ++l.triangles;
+    }
+    return l;
+}
+
+Letters drawLetter(TextBoard& board, int code, int32_t x, int32_t y, int colour) {
+    clearOrderingTable(board.table, kOrderingTableEntries);
+    primBufferReset(board.buffer);
+    drawBigGlyph(code, x, y, colour);
+    return lettersDrawn(board);
+}
+
+TEST(BigLetters, ALetterIsCentredOnItsPositionAndSizedByScaleAndDepth) {
+    // 25 x 35 units; at scale 4.0 and depth 320 a unit is 512/320 x 4 / 5 = 1.28 pixels.
+    const struct {
+        int32_t scale, depth;
+        double width, height;
+    } cases[] = {
+        {16384, 320, 32, 44.8},
+        {8192, 320, 16, 22.4},
+        {16384, 640, 16, 22.4},
+    };
+    for (const auto& c : cases) {
+        TextBoard board;
+        loadBigFont();
+        setBigTextScale(c.scale);
+        setBigTextDepth(c.depth);
+        const Letters l = drawLetter(board, 'H', 200, 150, 0);
+        EXPECT_GT(l.triangles, 20u);
+        // At the default depth the letter's origin is on (x, y); farther, it is nearer the middle.
+        EXPECT_NEAR(l.box.cx(), 256 + (200 - 256) * 320.0 / c.depth, 1.5) << c.scale << " " << c.depth;
+        EXPECT_NEAR(l.box.cy(), 192 + (150 - 192) * 320.0 / c.depth, 2) << c.scale << " " << c.depth;
+        EXPECT_NEAR(l.box.width(), c.width, 2) << c.scale << " " << c.depth;
+        // Tilted back a little: a shade shorter, and the tops of the boxes show.
+        EXPECT_NEAR(l.box.height(), c.height, 3) << c.scale << " " << c.depth;
+    }
+}
+
+TEST(BigLetters, ColoursAnimateWithTheirPeriods) {
+    TextBoard board;
+    loadBigFont();
+    // Colour 1 swings over 64 frames (and bobs over 16), colour 2 circles every 32; other colours are
+    // still.
+    const struct { int colour, period; } cases[] = {{1, 64}, {2, 32}, {0, 0}, {7, 0}};
+    for (const auto& c : cases) {
+        gGameState->frameCount = 1000;
+        const Letters first = drawLetter(board, 'A', 100, 100, c.colour);
+        gGameState->frameCount = 1000 + uint32_t(c.period);
+        const Letters again = drawLetter(board, 'A', 100, 100, c.colour);
+        gGameState->frameCount = 1000 + uint32_t(c.period / 2 + 3);
+        const Letters between = drawLetter(board, 'A', 100, 100, c.colour);
+        EXPECT_EQ(first.bytes, again.bytes) << c.colour;
+        EXPECT_EQ(first.bytes == between.bytes, c.period == 0) << c.colour;
+    }
+}
+
+TEST(BigLetters, ColourOneBobsFourPixelsWhenItsSwingIsLevel) {
+    TextBoard board;
+    loadBigFont();
+    // Phase 192 = frame + y / 2: swing 0 and the bob's first step, 4 pixels down.
+    gGameState->frameCount = 192 - 75;
+    const Box still = drawLetter(board, 'E', 200, 150, 0).box;
+    const Box bobbed = drawLetter(board, 'E', 200, 150, 1).box;
+    EXPECT_NEAR(bobbed.cy() - still.cy(), 4, 1);
+    EXPECT_NEAR(bobbed.cx(), still.cx(), 0.5);
+    EXPECT_EQ(bobbed.width(), still.width());
+}
+
+TEST(BigLetters, MinusIsTheOneLetterTurnedAQuarter) {
+    TextBoard board;
+    loadBigFont();
+    const Box one = drawLetter(board, '1', 200, 150, 0).box;
+    const Box minus = drawLetter(board, '-', 200, 150, 0).box;
+    EXPECT_GT(one.height(), 1.3 * one.width());
+    EXPECT_GT(minus.width(), 1.3 * minus.height());
+    // "%d" of -5 draws both letters.
+    clearOrderingTable(board.table, kOrderingTableEntries);
+    textPrintBig("%d", -5);
+    flushBigText();
+    const Letters both = lettersDrawn(board);
+    EXPECT_GT(both.box.width(), 60);
+}
+
+TEST(BigLetters, DrawNothingWithoutAGlyphAModelOrRoom) {
+    TextBoard board;
+    ObjectDef* font = loadBigFont();
+    for (int code : {'@', '?', '#', ' ', 'a'})
+        EXPECT_EQ(drawLetter(board, code, 100, 100, 0).triangles, 0u) << char(code);
+    // Glyph 'B' names a model past the model count.
+    uint8_t* table = ptr32<uint8_t>(font->typeData(), 39 * 8);
+    wr16(table + 8 * 11, 39);
+    EXPECT_EQ(drawLetter(board, 'B', 100, 100, 0).triangles, 0u);
+    // Under 208 bytes of room: nothing; with 208 and three packets more, four packets and no further.
+    const Addr32 end = board.buffer->end;
+    for (const auto& [room, packets] : {std::pair{207u, 0u}, std::pair{208u + 3 * 24, 4u}}) {
+        clearOrderingTable(board.table, kOrderingTableEntries);
+        primBufferReset(board.buffer);
+        board.buffer->end = board.buffer->cursor + room;
+        drawBigGlyph('C', 100, 100, 0);
+        EXPECT_EQ(board.buffer->count, packets) << room;
+        EXPECT_LE(board.buffer->cursor, board.buffer->end) << room;
+    }
+    board.buffer->end = end;
+}
+
+TEST(TextGolden, BigLettersAreLitModels) {
+    TextBoard board;
+    board.fillBackground(40, 60, 110);
+    loadBigFont();
+    gGameState->frameCount = 10;
+    textPrintBig("$#2\n\n\n GAME OVER");
+    textPrintBigLines("#1LEVEL 1\nREADY", 40);
+    setBigTextPos(40, 200);
+    textPrintBig("VUZ -42!");
+    flushBigText();
+    drawOrderingTable(orderingEntry(board.table, kOrderingTableEntries - 1));
+    grBufferSwap(0);
+    expectGoldenFrame("text_big3d", "dd2dd4bbb03fc991");
 }
 
 // --- Loading ---

@@ -8,8 +8,10 @@
 #include "game/camera/camera.h"
 #include "game/core/gamestate.h"
 #include "game/core/mempack.h"
+#include "game/objects/collision.h"
 #include "game/objects/object.h"
 #include "game/player/player.h"
+#include "render/fx_fixture.h"
 
 namespace {
 
@@ -239,6 +241,142 @@ TEST_F(Warp, SwitchedOffOrMutedLevels) {
     gs->gameFlags = 0x100;
     warpSequence(gs);
     EXPECT_EQ(gs->warpCounter, 0);
+}
+
+} // namespace
+
+// --- Sparkles ---
+
+namespace {
+
+// A level with its "introfx_" shape (an effect card) and a particle system.
+struct SparkleScene : fxfix::FxScene {
+    SparkleScene() {
+        const uint32_t def = type({model(fxfix::cardSpec(8, 0x2000FF00))});
+        load();
+        gGameState->warpSparkleDef = at<ObjectDef>(def);
+        setupCamera();
+    }
+    std::vector<FxParticle*> sparkles() const {
+        std::vector<FxParticle*> out;
+        for (FxParticle* p = fxFirst(fx); p != nullptr; p = fxNext(p))
+            if (p->update == warpSparkleUpdate) out.push_back(p);
+        return out;
+    }
+};
+
+int32_t estimate(int32_t x, int32_t y, int32_t z) {
+    return int32_t(approxLength32(x, y, z) >> 5);
+}
+int32_t distanceToTarget(const FxParticle* p) {
+    return estimate(p->position.x - p->modeArea[0], p->position.y - p->modeArea[1],
+                    p->position.z - p->modeArea[2]);
+}
+
+constexpr SVector kCentre{1000, 2000, 300};
+
+TEST(WarpSparkles, StartAtTheSpreadAroundTheCentreCirclingTheVerticalAxis) {
+    SparkleScene s;
+    spawnWarpSparkles(s.fx, gGameState, 6, 128, kCentre, 128);
+    const std::vector<FxParticle*> sparkles = s.sparkles();
+    ASSERT_EQ(sparkles.size(), 6u);
+    EXPECT_EQ(s.activeEmitters(), 1); // one emitter for the call
+    for (const FxParticle* p : sparkles) {
+        const int32_t sx = p->position.x - kCentre.x, sy = p->position.y - kCentre.y,
+                      sz = p->position.z - kCentre.z;
+        EXPECT_NEAR(estimate(sx, sy, sz), 128, 4);
+        EXPECT_EQ(p->owner, sparkles[0]->owner);
+        EXPECT_EQ(p->life, 30);
+        // About 20 units a frame (8.8) across the offset in the horizontal plane, none in z.
+        const SVector v = p->velocity;
+        EXPECT_EQ(v.z, 0);
+        EXPECT_LE(estimate(v.x, v.y, 0), 5120 + 256);
+        EXPECT_LE(std::abs(int64_t(v.x) * sx + int64_t(v.y) * sy), 4 * (std::abs(v.x) + std::abs(v.y) + 128));
+        // Accelerated toward the centre (2 units a frame per frame).
+        const SVector a = p->acceleration;
+        EXPECT_LT(int64_t(a.x) * sx + int64_t(a.y) * sy + int64_t(a.z) * sz, 0);
+        EXPECT_NEAR(estimate(a.x, a.y, a.z), 512, 32);
+        // Their target: the centre, up to zSpread above or below it.
+        EXPECT_EQ(p->modeArea[0], kCentre.x);
+        EXPECT_EQ(p->modeArea[1], kCentre.y);
+        EXPECT_GE(p->modeArea[2], kCentre.z - 128);
+        EXPECT_LT(p->modeArea[2], kCentre.z + 128);
+    }
+}
+
+TEST(WarpSparkles, NothingWithoutTheShapeAnEmitterOrASpread) {
+    {
+        SparkleScene s;
+        gGameState->warpSparkleDef = nullptr;
+        spawnWarpSparkles(s.fx, gGameState, 6, 128, kCentre, 128);
+        EXPECT_EQ(s.activeCount(), 0);
+    }
+    {
+        SparkleScene s;
+        while (fxAllocEmitter(s.fx) != nullptr) {
+        }
+        spawnWarpSparkles(s.fx, gGameState, 6, 128, kCentre, 128);
+        EXPECT_EQ(s.activeCount(), 0);
+    }
+    {
+        SparkleScene s;
+        spawnWarpSparkles(s.fx, gGameState, 6, 0, kCentre, 128);
+        EXPECT_EQ(s.activeCount(), 0);
+        spawnWarpSparkles(s.fx, gGameState, 6, 128, kCentre, 0); // all at the centre's height
+        for (const FxParticle* p : s.sparkles())
+            EXPECT_EQ(p->modeArea[2], kCentre.z);
+        EXPECT_EQ(s.sparkles().size(), 6u);
+    }
+}
+
+TEST(WarpSparkles, ConvergeOnTheirTargetAndLiveThirtyFrames) {
+    SparkleScene s;
+    spawnWarpSparkles(s.fx, gGameState, 4, 128, kCentre, 128);
+    std::vector<int32_t> before;
+    for (const FxParticle* p : s.sparkles())
+        before.push_back(distanceToTarget(p));
+    for (int frame = 1; frame <= 29; ++frame) {
+        fxProcessAll(s.fx);
+        const std::vector<FxParticle*> sparkles = s.sparkles();
+        ASSERT_EQ(sparkles.size(), 4u) << frame;
+        for (size_t i = 0; i < sparkles.size(); ++i) {
+            const int32_t d = distanceToTarget(sparkles[i]);
+            // A step of about 30 a frame toward the target until there, then kept near it.
+            if (before[i] > 60) {
+                EXPECT_LE(d, before[i] - 10) << frame;
+            }
+            if (frame >= 6) {
+                EXPECT_LT(d, 60) << frame;
+            }
+            EXPECT_EQ(sparkles[i]->velocity.z, 0);
+            before[i] = d;
+        }
+    }
+    fxProcessAll(s.fx);
+    EXPECT_TRUE(s.sparkles().empty());
+}
+
+TEST(WarpSparkles, TheSequenceSpawnsThemIntoTheLevelsParticles) {
+    SparkleScene s;
+    warpStateReset();
+    Object* player = memPackNew<Object>();
+    player->pos = {100, 200, 50};
+    gGameState->player = player;
+    WarpServices quiet = fakeServices();
+    quiet.spawnSparkles = spawnWarpSparkles;
+    Record r;
+    rec = &r;
+    warpSetServices(quiet);
+    gGameState->warpCounter = gGameState->warpLength = 100;
+    warpSequence(gGameState);
+    const std::vector<FxParticle*> sparkles = s.sparkles();
+    EXPECT_EQ(sparkles.size(), 10u); // counter / 10
+    for (const FxParticle* p : sparkles) {
+        EXPECT_EQ(p->modeArea[0], 100);
+        EXPECT_NEAR(p->modeArea[2], 50 + 128, 128);
+    }
+    warpStateReset();
+    rec = nullptr;
 }
 
 } // namespace

@@ -1,0 +1,179 @@
+#include "tools/lib/hudwriter.h"
+
+#include <array>
+#include <cstddef>
+#include <stdexcept>
+
+#include "game/core/addr32.h"
+#include "platform/glide/glide.h"
+#include "tools/lib/fxwriter.h"
+#include "tools/lib/modelwriter.h"
+#include "tools/lib/tex3dfwriter.h"
+#include "tools/lib/worldwriter.h"
+
+namespace {
+
+constexpr uint8_t kTexturedUnlit = 0x02 | 0x08;
+constexpr uint32_t kSheetSide = 64, kCellTexels = 8, kCellUnits = 32;
+
+uint32_t texWordOf(uint8_t u, uint8_t v, uint16_t upper) {
+    return uint32_t(u) | uint32_t(v) << 8 | uint32_t(upper) << 16;
+}
+
+// The three texture words of a rectangle's first triangle: (u0, v0), (u1, v0), (u1, v1); the texture
+// number in the upper half of the second.
+std::array<uint32_t, 4> pictureBlock(const UvRect& r, uint16_t texture) {
+    return {texWordOf(r.u0, r.v0, 0), texWordOf(r.u1, r.v0, texture), texWordOf(r.u1, r.v1, 0), 0};
+}
+
+// 8 x 8 pictures, one byte a row, bit 7 leftmost.
+constexpr uint8_t kHeart[8] = {0x00, 0x66, 0xFF, 0xFF, 0xFF, 0x7E, 0x3C, 0x18};
+constexpr uint8_t kHeartEmpty[8] = {0x00, 0x66, 0x99, 0x81, 0x81, 0x42, 0x24, 0x18};
+constexpr uint8_t kFace[8] = {0x3C, 0x42, 0xA5, 0x81, 0xA5, 0x99, 0x42, 0x3C};
+constexpr uint8_t kGem[8] = {0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18};
+constexpr uint8_t kClock[8] = {0x3C, 0x52, 0x91, 0x91, 0x9D, 0x81, 0x42, 0x3C};
+
+} // namespace
+
+uint32_t placeSpriteType(ImageWriter& w, std::string_view name, uint16_t texture,
+                         const std::vector<SpriteFrameSpec>& frames) {
+    ModelSpec spec;
+    spec.vertices = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}};
+    std::vector<UVAnimSpec> anims;
+    std::vector<uint32_t> animated; // frames with more than one picture
+    for (size_t f = 0; f < frames.size(); ++f) {
+        const SpriteFrameSpec& frame = frames[f];
+        if (frame.pictures.empty()) throw std::invalid_argument("a sprite frame needs a picture");
+        const uint32_t material = placeMaterial(w, 0, 0, 0, 0);
+        const auto block = pictureBlock(frame.pictures[0], texture);
+        for (int k = 0; k < 4; ++k)
+            w.put32(material + 4 * uint32_t(k), block[size_t(k)]);
+        spec.polygons.push_back({0, 1, 2, 0, kTexturedUnlit, 0, material});
+        spec.polygons.push_back({0, 2, 1, 0, kTexturedUnlit, 0, material});
+        if (frame.pictures.size() > 1) {
+            UVAnimSpec a;
+            a.block = block;
+            a.period = frame.period;
+            for (const UvRect& r : frame.pictures)
+                a.frames.push_back(pictureBlock(r, texture));
+            anims.push_back(a);
+            animated.push_back(uint32_t(f));
+        }
+    }
+    ModelSegmentSpec seg;
+    seg.firstPolygon = 0;
+    seg.lastPolygon = uint16_t(spec.polygons.size() - 1);
+    seg.lastVertex = 2;
+    spec.segments.push_back(seg);
+    const uint32_t model = placeModel(w, spec);
+    if (!anims.empty()) {
+        // The animation copies each picture into its own block; the frame's polygons read that block.
+        const uint32_t table = writeUVAnimTable(w, anims);
+        w.pointer(model + 32, table);
+        const uint32_t polygons = rd32(w.image().data() + model + 20);
+        for (size_t i = 0; i < animated.size(); ++i) {
+            const uint32_t block = rd32(w.image().data() + table + 4 + 12 * uint32_t(i));
+            for (uint32_t k = 0; k < 2; ++k)
+                w.pointer(polygons + 12 * (2 * animated[i] + k) + 8, block);
+        }
+    }
+    return placeEffectType(w, name, {model});
+}
+
+TextureSpec hudSheetTexture() {
+    std::vector<Rgba> pixels(kSheetSide * kSheetSide, Rgba{0, 0, 0, 255});
+    auto paint = [&](int cell, const uint8_t(&rows)[8], Rgba ink) {
+        const uint32_t x0 = uint32_t(cell % 8) * kCellTexels, y0 = uint32_t(cell / 8) * kCellTexels;
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 0; x < 8; ++x)
+                if (rows[y] & (0x80 >> x)) pixels[(y0 + y) * kSheetSide + x0 + x] = ink;
+    };
+    for (int d = 0; d < 10; ++d) {
+        uint8_t rows[8];
+        for (int y = 0; y < 8; ++y)
+            rows[y] = kDemoFontGlyphs['0' + d - 0x20][y];
+        paint(HUD_CELL_DIGIT0 + d, rows, {255, 230, 90, 255});
+    }
+    paint(HUD_CELL_HEART, kHeart, {230, 40, 40, 255});
+    paint(HUD_CELL_HEART_EMPTY, kHeartEmpty, {150, 150, 150, 255});
+    paint(HUD_CELL_LIVES, kFace, {90, 220, 90, 255});
+    paint(HUD_CELL_GEM_A, kGem, {60, 220, 230, 255});
+    paint(HUD_CELL_GEM_A + 1, kGem, {230, 80, 230, 255});
+    paint(HUD_CELL_GEM_A + 2, kGem, {250, 160, 40, 255});
+    paint(HUD_CELL_CLOCK, kClock, {250, 250, 250, 255});
+    return makeTexture(GR_TEXFMT_RGB_565, GR_LOD_64, GR_LOD_64, GR_ASPECT_1x1, pixels);
+}
+
+UvRect hudCell(int cell) {
+    const uint8_t u = uint8_t((cell % 8) * kCellUnits), v = uint8_t((cell / 8) * kCellUnits);
+    return {u, v, uint8_t(u + kCellUnits - 1), uint8_t(v + kCellUnits - 1)};
+}
+
+int hudCellAt(uint8_t u, uint8_t v) {
+    const int cell = int(u / kCellUnits) + 8 * int(v / kCellUnits);
+    return cell < HUD_CELLS ? cell : -1;
+}
+
+HudTypes placeHudTypes(ImageWriter& w, uint16_t texture) {
+    SpriteFrameSpec digits, hearts;
+    for (int d = 0; d < 10; ++d)
+        digits.pictures.push_back(hudCell(HUD_CELL_DIGIT0 + d));
+    hearts.pictures = {hudCell(HUD_CELL_HEART), hudCell(HUD_CELL_HEART_EMPTY)};
+    HudTypes t{};
+    t.hud = placeSpriteType(w, "hud_____", texture, {digits, hearts, {{hudCell(HUD_CELL_LIVES)}}});
+    const char* names[3] = {"cola____", "colb____", "colc____"};
+    for (int k = 0; k < 3; ++k)
+        t.collect[k] = placeSpriteType(w, names[k], texture, {{{hudCell(HUD_CELL_GEM_A + k)}}});
+    t.btimer = placeSpriteType(w, "btimer__", texture, {{{hudCell(HUD_CELL_CLOCK)}}});
+    return t;
+}
+
+uint32_t placeBigFontType(ImageWriter& w, const uint8_t (&glyphs)[64][8], uint32_t colour, int16_t unit) {
+    constexpr int kGlyphs = 39;
+    std::vector<uint32_t> models;
+    for (int g = 0; g < kGlyphs; ++g) {
+        const char code = g < 10 ? char('0' + g) : g < 36 ? char('A' + g - 10) : "!,."[g - 36];
+        const uint8_t* rows = glyphs[code - 0x20];
+        auto set = [&](int x, int y) {
+            return x >= 0 && x < 8 && y >= 0 && y < 8 && (rows[y] & (0x80 >> x));
+        };
+        ModelSpec boxes;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                if (!set(x, y)) continue;
+                // Centred on the glyph area (columns 1..5, rows 1..7 of the cell): x -2.5..2.5 pixels,
+                // z 3.5 down to -3.5.
+                const int16_t x0 = int16_t(x * unit - 7 * unit / 2), z1 = int16_t(9 * unit / 2 - y * unit);
+                const size_t first = boxes.polygons.size();
+                addBoxSegment(boxes, {x0, int16_t(-unit), int16_t(z1 - unit)}, {int16_t(x0 + unit), unit, z1},
+                              colour, 0, -1);
+                // Drop the faces against a neighbouring pixel: two triangles per face, axis-major
+                // (x-, x+, y-, y+, z-, z+).
+                const bool hidden[6] = {set(x - 1, y), set(x + 1, y), false,
+                                        false,         set(x, y + 1), set(x, y - 1)};
+                for (int f = 5; f >= 0; --f)
+                    if (hidden[f])
+                        boxes.polygons.erase(boxes.polygons.begin() + std::ptrdiff_t(first + 2 * size_t(f)),
+                                             boxes.polygons.begin() +
+                                                 std::ptrdiff_t(first + 2 * size_t(f) + 2));
+            }
+        ModelSpec letter;
+        letter.vertices = boxes.vertices;
+        letter.polygons = boxes.polygons;
+        ModelSegmentSpec seg;
+        if (!letter.polygons.empty()) {
+            seg.firstPolygon = 0;
+            seg.lastPolygon = uint16_t(letter.polygons.size() - 1);
+        }
+        if (!letter.vertices.empty()) seg.lastVertex = int16_t(letter.vertices.size() - 1);
+        letter.segments.push_back(seg);
+        models.push_back(placeModel(w, letter));
+    }
+    const uint32_t def = placeEffectType(w, "fonts___", models);
+    w.put16(def + 8, uint16_t(models.size()));
+    const uint32_t table = w.place(8 * kGlyphs);
+    for (int g = 0; g < kGlyphs; ++g)
+        w.putI16(table + 8 * uint32_t(g), int16_t(g));
+    w.pointer(def + 28, table);
+    return def;
+}
