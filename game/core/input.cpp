@@ -363,7 +363,8 @@ void joystickInit() {
         } else {
             joystickCentreX = int32_t((int64_t(caps.xMin) + caps.xMax) / 2);
             joystickCentreY = int32_t((int64_t(caps.yMin) + caps.yMax) / 2);
-            joystickDeadZone = joystickCentreX - int32_t(joystickCentreX * 0.5);
+            // The whole difference is taken in floating point and truncated once.
+            joystickDeadZone = int32_t(joystickCentreX - joystickCentreX * 0.5);
             joystickPresent = 1;
         }
     }

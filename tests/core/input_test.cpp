@@ -185,12 +185,14 @@ TEST_P(JoystickAxes, BeyondTheDeadZoneBecomeDirections) {
     EXPECT_EQ(pad().y, c.padY);
 }
 
-// Centre 32767, dead zone 16384: directions beyond 49151 and below 16383.
+// Calibration 0..65535: centre 32767, dead zone trunc(32767 - 32767 x 0.5) = 16383, so directions
+// lie beyond 49150 and below 16384.
 INSTANTIATE_TEST_SUITE_P(Table, JoystickAxes,
                          ::testing::Values(JoystickCase{32767, 32767, 0, 0, 0},
-                                           JoystickCase{49151, 16383, 0, 0, 0},
-                                           JoystickCase{49152, 32767, PAD_RIGHT, 127, 0},
-                                           JoystickCase{16382, 32767, PAD_LEFT, -128, 0},
+                                           JoystickCase{49150, 16384, 0, 0, 0},
+                                           JoystickCase{49151, 32767, PAD_RIGHT, 127, 0},
+                                           JoystickCase{16383, 32767, PAD_LEFT, -128, 0},
+                                           JoystickCase{32767, 49151, PAD_DOWN, 0, 127},
                                            JoystickCase{32767, 0, PAD_UP, 0, -128},
                                            JoystickCase{65535, 65535, PAD_RIGHT | PAD_DOWN, 127, 127}));
 
