@@ -122,6 +122,30 @@ INSTANTIATE_TEST_SUITE_P(
         FixedKeyCase{VK_TAB, 0, PAD_DOWN | PAD_RIGHT}, FixedKeyCase{VK_BACK, 0, PAD_UP | PAD_LEFT},
         FixedKeyCase{VK_NUMLOCK, 0, 0}, FixedKeyCase{'Q', 0, 0}));
 
+struct BindingCase {
+    uint32_t vk;
+    uint32_t bit;
+};
+
+class DefaultBindings : public Input, public ::testing::WithParamInterface<BindingCase> {};
+
+TEST_P(DefaultBindings, KeyGivesItsAction) {
+    const BindingCase& c = GetParam();
+    down(c.vk);
+    poll();
+    EXPECT_EQ(pad().held, c.bit);
+    EXPECT_EQ(pad().pressed, c.bit);
+}
+
+// Both duck rows give the second duck bit; '.' and ',' are the keys that type those characters.
+INSTANTIATE_TEST_SUITE_P(
+    Table, DefaultBindings,
+    ::testing::Values(BindingCase{'J', PAD_JUMP}, BindingCase{'K', PAD_TAIL_WHIP}, BindingCase{'L', PAD_TONGUE},
+                      BindingCase{VK_SPACE, PAD_LOOK}, BindingCase{'H', PAD_DUCK2}, BindingCase{'M', PAD_DUCK2},
+                      BindingCase{'W', PAD_UP}, BindingCase{'A', PAD_LEFT}, BindingCase{'S', PAD_DOWN},
+                      BindingCase{'D', PAD_RIGHT}, BindingCase{VK_OEM_PERIOD, PAD_CAMERA_RT},
+                      BindingCase{VK_OEM_COMMA, PAD_CAMERA_LT}));
+
 struct KeypadCase {
     int digit;
     uint32_t bits;
