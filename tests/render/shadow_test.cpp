@@ -72,6 +72,16 @@ struct ShadowScene : DrawScene {
         obj->flags |= OBJ_IN_VIEW;
         return obj;
     }
+    // A caster `height` above flat ground at (0, 1000, -200), 200 below the eye, with the frame's view.
+    Object* casterAbove(int16_t height) {
+        cameraMatrixSetup(&camera);
+        Object* obj = caster({0, 1000, int16_t(-200 + height)});
+        obj->groundNormal = {0, 0, 4096};
+        obj->shadowX = 0;
+        obj->shadowY = 1000;
+        obj->groundZ = -200;
+        return obj;
+    }
 };
 
 TEST(ShadowGround, TheProbeAnswerSetsNormalShadeAndGroundPoint) {
@@ -193,13 +203,8 @@ TEST(DrawShadow, PacketAtTheGroundPointScaledByHeightAndTurnedByHeading) {
         ShadowScene s;
         s.load();
         SpawnTable[kShadowRow].def = s.at<ObjectDef>(s.shadowDef);
-        cameraMatrixSetup(&s.camera);
-        Object* obj = s.caster({0, 1000, int16_t(-200 + c.height)});
+        Object* obj = s.casterAbove(c.height);
         obj->rot.z = c.heading;
-        obj->groundNormal = {0, 0, 4096};
-        obj->shadowX = 0;
-        obj->shadowY = 1000;
-        obj->groundZ = -200;
         drawInstanceShadow(s.camera.viewMatrix, obj, s.buffer, s.table);
         const auto packets = packetsOf(s.table);
         if (!c.drawn) {
@@ -244,14 +249,9 @@ TEST(DrawShadow, OwnDepthTypesAndThePlayerSizeTheirShadowsByTheirOwnRules) {
         SpawnTable[kShadowRow].def = s.at<ObjectDef>(s.shadowDef);
         SpawnTable[kShadowPlayerRow].def = s.at<ObjectDef>(s.shadowDef);
         if (c.own) wr32(s.at<ObjectDef>(s.def)->raw, DEF_OWN_SHADOW_SIZE);
-        cameraMatrixSetup(&s.camera);
-        Object* obj = s.caster({0, 1000, int16_t(-200 + c.height)});
+        Object* obj = s.casterAbove(c.height);
         obj->script[20] = uint32_t(uint16_t(c.depth)) | uint32_t(uint16_t(c.size)) << 16;
         if (c.player) gGameState->player = obj;
-        obj->groundNormal = {0, 0, 4096};
-        obj->shadowX = 0;
-        obj->shadowY = 1000;
-        obj->groundZ = -200;
         drawInstanceShadow(s.camera.viewMatrix, obj, s.buffer, s.table);
         const auto packets = packetsOf(s.table);
         gGameState->player = nullptr;
