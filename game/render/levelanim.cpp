@@ -32,6 +32,9 @@ void stepTextureEntry(uint8_t* entry, uint32_t time) {
     const uint32_t k = (time / period) % frames;
     const uint8_t* frame = ptr32<uint8_t>(addr32(entry) + kFrames + k * kFrameBytes, kFrameBytes);
     const uint32_t source = rd32(frame), offset = rd32(frame + 4);
+    // The frame is noted whether or not it can be downloaded.
+    wr16(entry + kLastFrame, uint16_t(source));
+    wr16(entry + kLastFrame + 2, uint16_t(offset));
     const Addr32 s = textureRecord(source), t = textureRecord(rd32(entry + kTarget));
     if (s == 0 || t == 0) {
         diagPrintf("texture flip-book: texture %u or %u not in the level\n", source, rd32(entry + kTarget));
@@ -68,8 +71,6 @@ void stepTextureEntry(uint8_t* entry, uint32_t time) {
                                             0, int(rows) - 1);
         }
     }
-    wr16(entry + kLastFrame, uint16_t(source));
-    wr16(entry + kLastFrame + 2, uint16_t(offset));
 }
 
 // k = (phase + time) % frames, taken into 0..frames - 1 so a negative phase cannot index before the

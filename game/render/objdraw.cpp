@@ -12,6 +12,7 @@
 #include "game/core/rotation.h"
 #include "game/objects/keytrack.h"
 #include "game/objects/object.h"
+#include "game/render/levelanim.h"
 #include "game/render/model.h"
 #include "game/render/primpacket.h"
 #include "game/render/segxform.h"
@@ -342,8 +343,14 @@ void drawInstances(GameState* gameState, OrderingTable* orderingTable) {
             continue;
         }
         if (!(obj->flags & OBJ_HIDDEN)) {
-            // The UV table itself is stepped by the animated-texture code; the frame counts here.
-            if (!(obj->flags & OBJ_SCRIPT_TEX_FRAME)) obj->texFrame = int16_t(obj->texFrame + 1);
+            // The model's UV frames follow the script's texture frame, or the frame clock offset by it.
+            const Addr32 uvTable = model != nullptr ? model->uvAnimTable() : 0;
+            if (obj->flags & OBJ_SCRIPT_TEX_FRAME) {
+                animUVTableStep(uvTable, uint32_t(int32_t(obj->texFrame)));
+            } else {
+                animUVTableStep(uvTable, gameState->frameCount + uint32_t(int32_t(obj->texFrame)));
+                obj->texFrame = int16_t(obj->texFrame + 1);
+            }
             setInstanceMatrix(obj);
             if (obj->nearPoly != 0 && !(obj->flags2 & OBJ2_IGNORE_NEAR_POLY))
                 drawSegmentedInstance(obj, view, projected, buffer, orderingTable);

@@ -122,6 +122,20 @@ TEST(AnimTextureTableStep, PartialFramePastItsPageIsNotDownloaded) {
     EXPECT_EQ(board().texMemory[0], 0);
 }
 
+TEST(AnimTextureTableStep, FrameNamingATextureTheLevelLacksIsNotedButNotDownloaded) {
+    FlipBook f;
+    TextureAnimSpec e;
+    e.target = 0;
+    e.frames = {{7, 0}, {2, 0}}; // texture 7 is past the level's three
+    const Addr32 table = f.load({e});
+    animTextureTableStep(table, 0, nullptr, nullptr);
+    EXPECT_EQ(board().texMemory[0], 0);
+    EXPECT_EQ(rd16(ptr32<uint8_t>(f.entry + texanim::kLastFrame, 2)), 7);
+    animTextureTableStep(table, 1, nullptr, nullptr);
+    EXPECT_TRUE(f.boardHolds(f.pages[2]));
+    EXPECT_EQ(rd16(ptr32<uint8_t>(f.entry + texanim::kLastFrame, 2)), 2);
+}
+
 TEST(AnimTextureTableStep, NccPageBringsItsTableAlong) {
     FlipBook f;
     const Addr32 yiq = makeTextureRecord(GR_TEXFMT_YIQ_422, 8192, FlipBook::kLod8, FlipBook::kSquare,

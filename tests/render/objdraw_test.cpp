@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "render/model_fixture.h"
+#include "tools/lib/worldwriter.h"
 
 namespace {
 
@@ -141,6 +142,42 @@ TEST(DrawInstances, OwnDrawHookFollowsTheModelUnlessHidden) {
     EXPECT_EQ(gHookCalls[0].obj, shown);
     EXPECT_EQ(gHookCalls[0].view, &s.view);
     EXPECT_EQ(gHookCalls[0].packetsBefore, 1u);
+}
+
+TEST(DrawInstances, StepsTheModelUVFramesByTextureFrame) {
+    struct Case {
+        uint32_t flags;
+        int16_t texFrame;
+        uint32_t frameCount;
+        uint32_t block;        // UV frame k holds k + 1; 9 is the block as stored
+        int16_t texFrameAfter;
+    };
+    const Case cases[] = {
+        {0, 0, 5, 2, 1},                     // clock 5 + frame 0: frame 5 % 4 = 1, then counted on
+        {0, 2, 5, 4, 3},                     // clock 5 + frame 2: frame 3
+        {OBJ_SCRIPT_TEX_FRAME, 2, 5, 3, 2},  // the script's frame alone, not counted
+        {OBJ_SCRIPT_TEX_FRAME, -1, 5, 9, -1} // frame -1: the block stays as it is
+    };
+    for (const Case& c : cases) {
+        DrawScene s;
+        const uint32_t model = placeModel(s.w, facingTriangle());
+        UVAnimSpec uv;
+        uv.block = {9, 9, 9, 9};
+        uv.frames = {{{1, 1, 1, 1}}, {{2, 2, 2, 2}}, {{3, 3, 3, 3}}, {{4, 4, 4, 4}}};
+        uv.period = 1;
+        const uint32_t table = writeUVAnimTable(s.w, {uv});
+        s.w.pointer(model + 32, table);
+        const uint32_t def = s.objectDef(model);
+        s.load();
+        Object* obj = s.spawn(def, {0, 1000, 0});
+        obj->flags |= c.flags;
+        obj->texFrame = c.texFrame;
+        gGameState->frameCount = c.frameCount;
+        s.drawFrame();
+        const uint8_t* block = ptr32<uint8_t>(rd32(ptr32<uint8_t>(s.base + table + 4, 4)), 16);
+        EXPECT_EQ(rd32(block), c.block) << c.texFrame;
+        EXPECT_EQ(obj->texFrame, c.texFrameAfter) << c.texFrame;
+    }
 }
 
 TEST(DrawInstances, ModelNeedsRoomStrictlyBelowTheEnd) {

@@ -72,6 +72,16 @@ struct ShadowScene : DrawScene {
         obj->flags |= OBJ_IN_VIEW;
         return obj;
     }
+    // A caster `height` above flat ground at (0, 1000, -200), 200 below the eye, with the frame's view.
+    Object* casterAbove(int16_t height) {
+        cameraMatrixSetup(&camera);
+        Object* obj = caster({0, 1000, int16_t(-200 + height)});
+        obj->groundNormal = {0, 0, 4096};
+        obj->shadowX = 0;
+        obj->shadowY = 1000;
+        obj->groundZ = -200;
+        return obj;
+    }
 };
 
 TEST(ShadowGround, TheProbeAnswerSetsNormalShadeAndGroundPoint) {
@@ -193,13 +203,8 @@ TEST(DrawShadow, PacketAtTheGroundPointScaledByHeightAndTurnedByHeading) {
         ShadowScene s;
         s.load();
         SpawnTable[kShadowRow].def = s.at<ObjectDef>(s.shadowDef);
-        cameraMatrixSetup(&s.camera);
-        Object* obj = s.caster({0, 1000, int16_t(-200 + c.height)});
+        Object* obj = s.casterAbove(c.height);
         obj->rot.z = c.heading;
-        obj->groundNormal = {0, 0, 4096};
-        obj->shadowX = 0;
-        obj->shadowY = 1000;
-        obj->groundZ = -200;
         drawInstanceShadow(s.camera.viewMatrix, obj, s.buffer, s.table);
         const auto packets = packetsOf(s.table);
         if (!c.drawn) {
@@ -219,6 +224,46 @@ TEST(DrawShadow, PacketAtTheGroundPointScaledByHeightAndTurnedByHeading) {
             EXPECT_NEAR(screenX(xy), 256 + 512 * x / y, 2) << c.height << " corner " << k;
             EXPECT_NEAR(screenY(xy), 192 + 512 * 200 / y, 2) << c.height << " corner " << k;
         }
+    }
+}
+
+TEST(DrawShadow, OwnDepthTypesAndThePlayerSizeTheirShadowsByTheirOwnRules) {
+    // Own depth and size: q = (h x 4096 / depth x 3) >> 2, s = (4096 - q) x size / 130. The player:
+    // s = (radius x 4096 / 480 x (4096 - h x 4096 / 1280)) >> 12. The shadow triangle's legs are 100.
+    struct Case {
+        bool own, player;
+        int16_t depth, size, height;
+        int32_t arm; // leg length on the ground; -1: no shadow
+    };
+    const Case cases[] = {
+        {true, false, 2000, 130, 0, 100},   // q 0: full size
+        {true, false, 2000, 130, 1500, 43}, // past 1280 but within its own depth: q 2304, s 1792
+        {true, false, 2000, 65, 1000, 31},  // q 1536, s 2560 x 65 / 130 = 1280
+        {true, false, 2000, 130, 2000, -1}, // at its own depth and past 1280
+        {true, false, 0, 130, 0, -1},       // no depth to divide by: no shadow
+        {false, true, 0, 0, 640, 25},       // radius 240: 2048 x 2048 >> 12 = 1024
+    };
+    for (const Case& c : cases) {
+        ShadowScene s;
+        s.load();
+        SpawnTable[kShadowRow].def = s.at<ObjectDef>(s.shadowDef);
+        SpawnTable[kShadowPlayerRow].def = s.at<ObjectDef>(s.shadowDef);
+        if (c.own) wr32(s.at<ObjectDef>(s.def)->raw, DEF_OWN_SHADOW_SIZE);
+        Object* obj = s.casterAbove(c.height);
+        obj->script[20] = uint32_t(uint16_t(c.depth)) | uint32_t(uint16_t(c.size)) << 16;
+        if (c.player) gGameState->player = obj;
+        drawInstanceShadow(s.camera.viewMatrix, obj, s.buffer, s.table);
+        const auto packets = packetsOf(s.table);
+        gGameState->player = nullptr;
+        if (c.arm < 0) {
+            EXPECT_TRUE(packets.empty()) << c.height << " depth " << c.depth;
+            continue;
+        }
+        ASSERT_EQ(packets.size(), 1u) << c.height;
+        // Corner (arm, 0) on the ground at y 1000, 200 below the eye.
+        const uint32_t xy = packets[0].word(16);
+        EXPECT_NEAR(screenX(xy), 256 + 512 * c.arm / 1000, 1) << c.height << " depth " << c.depth;
+        EXPECT_NEAR(screenY(xy), 192 + 512 * 200 / 1000, 1) << c.height << " depth " << c.depth;
     }
 }
 
