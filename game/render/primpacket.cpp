@@ -34,7 +34,8 @@ void carvePrimBuffers(PrimBuffer* buffers[2]) {
     for (int p = 0; p < 2; ++p) {
         const Addr32 start = memPackAlloc(half > sizeof(PrimBuffer) ? half : sizeof(PrimBuffer));
         buffers[p] = ptr32<PrimBuffer>(start);
-        // 40 bytes short of the block's end, so a writer past its room test still stays inside.
+        // 52 bytes short of the block's end (the header's 12 and 40 more), so a writer past its room test
+        // still stays inside.
         buffers[p]->end = words * 4 >= 40 ? start + words * 4 - 40 : start + 12;
         primBufferReset(buffers[p]);
     }

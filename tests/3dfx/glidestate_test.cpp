@@ -67,6 +67,16 @@ TEST(HardwareReport, CountsPastTheRecordListOnlyItsBoards) {
     EXPECT_EQ(text.find("sub-system #4:"), std::string::npos);
 }
 
+TEST(HardwareReport, TextureUnitCountPastTheRecordListsOnlyItsUnits) {
+    GrHwConfiguration hw = oneBoard(GR_SSTTYPE_VOODOO);
+    hw.SSTs[0].sstBoard.VoodooConfig = {4, 2, 5, FXFALSE, {{1, 2}, {3, 4}}};
+    const std::string text = formatHardwareReport(hw);
+    EXPECT_NE(text.find("\tTMUs present 5:\n\tTMU #0:\n\t\t2 MB RAM\n\t\tRevision: 1\n"
+                        "\tTMU #1:\n\t\t4 MB RAM\n\t\tRevision: 3\n"),
+              std::string::npos);
+    EXPECT_EQ(text.find("TMU #2:"), std::string::npos);
+}
+
 TEST(HardwareReport, FailedQueryIsFatal) {
     glideReset();
     glideSimulateFailure(true, false);

@@ -342,4 +342,38 @@ TEST_F(Translator, DepthTexturedTriangleIsPerspectiveCorrectThenRestoresOneOverW
     EXPECT_EQ(packetVertex(0).tmuvtx[0].oow, 1.0f / 16);
 }
 
+
+// Depths of 32768 and 65535 (past the signed 16-bit range) give the far edge twice the depth of the
+// near corner: along the top edge, the texel coordinate at screen fraction f is 255 f / (2 - f), not
+// the affine 255 f.
+TEST_F(Translator, DepthTexturedTriangleTakesDepthsUnsignedAndInterpolatesInPerspective) {
+    ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_512x384, GR_REFRESH_75Hz, GR_COLORFORMAT_ARGB,
+                             GR_ORIGIN_UPPER_LEFT, 2, 0));
+    constexpr uint16_t kRed = 0xF800, kBlue = 0x001F;
+    std::vector<uint8_t> texels;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const uint16_t c = x < 16 ? kRed : kBlue; // left half red, right half blue
+            texels.push_back(uint8_t(c));
+            texels.push_back(uint8_t(c >> 8));
+        }
+    const Addr32 record = makeTextureRecord(GR_TEXFMT_RGB_565, 0, GR_LOD_32, GR_ASPECT_1x1, texels);
+    grTexDownloadMipMap(GR_TMU0, 0, GR_MIPMAPLEVELMASK_BOTH, ptr32<GrTexInfo>(record));
+    installTextureTable({record});
+
+    PacketBytes d;
+    d.cmd(128, 128, 128, 0xB4).xy(0, 0).uv(0, 0, 0);
+    d.rgb(128, 128, 128).xy(200, 0).uv(255, 0, 0);
+    d.rgb(128, 128, 128).xy(0, 200).uv(0, 255, 0);
+    d.half(32768).half(65535).half(65535).half(0);
+    place({d});
+    walk();
+
+    auto pixel = [](int x, int y) { return glideBackBuffer()[y * glideScreenWidth() + x]; };
+    // f = 0.3: u 45 (affine 76); f = 0.575: u 103 (affine 147, past the red half); f = 0.8: u 170.
+    EXPECT_EQ(pixel(60, 1), kRed);
+    EXPECT_EQ(pixel(115, 1), kRed);
+    EXPECT_EQ(pixel(160, 1), kBlue);
+}
+
 } // namespace

@@ -170,6 +170,34 @@ TEST_F(Geometry, TriangleWithNearSecondVertexStopsEarly) {
     EXPECT_EQ(R.screenZ0, 70500);
 }
 
+TEST_F(Geometry, QuotientThatDoesNotFitWrapsInsteadOfTrapping) {
+    // x x projection = -2^31 over a depth of -1: the quotient wraps to -2^31 and the screen x clamps.
+    R.projection = 1;
+    R.translation[0] = INT32_MIN;
+    R.translation[2] = -1;
+    R.v0 = {0, 0, 0};
+    transformRotTransPers();
+    EXPECT_EQ(screenX(R.screenXY0), -1024);
+    EXPECT_EQ(screenY(R.screenXY0), 192);
+    EXPECT_EQ(R.flags, XFORM_X_RANGE | XFORM_Z_OUTSIDE | XFORM_Z_NEAR | XFORM_SCREEN_X_CLAMP | ANY);
+}
+
+TEST_F(Geometry, TriangleAtDepthZeroIsNotDividedWhenTheNearLimitIsZero) {
+    // With no near limit a depth of 0 passes the test: x and y stay in camera space, the average
+    // depth 0 leaves the depth cue as it was.
+    R.nearLimit = 0;
+    R.depthCue = 1234;
+    R.v0 = {7, -3, 0};
+    R.v1 = {0, 0, 0};
+    R.v2 = {-5, 9, 0};
+    transformRotTransPers3();
+    EXPECT_EQ(R.flags, 0u);
+    EXPECT_EQ(R.screenXY0, packScreenXY(7, -3));
+    EXPECT_EQ(R.screenXY2, packScreenXY(-5, 9));
+    EXPECT_EQ(R.otz, 0);
+    EXPECT_EQ(R.depthCue, 1234);
+}
+
 TEST_F(Geometry, RotationsFloorAndKeepSixteenBitsInPlace) {
     // A quarter turn about z: (x, y) -> (-y, x).
     const int16_t quarter[3][3] = {{0, -4096, 0}, {4096, 0, 0}, {0, 0, 4096}};
