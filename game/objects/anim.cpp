@@ -13,7 +13,8 @@ int32_t lastFrame(int32_t n) {
 }
 
 void frameSounds(Object* obj) {
-    if ((obj->def->flags2() & DEF2_FRAME_SOUNDS) && gObjectServices.soundPlayFrameSounds != nullptr)
+    if (obj->def != nullptr && (obj->def->flags2() & DEF2_FRAME_SOUNDS) &&
+        gObjectServices.soundPlayFrameSounds != nullptr)
         gObjectServices.soundPlayFrameSounds(obj);
 }
 
@@ -68,7 +69,8 @@ uint32_t objectAnimate(Object* obj, int32_t rate) {
 }
 
 int32_t setAnimation(Object* obj, int32_t anim, int32_t frame) {
-    if (anim < 0 || anim >= obj->def->animCount()) return -1;
+    // A record without a type (a restart's pre-init scratch record) has no animation to set.
+    if (obj->def == nullptr || anim < 0 || anim >= obj->def->animCount()) return -1;
     obj->anim = uint8_t(anim);
     obj->flags2 &= ~OBJ2_ANIM_ENDED;
     animSetFrame(obj, frame, 0);

@@ -303,7 +303,6 @@ const int16_t* evalPositionTrack(const KeyTrack* track, int32_t distance, KeyCur
     if (!keyInRange(track, key)) return nullptr;
     const bool forward = distance >= 1;
     if (forward && key == count - 1 && !track->loops()) {
-        cursor->set(int16_t(key), 0);
         copy3(gSharedVector, keyValue(track, key));
         return gSharedVector;
     }

@@ -181,6 +181,21 @@ TEST_F(AnimTest, FrameCountIsMinusOneWithoutAnAnimation) {
     EXPECT_EQ(obj->frame, before);
 }
 
+// A record without a type (the scratch record of a restart's pre-init) has no animations: the
+// animation operations leave it as it is.
+TEST_F(AnimTest, RecordWithoutATypeHasNoAnimationToSet) {
+    gObjectServices.soundPlayFrameSounds = [](Object*) { ++gFrameSounds; };
+    gFrameSounds = 0;
+    Object scratch{};
+    scratch.frame = 2;
+    EXPECT_EQ(setAnimation(&scratch, 0, 1), -1);
+    EXPECT_EQ(scratch.anim, 0);
+    EXPECT_EQ(scratch.frame, 2);
+    animAdvance(&scratch, 1);
+    EXPECT_EQ(scratch.frame, 2);
+    EXPECT_EQ(gFrameSounds, 0);
+}
+
 TEST_F(AnimTest, PointTableEntriesSetById) {
     Object* obj = make();
     PointEntry table[5] = {};

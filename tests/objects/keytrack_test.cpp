@@ -270,6 +270,18 @@ TEST_F(KeyTrackTest, WalkAlongATrackByDistance) {
     EXPECT_EQ(evalPositionTrack(track, 50, nullptr), nullptr);
 }
 
+TEST_F(KeyTrackTest, WalkFromTheLastKeyOfAStoppingTrackGoesNowhere) {
+    const uint32_t t = img.vectorTrack({{10, 0, 0, 0}, {10, 1000, 0, 0}});
+    img.load();
+    // Already on the last key going forward: the last key's value at once, the cursor as it was.
+    KeyCursor c = cursorAt(1, 4);
+    const int16_t* p = evalPositionTrack(img.at<KeyTrack>(t), 100, &c);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[0], 1000);
+    EXPECT_EQ(c.key(), 1);
+    EXPECT_EQ(c.timeWord(), uint16_t(4 << 1));
+}
+
 TEST_F(KeyTrackTest, ObjectKeySetSourcesAndCursors) {
     const uint32_t track = img.vectorTrack({{10, 0, 0, 0}});
     const uint32_t placed = img.keySet(track);
