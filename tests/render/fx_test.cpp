@@ -435,4 +435,23 @@ TEST(FxDraw, FollowParticlesAreRefreshedAndCountedByTheDrawPass) {
     EXPECT_NE(p->flags & FXP_DEAD, 0) << "its life ran out in the draw pass";
 }
 
+// A follow particle freed by its refresh leaves the active list; the particles after it are drawn.
+TEST(FxDraw, AFollowParticleFreedByItsRefreshDoesNotEndThePass) {
+    FxScene s;
+    s.setupCamera();
+    MatrixRecord segs[1]{};
+    segs[0].t[1] = 800;
+    Object obj{};
+    obj.segmentXforms = segs;
+    flatParticle(s.fx, {0, 1000, 0}, nullptr, -1);
+    FxParticle* p = flatParticle(s.fx, {0, 0, 0}, nullptr, 1); // at the head, drawn first
+    p->flags |= FXP_FOLLOW;
+    p->followObject = &obj;
+    fxDrawAll(s.fx, gGameState, s.table);
+    EXPECT_NE(p->flags & FXP_DEAD, 0);
+    const auto packets = packetsOf(s.table);
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0].bucket, 1000 >> 2);
+}
+
 } // namespace
