@@ -656,8 +656,8 @@ void fxDrawAll(FxSystem* fx, GameState* gs, OrderingTable* table) {
             continue;
         }
         if (p->flags & FXP_FOLLOW) {
+            // A particle freed here is on the free list now: go on from its old successor.
             fxUpdateParticle(p, fx);
-            next = fxNext(p);
             if (isDead(p)) {
                 p = next;
                 continue;

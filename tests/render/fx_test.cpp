@@ -416,16 +416,27 @@ TEST(FxDraw, GouraudCommandWritesOneColourAtEachCorner) {
     EXPECT_EQ(packets[0].word(24) & 0xFFFFFF, 0x102030u);
 }
 
+// An object whose segment 0 stands 800 ahead of the test camera, and a particle following it.
+struct Followed {
+    MatrixRecord segs[1]{};
+    Object obj{};
+    Followed() {
+        segs[0].t[1] = 800;
+        obj.segmentXforms = segs;
+    }
+    FxParticle* follower(FxSystem* fx, int16_t life) {
+        FxParticle* p = flatParticle(fx, {0, 0, 0}, nullptr, life);
+        p->flags |= FXP_FOLLOW;
+        p->followObject = &obj;
+        return p;
+    }
+};
+
 TEST(FxDraw, FollowParticlesAreRefreshedAndCountedByTheDrawPass) {
     FxScene s;
     s.setupCamera();
-    MatrixRecord segs[1]{};
-    segs[0].t[1] = 800;
-    Object obj{};
-    obj.segmentXforms = segs;
-    FxParticle* p = flatParticle(s.fx, {0, 0, 0}, nullptr, 2);
-    p->flags |= FXP_FOLLOW;
-    p->followObject = &obj;
+    Followed f;
+    FxParticle* p = f.follower(s.fx, 2);
     fxDrawAll(s.fx, gGameState, s.table);
     EXPECT_EQ(p->position.y, 800);
     EXPECT_EQ(p->life, 1);
@@ -433,6 +444,20 @@ TEST(FxDraw, FollowParticlesAreRefreshedAndCountedByTheDrawPass) {
     EXPECT_EQ(packetsOf(s.table)[0].bucket, 800 >> 2);
     fxDrawAll(s.fx, gGameState, s.table);
     EXPECT_NE(p->flags & FXP_DEAD, 0) << "its life ran out in the draw pass";
+}
+
+// A follow particle freed by its refresh leaves the active list; the particles after it are drawn.
+TEST(FxDraw, AFollowParticleFreedByItsRefreshDoesNotEndThePass) {
+    FxScene s;
+    s.setupCamera();
+    Followed f;
+    flatParticle(s.fx, {0, 1000, 0}, nullptr, -1);
+    FxParticle* p = f.follower(s.fx, 1); // at the head, drawn first
+    fxDrawAll(s.fx, gGameState, s.table);
+    EXPECT_NE(p->flags & FXP_DEAD, 0);
+    const auto packets = packetsOf(s.table);
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0].bucket, 1000 >> 2);
 }
 
 } // namespace
