@@ -14,6 +14,7 @@
 #include "game/objects/object.h"
 #include "game/player/player.h"
 #include "game/render/primpacket.h"
+#include "game/render/renderlists.h"
 #include "support/fakesys.h"
 
 namespace {
@@ -192,6 +193,16 @@ TEST_F(Frame, SkippedStepsFollowFlagsAndModes) {
         playerMovementMode(player) = c.playerMode;
         gameFrame(gGameState);
         EXPECT_EQ(gSteps, without(join(kUpdateSteps, kRenderSteps), c.skipped));
+    }
+}
+
+TEST_F(Frame, RenderClearsTheLightListsCountEveryFrame) {
+    static RenderLists lists{};
+    gGameState->renderLists = &lists;
+    for (int frame = 0; frame < 2; ++frame) {
+        lists.frameWord = 9;
+        gameFrame(gGameState);
+        EXPECT_EQ(lists.frameWord, 0u);
     }
 }
 
