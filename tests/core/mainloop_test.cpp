@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Outro,
 
 struct EndingCase {
     int16_t request;
-    const char* movie;
+    const char* movie; // the movie played, with its skip and hold arguments
 };
 
 class Ending : public MainLoop, public ::testing::WithParamInterface<EndingCase> {};
@@ -239,13 +239,16 @@ TEST_P(Ending, PlaysItsMovieThenLoadsTheRequestedLevel) {
               (std::vector<int32_t>{LOOP_LEAVE_3D, LOOP_PLAY_MOVIE, LOOP_RETURN_3D, LOOP_LOAD_LEVEL}));
     EXPECT_EQ(
         callsStartingWith("moviePlay"),
-        (std::vector<std::string>{std::string("moviePlay D:\\vuz\\movie\\") + GetParam().movie + " 1 0"}));
+        (std::vector<std::string>{std::string("moviePlay D:\\vuz\\movie\\") + GetParam().movie}));
     EXPECT_EQ(gGameState->gameMode, GAME_MODE_PLAY);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Ending,
-                         ::testing::Values(EndingCase{23, "clak1"}, EndingCase{24, "clak2"},
-                                           EndingCase{25, "clak3"}));
+                         ::testing::Values(EndingCase{23, "clak1 1 0"}, EndingCase{24, "clak2 1 0"},
+                                           EndingCase{25, "clak3 1 0"},
+                                           // Another request keeps the index of the last movie
+                                           // played: the logo that ended the boot chain.
+                                           EndingCase{30, "logo 0 4000"}));
 
 TEST_F(MainLoop, QuitRequestEndsTheLoopAfterThePassInWhichItArrives) {
     runUntil(LOOP_PLAY);
