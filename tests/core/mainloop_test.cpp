@@ -142,6 +142,23 @@ TEST_F(MainLoop, MovieSurfaceThatCannotOpenSkipsTheMovie) {
     EXPECT_TRUE(callsStartingWith("moviePlay").empty());
 }
 
+TEST_F(MainLoop, BoardStateIsSavedBeforeTheMovieAndGivenBackAfterTheScreenReopens) {
+    // The board's own screen this time, so that its reopening shows in the trace.
+    loopSetServices({fakeFrameTick, fakeLoadLevel, fakeLoadRelocatable, fakeLoadFont, fakeAudioInit,
+                     fakeAudioStart, fakeVoiceInit, fakeVoiceUpdate, fakeCdClose, fakeOpenMovieWindow,
+                     fakeMoviePlay, glideWindowOpen});
+    runUntil(LOOP_LEAVE_3D);
+    glideTraceEnable(true);
+    runUntil(LOOP_LOAD_LEVEL);
+    std::vector<std::string> screen;
+    for (const std::string& call : glideTrace()) {
+        if (call.rfind("grGlide", 0) == 0 || call.rfind("grSstWin", 0) == 0) screen.push_back(call);
+    }
+    EXPECT_EQ(screen, (std::vector<std::string>{"grGlideGetState()", "grSstWinClose()",
+                                                "grSstWinOpen(0,3,3,0,0,2,0)", "grGlideSetState()"}));
+    glideTraceEnable(false);
+}
+
 TEST_F(MainLoop, The3dScreenThatCannotReopenIsFatal) {
     rec.glideReopens = false;
     try {
