@@ -207,6 +207,22 @@ TEST_F(Frame, RenderClearsTheLightListsCountEveryFrame) {
     }
 }
 
+TEST_F(Frame, ScriptPadsAreClearedBeforeTheUpdateRuns) {
+    static bool clearAtUpdate;
+    clearAtUpdate = false;
+    FrameSteps steps = recordingSteps();
+    steps.playerUpdate = [](GameState* gs) {
+        const PadState zero{};
+        clearAtUpdate = std::memcmp(&gs->scriptPads[0], &zero, sizeof zero) == 0 &&
+                        std::memcmp(&gs->scriptPads[1], &zero, sizeof zero) == 0;
+    };
+    frameSetSteps(steps);
+    for (PadState& pad : gGameState->scriptPads)
+        pad = PadState{1, 2, 3, 4, 5};
+    gameFrame(gGameState);
+    EXPECT_TRUE(clearAtUpdate);
+}
+
 TEST_F(Frame, OneFrameFlagLastsOneFrame) {
     gGameState->stateFlags |= STATE_ONE_FRAME | STATE_FREEZE;
     gameFrame(gGameState);
