@@ -298,6 +298,8 @@ void gameFrame(GameState* gs) {
 void renderFrame(GameState* gs) {
     gs->drawHooks = DrawHooks{emitSegmentPolygons, emitProjectedModel, renderVisibleLeaves, renderBGModels};
     gSteps.animTextures(gs);
+    // The light lists' per-frame count starts again at 0 before the lights are brought up to date.
+    if (gs->renderLists != nullptr) gs->renderLists->frameWord = 0;
     gSteps.visibility(gs);
     gSteps.overlays(gs);
     gSteps.transition(gs);

@@ -14,6 +14,8 @@
 #include "game/objects/object.h"
 #include "game/player/player.h"
 #include "game/render/primpacket.h"
+#include "game/render/renderlists.h"
+#include "game/render/transition.h"
 #include "support/fakesys.h"
 
 namespace {
@@ -195,6 +197,32 @@ TEST_F(Frame, SkippedStepsFollowFlagsAndModes) {
     }
 }
 
+TEST_F(Frame, RenderClearsTheLightListsCountEveryFrame) {
+    static RenderLists lists{};
+    gGameState->renderLists = &lists;
+    for (int frame = 0; frame < 2; ++frame) {
+        lists.frameWord = 9;
+        gameFrame(gGameState);
+        EXPECT_EQ(lists.frameWord, 0u);
+    }
+}
+
+TEST_F(Frame, ScriptPadsAreClearedBeforeTheUpdateRuns) {
+    static bool clearAtUpdate;
+    clearAtUpdate = false;
+    FrameSteps steps = recordingSteps();
+    steps.playerUpdate = [](GameState* gs) {
+        const PadState zero{};
+        clearAtUpdate = std::memcmp(&gs->scriptPads[0], &zero, sizeof zero) == 0 &&
+                        std::memcmp(&gs->scriptPads[1], &zero, sizeof zero) == 0;
+    };
+    frameSetSteps(steps);
+    for (PadState& pad : gGameState->scriptPads)
+        pad = PadState{1, 2, 3, 4, 5};
+    gameFrame(gGameState);
+    EXPECT_TRUE(clearAtUpdate);
+}
+
 TEST_F(Frame, OneFrameFlagLastsOneFrame) {
     gGameState->stateFlags |= STATE_ONE_FRAME | STATE_FREEZE;
     gameFrame(gGameState);
@@ -243,6 +271,28 @@ TEST_F(Frame, ScreenClearTakesTheFarEndWithTheParitysRow) {
     }
 }
 
+TEST_F(Frame, RunningCoverTransitionClearsWithItsOwnPacket) {
+    GameState* gs = gGameState;
+    if (transitionClearPacket == 0) transitionClearPacket = space32::allocStatic(prim::kFlatQuadSize);
+    const std::vector<Addr32>& drawn = recordDrawnPackets();
+    const struct {
+        int16_t type, counter;
+        bool ownClear;
+    } cases[] = {
+        {4, 10, false}, {5, 10, true}, {10, 10, true}, {11, 10, false}, {12, 10, true}, {5, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " counter " << c.counter);
+        gs->transitionType = c.type;
+        gs->transitionCounter = c.counter;
+        gameFrame(gs);
+        ASSERT_EQ(drawn.size(), 1u);
+        const Addr32 clear = c.ownClear ? transitionClearPacket : screenClearPacket;
+        EXPECT_EQ(drawn[0], clear);
+        EXPECT_EQ(rd32(ptr32<uint8_t>(clear, 4) + prim::kSize), c.ownClear ? 0x1Cu : 0x14u);
+    }
+}
+
 TEST_F(Frame, WhiteFlashAndTintAreLinkedAtTheNearEnd) {
     GameState* gs = gGameState;
     for (Addr32& a : flashPackets)
@@ -265,6 +315,7 @@ TEST_F(Frame, WhiteFlashAndTintAreLinkedAtTheNearEnd) {
         EXPECT_TRUE(f[prim::kCode] & prim::kSemi);
     }
     EXPECT_EQ(ptr32<uint8_t>(tintPacket, prim::kFlatQuadSize)[prim::kColour], 200);
+    EXPECT_EQ(rd32(ptr32<uint8_t>(tintPacket, prim::kFlatQuadSize) + prim::kSize), 0x1Cu);
     EXPECT_EQ(gs->gameFlags & GAME_WHITE_FLASH, 0u);
 
     gs->camera->tintCounter = 0;

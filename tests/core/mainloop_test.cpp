@@ -142,6 +142,23 @@ TEST_F(MainLoop, MovieSurfaceThatCannotOpenSkipsTheMovie) {
     EXPECT_TRUE(callsStartingWith("moviePlay").empty());
 }
 
+TEST_F(MainLoop, BoardStateIsSavedBeforeTheMovieAndGivenBackAfterTheScreenReopens) {
+    // The board's own screen this time, so that its reopening shows in the trace.
+    loopSetServices({fakeFrameTick, fakeLoadLevel, fakeLoadRelocatable, fakeLoadFont, fakeAudioInit,
+                     fakeAudioStart, fakeVoiceInit, fakeVoiceUpdate, fakeCdClose, fakeOpenMovieWindow,
+                     fakeMoviePlay, glideWindowOpen});
+    runUntil(LOOP_LEAVE_3D);
+    glideTraceEnable(true);
+    runUntil(LOOP_LOAD_LEVEL);
+    std::vector<std::string> screen;
+    for (const std::string& call : glideTrace()) {
+        if (call.rfind("grGlide", 0) == 0 || call.rfind("grSstWin", 0) == 0) screen.push_back(call);
+    }
+    EXPECT_EQ(screen, (std::vector<std::string>{"grGlideGetState()", "grSstWinClose()",
+                                                "grSstWinOpen(0,3,3,0,0,2,0)", "grGlideSetState()"}));
+    glideTraceEnable(false);
+}
+
 TEST_F(MainLoop, The3dScreenThatCannotReopenIsFatal) {
     rec.glideReopens = false;
     try {
@@ -221,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Outro,
 
 struct EndingCase {
     int16_t request;
-    const char* movie;
+    const char* movie; // the movie played, with its skip and hold arguments
 };
 
 class Ending : public MainLoop, public ::testing::WithParamInterface<EndingCase> {};
@@ -239,13 +256,16 @@ TEST_P(Ending, PlaysItsMovieThenLoadsTheRequestedLevel) {
               (std::vector<int32_t>{LOOP_LEAVE_3D, LOOP_PLAY_MOVIE, LOOP_RETURN_3D, LOOP_LOAD_LEVEL}));
     EXPECT_EQ(
         callsStartingWith("moviePlay"),
-        (std::vector<std::string>{std::string("moviePlay D:\\vuz\\movie\\") + GetParam().movie + " 1 0"}));
+        (std::vector<std::string>{std::string("moviePlay D:\\vuz\\movie\\") + GetParam().movie}));
     EXPECT_EQ(gGameState->gameMode, GAME_MODE_PLAY);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Ending,
-                         ::testing::Values(EndingCase{23, "clak1"}, EndingCase{24, "clak2"},
-                                           EndingCase{25, "clak3"}));
+                         ::testing::Values(EndingCase{23, "clak1 1 0"}, EndingCase{24, "clak2 1 0"},
+                                           EndingCase{25, "clak3 1 0"},
+                                           // Another request keeps the index of the last movie
+                                           // played: the logo that ended the boot chain.
+                                           EndingCase{30, "logo 0 4000"}));
 
 TEST_F(MainLoop, QuitRequestEndsTheLoopAfterThePassInWhichItArrives) {
     runUntil(LOOP_PLAY);
