@@ -176,6 +176,29 @@ TEST(BlendKeyframe, MovesAlongLocalMinusYTurnedByTheHeading) {
     }
 }
 
+TEST(BlendKeyframe, FloorsTheTurnedStepAsTheGeometryEngineDoes) {
+    buildSineTable();
+    // At 45 degrees a step of 10 is (7.07, -7.07): each turned component is shifted down (floored),
+    // so x gains 7 and y loses 8, the same as the local point (0, -10, 0) turned out by aimSegments.
+    Object obj{};
+    obj.pos = SVector{10, 20, 30};
+    obj.rot.z = 512;
+    SVector ahead;
+    aimSegments(&obj, 0, -10, 0, &ahead);
+    EXPECT_EQ(ahead.x, 17);
+    EXPECT_EQ(ahead.y, 12);
+    blendKeyframe(&obj, 10);
+    EXPECT_EQ(obj.pos.x, 17);
+    EXPECT_EQ(obj.pos.y, 12);
+    Object alt{};
+    alt.pos = SVector{10, 20, 30};
+    alt.rot.z = 512;
+    blendKeyframeAlt(&alt, 10);
+    EXPECT_EQ(alt.pos.x, 17);
+    EXPECT_EQ(alt.pos.y, 12);
+    EXPECT_EQ(alt.pos.z, 30);
+}
+
 TEST(AimSegments, TurnsALocalPointOutAndObjectLookAtBringsItBack) {
     buildSineTable();
     Object obj{};
