@@ -199,6 +199,46 @@ TEST(BlendKeyframe, FloorsTheTurnedStepAsTheGeometryEngineDoes) {
     EXPECT_EQ(alt.pos.z, 30);
 }
 
+TEST(ObjectTurnToPoint, TurnsMovesArrivesAndCorrectsAnOvershoot) {
+    buildSineTable();
+    // Heading 0 faces -y. Each case starts at the origin with the given heading.
+    struct Case {
+        const char* what;
+        int16_t heading;
+        SVector target;
+        TurnSpeed speed;
+        int32_t step, options;
+        int32_t result;
+        SVector pos; // where the object ends (x, y)
+        int16_t endHeading, endSpeed;
+    } cases[] = {
+        {"facing, far: one step forward", 0, {0, -1000, 0}, {100, 10, 400}, 64, 0, 66, {0, -100, 0}, 0, 100},
+        {"facing, within a step: arrives", 0, {0, -50, 0}, {100, 10, 400}, 64, 0, 74, {0, -50, 0}, 0, 100},
+        {"behind, within a step: arrives unfacing", 0, {0, 50, 0}, {100, 10, 400}, 10, 0, 10, {0, 50, 0},
+         2048, 100},
+        {"accelerating: doubles, capped by the maximum", 0, {0, -1000, 0}, {30, 10, 50}, 64, 64 | 128, 66,
+         {0, -50, 0}, 0, 50},
+        {"accelerating only once facing", 0, {0, 1000, 0}, {30, 10, 50}, 64, 64 | 128, 2 + 16, {0, -15, 0},
+         128, 15},
+        {"overshoot: back by half, turn again", 0, {0, 300, 0}, {100, 10, 400}, 10, 64, 2 + 16, {0, -50, 0},
+         20, 100},
+    };
+    for (const Case& c : cases) {
+        Object obj{};
+        obj.rot.z = c.heading;
+        TurnSpeed speed = c.speed;
+        EXPECT_EQ(objectTurnToPoint(&obj, c.step, &speed, c.target, c.options), c.result) << c.what;
+        EXPECT_NEAR(obj.pos.x, c.pos.x, 2) << c.what;
+        EXPECT_NEAR(obj.pos.y, c.pos.y, 2) << c.what;
+        EXPECT_EQ(obj.rot.z, c.endHeading) << c.what;
+        EXPECT_EQ(speed.speed, c.endSpeed) << c.what;
+    }
+    Object still{};
+    EXPECT_EQ(objectTurnToPoint(&still, 64, nullptr, SVector{0, 100, 0}, 0), 2) << "no speed record";
+    EXPECT_EQ(still.rot.z, 0);
+    EXPECT_EQ(still.pos.y, 0);
+}
+
 TEST(AimSegments, TurnsALocalPointOutAndObjectLookAtBringsItBack) {
     buildSineTable();
     Object obj{};
