@@ -471,4 +471,52 @@ TEST_F(ServicesTest, PushOutMovesAlongThePushButNeverDown) {
     }
 }
 
+TEST_F(ServicesTest, PushOutFromTerrainMovesSidewaysOnlyOffHighPolygonsAndUpOnlyOffSpecialOnes) {
+    Terrain t(img);
+    // A wall reaching 100 above the object, a plain floor and a special-surface floor at its height.
+    const uint32_t leaf = t.leaf({{{0, 0, 0}, {100, 0, 0}, {0, 0, 100}},
+                                  {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}},
+                                  {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, 0x1}},
+                                 collfix::kBigSphere);
+    t.finish(leaf);
+    const uint32_t def = img.objectDef(0, "pushed__");
+    load();
+    Object* obj = spawn(img.at<ObjectDef>(def));
+    int16_t target[4];
+    obj->pushTarget = target;
+    obj->groundNormal = SVector{0, 0, 4096};
+    struct Case {
+        int polygon;
+        SVector push;
+        SVector moved;
+        int16_t flagWord;
+    } cases[] = {
+        {0, {10, -5, 7}, {10, -5, 0}, 0},   // high: x and y pushed, z never
+        {0, {0, 0, -100}, {0, 0, 0}, 0x1},  // high, pushing against the ground normal
+        {0, {100, 0, -20}, {100, 0, 0}, 0}, // high, mostly sideways: not against the ground
+        {1, {10, -5, 7}, {0, 0, 0}, 0},     // low and plain: nothing
+        {2, {10, -5, 7}, {0, 0, 7}, 0},     // low and special: only upward z
+        {2, {10, -5, -7}, {0, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        obj->pos = SVector{0, 0, 0};
+        for (int16_t& v : target)
+            v = 0;
+        CollisionRecord rec{};
+        rec.self = obj;
+        rec.thisKind = CONTACT_SPHERE;
+        rec.otherKind = CONTACT_TERRAIN;
+        rec.otherPrim = Terrain::polygonAt(img, leaf, c.polygon);
+        rec.push = c.push;
+        obj->collision = &rec;
+        objectPushOut(obj, gGameState);
+        EXPECT_EQ(obj->pos.x, c.moved.x) << "polygon " << c.polygon;
+        EXPECT_EQ(obj->pos.y, c.moved.y) << "polygon " << c.polygon;
+        EXPECT_EQ(obj->pos.z, c.moved.z) << "polygon " << c.polygon;
+        EXPECT_EQ(target[0], c.moved.x) << "the push target gets the sideways push";
+        EXPECT_EQ(target[1], c.moved.y);
+        EXPECT_EQ(target[3], c.flagWord) << "polygon " << c.polygon << " push z " << c.push.z;
+    }
+}
+
 } // namespace
