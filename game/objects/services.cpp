@@ -81,7 +81,8 @@ uint32_t isqrt(uint32_t x) {
 }
 
 uint32_t sqrtFixedFrac(uint32_t x, int32_t f) {
-    return sqrtFixedBits(x, f);
+    // 16 + f / 2 steps of two bits: the input gains f / 2 whole pairs of fraction bits.
+    return sqrtFixedBits(x, f / 2 * 2);
 }
 
 int32_t objectDistance(const Object* a, const Object* b) {

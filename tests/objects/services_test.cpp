@@ -66,6 +66,9 @@ TEST(Roots, FloorTheSquareRoot) {
         EXPECT_EQ(isqrt(c.x), c.root) << c.x;
     EXPECT_EQ(sqrtFixedFrac(2, 2), 2u);     // floor(sqrt(2) * 2)
     EXPECT_EQ(sqrtFixedFrac(1, 24), 4096u); // 1.0 with twelve fraction bits
+    // f / 2 whole steps of two bits: an odd f adds no half step.
+    EXPECT_EQ(sqrtFixedFrac(2, 3), 2u);  // floor(sqrt(2) * 2), not floor(sqrt(2 * 8))
+    EXPECT_EQ(sqrtFixedFrac(16, 1), 4u); // floor(sqrt(16)), not floor(sqrt(32))
 }
 
 TEST(ObjectDistance, IsTheIntegerDistanceWithoutOverflow) {
