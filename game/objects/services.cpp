@@ -81,7 +81,8 @@ uint32_t isqrt(uint32_t x) {
 }
 
 uint32_t sqrtFixedFrac(uint32_t x, int32_t f) {
-    return sqrtFixedBits(x, f);
+    // 16 + f / 2 steps of two bits: the input gains f / 2 whole pairs of fraction bits.
+    return sqrtFixedBits(x, f / 2 * 2);
 }
 
 int32_t objectDistance(const Object* a, const Object* b) {
@@ -101,9 +102,9 @@ int32_t withinRange(uint32_t xyA, int16_t zA, uint32_t xyB, int16_t zB, int32_t 
 
 void blendKeyframe(Object* obj, int32_t d) {
     const int32_t h = objectHeading(obj);
-    // (0, -d) turned by h about z.
+    // (0, -d) turned by h about z, each product shifted down (flooring) as the geometry engine does.
     obj->pos.x = fx::trunc16(obj->pos.x + int32_t((int64_t(d) * rsin(h)) >> 12));
-    obj->pos.y = fx::trunc16(obj->pos.y - int32_t((int64_t(d) * rcos(h)) >> 12));
+    obj->pos.y = fx::trunc16(obj->pos.y + int32_t((-int64_t(d) * rcos(h)) >> 12));
 }
 
 namespace {
@@ -134,9 +135,9 @@ void blendKeyframeAlt(Object* obj, int32_t d) {
     int16_t r[3][3];
     const int16_t a[3] = {obj->rot.x, obj->rot.y, obj->rot.z};
     rotMatrix(a, r);
-    obj->pos.x = fx::trunc16(obj->pos.x - int32_t((int64_t(r[0][1]) * d) >> 12));
-    obj->pos.y = fx::trunc16(obj->pos.y - int32_t((int64_t(r[1][1]) * d) >> 12));
-    obj->pos.z = fx::trunc16(obj->pos.z - int32_t((int64_t(r[2][1]) * d) >> 12));
+    obj->pos.x = fx::trunc16(obj->pos.x + int32_t((int64_t(r[0][1]) * -d) >> 12));
+    obj->pos.y = fx::trunc16(obj->pos.y + int32_t((int64_t(r[1][1]) * -d) >> 12));
+    obj->pos.z = fx::trunc16(obj->pos.z + int32_t((int64_t(r[2][1]) * -d) >> 12));
 }
 
 void aimSegments(const Object* obj, int32_t x, int32_t y, int32_t z, SVector* out) {

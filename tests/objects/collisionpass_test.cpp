@@ -250,6 +250,28 @@ TEST_F(CollisionPassTest, TerrainPassReportsFaceContactsWithTheirPush) {
     }
 }
 
+TEST_F(CollisionPassTest, ANeverSolidPolygonDoesNotShieldTheFloorBehindIt) {
+    // A never-solid sheet 10 above the floor, listed before it: the sphere sinking through both must
+    // still meet the floor (the sheet does not move the sphere it lets through).
+    Terrain t(img);
+    std::vector<Tri> tris = {{{-1000, -1000, 10}, {1000, -1000, 10}, {0, 1000, 10}, TPOLY_NEVER_SOLID}};
+    for (const Tri& f : collfix::floorSquare(-1000, -1000, 1000, 1000, 0))
+        tris.push_back(f);
+    const uint32_t leaf = t.leaf(tris, collfix::kBigSphere);
+    t.finish(leaf);
+    CollisionSphereSpec sphere;
+    sphere.radius = 50;
+    const uint32_t faller =
+        collfix::collidingType(img, kTerrain9, 100, {writeSphereSet(img.w, {sphere}), 0, 0});
+    load();
+    Transforms xf;
+    place(faller, xf, {300, 100, 30}, {300, 100, 100});
+    collideObjectsWithTerrain(list, gGameState);
+    ASSERT_EQ(gHeard.size(), 1u);
+    EXPECT_EQ(gHeard[0].rec.otherPrim, Terrain::polygonAt(img, leaf, 1));
+    EXPECT_EQ(gHeard[0].rec.push.z, 20); // from 30 to one radius above the floor
+}
+
 TEST_F(CollisionPassTest, PassThroughSignalsSpareThePlayersKindsEightAndNine) {
     Terrain t(img);
     t.finish(t.leaf({{{-1000, -1000, 0}, {1000, -1000, 0}, {0, 1000, 0}, TPOLY_CROSSING, true}},

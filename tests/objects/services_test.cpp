@@ -66,6 +66,9 @@ TEST(Roots, FloorTheSquareRoot) {
         EXPECT_EQ(isqrt(c.x), c.root) << c.x;
     EXPECT_EQ(sqrtFixedFrac(2, 2), 2u);     // floor(sqrt(2) * 2)
     EXPECT_EQ(sqrtFixedFrac(1, 24), 4096u); // 1.0 with twelve fraction bits
+    // f / 2 whole steps of two bits: an odd f adds no half step.
+    EXPECT_EQ(sqrtFixedFrac(2, 3), 2u);  // floor(sqrt(2) * 2), not floor(sqrt(2 * 8))
+    EXPECT_EQ(sqrtFixedFrac(16, 1), 4u); // floor(sqrt(16)), not floor(sqrt(32))
 }
 
 TEST(ObjectDistance, IsTheIntegerDistanceWithoutOverflow) {
@@ -174,6 +177,69 @@ TEST(BlendKeyframe, MovesAlongLocalMinusYTurnedByTheHeading) {
         EXPECT_EQ(alt.pos.y, obj.pos.y);
         EXPECT_EQ(alt.pos.z, 30);
     }
+}
+
+TEST(BlendKeyframe, FloorsTheTurnedStepAsTheGeometryEngineDoes) {
+    buildSineTable();
+    // At 45 degrees a step of 10 is (7.07, -7.07): each turned component is shifted down (floored),
+    // so x gains 7 and y loses 8, the same as the local point (0, -10, 0) turned out by aimSegments.
+    Object obj{};
+    obj.pos = SVector{10, 20, 30};
+    obj.rot.z = 512;
+    SVector ahead;
+    aimSegments(&obj, 0, -10, 0, &ahead);
+    EXPECT_EQ(ahead.x, 17);
+    EXPECT_EQ(ahead.y, 12);
+    blendKeyframe(&obj, 10);
+    EXPECT_EQ(obj.pos.x, 17);
+    EXPECT_EQ(obj.pos.y, 12);
+    Object alt{};
+    alt.pos = SVector{10, 20, 30};
+    alt.rot.z = 512;
+    blendKeyframeAlt(&alt, 10);
+    EXPECT_EQ(alt.pos.x, 17);
+    EXPECT_EQ(alt.pos.y, 12);
+    EXPECT_EQ(alt.pos.z, 30);
+}
+
+TEST(ObjectTurnToPoint, TurnsMovesArrivesAndCorrectsAnOvershoot) {
+    buildSineTable();
+    // Heading 0 faces -y. Each case starts at the origin with the given heading.
+    struct Case {
+        const char* what;
+        int16_t heading;
+        SVector target;
+        TurnSpeed speed;
+        int32_t step, options;
+        int32_t result;
+        SVector pos; // where the object ends (x, y)
+        int16_t endHeading, endSpeed;
+    } cases[] = {
+        {"facing, far: one step forward", 0, {0, -1000, 0}, {100, 10, 400}, 64, 0, 66, {0, -100, 0}, 0, 100},
+        {"facing, within a step: arrives", 0, {0, -50, 0}, {100, 10, 400}, 64, 0, 74, {0, -50, 0}, 0, 100},
+        {"behind, within a step: arrives unfacing", 0, {0, 50, 0}, {100, 10, 400}, 10, 0, 10, {0, 50, 0},
+         2048, 100},
+        {"accelerating: doubles, capped by the maximum", 0, {0, -1000, 0}, {30, 10, 50}, 64, 64 | 128, 66,
+         {0, -50, 0}, 0, 50},
+        {"accelerating only once facing", 0, {0, 1000, 0}, {30, 10, 50}, 64, 64 | 128, 2 + 16, {0, -15, 0},
+         128, 15},
+        {"overshoot: back by half, turn again", 0, {0, 300, 0}, {100, 10, 400}, 10, 64, 2 + 16, {0, -50, 0},
+         20, 100},
+    };
+    for (const Case& c : cases) {
+        Object obj{};
+        obj.rot.z = c.heading;
+        TurnSpeed speed = c.speed;
+        EXPECT_EQ(objectTurnToPoint(&obj, c.step, &speed, c.target, c.options), c.result) << c.what;
+        EXPECT_NEAR(obj.pos.x, c.pos.x, 2) << c.what;
+        EXPECT_NEAR(obj.pos.y, c.pos.y, 2) << c.what;
+        EXPECT_EQ(obj.rot.z, c.endHeading) << c.what;
+        EXPECT_EQ(speed.speed, c.endSpeed) << c.what;
+    }
+    Object still{};
+    EXPECT_EQ(objectTurnToPoint(&still, 64, nullptr, SVector{0, 100, 0}, 0), 2) << "no speed record";
+    EXPECT_EQ(still.rot.z, 0);
+    EXPECT_EQ(still.pos.y, 0);
 }
 
 TEST(AimSegments, TurnsALocalPointOutAndObjectLookAtBringsItBack) {
@@ -405,6 +471,54 @@ TEST_F(ServicesTest, PushOutMovesAlongThePushButNeverDown) {
         EXPECT_EQ(obj->pos.z, c.moved.z);
         EXPECT_EQ(target[0], c.moved.x) << "the push target gets the same push";
         EXPECT_EQ(target[2], c.moved.z);
+    }
+}
+
+TEST_F(ServicesTest, PushOutFromTerrainMovesSidewaysOnlyOffHighPolygonsAndUpOnlyOffSpecialOnes) {
+    Terrain t(img);
+    // A wall reaching 100 above the object, a plain floor and a special-surface floor at its height.
+    const uint32_t leaf = t.leaf({{{0, 0, 0}, {100, 0, 0}, {0, 0, 100}},
+                                  {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}},
+                                  {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, 0x1}},
+                                 collfix::kBigSphere);
+    t.finish(leaf);
+    const uint32_t def = img.objectDef(0, "pushed__");
+    load();
+    Object* obj = spawn(img.at<ObjectDef>(def));
+    int16_t target[4];
+    obj->pushTarget = target;
+    obj->groundNormal = SVector{0, 0, 4096};
+    struct Case {
+        int polygon;
+        SVector push;
+        SVector moved;
+        int16_t flagWord;
+    } cases[] = {
+        {0, {10, -5, 7}, {10, -5, 0}, 0},   // high: x and y pushed, z never
+        {0, {0, 0, -100}, {0, 0, 0}, 0x1},  // high, pushing against the ground normal
+        {0, {100, 0, -20}, {100, 0, 0}, 0}, // high, mostly sideways: not against the ground
+        {1, {10, -5, 7}, {0, 0, 0}, 0},     // low and plain: nothing
+        {2, {10, -5, 7}, {0, 0, 7}, 0},     // low and special: only upward z
+        {2, {10, -5, -7}, {0, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        obj->pos = SVector{0, 0, 0};
+        for (int16_t& v : target)
+            v = 0;
+        CollisionRecord rec{};
+        rec.self = obj;
+        rec.thisKind = CONTACT_SPHERE;
+        rec.otherKind = CONTACT_TERRAIN;
+        rec.otherPrim = Terrain::polygonAt(img, leaf, c.polygon);
+        rec.push = c.push;
+        obj->collision = &rec;
+        objectPushOut(obj, gGameState);
+        EXPECT_EQ(obj->pos.x, c.moved.x) << "polygon " << c.polygon;
+        EXPECT_EQ(obj->pos.y, c.moved.y) << "polygon " << c.polygon;
+        EXPECT_EQ(obj->pos.z, c.moved.z) << "polygon " << c.polygon;
+        EXPECT_EQ(target[0], c.moved.x) << "the push target gets the sideways push";
+        EXPECT_EQ(target[1], c.moved.y);
+        EXPECT_EQ(target[3], c.flagWord) << "polygon " << c.polygon << " push z " << c.push.z;
     }
 }
 
