@@ -23,7 +23,7 @@ struct Model;
 struct Object;
 
 namespace coll {
-inline constexpr uint32_t kWorldNormals = world::kCollisionNormals;
+inline constexpr uint32_t kWorldNormals = world::kNormals;
 inline constexpr uint32_t kNormalBytes = world::kNormalBytes;
 inline constexpr uint32_t kPolyNormal = world::kPolyCollision; // then the three edge normals
 inline constexpr uint32_t kPolyEdges = world::kPolyCollision + 2;

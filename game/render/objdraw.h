@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/render/geometry.h"
+#include "game/render/worldtree.h"
 
 struct GameState;
 struct LevelHeader;
@@ -39,8 +40,8 @@ inline constexpr uint32_t kBytes = 64;
 inline constexpr uint32_t kLightBlockLightSets = 4;
 // The world record's pointers that object drawing reads: its vertex array and its normal table.
 inline constexpr uint32_t kWorldVertices = 36;
-inline constexpr uint32_t kWorldNormals = 44;
-inline constexpr uint32_t kWorldNormalBytes = 8;
+inline constexpr uint32_t kWorldNormals = world::kNormals;
+inline constexpr uint32_t kWorldNormalBytes = world::kNormalBytes;
 inline constexpr uint32_t kWorldVertexBytes = 12;
 
 void drawInstances(GameState* gameState, OrderingTable* orderingTable);

@@ -312,7 +312,7 @@ const char* worldTreeValidate(Addr32 worldTree, Addr32 image, uint32_t bytes) {
     if (!inside(worldTree, kWorldTreeBytes)) return "world tree outside the image";
     const uint8_t* wt = ptr32<uint8_t>(worldTree, kWorldTreeBytes);
     const Addr32 vertices = rd32(wt + kVertices);
-    const Addr32 normals = rd32(wt + kCollisionNormals);
+    const Addr32 normals = rd32(wt + kNormals);
     // Each node is reached once in a tree; more visits than the image has room for nodes means a loop.
     const uint32_t maxNodes = bytes / kNodeBytes;
     for (const uint32_t rootField : {kDrawRoot, kInstanceRoot}) {

@@ -22,9 +22,8 @@ namespace world {
 // WorldTree.
 inline constexpr uint32_t kDrawRoot = 0;     // u32 root TreeNode of the drawing tree
 inline constexpr uint32_t kVertices = 36;    // u32 WorldVertex array
-inline constexpr uint32_t kCollisionNormals = 40; // u32 collision normal table (8 bytes an entry), 0 none
+inline constexpr uint32_t kNormals = 44;     // u32 the world's normal table (8 bytes an entry), 0 none
 inline constexpr uint32_t kNormalBytes = 8;
-inline constexpr uint32_t kObjectWord = 44;  // u32 read by object drawing
 inline constexpr uint32_t kInstanceRoot = 52; // u32 root TreeNode of the instance tree, 0 none
 inline constexpr uint32_t kWorldTreeBytes = 56;
 

@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "game/render/worldtree.h"
+
 namespace {
 
-constexpr uint32_t kWorldNormals = 40;
+constexpr uint32_t kWorldNormals = world::kNormals;
 constexpr uint32_t kModelCollision = 12;
 
 Vec3i16 unit(double x, double y, double z) {
