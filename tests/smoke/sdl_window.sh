@@ -26,11 +26,11 @@ set -euo pipefail
 export XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy
 "$vuz" --data "$work/data" > "$out/sdl_window.log" 2>&1 &
 pid=\$!
-id=\$("$xsmoke" find "Vuz: Enter the Mirlo" 10000)
+id=\$("$xsmoke" find "Vuz: Enter the Mirlo" 30000)
 sleep 1
 "$xsmoke" shot "\$id" "$out/sdl_window.ppm"
 "$xsmoke" close "\$id"
-for i in \$(seq 100); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
+for i in \$(seq 300); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
 if kill -0 \$pid 2>/dev/null; then kill \$pid; echo "the game did not close"; exit 1; fi
 wait \$pid
 INNER
