@@ -275,7 +275,8 @@ void loadLevel(const char* levelImagePath, const char* texturePackPath, GameStat
     hudInit();
     const Addr32 image = loadRelocatable(levelImagePath);
     gs->levelHeader = reinterpret_cast<LevelHeader*>(ptr32<uint8_t>(image));
-    validateLevel(levelImagePath, image, gMemPack.lastSize);
+    // The arena gave the relocation header back: the image ends at its next free byte.
+    validateLevel(levelImagePath, image, gMemPack.marks[gMemPack.level].next - image);
     if (gs->levelExitRequest == 2) {
         if (const Addr32 theme = levelPointer(gs, lvh::kTheme))
             std::memcpy(ptr32<char>(theme, 8), "credits_", 8);

@@ -31,6 +31,7 @@
 #include "support/fakesys.h"
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/demodata.h"
+#include "tools/lib/imagewriter.h"
 
 namespace {
 
@@ -159,6 +160,26 @@ TEST_F(LevelLoad, EndOfGameRequestRenamesTheTheme) {
     load(demoLevelSpec());
     const Addr32 theme = rd32(reinterpret_cast<const uint8_t*>(gGameState->levelHeader) + lvh::kTheme);
     EXPECT_EQ(std::string(ptr32<char>(theme, 8), 8), "credits_");
+}
+
+TEST_F(LevelLoad, RefusesAnImageShorterThanItsLevelHeader) {
+    // The file is longer than a level header (its relocation header makes up the difference), but
+    // once the header is given back the image itself holds only 100 bytes.
+    ImageWriter w;
+    w.place(100);
+    const std::string dfx = (dir.path() / "short.dfx").string();
+    const std::string vfx = (dir.path() / "level.vfx").string();
+    ASSERT_TRUE(writeFileBytes(dfx, w.file()));
+    ASSERT_TRUE(writeFileBytes(vfx, demoTexturePackFile()));
+    memPackPush();
+    fatalSetTrap(throwOnFatal);
+    try {
+        loadLevel(dfx.c_str(), vfx.c_str(), gGameState);
+        ADD_FAILURE() << "a 100-byte level image was accepted";
+    } catch (const FatalExit& f) {
+        EXPECT_EQ(std::string(f.what()), "Unable to load " + dfx + ".");
+    }
+    fatalSetTrap(nullptr);
 }
 
 TEST_F(LevelLoad, LevelFromTheHubWaitsForAHintUnlessBonusOrBoss) {
