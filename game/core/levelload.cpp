@@ -220,6 +220,10 @@ void validateLevel(const char* path, Addr32 image, uint32_t bytes) {
     if (bytes < lvh::kBytes) fault = "the image is shorter than its level header";
     const Addr32 world = fault == nullptr ? rd32(ptr32<uint8_t>(image, lvh::kBytes) + lvh::kWorld) : 0;
     if (fault == nullptr && world != 0) fault = worldTreeValidate(world, image, bytes);
+    // The fog table is rebuilt in place at every load: all of it must lie in the image.
+    const Addr32 fog = fault == nullptr ? rd32(ptr32<uint8_t>(image, lvh::kBytes) + lvh::kFogTable) : 0;
+    if (fog != 0 && (fog % 2 != 0 || uint64_t(fog) + 2 * kFogTableEntries > uint64_t(image) + bytes))
+        fault = "the fog table does not lie in the image";
     if (fault == nullptr) fault = bgModelsValidate(level, image, bytes);
     if (fault == nullptr) fault = levelAnimValidate(level, image, bytes);
     if (fault != nullptr) {

@@ -182,6 +182,27 @@ TEST_F(LevelLoad, RefusesAnImageShorterThanItsLevelHeader) {
     fatalSetTrap(nullptr);
 }
 
+TEST_F(LevelLoad, RefusesAFogTableThatRunsPastTheImage) {
+    // The load rebuilds the whole fog table in place, so all of it must lie in the level's image.
+    std::vector<uint8_t> file = levelImageFile(demoLevelSpec());
+    const uint32_t header = uint32_t(relocatableHeaderBytes(rd32(file.data())));
+    const uint32_t imageBytes = uint32_t(file.size()) - header;
+    wr32(file.data() + header + lvh::kFogTable, imageBytes - 4); // its last word
+    const std::string dfx = (dir.path() / "fog.dfx").string();
+    const std::string vfx = (dir.path() / "level.vfx").string();
+    ASSERT_TRUE(writeFileBytes(dfx, file));
+    ASSERT_TRUE(writeFileBytes(vfx, demoTexturePackFile()));
+    memPackPush();
+    fatalSetTrap(throwOnFatal);
+    try {
+        loadLevel(dfx.c_str(), vfx.c_str(), gGameState);
+        ADD_FAILURE() << "a fog table past the image's end was accepted";
+    } catch (const FatalExit& f) {
+        EXPECT_EQ(std::string(f.what()), "Unable to load " + dfx + ".");
+    }
+    fatalSetTrap(nullptr);
+}
+
 TEST_F(LevelLoad, LevelFromTheHubWaitsForAHintUnlessBonusOrBoss) {
     const struct {
         uint8_t previous, current;
