@@ -344,7 +344,8 @@ void loadLevel(const char* levelImagePath, const char* texturePackPath, GameStat
     fogFadeUpdate(gs->levelHeader);
     lightListsInit(gs->renderLists);
     setAmbientFromLevel(gs->levelHeader);
-    camera->heightWords[0] = camera->heightWords[1] = camera->position.z;
+    // The start height, whatever the intro object has done with the camera since.
+    camera->heightWords[0] = camera->heightWords[1] = rdI16(start + 4);
     collisionMargin = rdI32(levelField(gs, lvh::kMarginLess8)) + 8;
     gs->noBackground = 0;
     signalResetAll();

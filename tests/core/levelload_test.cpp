@@ -5,6 +5,7 @@
 #include "platform/sys/window.h"
 #include "game/3dfx/glidestate.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -137,6 +138,51 @@ TEST_F(LevelLoad, SpawnsTheIntroObjectAndPlacesThePlayerAndCamera) {
     EXPECT_EQ(gTransformRegs.farColor[0], 64);
     // First load: no hint screen, the hint index stays.
     EXPECT_EQ(gs->hintIndex, 0);
+}
+
+void introMovesTheCamera(Object*, GameState* gs) {
+    gs->camera->position.z = 1234;
+}
+
+// The level file with its "intro___" type bound to the script of that name: the type's script-name
+// field (ObjectDef +32) points at its own name and is listed for relocation.
+std::vector<uint8_t> withIntroScript(std::vector<uint8_t> file) {
+    const uint32_t count = rd32(file.data());
+    const uint32_t header = uint32_t(relocatableHeaderBytes(count));
+    EXPECT_EQ(relocatableHeaderBytes(count + 1), header);
+    uint8_t* image = file.data() + header;
+    const std::string name = "intro___";
+    const auto found = std::search(file.begin() + header, file.end(), name.begin(), name.end());
+    EXPECT_NE(found, file.end());
+    const uint32_t nameAt = uint32_t(found - file.begin()) - header;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t field = rd32(file.data() + 4 + 4 * i);
+        if (field < 36 || rd32(image + field) != nameAt) continue;
+        const uint32_t def = field - 36; // the object-name field
+        wr32(image + def + 32, nameAt);
+        wr32(file.data() + 4 + 4 * count, def + 32);
+        wr32(file.data(), count + 1);
+        return file;
+    }
+    ADD_FAILURE() << "no ObjectDef names intro___";
+    return file;
+}
+
+TEST_F(LevelLoad, CameraHeightWordsTakeTheStartHeightEvenWhenTheIntroMovesTheCamera) {
+    static const ObjectScript rows[] = {{"intro___", nullptr, introMovesTheCamera, nullptr, nullptr}, {}};
+    objectScriptsInstall(rows);
+    LevelSpec spec = demoLevelSpec();
+    spec.start[2] = 300;
+    const std::string dfx = (dir.path() / "level.dfx").string();
+    const std::string vfx = (dir.path() / "level.vfx").string();
+    ASSERT_TRUE(writeFileBytes(dfx, withIntroScript(levelImageFile(spec))));
+    ASSERT_TRUE(writeFileBytes(vfx, demoTexturePackFile()));
+    memPackPush();
+    loadLevel(dfx.c_str(), vfx.c_str(), gGameState);
+    ASSERT_EQ(gCamera.position.z, 1234); // the intro ran after the camera was placed
+    EXPECT_EQ(gCamera.heightWords[0], 300);
+    EXPECT_EQ(gCamera.heightWords[1], 300);
+    objectScriptsInstall(nullptr);
 }
 
 TEST_F(LevelLoad, LevelWithoutPlayerHoldsIt) {
