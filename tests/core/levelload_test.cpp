@@ -100,13 +100,26 @@ class LevelLoad : public ::testing::Test {
         sysSetBackend(nullptr);
     }
 
-    void load(const LevelSpec& spec) {
-        const std::string dfx = (dir.path() / "level.dfx").string();
+    std::string levelPath() const { return (dir.path() / "level.dfx").string(); }
+    // Loads a level from the bytes of its image file, with the demo texture pack.
+    void loadImage(const std::vector<uint8_t>& image) {
         const std::string vfx = (dir.path() / "level.vfx").string();
-        ASSERT_TRUE(writeFileBytes(dfx, levelImageFile(spec)));
+        ASSERT_TRUE(writeFileBytes(levelPath(), image));
         ASSERT_TRUE(writeFileBytes(vfx, demoTexturePackFile()));
         memPackPush();
-        loadLevel(dfx.c_str(), vfx.c_str(), gGameState);
+        loadLevel(levelPath().c_str(), vfx.c_str(), gGameState);
+    }
+    void load(const LevelSpec& spec) { loadImage(levelImageFile(spec)); }
+    // A load that must end with the loader's message naming the level file.
+    void expectRefused(const std::vector<uint8_t>& image) {
+        fatalSetTrap(throwOnFatal);
+        try {
+            loadImage(image);
+            ADD_FAILURE() << "the level was accepted";
+        } catch (const FatalExit& f) {
+            EXPECT_EQ(std::string(f.what()), "Unable to load " + levelPath() + ".");
+        }
+        fatalSetTrap(nullptr);
     }
 
     static std::vector<std::string> activeNames() {
@@ -173,12 +186,7 @@ TEST_F(LevelLoad, CameraHeightWordsTakeTheStartHeightEvenWhenTheIntroMovesTheCam
     objectScriptsInstall(rows);
     LevelSpec spec = demoLevelSpec();
     spec.start[2] = 300;
-    const std::string dfx = (dir.path() / "level.dfx").string();
-    const std::string vfx = (dir.path() / "level.vfx").string();
-    ASSERT_TRUE(writeFileBytes(dfx, withIntroScript(levelImageFile(spec))));
-    ASSERT_TRUE(writeFileBytes(vfx, demoTexturePackFile()));
-    memPackPush();
-    loadLevel(dfx.c_str(), vfx.c_str(), gGameState);
+    loadImage(withIntroScript(levelImageFile(spec)));
     ASSERT_EQ(gCamera.position.z, 1234); // the intro ran after the camera was placed
     EXPECT_EQ(gCamera.heightWords[0], 300);
     EXPECT_EQ(gCamera.heightWords[1], 300);
@@ -213,19 +221,7 @@ TEST_F(LevelLoad, RefusesAnImageShorterThanItsLevelHeader) {
     // once the header is given back the image itself holds only 100 bytes.
     ImageWriter w;
     w.place(100);
-    const std::string dfx = (dir.path() / "short.dfx").string();
-    const std::string vfx = (dir.path() / "level.vfx").string();
-    ASSERT_TRUE(writeFileBytes(dfx, w.file()));
-    ASSERT_TRUE(writeFileBytes(vfx, demoTexturePackFile()));
-    memPackPush();
-    fatalSetTrap(throwOnFatal);
-    try {
-        loadLevel(dfx.c_str(), vfx.c_str(), gGameState);
-        ADD_FAILURE() << "a 100-byte level image was accepted";
-    } catch (const FatalExit& f) {
-        EXPECT_EQ(std::string(f.what()), "Unable to load " + dfx + ".");
-    }
-    fatalSetTrap(nullptr);
+    expectRefused(w.file());
 }
 
 TEST_F(LevelLoad, RefusesAFogTableThatRunsPastTheImage) {
@@ -234,19 +230,7 @@ TEST_F(LevelLoad, RefusesAFogTableThatRunsPastTheImage) {
     const uint32_t header = uint32_t(relocatableHeaderBytes(rd32(file.data())));
     const uint32_t imageBytes = uint32_t(file.size()) - header;
     wr32(file.data() + header + lvh::kFogTable, imageBytes - 4); // its last word
-    const std::string dfx = (dir.path() / "fog.dfx").string();
-    const std::string vfx = (dir.path() / "level.vfx").string();
-    ASSERT_TRUE(writeFileBytes(dfx, file));
-    ASSERT_TRUE(writeFileBytes(vfx, demoTexturePackFile()));
-    memPackPush();
-    fatalSetTrap(throwOnFatal);
-    try {
-        loadLevel(dfx.c_str(), vfx.c_str(), gGameState);
-        ADD_FAILURE() << "a fog table past the image's end was accepted";
-    } catch (const FatalExit& f) {
-        EXPECT_EQ(std::string(f.what()), "Unable to load " + dfx + ".");
-    }
-    fatalSetTrap(nullptr);
+    expectRefused(file);
 }
 
 TEST_F(LevelLoad, LevelFromTheHubWaitsForAHintUnlessBonusOrBoss) {
