@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/camera/camera.h"
@@ -26,7 +27,10 @@
 #include "game/objects/script.h"
 #include "game/player/player.h"
 #include "game/render/geometry.h"
+#include "game/render/hud.h"
 #include "game/render/primpacket.h"
+#include "game/render/transition.h"
+#include "game/render/worldtree.h"
 #include "platform/glide/glide.h"
 #include "platform/headless/headless.h"
 #include "support/fakesys.h"
@@ -191,6 +195,80 @@ TEST_F(LevelLoad, CameraHeightWordsTakeTheStartHeightEvenWhenTheIntroMovesTheCam
     EXPECT_EQ(gCamera.heightWords[0], 300);
     EXPECT_EQ(gCamera.heightWords[1], 300);
     objectScriptsInstall(nullptr);
+}
+
+// The screen corners of a flat packet: i16 x, y pairs from byte 12.
+std::vector<std::pair<int16_t, int16_t>> corners(Addr32 packet, int n) {
+    const uint8_t* p = ptr32<uint8_t>(packet, 12 + 4 * uint32_t(n));
+    std::vector<std::pair<int16_t, int16_t>> xy;
+    for (int i = 0; i < n; ++i)
+        xy.emplace_back(rdI16(p + 12 + 4 * i), rdI16(p + 14 + 4 * i));
+    return xy;
+}
+// Word 0, then r, g, b and the command byte.
+std::vector<uint32_t> head(Addr32 packet) {
+    const uint8_t* p = ptr32<uint8_t>(packet, 12);
+    return {rd32(p), p[8], p[9], p[10], p[11]};
+}
+
+TEST_F(LevelLoad, ResetsTheLevelStateAndWritesTheStaticPackets) {
+    GameState* gs = gGameState;
+    gs->stateFlags |= STATE_FORCE_LEVEL_2;
+    gs->cheatFlags = 0xFF;
+    gs->gameFlags = 0x1234;
+    gs->levelTime = 99;
+    gs->frameCount = 77;
+    gs->endingRequest = 1;
+    gs->cameraDistance = 3;
+    gs->objectCullDistance = 1;
+    gs->noBackground = 1;
+    gs->transitionType = 4;
+    LevelSpec spec = demoLevelSpec();
+    load(spec);
+
+    EXPECT_EQ(gs->currentLevel, 2);
+    EXPECT_EQ(gs->cheatFlags, 0xFFu & ~0x82u);
+    EXPECT_EQ(gs->gameFlags, 0u);
+    EXPECT_EQ(gs->levelTime, 0u);
+    EXPECT_EQ(gs->frameCount, 0u);
+    EXPECT_EQ(gs->endingRequest, 0);
+    EXPECT_EQ(gs->cameraDistance, 10);
+    EXPECT_EQ(gs->objectCullDistance, 4000);
+    EXPECT_EQ(gs->noBackground, 0);
+    EXPECT_EQ(gs->transitionType, 0);
+    EXPECT_EQ(gs->transitionLength, 30);
+    EXPECT_EQ(collisionMargin, 0 + 8); // the demo level's margin word is 0
+
+    const uint8_t* clear = spec.clearColour;
+    EXPECT_EQ(head(transitionClearPacket), (std::vector<uint32_t>{6, clear[0], clear[1], clear[2], 0x28}));
+    EXPECT_EQ(head(tintPacket), (std::vector<uint32_t>{6, 0, 0, 0, 0x28}));
+    using XY = std::vector<std::pair<int16_t, int16_t>>;
+    EXPECT_EQ(corners(tintPacket, 4), (XY{{0, 0}, {512, 0}, {0, 384}, {512, 384}}));
+    for (Addr32 flash : flashPackets)
+        EXPECT_EQ(head(flash), (std::vector<uint32_t>{5, 255, 255, 255, 0x20}));
+    // The two white triangles share the diagonal and cover the screen.
+    EXPECT_EQ(corners(flashPackets[0], 3), (XY{{0, 0}, {512, 0}, {512, 384}}));
+    EXPECT_EQ(corners(flashPackets[1], 3), (XY{{0, 0}, {512, 384}, {0, 384}}));
+}
+
+TEST_F(LevelLoad, LevelWithoutHudDisablesItsItems) {
+    const struct {
+        uint32_t levelFlags;
+        uint8_t level;
+        bool itemZeroDisabled, othersDisabled;
+    } cases[] = {{0x4, 5, false, true}, {0x4, kNoLevel, true, true}, {0, kNoLevel, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.levelFlags << " level " << int(c.level));
+        memPackInit();
+        gGameState->levelHeader = nullptr; // each case is a first load
+        gGameState->currentLevel = c.level;
+        LevelSpec spec = demoLevelSpec();
+        spec.levelFlags = c.levelFlags;
+        load(spec);
+        EXPECT_EQ(gHudItems[0].state == HUD_DISABLED, c.itemZeroDisabled);
+        for (int item = 1; item <= 6; ++item)
+            EXPECT_EQ(gHudItems[item].state == HUD_DISABLED, c.othersDisabled) << item;
+    }
 }
 
 TEST_F(LevelLoad, LevelWithoutPlayerHoldsIt) {
