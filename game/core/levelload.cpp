@@ -220,6 +220,10 @@ void validateLevel(const char* path, Addr32 image, uint32_t bytes) {
     if (bytes < lvh::kBytes) fault = "the image is shorter than its level header";
     const Addr32 world = fault == nullptr ? rd32(ptr32<uint8_t>(image, lvh::kBytes) + lvh::kWorld) : 0;
     if (fault == nullptr && world != 0) fault = worldTreeValidate(world, image, bytes);
+    // The fog table is rebuilt in place at every load: all of it must lie in the image.
+    const Addr32 fog = fault == nullptr ? rd32(ptr32<uint8_t>(image, lvh::kBytes) + lvh::kFogTable) : 0;
+    if (fog != 0 && (fog % 2 != 0 || uint64_t(fog) + 2 * kFogTableEntries > uint64_t(image) + bytes))
+        fault = "the fog table does not lie in the image";
     if (fault == nullptr) fault = bgModelsValidate(level, image, bytes);
     if (fault == nullptr) fault = levelAnimValidate(level, image, bytes);
     if (fault != nullptr) {
@@ -275,7 +279,8 @@ void loadLevel(const char* levelImagePath, const char* texturePackPath, GameStat
     hudInit();
     const Addr32 image = loadRelocatable(levelImagePath);
     gs->levelHeader = reinterpret_cast<LevelHeader*>(ptr32<uint8_t>(image));
-    validateLevel(levelImagePath, image, gMemPack.lastSize);
+    // The arena gave the relocation header back: the image ends at its next free byte.
+    validateLevel(levelImagePath, image, gMemPack.marks[gMemPack.level].next - image);
     if (gs->levelExitRequest == 2) {
         if (const Addr32 theme = levelPointer(gs, lvh::kTheme))
             std::memcpy(ptr32<char>(theme, 8), "credits_", 8);
@@ -339,7 +344,8 @@ void loadLevel(const char* levelImagePath, const char* texturePackPath, GameStat
     fogFadeUpdate(gs->levelHeader);
     lightListsInit(gs->renderLists);
     setAmbientFromLevel(gs->levelHeader);
-    camera->heightWords[0] = camera->heightWords[1] = camera->position.z;
+    // The start height, whatever the intro object has done with the camera since.
+    camera->heightWords[0] = camera->heightWords[1] = rdI16(start + 4);
     collisionMargin = rdI32(levelField(gs, lvh::kMarginLess8)) + 8;
     gs->noBackground = 0;
     signalResetAll();

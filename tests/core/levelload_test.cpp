@@ -5,9 +5,11 @@
 #include "platform/sys/window.h"
 #include "game/3dfx/glidestate.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/camera/camera.h"
@@ -25,12 +27,16 @@
 #include "game/objects/script.h"
 #include "game/player/player.h"
 #include "game/render/geometry.h"
+#include "game/render/hud.h"
 #include "game/render/primpacket.h"
+#include "game/render/transition.h"
+#include "game/render/worldtree.h"
 #include "platform/glide/glide.h"
 #include "platform/headless/headless.h"
 #include "support/fakesys.h"
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/demodata.h"
+#include "tools/lib/imagewriter.h"
 
 namespace {
 
@@ -98,13 +104,26 @@ class LevelLoad : public ::testing::Test {
         sysSetBackend(nullptr);
     }
 
-    void load(const LevelSpec& spec) {
-        const std::string dfx = (dir.path() / "level.dfx").string();
+    std::string levelPath() const { return (dir.path() / "level.dfx").string(); }
+    // Loads a level from the bytes of its image file, with the demo texture pack.
+    void loadImage(const std::vector<uint8_t>& image) {
         const std::string vfx = (dir.path() / "level.vfx").string();
-        ASSERT_TRUE(writeFileBytes(dfx, levelImageFile(spec)));
+        ASSERT_TRUE(writeFileBytes(levelPath(), image));
         ASSERT_TRUE(writeFileBytes(vfx, demoTexturePackFile()));
         memPackPush();
-        loadLevel(dfx.c_str(), vfx.c_str(), gGameState);
+        loadLevel(levelPath().c_str(), vfx.c_str(), gGameState);
+    }
+    void load(const LevelSpec& spec) { loadImage(levelImageFile(spec)); }
+    // A load that must end with the loader's message naming the level file.
+    void expectRefused(const std::vector<uint8_t>& image) {
+        fatalSetTrap(throwOnFatal);
+        try {
+            loadImage(image);
+            ADD_FAILURE() << "the level was accepted";
+        } catch (const FatalExit& f) {
+            EXPECT_EQ(std::string(f.what()), "Unable to load " + levelPath() + ".");
+        }
+        fatalSetTrap(nullptr);
     }
 
     static std::vector<std::string> activeNames() {
@@ -138,6 +157,120 @@ TEST_F(LevelLoad, SpawnsTheIntroObjectAndPlacesThePlayerAndCamera) {
     EXPECT_EQ(gs->hintIndex, 0);
 }
 
+void introMovesTheCamera(Object*, GameState* gs) {
+    gs->camera->position.z = 1234;
+}
+
+// The level file with its "intro___" type bound to the script of that name: the type's script-name
+// field (ObjectDef +32) points at its own name and is listed for relocation.
+std::vector<uint8_t> withIntroScript(std::vector<uint8_t> file) {
+    const uint32_t count = rd32(file.data());
+    const uint32_t header = uint32_t(relocatableHeaderBytes(count));
+    EXPECT_EQ(relocatableHeaderBytes(count + 1), header);
+    uint8_t* image = file.data() + header;
+    const std::string name = "intro___";
+    const auto found = std::search(file.begin() + header, file.end(), name.begin(), name.end());
+    EXPECT_NE(found, file.end());
+    const uint32_t nameAt = uint32_t(found - file.begin()) - header;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t field = rd32(file.data() + 4 + 4 * i);
+        if (field < 36 || rd32(image + field) != nameAt) continue;
+        const uint32_t def = field - 36; // the object-name field
+        wr32(image + def + 32, nameAt);
+        wr32(file.data() + 4 + 4 * count, def + 32);
+        wr32(file.data(), count + 1);
+        return file;
+    }
+    ADD_FAILURE() << "no ObjectDef names intro___";
+    return file;
+}
+
+TEST_F(LevelLoad, CameraHeightWordsTakeTheStartHeightEvenWhenTheIntroMovesTheCamera) {
+    static const ObjectScript rows[] = {{"intro___", nullptr, introMovesTheCamera, nullptr, nullptr}, {}};
+    objectScriptsInstall(rows);
+    LevelSpec spec = demoLevelSpec();
+    spec.start[2] = 300;
+    loadImage(withIntroScript(levelImageFile(spec)));
+    ASSERT_EQ(gCamera.position.z, 1234); // the intro ran after the camera was placed
+    EXPECT_EQ(gCamera.heightWords[0], 300);
+    EXPECT_EQ(gCamera.heightWords[1], 300);
+    objectScriptsInstall(nullptr);
+}
+
+// The screen corners of a flat packet: i16 x, y pairs from byte 12.
+std::vector<std::pair<int16_t, int16_t>> corners(Addr32 packet, int n) {
+    const uint8_t* p = ptr32<uint8_t>(packet, 12 + 4 * uint32_t(n));
+    std::vector<std::pair<int16_t, int16_t>> xy;
+    for (int i = 0; i < n; ++i)
+        xy.emplace_back(rdI16(p + 12 + 4 * i), rdI16(p + 14 + 4 * i));
+    return xy;
+}
+// Word 0, then r, g, b and the command byte.
+std::vector<uint32_t> head(Addr32 packet) {
+    const uint8_t* p = ptr32<uint8_t>(packet, 12);
+    return {rd32(p), p[8], p[9], p[10], p[11]};
+}
+
+TEST_F(LevelLoad, ResetsTheLevelStateAndWritesTheStaticPackets) {
+    GameState* gs = gGameState;
+    gs->stateFlags |= STATE_FORCE_LEVEL_2;
+    gs->cheatFlags = 0xFF;
+    gs->gameFlags = 0x1234;
+    gs->levelTime = 99;
+    gs->frameCount = 77;
+    gs->endingRequest = 1;
+    gs->cameraDistance = 3;
+    gs->objectCullDistance = 1;
+    gs->noBackground = 1;
+    gs->transitionType = 4;
+    LevelSpec spec = demoLevelSpec();
+    load(spec);
+
+    EXPECT_EQ(gs->currentLevel, 2);
+    EXPECT_EQ(gs->cheatFlags, 0xFFu & ~0x82u);
+    EXPECT_EQ(gs->gameFlags, 0u);
+    EXPECT_EQ(gs->levelTime, 0u);
+    EXPECT_EQ(gs->frameCount, 0u);
+    EXPECT_EQ(gs->endingRequest, 0);
+    EXPECT_EQ(gs->cameraDistance, 10);
+    EXPECT_EQ(gs->objectCullDistance, 4000);
+    EXPECT_EQ(gs->noBackground, 0);
+    EXPECT_EQ(gs->transitionType, 0);
+    EXPECT_EQ(gs->transitionLength, 30);
+    EXPECT_EQ(collisionMargin, 0 + 8); // the demo level's margin word is 0
+
+    const uint8_t* clear = spec.clearColour;
+    EXPECT_EQ(head(transitionClearPacket), (std::vector<uint32_t>{6, clear[0], clear[1], clear[2], 0x28}));
+    EXPECT_EQ(head(tintPacket), (std::vector<uint32_t>{6, 0, 0, 0, 0x28}));
+    using XY = std::vector<std::pair<int16_t, int16_t>>;
+    EXPECT_EQ(corners(tintPacket, 4), (XY{{0, 0}, {512, 0}, {0, 384}, {512, 384}}));
+    for (Addr32 flash : flashPackets)
+        EXPECT_EQ(head(flash), (std::vector<uint32_t>{5, 255, 255, 255, 0x20}));
+    // The two white triangles share the diagonal and cover the screen.
+    EXPECT_EQ(corners(flashPackets[0], 3), (XY{{0, 0}, {512, 0}, {512, 384}}));
+    EXPECT_EQ(corners(flashPackets[1], 3), (XY{{0, 0}, {512, 384}, {0, 384}}));
+}
+
+TEST_F(LevelLoad, LevelWithoutHudDisablesItsItems) {
+    const struct {
+        uint32_t levelFlags;
+        uint8_t level;
+        bool itemZeroDisabled, othersDisabled;
+    } cases[] = {{0x4, 5, false, true}, {0x4, kNoLevel, true, true}, {0, kNoLevel, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.levelFlags << " level " << int(c.level));
+        memPackInit();
+        gGameState->levelHeader = nullptr; // each case is a first load
+        gGameState->currentLevel = c.level;
+        LevelSpec spec = demoLevelSpec();
+        spec.levelFlags = c.levelFlags;
+        load(spec);
+        EXPECT_EQ(gHudItems[0].state == HUD_DISABLED, c.itemZeroDisabled);
+        for (int item = 1; item <= 6; ++item)
+            EXPECT_EQ(gHudItems[item].state == HUD_DISABLED, c.othersDisabled) << item;
+    }
+}
+
 TEST_F(LevelLoad, LevelWithoutPlayerHoldsIt) {
     LevelSpec spec = demoLevelSpec();
     spec.levelFlags = 0x2;
@@ -159,6 +292,23 @@ TEST_F(LevelLoad, EndOfGameRequestRenamesTheTheme) {
     load(demoLevelSpec());
     const Addr32 theme = rd32(reinterpret_cast<const uint8_t*>(gGameState->levelHeader) + lvh::kTheme);
     EXPECT_EQ(std::string(ptr32<char>(theme, 8), 8), "credits_");
+}
+
+TEST_F(LevelLoad, RefusesAnImageShorterThanItsLevelHeader) {
+    // The file is longer than a level header (its relocation header makes up the difference), but
+    // once the header is given back the image itself holds only 100 bytes.
+    ImageWriter w;
+    w.place(100);
+    expectRefused(w.file());
+}
+
+TEST_F(LevelLoad, RefusesAFogTableThatRunsPastTheImage) {
+    // The load rebuilds the whole fog table in place, so all of it must lie in the level's image.
+    std::vector<uint8_t> file = levelImageFile(demoLevelSpec());
+    const uint32_t header = uint32_t(relocatableHeaderBytes(rd32(file.data())));
+    const uint32_t imageBytes = uint32_t(file.size()) - header;
+    wr32(file.data() + header + lvh::kFogTable, imageBytes - 4); // its last word
+    expectRefused(file);
 }
 
 TEST_F(LevelLoad, LevelFromTheHubWaitsForAHintUnlessBonusOrBoss) {

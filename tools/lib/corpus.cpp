@@ -15,7 +15,7 @@ std::vector<uint8_t> sampleImage() {
     ImageWriter w;
     const uint32_t root = w.place(lvh::kBytes);
     const uint32_t theme = w.placeString("horror__");
-    const uint32_t list = w.place(16);
+    const uint32_t list = w.place(56); // also the world tree: its whole 56-byte record lies in the image
     w.pointer(root + lvh::kWorld, list);
     w.pointer(root + lvh::kTheme, theme);
     w.pointer(root + lvh::kObjectDefs, list + 8);
