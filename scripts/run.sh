@@ -9,6 +9,9 @@ for a in "${args[@]}"; do [ "$a" = "--data" ] && has_data=1; done
 # The tool's usage text (it exits non-zero when given no command) tells whether it offers demo-data.
 usage=""
 if [ -x "$build/vuztool" ]; then usage=$("$build/vuztool" 2>&1 || true); fi
+# A data directory configured in the settings file (InstallDir) is used as the game finds it.
+settings="${XDG_CONFIG_HOME:-$HOME/.config}/vuz/registry.txt"
+if [ -f "$settings" ] && grep -q '^InstallDir=' "$settings"; then has_data=1; fi
 if [ $has_data = 0 ] && grep -q demo-data <<<"$usage"; then
     "$build/vuztool" demo-data "$build/demo-data"
     args+=(--data "$build/demo-data")
@@ -16,6 +19,10 @@ fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     has_headless=0
     for a in "${args[@]}"; do [ "$a" = "--headless" ] && has_headless=1; done
-    if [ $has_headless = 0 ]; then args+=(--headless --frames 300); fi
+    if [ $has_headless = 0 ]; then
+        # No display: 300 frames headless, and the last picture kept for a look.
+        args+=(--headless --frames 300 --shot 299 "$build/last-frame.png")
+        echo "run: no display, playing 300 frames headless; the last frame goes to $build/last-frame.png"
+    fi
 fi
 exec "$build/vuz" "${args[@]}"
