@@ -159,15 +159,15 @@ Texture currentTexture() {
     Board& b = board();
     const Registers& r = b.reg;
     if (!r.sourceValid) return {};
+    // The largest level is the first in memory unless the even/odd mask leaves it out.
+    uint32_t levelMask = (r.sourceLarge & 1) ? GR_MIPMAPLEVELMASK_ODD : GR_MIPMAPLEVELMASK_EVEN;
+    if (!(uint32_t(r.sourceEvenOdd) & levelMask)) return {};
     Key key{r.sourceAddress, r.sourceLarge, r.sourceAspect, r.sourceFormat, tableKeyFor(b, r.sourceFormat)};
     auto it = gCache.find(key);
     if (it == gCache.end()) {
         int w, h;
         levelDims(r.sourceLarge, r.sourceAspect, w, h);
         int bpp = texelBytes(r.sourceFormat);
-        // The largest level is the first in memory unless the even/odd mask leaves it out.
-        uint32_t levelMask = (r.sourceLarge & 1) ? GR_MIPMAPLEVELMASK_ODD : GR_MIPMAPLEVELMASK_EVEN;
-        if (!(uint32_t(r.sourceEvenOdd) & levelMask)) return {};
         Entry e;
         e.bytes = uint32_t(w * h * bpp);
         e.hasAlpha = formatHasAlpha(r.sourceFormat);

@@ -109,6 +109,22 @@ TEST_F(TextureMemory, SourceOutsideMemoryDrawsNothing) {
     EXPECT_EQ(countPixels(0xFFFF), 64 * 64);
 }
 
+TEST_F(TextureMemory, SourceWithoutItsLargestLevelDrawsNothingWhateverWasDrawnBefore) {
+    // A 4 x 4 level (LOD 6, even) above a 2 x 2 level: a source that keeps only the odd levels has
+    // no largest level to sample, even right after the whole texture was drawn.
+    GrTexInfo info = texInfo(GR_LOD_2, GR_LOD_4, GR_ASPECT_1x1, GR_TEXFMT_RGB_565,
+                             std::vector<uint16_t>(20, 0xFFFF));
+    grTexDownloadMipMap(GR_TMU0, 0, GR_MIPMAPLEVELMASK_BOTH, &info);
+    guColorCombineFunction(GR_COLORCOMBINE_DECAL_TEXTURE);
+    grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO, GR_BLEND_ZERO);
+    grTexSource(GR_TMU0, 0, GR_MIPMAPLEVELMASK_BOTH, &info);
+    rect(0, 0, 16, 16, 0, 0, 256, 256);
+    EXPECT_EQ(countPixels(0xFFFF), 16 * 16);
+    grTexSource(GR_TMU0, 0, GR_MIPMAPLEVELMASK_ODD, &info);
+    rect(32, 0, 48, 16, 0, 0, 256, 256);
+    EXPECT_EQ(countPixels(0xFFFF), 16 * 16);
+}
+
 TEST_F(TextureMemory, RedownloadReplacesWhatIsDrawn) {
     useTexture(64, GR_LOD_1, GR_ASPECT_1x1, GR_TEXFMT_RGB_565, {rgb565(255, 0, 0)});
     guColorCombineFunction(GR_COLORCOMBINE_DECAL_TEXTURE);
