@@ -168,7 +168,8 @@ struct PlaneSolver {
         PlaneD d = solve(a0, a1, a2);
         auto fix = [&](double v) {
             double f = v * scale;
-            if (!(std::fabs(f) < 9.0e17)) return int64_t(0); // also NaN
+            // Below 2^50, base + gy py + gx px cannot overflow for any pixel of the screen.
+            if (!(std::fabs(f) < 0x1p50)) return int64_t(0); // also NaN
             return int64_t(f < 0 ? f - 0.5 : f + 0.5);       // to nearest, halves away from zero
         };
         return Plane{fix(d.base), fix(d.gx), fix(d.gy)};

@@ -263,6 +263,20 @@ const FormatCase kFormats[] = {
     {GR_TEXFMT_ALPHA_INTENSITY_88, 0x7F90, 144, 144, 144},
 };
 
+TEST_F(Raster, TexelCoordinatesFarOutsideTheTextureStillDrawItsTexels) {
+    // A one-texel texture is one colour wherever s and t point, however far they run.
+    useTexture(0, GR_LOD_1, GR_ASPECT_1x1, GR_TEXFMT_RGB_565, {0xFFFF});
+    grChromakeyMode(GR_CHROMAKEY_DISABLE);
+    guColorCombineFunction(GR_COLORCOMBINE_DECAL_TEXTURE);
+    grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO, GR_BLEND_ZERO);
+    for (bool reference : {false, true}) {
+        glideUseReferencePipeline(reference);
+        clearBack(0);
+        rect(0, 0, 500, 380, 0, 0, 1e17f, -1e17f);
+        EXPECT_EQ(countPixels(0xFFFF), 500 * 380) << reference;
+    }
+}
+
 TEST_F(Raster, TexelFormatsDecodeToTheirColours) {
     grChromakeyMode(GR_CHROMAKEY_DISABLE);
     guColorCombineFunction(GR_COLORCOMBINE_DECAL_TEXTURE);
