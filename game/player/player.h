@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct GameState;
+struct Model;
 struct Object;
 
 // Script words of the player Object.
@@ -32,7 +33,10 @@ uint32_t& playerFlagsWord(Object* player);
 // The word object scripts set during a frame for the camera; the frame clears it.
 extern uint32_t playerCameraWord;
 
+// Installs the player's services for the effect spawners, then sets the hero up for the level.
 void callPlayerLevelSetup(GameState* gs);
+// The burst model of a whack: model 0 of "whack___" (flag 0), or none when the level lacks the type.
+const Model* playerGetWhackEffect(Object* obj, int16_t scale[3], int32_t* flag);
 void callPlayerUpdate(GameState* gs);
 void callPlayerInteract(GameState* gs);
 void playerReleaseItems(Object* player, GameState* gs);

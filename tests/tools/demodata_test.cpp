@@ -30,16 +30,6 @@ namespace {
 // only after looking at the new picture.
 constexpr const char* kGoldenHash = "3ca2450e416b8b4f";
 constexpr uint32_t kShotFrame = 60;
-constexpr int kWhackRow = 12;
-
-// The hit burst model the player hands out (model 0 of "whack___", shards not scaled). The player is
-// not built yet, so the test installs this rule in its place.
-const Model* whackEffect(Object*, int16_t*, int32_t* flag) {
-    *flag = 0;
-    const ObjectDef* whack = SpawnTable[kWhackRow].def;
-    if (whack == nullptr || whack->modelTable() == 0) return nullptr;
-    return ptr32<const Model>(*ptr32<uint32_t>(whack->modelTable()));
-}
 
 struct RunResult {
     std::string shotHash;
@@ -90,7 +80,6 @@ class DemoRun : public ::testing::Test {
         resetGameAndPlatform(&backend);
         std::memset(static_cast<void*>(playerObject()), 0, sizeof(Object));
         gRenderServices = RenderServices{};
-        gRenderServices.callPlayerGetWhackEffect = whackEffect;
         gGameState->demoMode = 1;
         frameSetObserver(observe);
         startup(data.str().c_str());
