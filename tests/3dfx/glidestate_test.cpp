@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/glidestart.h"
+
 #include <cstring>
 #include <string>
 
@@ -91,22 +93,7 @@ TEST(GlideStartState, CallsInOrderAndTextureMemoryBounds) {
     glideTraceEnable(true);
     textureMemoryStart = textureMemoryNext = textureMemoryEnd = 12345;
     setGlideStartState();
-    const std::vector<std::string> expected = {
-        "grTexMipMapMode(0,0,0)",
-        "grDepthBufferMode(0)",
-        "grDepthMask(1)",
-        "grCullMode(0)",
-        "grTexFilterMode(0,1,1)",
-        "grAlphaCombine(3,8,1,1,0)",
-        "grTexCombineFunction(0,1)",
-        "grTexCombineFunction(1,0)",
-        "grChromakeyMode(1)",
-        "grChromakeyValue(0)",
-        "grFogMode(0)",
-        "grTexMinAddress(0)",
-        "grTexMaxAddress(0)",
-    };
-    EXPECT_EQ(glideTrace(), expected);
+    EXPECT_EQ(glideTrace(), kGlideStartStateTrace);
     EXPECT_EQ(textureMemoryStart, 0u);
     EXPECT_EQ(textureMemoryNext, 0u);
     EXPECT_EQ(textureMemoryEnd, kGlideTextureMemoryBytes);

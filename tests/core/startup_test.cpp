@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/glidestart.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -102,25 +104,13 @@ TEST_F(Startup, SetsTheGameStateAndTheLoopForBoot) {
 TEST_F(Startup, OpensTheBoardAndSetsItsFixedStateInOrder) {
     glideTraceEnable(true);
     startup("/d");
-    const std::vector<std::string> expected = {
+    std::vector<std::string> expected = {
         "grGlideInit()",
         "grSstQueryHardware()",
         "grSstSelect(0)",
         "grSstWinOpen(0,3,3,0,0,2,0)", // 512 x 384, 75 Hz, two colour buffers, no auxiliary buffer
-        "grTexMipMapMode(0,0,0)",
-        "grDepthBufferMode(0)",
-        "grDepthMask(1)",
-        "grCullMode(0)",
-        "grTexFilterMode(0,1,1)",
-        "grAlphaCombine(3,8,1,1,0)",
-        "grTexCombineFunction(0,1)",
-        "grTexCombineFunction(1,0)",
-        "grChromakeyMode(1)",
-        "grChromakeyValue(0)",
-        "grFogMode(0)",
-        "grTexMinAddress(0)",
-        "grTexMaxAddress(0)",
     };
+    expected.insert(expected.end(), kGlideStartStateTrace.begin(), kGlideStartStateTrace.end());
     EXPECT_EQ(glideTrace(), expected);
     EXPECT_EQ(textureMemoryStart, grTexMinAddress(GR_TMU0));
     EXPECT_EQ(textureMemoryNext, textureMemoryStart);
