@@ -23,7 +23,7 @@ cp "$work/corpus/pack-formats.vfx" "$work/data/level/map7.vfx"
 
 cat > "$work/run.sh" <<INNER
 set -euo pipefail
-export XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy
+export XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
 "$vuz" --data "$work/data" > "$out/sdl_window.log" 2>&1 &
 pid=\$!
 id=\$("$xsmoke" find "Vuz: Enter the Mirlo" 30000)

@@ -12,6 +12,15 @@
 #include <string.h>
 #include <time.h>
 
+/* Windows come and go while the tree is searched (the game's window appears beside short-lived
+ * ones): a request on a window that is already gone fails and the search goes on. */
+static int ignoreGoneWindows(Display* d, XErrorEvent* e) {
+    (void)d;
+    if (e->error_code == BadWindow || e->error_code == BadDrawable) return 0;
+    fprintf(stderr, "xsmoke: X error %d\n", e->error_code);
+    exit(1);
+}
+
 static Window findNamed(Display* d, Window w, const char* title, int depth) {
     char* name = NULL;
     if (XFetchName(d, w, &name) && name != NULL) {
@@ -100,6 +109,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "xsmoke: no display\n");
         return 1;
     }
+    XSetErrorHandler(ignoreGoneWindows);
     int rc = 2;
     if (argc == 4 && strcmp(argv[1], "find") == 0) rc = find(d, argv[2], atol(argv[3]));
     else if (argc == 4 && strcmp(argv[1], "shot") == 0) rc = shot(d, (Window)strtoul(argv[2], NULL, 0), argv[3]);
