@@ -528,4 +528,59 @@ TEST(CameraSnap, DownToAndUpToMultiplesOf512) {
         EXPECT_EQ(cameraSnapHeading(c[0], c[1]), c[2]) << c[0] << " " << c[1];
 }
 
+TEST_F(CameraModes, PopBackIntoACinematicRestoresItsSnapshotAndAims) {
+    cam->mode = CAMERA_MODE_CINEMATIC;
+    cam->position = {0, -3000, 500};
+    cam->lookAt = {0, 0, 0};
+    cam->headingTarget = 700;
+    cameraSave(cam, CAMERA_SAVE_MODE);
+    cam->position = {1, 2, 3};
+    cam->lookAt = {9, 9, 9};
+    cam->headingTarget = 5;
+    cameraSetMode(cam, CAMERA_MODE_HELD);
+    cameraPopMode(cam);
+    EXPECT_EQ(cam->mode, CAMERA_MODE_CINEMATIC);
+    EXPECT_EQ(cam->position.y, -3000);
+    EXPECT_EQ(cam->lookAt.x, 0);
+    EXPECT_EQ(cam->headingTarget, 700);
+    EXPECT_EQ(cam->projection, 320);
+    // Aimed from the point at the camera, at its distance.
+    int16_t a[3];
+    anglesToPoint(a, cam->lookAt, cam->position);
+    EXPECT_EQ(cam->desiredRotation[0], a[0]);
+    EXPECT_EQ(cam->desiredRotation[2], a[2]);
+    EXPECT_EQ(cam->distance, vecLength(SVector{0, -3000, 500}));
+    EXPECT_EQ(cam->distanceTarget, cam->distance);
+}
+
+TEST_F(CameraModes, LeavingACinematicForLookTakesTheSavedDistance) {
+    cam->distanceTarget = 1234;
+    cameraSave(cam, CAMERA_SAVE_DISTANCE);
+    cameraPushMode(cam, CAMERA_MODE_LOOK, 0);
+    cam->mode = CAMERA_MODE_CINEMATIC;
+    cam->smooth = 0;
+    cameraPopMode(cam);
+    EXPECT_EQ(cam->mode, CAMERA_MODE_LOOK);
+    EXPECT_EQ(cam->distance, 1234);
+    EXPECT_EQ(cam->distanceDepth, -1);
+    EXPECT_EQ(cam->snapCount, 3);
+    EXPECT_EQ(cam->snapCount2, 3); // leaving a cinematic without smoothing snaps
+    EXPECT_EQ(cam->lookFrames, 20);
+    EXPECT_EQ(cameraGetValue(cam, CAMERA_VALUE_PRESET_TARGET), kCameraLookPreset);
+}
+
+TEST_F(CameraModes, ACinematicDuringLookEndsTheLookFirst) {
+    armLook();
+    for (int i = 0; i < 10; ++i)
+        pad(PAD_LOOK);
+    ASSERT_EQ(cam->mode, CAMERA_MODE_LOOK);
+    const int depth = cam->stack.depth;
+    cameraSetMode(cam, CAMERA_MODE_CINEMATIC);
+    EXPECT_EQ(cam->mode, CAMERA_MODE_CINEMATIC);
+    EXPECT_EQ(gCameraCalls.normalMode, 1); // the hero leaves its look mode
+    // LOOK popped back to the semi-automatic mode, which was pushed again to return to.
+    EXPECT_EQ(cam->stack.depth, depth);
+    EXPECT_EQ(cam->stack.mode[cam->stack.depth], CAMERA_MODE_SEMI_AUTO);
+}
+
 } // namespace
