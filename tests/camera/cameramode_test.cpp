@@ -6,6 +6,7 @@
 
 #include "camera/camera_fixture.h"
 #include "game/core/pad.h"
+#include "objects/object_fixture.h"
 
 namespace {
 
@@ -581,6 +582,51 @@ TEST_F(CameraModes, ACinematicDuringLookEndsTheLookFirst) {
     // LOOK popped back to the semi-automatic mode, which was pushed again to return to.
     EXPECT_EQ(cam->stack.depth, depth);
     EXPECT_EQ(cam->stack.mode[cam->stack.depth], CAMERA_MODE_SEMI_AUTO);
+}
+
+// Spline records: a track's header, then its cursor from byte 16 (left on a later key to see the rewind).
+TEST_F(CameraModes, CinematicStartsFromTheRewoundSplines) {
+    objfix::LevelImage img;
+    const uint32_t pos = img.vectorTrack({{10, 100, -2000, 400}, {10, 500, -2000, 400}});
+    const uint32_t look = img.vectorTrack({{10, 0, 0, 50}, {10, 0, 100, 50}});
+    const uint32_t recs[2] = {img.w.place(20), img.w.place(20)};
+    img.load();
+    for (int i = 0; i < 2; ++i) {
+        std::memcpy(img.at<uint8_t>(recs[i]), img.at<uint8_t>(i == 0 ? pos : look), 8);
+        wr32(img.at<uint8_t>(recs[i]) + 16, 1);
+    }
+    cam->positionSpline = img.base + recs[0];
+    cam->lookAtSpline = img.base + recs[1];
+    cam->settlePosition = CAMERA_SETTLE_IDLE;
+    cameraSetMode(cam, CAMERA_MODE_CINEMATIC);
+    EXPECT_EQ(cam->mode, CAMERA_MODE_CINEMATIC);
+    EXPECT_EQ(cam->settlePosition, CAMERA_SETTLE_RUNNING);
+    // One frame into the first key from its start.
+    EXPECT_GE(cam->secondPosition.x, 100);
+    EXPECT_LT(cam->secondPosition.x, 150);
+    EXPECT_EQ(cam->secondPosition.y, -2000);
+    EXPECT_EQ(cam->secondPosition.z, 400);
+    EXPECT_GE(cam->lookAtTarget.y, 0);
+    EXPECT_LT(cam->lookAtTarget.y, 20);
+    EXPECT_EQ(cam->lookAtTarget.z, 50);
+    EXPECT_EQ(cam->lookAtWork.y, cam->lookAtTarget.y);
+
+    // The pad's speed-up steps both splines once more.
+    cameraSetValue(cam, CAMERA_VALUE_SKIPPABLE, 1);
+    const uint32_t before = rd32(img.at<uint8_t>(recs[0]) + 16);
+    gs->rawPads[0].held = PAD_JUMP;
+    cameraCinematicPad(gs);
+    EXPECT_NE(rd32(img.at<uint8_t>(recs[0]) + 16), before);
+    EXPECT_EQ(gCameraCalls.shortened, 1);
+}
+
+TEST_F(CameraModes, CinematicWithoutAPositionSplineOnlyChangesTheMode) {
+    cam->settlePosition = CAMERA_SETTLE_IDLE;
+    const SVector desired = cam->secondPosition;
+    cameraSetMode(cam, CAMERA_MODE_CINEMATIC);
+    EXPECT_EQ(cam->mode, CAMERA_MODE_CINEMATIC);
+    EXPECT_EQ(cam->settlePosition, CAMERA_SETTLE_IDLE);
+    EXPECT_EQ(cam->secondPosition.x, desired.x);
 }
 
 } // namespace
