@@ -21,4 +21,13 @@ void fxSparkle(int16_t x, int16_t y, int16_t z, int32_t life, ObjectDef* model) 
     fxShatterModel(&at, m, gFxSystem, int16_t(life));
 }
 
-void objectInitCollision(Object*) {}
+// The two effect handles: a ground blob 100 across on the terrain below the object, its two particles.
+void objectInitCollision(Object* obj) {
+    if (gFxSystem == nullptr || obj == nullptr) return;
+    static const int16_t kCorners[4][2] = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
+    FxParticle* first = nullptr;
+    FxParticle* second = nullptr;
+    fxSpawnModelBurst(obj, kCorners, gFxSystem, &first, &second);
+    obj->fx1 = first;
+    obj->fx2 = second;
+}

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "game/objects/collision.h"
 #include "game/objects/lifecyclefx.h"
 #include "game/objects/pickup.h"
 #include "game/objects/services.h"
@@ -210,6 +211,38 @@ TEST_F(Effects, SparkleIsAPairOfTheTypesFirstModelAtThePoint) {
             EXPECT_EQ(p->position.x, 10) << c.what;
             EXPECT_EQ(p->position.z, 30) << c.what;
             EXPECT_EQ(p->life, c.life) << c.what;
+        }
+    }
+}
+
+TEST_F(Effects, EffectHandlesAreTheGroundBlobUnderTheObject) {
+    struct Case {
+        const char* what;
+        bool ground;
+    } cases[] = {{"terrain below", true}, {"nothing below", false}};
+    for (const Case& c : cases) {
+        FxScene s;
+        s.load();
+        gRenderServices.collisionProbe = c.ground ? [](CollisionProbe* probe, GameState*) {
+            probe->state = 3;
+            probe->normal = {0, 0, 4096};
+            probe->from->z = -40;
+        } : [](CollisionProbe*, GameState*) {};
+        Object obj{};
+        obj.pos = {30, 60, 90};
+        objectInitCollision(&obj);
+        const std::vector<FxParticle*> now = particles(s.fx);
+        ASSERT_EQ(now.size(), c.ground ? 2u : 0u) << c.what;
+        if (!c.ground) {
+            EXPECT_EQ(obj.fx1, nullptr) << c.what;
+            EXPECT_EQ(obj.fx2, nullptr) << c.what;
+            continue;
+        }
+        EXPECT_TRUE((obj.fx1 == now[0] && obj.fx2 == now[1]) || (obj.fx1 == now[1] && obj.fx2 == now[0])) << c.what;
+        for (const FxParticle* p : now) {
+            EXPECT_EQ(p->position.x, 30) << c.what;
+            EXPECT_EQ(p->position.z, -40) << c.what;
+            EXPECT_EQ(p->update, fxUpdateHold) << c.what;
         }
     }
 }
