@@ -24,13 +24,13 @@ struct Scene {
     MatrixRecord view{}, unscaled{};
 
     Scene() {
-        space32::resetStatics();
+        space32::resetScratch();
         memPackInit();
         gameStateReset();
         buildSineTable();
         transformRegsReset();
         crt::srand(7);
-        table = allocOrderingTable();
+        table = allocScratchOrderingTable();
         const uint32_t bytes = 256 * 1024;
         buffer = ptr32<PrimBuffer>(memPackAlloc(bytes));
         buffer->end = addr32(buffer) + bytes;

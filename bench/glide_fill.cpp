@@ -55,14 +55,14 @@ GrTexInfo texture(int format) {
     std::mt19937 rng(5);
     for (auto& b : texels)
         b = uint8_t(rng());
-    Addr32 at = space32::allocStatic(uint32_t(texels.size()), 8);
+    Addr32 at = space32::allocScratch(uint32_t(texels.size()), 8);
     std::copy(texels.begin(), texels.end(), ptr32<uint8_t>(at, uint32_t(texels.size())));
     return GrTexInfo{GR_LOD_256, GR_LOD_256, GR_ASPECT_1x1, format, at};
 }
 
 void openBoard() {
     glideReset();
-    space32::resetStatics();
+    space32::resetScratch();
     grSstWinOpen(0, GR_RESOLUTION_512x384, GR_REFRESH_75Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 0);
     grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_BILINEAR, GR_TEXTUREFILTER_BILINEAR);
     grChromakeyValue(0);

@@ -33,12 +33,12 @@ struct Scene {
     std::vector<MatrixRecord> matrices = std::vector<MatrixRecord>(kObjects * (kSegments + 1) + 1);
 
     Scene() {
-        space32::resetStatics();
+        space32::resetScratch();
         memPackInit();
         gameStateReset();
         buildSineTable();
         transformRegsReset();
-        table = allocOrderingTable();
+        table = allocScratchOrderingTable();
         const uint32_t bytes = 2 * 1024 * 1024;
         buffer = ptr32<PrimBuffer>(memPackAlloc(bytes));
         buffer->end = addr32(buffer) + bytes;

@@ -23,12 +23,12 @@ constexpr uint32_t kBufferBytes = 2 * 1024 * 1024;
 
 struct WorldFrame {
     WorldFrame() {
-        space32::resetStatics();
+        space32::resetScratch();
         memPackInit();
         gameStateReset();
         transformRegsReset();
         fogReset();
-        table = allocOrderingTable();
+        table = allocScratchOrderingTable();
         buffer = ptr32<PrimBuffer>(memPackAlloc(kBufferBytes));
         buffer->end = addr32(buffer) + kBufferBytes;
 

@@ -11,6 +11,17 @@ namespace {
 
 uint8_t* gBlock = nullptr;
 uint32_t gStaticNext = kStaticBase;
+uint32_t gScratchNext = kScratchBase;
+
+// Bump allocation in [*next, end), zeroed.
+Addr32 bump(uint32_t* next, uint32_t end, uint32_t size, uint32_t align, const char* region) {
+    if (align == 0 || (align & (align - 1)) != 0) align = 4;
+    const uint64_t at = (uint64_t(*next) + align - 1) & ~uint64_t(align - 1);
+    if (at + size > end) fatalError("%s record space exhausted (%u bytes asked).", region, size);
+    *next = uint32_t(at + size);
+    std::memset(base() + at, 0, size);
+    return Addr32(at);
+}
 
 } // namespace
 
@@ -27,17 +38,14 @@ uint8_t* base() {
 }
 
 Addr32 allocStatic(uint32_t size, uint32_t align) {
-    if (align == 0 || (align & (align - 1)) != 0) align = 4;
-    uint64_t at = (uint64_t(gStaticNext) + align - 1) & ~uint64_t(align - 1);
-    if (at + size > kStaticBase + kStaticBytes) {
-        fatalError("Static record space exhausted (%u bytes asked).", size);
-    }
-    gStaticNext = uint32_t(at + size);
-    std::memset(base() + at, 0, size);
-    return Addr32(at);
+    return bump(&gStaticNext, kScratchBase, size, align, "Static");
 }
 
-void resetStatics() { gStaticNext = kStaticBase; }
+Addr32 allocScratch(uint32_t size, uint32_t align) {
+    return bump(&gScratchNext, kStaticBase + kStaticBytes, size, align, "Scratch");
+}
+
+void resetScratch() { gScratchNext = kScratchBase; }
 
 void addressFault(const char* what, uint64_t value, uint64_t size) {
     std::fprintf(stderr, "%s: address 0x%llx (%llu) outside the 32-bit space\n", what,

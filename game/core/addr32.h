@@ -15,6 +15,9 @@ namespace space32 {
 inline constexpr uint32_t kGuardBytes = 0x10000;     // never handed out: no record sits at address 0
 inline constexpr uint32_t kStaticBytes = 0x200000;   // static records (ordering tables, static packets, ...)
 inline constexpr uint32_t kStaticBase = kGuardBytes;
+// The upper half of the static region is scratch for tests and tools; the game's records sit below.
+inline constexpr uint32_t kScratchBytes = kStaticBytes / 2;
+inline constexpr uint32_t kScratchBase = kStaticBase + kStaticBytes - kScratchBytes;
 inline constexpr uint32_t kMemPackBase = kStaticBase + kStaticBytes;
 inline constexpr uint32_t kMemPackBlockBytes = 0x500000;
 inline constexpr uint32_t kSize = kMemPackBase + kMemPackBlockBytes;
@@ -27,11 +30,14 @@ inline bool contains(Addr32 a, uint64_t size) {
     return a >= kGuardBytes && uint64_t(a) + size <= kSize;
 }
 
-// Static records: taken once from the static region (aligned to `align`, zeroed). Exhausting the
-// region is a programming fault and ends through the fatal-error routine.
+// Static records: taken once from the static region (aligned to `align`, zeroed) and held for the whole
+// process, since the game keeps their addresses in globals. Exhausting the region is a programming
+// fault and ends through the fatal-error routine.
 Addr32 allocStatic(uint32_t size, uint32_t align = 4);
-// Gives back every static record (tests only).
-void resetStatics();
+// Short-lived records of tests and tools, from the scratch region: resetScratch gives them all back
+// without touching a static record, so no game global ever comes to share memory with a later one.
+Addr32 allocScratch(uint32_t size, uint32_t align = 4);
+void resetScratch();
 
 [[noreturn]] void addressFault(const char* what, uint64_t value, uint64_t size);
 

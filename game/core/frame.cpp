@@ -184,6 +184,9 @@ void stepWorld(GameState* gs) {
         gs->primBuffer->cursor = gs->drawHooks.renderVisibleLeaves(visibleLeafList, world, gs->camera,
                                                                    gs->primBuffer, tableOf(gs));
 }
+void stepHookNone(GameState* gs) {
+    drawHookNone(gs, levelWord(gs, lvh::kWorld), gs->primBuffer, tableOf(gs));
+}
 void stepMarkVisible(GameState* gs) {
     const Addr32 world = levelWord(gs, lvh::kWorld);
     if (world != 0 && gs->camera != nullptr) renderMarkVisible(world, gs->camera, gs->renderLists);
@@ -227,7 +230,7 @@ FrameSteps frameDefaultSteps() {
             stepEvents,         stepCollisions,    stepShadows,      stepPlayerInteract, stepCamera,
             stepGameModeUpdate, stepAnimTextures,  stepVisibility,   stepOverlays,       stepTransition,
             stepBackground,     stepInstances,     stepCull,         stepCollectLeaves,  stepWorld,
-            stepMarkVisible,    stepParticlesDraw, stepWarp,         stepBigText,        stepCredits,
+            stepHookNone,       stepMarkVisible,    stepParticlesDraw, stepWarp,         stepBigText,        stepCredits,
             stepDrawTable,      stepSmallText,     stepPresent};
 }
 
@@ -308,6 +311,7 @@ void renderFrame(GameState* gs) {
     gSteps.cull(gs);
     gSteps.collectLeaves(gs);
     if (!(gs->gameFlags & GAME_NO_WORLD)) gSteps.world(gs);
+    gSteps.hookNone(gs);
     gSteps.markVisible(gs);
     if (!(gs->gameFlags & GAME_NO_PARTICLES)) gSteps.particlesDraw(gs);
     gSteps.warp(gs);

@@ -52,6 +52,7 @@ struct FrameSteps {
     void (*cull)(GameState*);
     void (*collectLeaves)(GameState*);
     void (*world)(GameState*);
+    void (*hookNone)(GameState*);
     void (*markVisible)(GameState*);
     void (*particlesDraw)(GameState*);
     void (*warp)(GameState*);

@@ -88,7 +88,8 @@ inline constexpr uint32_t kCheckpoints = 124;      // pointer: 8-byte checkpoint
 inline constexpr uint32_t kAnimTextures2 = 128;    // pointer: second TextureAnimTable
 inline constexpr uint32_t kTheme = 140;            // pointer: 8-character theme name
 inline constexpr uint32_t kBorrowedModels = 144;   // pointer: 8-character ObjectDef name
-inline constexpr uint32_t kTierNames = 148;        // 3 pointers: 8-character type names (ours)
+// The three name pointers after the theme: the first is also the borrowed-models name at 144.
+inline constexpr uint32_t kTierNames = kTheme + 4; // 3 pointers: 8-character type names
 inline constexpr uint32_t kFontObject = 160;       // pointer: 8-character ObjectDef name
 inline constexpr uint32_t kTierQuotas = 164;       // 3 x i32 (ours)
 inline constexpr uint32_t kHintSignals = 184;      // pointer per hint choice i at 184 + 4i, i = 1..3

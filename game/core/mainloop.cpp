@@ -67,8 +67,12 @@ void stateBoot(LoopState* loop, GameState* gs) {
     buildSineTable();
     transformRegsReset();
     matrixArenaInstall(gs);
-    for (OrderingTable*& table : gs->orderingTables)
-        if (table == nullptr) table = allocOrderingTable();
+    // The two tables are static records: a second boot in the same process finds the first ones.
+    static OrderingTable* bootTables[2] = {nullptr, nullptr};
+    for (int p = 0; p < 2; ++p) {
+        if (bootTables[p] == nullptr) bootTables[p] = allocOrderingTable();
+        if (gs->orderingTables[p] == nullptr) gs->orderingTables[p] = bootTables[p];
+    }
     packetTranslatorReset();
     gServices.loadFont();
     textureMemoryLevelBase = textureMemoryNext;

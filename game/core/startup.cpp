@@ -66,6 +66,8 @@ void startup(const char* dataDirectoryOverride) {
     grGlideInit();
     GrHwConfiguration hardware{};
     queryGlideHardware(&hardware);
+    // Start-up asks the board a second time itself, with the same message on failure.
+    if (!grSstQueryHardware(&hardware)) fatalError("main: grSstQueryHardware failed!");
     grSstSelect(0);
 
     createMainWindowChecked();

@@ -113,7 +113,9 @@ void fillRecord(Object* self, Object* other, int16_t thisKind, Addr32 thisPrim, 
     gCollisionRecord.normal = normal;
 }
 
-void deliver(Object* a, ObjectOp aCollide, Object* b, const MatrixRecord* bx, const Contact& c,
+// `aCollide` names where a's collide operation is kept (the object's slot, or the query's): it is read
+// after b's collide ran, which may have cleared it (a kill does).
+void deliver(Object* a, const ObjectOp* aCollide, Object* b, const MatrixRecord* bx, const Contact& c,
              const int32_t disp[3]) {
     int32_t w[3];
     rotate(bx, disp, w);
@@ -126,17 +128,17 @@ void deliver(Object* a, ObjectOp aCollide, Object* b, const MatrixRecord* bx, co
         b->collision = &gCollisionRecord;
         b->collide(b, gGameState);
     }
-    if (aCollide != nullptr && a != nullptr) {
+    if (*aCollide != nullptr && a != nullptr) {
         fillRecord(a, b, c.aKind, c.aPrim, c.bKind, c.bPrim, push, c.localNormal, c.meshSide << 2);
         a->collision = &gCollisionRecord;
-        aCollide(a, gGameState);
+        (*aCollide)(a, gGameState);
     }
 }
 
 // One sphere of a (its world centres now and before) against every primitive of b; returns whether
 // any contact happened.
 // `cur` follows the displacements.
-int32_t sphereVsObject(Object* a, ObjectOp aCollide, Addr32 aPrim, int32_t cur[3], const int32_t prev[3],
+int32_t sphereVsObject(Object* a, const ObjectOp* aCollide, Addr32 aPrim, int32_t cur[3], const int32_t prev[3],
                        int32_t radius, Object* b, bool withSpheres) {
     const Model* model = objectModel(b);
     if (model == nullptr || b->segmentXforms == nullptr) return 0;
@@ -264,7 +266,7 @@ void objectVsObjectMesh(Object* a, Object* b, int32_t both) {
     forEachSphere(a, [&](Addr32 sp, int32_t, const int32_t cur[3], const int32_t prev[3]) {
         const int32_t radius = rd16(ptr32<uint8_t>(sp, kSphereBytes) + kSphereRadius);
         int32_t working[3] = {cur[0], cur[1], cur[2]};
-        sphereVsObject(a, a->collide, sp, working, prev, radius, b, both != 0);
+        sphereVsObject(a, &a->collide, sp, working, prev, radius, b, both != 0);
     });
 }
 
@@ -272,7 +274,7 @@ int32_t queryVsObjectMesh(CollisionQuery* q, Object* obj) {
     int32_t cur[3] = {q->current.x, q->current.y, q->current.z};
     const int32_t prev[3] = {q->previous.x, q->previous.y, q->previous.z};
     const int32_t hit =
-        sphereVsObject(q->owner, q->collide, q->sphere, cur, prev, q->current.radius, obj, true);
+        sphereVsObject(q->owner, &q->collide, q->sphere, cur, prev, q->current.radius, obj, true);
     q->current.x = cur[0];
     q->current.y = cur[1];
     q->current.z = cur[2];

@@ -12,8 +12,22 @@ void fxSmallBurst(Object* obj) {
     if (gFxSystem != nullptr && obj != nullptr) fxExplodeModel(obj, gFxSystem, obj->pos.x, obj->pos.y, obj->pos.z);
 }
 
-// The sparkle effect and the ground patch are the particle system's to define; until their models
-// are chosen they spawn nothing.
-void fxSparkle(int16_t, int16_t, int16_t, int32_t, ObjectDef*) {}
+// A sparkle is a shatter pair of the sparkle type's first model at the point, living `life` frames
+// (a life outside 1..32767 spawns nothing: it would never count down or would end at once).
+void fxSparkle(int16_t x, int16_t y, int16_t z, int32_t life, ObjectDef* model) {
+    const Model* m = defModel(model, 0);
+    if (gFxSystem == nullptr || m == nullptr || life < 1 || life > INT16_MAX) return;
+    const SVector at{x, y, z};
+    fxShatterModel(&at, m, gFxSystem, int16_t(life));
+}
 
-void objectInitCollision(Object*) {}
+// The two effect handles: a ground blob 100 across on the terrain below the object, its two particles.
+void objectInitCollision(Object* obj) {
+    if (gFxSystem == nullptr || obj == nullptr) return;
+    static const int16_t kCorners[4][2] = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
+    FxParticle* first = nullptr;
+    FxParticle* second = nullptr;
+    fxSpawnModelBurst(obj, kCorners, gFxSystem, &first, &second);
+    obj->fx1 = first;
+    obj->fx2 = second;
+}

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/audio/sound.h"
 #include "game/core/addr32.h"
 #include "game/core/list.h"
 #include "game/render/geometry.h"
@@ -308,6 +309,9 @@ struct ObjectServices {
     void (*callObjectCarryPlayer)(Object* obj, GameState* gameState) = nullptr;
     void (*callObjectTouchPlayer)(Object* obj, GameState* gameState) = nullptr;
     void (*objectKillUnlessDead)(Object* obj) = nullptr;
+    // Positional sounds: the sound layer's soundPlayAt (tests record the calls here).
+    uint32_t (*soundPlayAt)(Object* obj, int32_t soundId, int32_t pitch, int32_t volume,
+                            int32_t range) = soundPlayAt;
 };
 extern ObjectServices gObjectServices;
 

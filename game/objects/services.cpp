@@ -11,10 +11,13 @@
 #include "game/objects/collisionpass.h"
 #include "game/objects/keytrack.h"
 #include "game/objects/object.h"
+#include "game/render/fx.h"
+#include "game/render/fxspawn.h"
 #include "game/render/matrixrecord.h"
 #include "game/render/model.h"
 #include "game/render/segxform.h"
 #include "game/render/worldtree.h"
+#include "platform/sys/crt.h"
 
 namespace {
 
@@ -476,32 +479,28 @@ int32_t objectPlayKeyframes(Object* obj, TurnSpeed* speed, int32_t turnStep, int
     int32_t result = 0;
     const bool onTrack = options & (PLAY_OPT_TRACK | PLAY_OPT_HOME);
     if ((options & PLAY_OPT_TRACK) && (options & PLAY_OPT_HOME)) {
-        // Head for the track's point at the object's cursor.
+        // Head for the track's point at the object's cursor; evaluating leaves the cursor where it is.
         int32_t perObject = 0, relative = 0;
         KeySet* set = objectKeySet(obj, &perObject, &relative);
         KeyTrack* track = set != nullptr ? set->track(kKeySetPosition) : nullptr;
-        const int16_t* p = track != nullptr
-                               ? evalPositionTrack(track, 0, keyCursorA(obj, set, perObject, relative))
-                               : nullptr;
-        if (p != nullptr)
+        KeyCursor* a = track != nullptr ? keyCursorA(obj, set, perObject, relative) : nullptr;
+        int16_t p[3];
+        if (a != nullptr && evalRotationTrack(track, a, p))
             result |= objectTurnToPoint(obj, turnStep, speed, SVector{p[0], p[1], p[2]}, options);
     } else if (options & PLAY_OPT_TRACK) {
         int32_t perObject = 0, relative = 0;
         KeySet* set = objectKeySet(obj, &perObject, &relative);
         KeyTrack* track = set != nullptr ? set->track(kKeySetPosition) : nullptr;
         if (track != nullptr) {
-            KeyCursor* a = keyCursorA(obj, set, perObject, relative);
-            if (const int16_t* p = evalPositionTrack(track, speed != nullptr ? speed->speed : 0, a))
-                obj->pos = SVector{p[0], p[1], p[2]};
-            if (KeyTrack* rotation = set->track(kKeySetRotation)) {
-                KeyCursor* b = keyCursorB(obj, set, perObject, relative);
-                stepKeySet(track, a, rotation, b);
-                int16_t angles[3];
-                if (evalRotationTrack(rotation, b, angles))
-                    obj->rot = SVector{angles[0], angles[1], angles[2]};
-            }
+            KeyCursor* cursors[3] = {keyCursorA(obj, set, perObject, relative),
+                                     keyCursorB(obj, set, perObject, relative),
+                                     keyCursorC(obj, set, perObject, relative)};
+            evalPositionTrack(track, speed != nullptr ? speed->speed : 0, cursors[0]);
+            stepKeySet(track, cursors[0], set->track(kKeySetRotation), cursors[1]);
+            // The keys as the key set places the object: relative to home, scaled, or as a matrix.
+            objectStepKeys(obj, set, cursors, 0, relative);
             result |= PLAY_MOVED;
-            if (keyCursorAtEnd(track, a)) result |= PLAY_ARRIVED;
+            if (!track->loops() && cursors[0]->key() == track->count() - 1) result |= PLAY_ARRIVED;
         }
     } else if (options & PLAY_OPT_HOME) {
         result |= objectTurnToHome(obj, turnStep, speed);
@@ -552,4 +551,51 @@ int32_t objectPlayKeyframes(Object* obj, TurnSpeed* speed, int32_t turnStep, int
         if (d2 <= 100 * radius * radius) result |= PLAY_CLOSE;
     }
     return result;
+}
+
+uint32_t objectPlaySound(Object* obj, int32_t soundId, int32_t pitch) {
+    if (gObjectServices.soundPlayAt == nullptr) return 0;
+    return gObjectServices.soundPlayAt(obj, soundId, pitch, 90, 3000);
+}
+
+int32_t vertexEmitterStart(SegmentEmitter* record, Object* obj, const Model* effectModel, int32_t frames) {
+    if (effectModel == nullptr || record->framesLeft > 0) return 0;
+    const Model* model = objectModel(obj);
+    if (gFxSystem == nullptr || model == nullptr || model->segmentCount() == 0) return 0;
+    FxEmitter* emitter = fxAllocEmitter(gFxSystem);
+    if (emitter == nullptr) return 0;
+    record->object = obj;
+    record->model = effectModel;
+    record->emitter = emitter;
+    record->nextSegment = uint32_t(crt::rand()) % model->segmentCount();
+    record->framesLeft = int16_t(std::clamp<int32_t>(frames, 0, INT16_MAX));
+    return 1;
+}
+
+int32_t vertexEmitterUpdate(SegmentEmitter* record) {
+    if (record->framesLeft <= 0) return 0;
+    record->framesLeft -= 1;
+    Object* obj = record->object;
+    const Model* model = obj != nullptr ? objectModel(obj) : nullptr;
+    if (gFxSystem != nullptr && model != nullptr && model->segmentCount() != 0 && obj->segmentXforms != nullptr) {
+        const uint32_t segment = record->nextSegment % model->segmentCount();
+        const int32_t* t = obj->segmentXforms[segment].t;
+        const SVector at{clamp16(t[0]), clamp16(t[1]), clamp16(t[2])};
+        if (FxParticle* pair = fxShatterTriangles(&at, record->model, gFxSystem, kSegmentEffectLife,
+                                                  record->emitter)) {
+            for (FxParticle* p : {pair, fxNext(pair)}) {
+                p->followObject = obj; // owned by the object at that segment, not following it
+                p->followSegment = segment;
+            }
+        }
+        record->nextSegment = (segment + 1) % model->segmentCount();
+    }
+    return record->framesLeft == 0 ? 1 : 0;
+}
+
+void modelSetSegmentFlags(const SegmentFlagList* record) {
+    if (record == nullptr || record->entries == 0) return;
+    uint8_t* e = ptr32<uint8_t>(record->entries, record->count * kPathEntryBytes);
+    for (uint32_t i = 0; i < record->count; ++i)
+        wr32(e + i * kPathEntryBytes + 4, 1);
 }

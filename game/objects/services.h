@@ -66,6 +66,31 @@ void objectPushOut(Object* obj, GameState* gameState);
 // 1 with out the contact normal of the record; 0 when it has none.
 int32_t collisionNormal(const CollisionRecord* record, SVector* out, GameState* gameState);
 
+// A positional sound at the object: volume 90, range 3000. The sound handle, 0 when nothing played.
+uint32_t objectPlaySound(Object* obj, int32_t soundId, int32_t pitch);
+
+// An effect spawned at one segment of an object after another, one a frame.
+struct FxEmitter;
+struct Model;
+struct SegmentEmitter {
+    Object* object;
+    const Model* model; // the effect model
+    int16_t framesLeft;
+    FxEmitter* emitter;
+    uint32_t nextSegment;
+};
+// Life, in frames, of each effect pair a segment emitter spawns.
+inline constexpr int16_t kSegmentEffectLife = 16;
+int32_t vertexEmitterStart(SegmentEmitter* record, Object* obj, const Model* effectModel, int32_t frames);
+int32_t vertexEmitterUpdate(SegmentEmitter* record);
+// A list of 12-byte entries {pointer; u32 flag word; i32}, as paths are laid out.
+struct SegmentFlagList {
+    Addr32 entries;
+    uint32_t count;
+};
+// Sets the flag word of every entry to 1.
+void modelSetSegmentFlags(const SegmentFlagList* record);
+
 // In the hidden flag during the last half of a countdown.
 void objectBlink(Object* obj, GameState* gameState, int32_t total, int32_t remaining);
 

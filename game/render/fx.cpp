@@ -429,6 +429,14 @@ void fxAttachToSegment(FxParticle* p, const ModelPolygon* polygon, const Model* 
     untexturedWords(p, polygon, kCmdFlatTri);
 }
 
+uint32_t fxUvPeriod(const Model* model) {
+    const Addr32 table = model != nullptr ? model->uvAnimTable() : 0;
+    if (table == 0) return 0;
+    uint32_t n = 0, period = 0;
+    uvFirstEntry(table, &n, &period);
+    return period;
+}
+
 void fxMaterialFromFrame(FxParticle* p, const ModelPolygon* polygon, const Model* model,
                          const Object* object) {
     const Addr32 table = model != nullptr ? model->uvAnimTable() : 0;

@@ -114,6 +114,9 @@ void fxMoveBallistic(FxParticle* particle);
 void fxCopyPolygonVertices(FxParticle* particle, Addr32 vertices, const ModelPolygon* polygon);
 SVector fxCameraPosition();
 
+// The frame period of a model's UV animation (its table's first entry); 0 without one.
+uint32_t fxUvPeriod(const Model* model);
+
 void fxInit(FxSystem* fxSystem);
 FxEmitter* fxAllocEmitter(FxSystem* fxSystem);
 FxParticle* fxAllocParticle(FxSystem* fxSystem);

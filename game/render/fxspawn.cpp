@@ -41,12 +41,6 @@ constexpr uint32_t kFlameSecondModel = 4;
 // "waterfx_" models.
 constexpr uint32_t kSplashModel = 0, kDebrisModel = 1, kDropModel = 2;
 
-// Model `index` of a type's model table, or null.
-const Model* defModel(const ObjectDef* def, uint32_t index) {
-    if (def == nullptr || def->modelTable() == 0) return nullptr;
-    const Addr32 m = rd32(ptr32<const uint8_t>(def->modelTable() + 4 * index, 4));
-    return m != 0 ? ptr32<const Model>(m) : nullptr;
-}
 
 template <class F> void forPair(FxParticle* p, F f) {
     if (p == nullptr) return;
@@ -68,6 +62,12 @@ SVector segmentPoint(const Object* obj, uint32_t segment) {
 }
 
 } // namespace
+
+const Model* defModel(const ObjectDef* def, uint32_t index) {
+    if (def == nullptr || def->modelTable() == 0) return nullptr;
+    const Addr32 m = rd32(ptr32<const uint8_t>(def->modelTable() + 4 * index, 4));
+    return m != 0 ? ptr32<const Model>(m) : nullptr;
+}
 
 FxParticle* fxShatterTriangles(const SVector* position, const Model* model, FxSystem* fx, int16_t life,
                                FxEmitter* emitter) {

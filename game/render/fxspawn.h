@@ -9,6 +9,9 @@
 
 struct KeySet;
 
+// Model `index` of a type's model table, or null.
+const Model* defModel(const ObjectDef* def, uint32_t index);
+
 // SpawnTable rows of the effect types.
 inline constexpr int kFlameRow = 6;
 inline constexpr int kWaterFxRow = 44;

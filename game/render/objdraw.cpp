@@ -19,7 +19,6 @@
 #include "game/render/shadow.h"
 #include "game/render/surfacecut.h"
 
-ColorRGB instanceOutlineColour;
 ColorRGB instanceLargeColour;
 
 namespace {
@@ -157,17 +156,44 @@ void setAmbientFromLevel(const LevelHeader* levelHeader) {
         R.backColor[k] = (ambient[k] & 0xFE) * 8;
 }
 
-void setInstanceMatrix(const Object* obj) {
+namespace {
+
+// Light set `index` of the current level, or null; without one the engine lights by the ambient colour
+// alone (both matrices cleared).
+const uint8_t* levelLightSet(uint32_t index) {
     const uint8_t* header = levelBytes(0, lvh::kBytes);
     const Addr32 block = header != nullptr ? rd32(header + lvh::kLightBlock) : 0;
     const Addr32 sets = block != 0 ? rd32(ptr32<uint8_t>(block + kLightBlockLightSets, 4)) : 0;
     if (sets == 0) {
-        // A level without light sets lights by the ambient colour alone.
         std::memset(R.lightMatrix, 0, sizeof R.lightMatrix);
         std::memset(R.colorMatrix, 0, sizeof R.colorMatrix);
-        return;
+        return nullptr;
     }
-    const uint8_t* set = ptr32<const uint8_t>(sets + lightset::kBytes * obj->light, lightset::kBytes);
+    return ptr32<const uint8_t>(sets + lightset::kBytes * index, lightset::kBytes);
+}
+
+void readLightSet(const uint8_t* set, int16_t directions[3][3], int16_t colours[3][3]) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            directions[r][c] = rdI16(set + lightset::kDirections + 6 * r + 2 * c);
+            colours[r][c] = rdI16(set + lightset::kColours + 6 * r + 2 * c);
+        }
+}
+
+} // namespace
+
+void lightSetApplyUnrotated(GameState*) {
+    const uint8_t* set = levelLightSet(0);
+    if (set == nullptr) return;
+    int16_t d[3][3], colours[3][3];
+    readLightSet(set, d, colours);
+    copyMatrix(R.lightMatrix, d);
+    copyMatrix(R.colorMatrix, colours);
+}
+
+void setInstanceMatrix(const Object* obj) {
+    const uint8_t* set = levelLightSet(obj->light);
+    if (set == nullptr) return;
     int16_t m[3][3];
     const Placement* place = obj->placement;
     if ((obj->flags & OBJ_KEY_MATRIX) && place != nullptr && place->keySet() != 0) {
@@ -190,11 +216,7 @@ void setInstanceMatrix(const Object* obj) {
         }
     }
     int16_t d[3][3], colours[3][3];
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) {
-            d[r][c] = rdI16(set + lightset::kDirections + 6 * r + 2 * c);
-            colours[r][c] = rdI16(set + lightset::kColours + 6 * r + 2 * c);
-        }
+    readLightSet(set, d, colours);
     if (obj->extraLight != 0) {
         const int16_t dir[3] = {obj->extraLightDir.x, obj->extraLightDir.y, obj->extraLightDir.z};
         for (int c = 0; c < 3; ++c)
@@ -282,9 +304,9 @@ void drawInstanceModel(Object* obj, const MatrixRecord* view, ProjectedVertex* p
     if (!roomForModel(primBuffer, model)) return;
     if (plane == nullptr) {
         if (obj->flags2 & OBJ2_EMITTER_A) {
-            const ColorRGB& c = instanceOutlineColour;
+            const uint8_t* c = gs->glowColour; // the warp sequence's colour
             primBuffer->cursor =
-                drawProjectedTriangles(model, projected, primBuffer, orderingTable, c.r, c.g, c.b);
+                drawProjectedTriangles(model, projected, primBuffer, orderingTable, c[0], c[1], c[2]);
         }
         if (obj->flags2 & OBJ2_EMITTER_B) {
             const ColorRGB& c = instanceLargeColour;

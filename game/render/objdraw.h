@@ -17,9 +17,8 @@ struct OrderingTable;
 struct PrimBuffer;
 struct ProjectedVertex;
 
-// The colours of the two extra passes: the outline pass (flags2 0x80, written by the warp sequence) and
-// the large-emitter pass (flags2 0x100; nothing writes it, it stays black).
-extern ColorRGB instanceOutlineColour;
+// The colour of the large-emitter pass (flags2 0x100; nothing writes it, it stays black). The glow pass
+// (flags2 0x80) is drawn in GameState's glowColour, which the warp sequence sets.
 extern ColorRGB instanceLargeColour;
 
 // A level's mirror plane (little-endian): i16 nx, ny, nz (unit, 4.12), i16 w; the plane is n.p = 2w.
@@ -59,6 +58,8 @@ void matrixLookAlong(MatrixRecord* out, const int16_t direction[3]);
 void matrixLookAlongAt(MatrixRecord* out, const int16_t direction[3], const int16_t point[3]);
 
 void setInstanceMatrix(const Object* obj);
+// Loads light set 0 of the level as it stands, turned by no object (nothing in the game calls it).
+void lightSetApplyUnrotated(GameState* gameState);
 // Scales a vector by its approximate length ((30 largest + 12 middle + 9 smallest) / 8): each component
 // x 16384 / length, which makes a unit vector about 4096 long; a zero vector stays zero.
 void approxNormalise(int32_t v[3]);

@@ -6,6 +6,10 @@ OrderingTable* allocOrderingTable() {
     return ptr32<OrderingTable>(space32::allocStatic(sizeof(OrderingTable)));
 }
 
+OrderingTable* allocScratchOrderingTable() {
+    return ptr32<OrderingTable>(space32::allocScratch(sizeof(OrderingTable)));
+}
+
 Addr32 orderingEntry(const OrderingTable* table, int e) {
     return addr32(table) + uint32_t(e) * kOrderingEntryBytes;
 }

@@ -101,6 +101,8 @@ struct OrderingTable {
 
 // A table taken from the static records of the 32-bit space (start-up takes one per parity).
 OrderingTable* allocOrderingTable();
+// A table from the scratch records, for tests and tools.
+OrderingTable* allocScratchOrderingTable();
 // Address of entry e.
 Addr32 orderingEntry(const OrderingTable* table, int e);
 // Chains entries n - 1 down to 0, all empty; entry 0 ends the chain.

@@ -19,9 +19,22 @@
 #include "game/render/primpacket.h"
 #include "game/shell/shell.h"
 
-GlyphQueue gGlyphQueue;
+namespace {
+// The queue as the program starts: empty, both fonts at their home positions.
+constexpr GlyphQueue startQueue() {
+    GlyphQueue q{};
+    q.smallX = kSmallHomeX;
+    q.smallY = kSmallHomeY;
+    q.bigX = kBigHomeX;
+    q.bigY = kBigHomeY;
+    return q;
+}
+} // namespace
+
+// Letters printed before any "$" or reset use these defaults.
+constinit GlyphQueue gGlyphQueue = startQueue();
 FontTextureRecord FontTexture;
-BigFontState gBigFont;
+constinit BigFontState gBigFont = {kBigTextDepth, int16_t(kBigTextScale / 4096), int16_t(kBigTextScale % 4096)};
 ObjectDef* bigFontDef = nullptr;
 
 namespace {
@@ -78,11 +91,7 @@ struct Printer {
 } // namespace
 
 void textStateReset() {
-    gGlyphQueue = {};
-    gGlyphQueue.smallX = kSmallHomeX;
-    gGlyphQueue.smallY = kSmallHomeY;
-    gGlyphQueue.bigX = kBigHomeX;
-    gGlyphQueue.bigY = kBigHomeY;
+    gGlyphQueue = startQueue();
     bigFontDef = nullptr;
     resetBigTextDepth();
     resetBigTextScale();

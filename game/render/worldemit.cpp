@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "game/camera/camerastate.h"
 #include "game/core/gamestate.h"
@@ -226,6 +227,112 @@ void emitPolygonDepthCued(Addr32 polygon, const uint32_t* texA, const uint32_t* 
                           uint32_t colourA, uint32_t colourB, uint32_t colourC, PrimBuffer* buffer,
                           OrderingTable* table, uint32_t debugColour) {
     emitProjected(polygon, texA, texB, texC, colourA, colourB, colourC, buffer, table, debugColour, true);
+}
+
+namespace {
+
+constexpr uint32_t kSubdivideOutlineFlags = STATE_WIREFRAME | 0x800;
+// Fifteen grid corners a level, kept while the level's pieces are cut further.
+constexpr int kGridCorners = 15;
+SubdivideCorner subdivideStack[kGridCorners * (kSubdivideMaxLevels + 1)];
+int subdivideTop = 0;
+
+// a + (b - a) * i / 4 + (c - a) * j / 4, truncated toward zero.
+int32_t mix(int32_t a, int32_t b, int32_t c, int i, int j) {
+    return a + (b - a) * i / 4 + (c - a) * j / 4;
+}
+int32_t byteOf(uint32_t word, int k) {
+    return int32_t(word >> (8 * k) & 0xFF);
+}
+
+// The grid corner i quarters along a->b and j quarters along a->c: position, u, v and r, g, b mixed
+// alike; the texture upper half and the colour flag byte are a's.
+SubdivideCorner gridCorner(const SubdivideCorner& a, const SubdivideCorner& b, const SubdivideCorner& c, int i,
+                           int j) {
+    SubdivideCorner g;
+    g.x = int16_t(mix(a.x, b.x, c.x, i, j));
+    g.y = int16_t(mix(a.y, b.y, c.y, i, j));
+    g.z = int16_t(mix(a.z, b.z, c.z, i, j));
+    g.tex = a.tex & 0xFFFF0000;
+    g.colour = a.colour & 0xFF000000;
+    for (int k = 0; k < 3; ++k) {
+        g.colour |= uint32_t(mix(byteOf(a.colour, k), byteOf(b.colour, k), byteOf(c.colour, k), i, j)) << (8 * k);
+        if (k < 2) g.tex |= uint32_t(mix(byteOf(a.tex, k), byteOf(b.tex, k), byteOf(c.tex, k), i, j)) << (8 * k);
+    }
+    return g;
+}
+
+int gridIndex(int i, int j) {
+    // Rows of j: row j holds i = 0 .. 4 - j.
+    return j * 5 - j * (j - 1) / 2 + i;
+}
+
+} // namespace
+
+void subdivideStackReset() {
+    subdivideTop = 0;
+}
+
+int32_t emitSubdividedPiece(const uint32_t tex[3], const uint32_t colour[3], PrimBuffer* buffer,
+                            OrderingTable* table) {
+    if (R.flags & kTransformRejectMask) return 1;
+    transformNormalClip();
+    if (R.normalClip >= 0) return 0;
+    const int32_t bucket = largestDepth() >> 2;
+    if (bucket < 0 || bucket >= kOrderingTableEntries) return 1;
+    const Addr32 entry = orderingEntry(table, bucket);
+    const uint32_t xy[3] = {R.screenXY0, R.screenXY1, R.screenXY2};
+    Addr32 at;
+    if ((gGameState->stateFlags & kSubdivideOutlineFlags) == kSubdivideOutlineFlags) {
+        if (uint8_t* p = claim(buffer, prim::kPolyline4Size, &at)) {
+            writePolylineOutline(p, kDebugNearColour, xy);
+            linkPacket(entry, at);
+            buffer->cursor += prim::kPolyline4Size;
+        }
+    }
+    if (triangleOffScreen(xy[0], xy[1], xy[2])) return 1;
+    uint8_t* p = claim(buffer, prim::kGouraudTexTriSize, &at);
+    if (p == nullptr) return 1;
+    for (int k = 0; k < 3; ++k) {
+        wr32(p + 8 + 12 * k, k == 0 ? withCode(colour[0], prim::GouraudTexTri) : colour[k]);
+        wr32(p + 12 + 12 * k, xy[k]);
+        wr32(p + 16 + 12 * k, tex[k]);
+    }
+    linkPacket(entry, at);
+    primBufferCommit(buffer, prim::kGouraudTexTriSize);
+    return 1;
+}
+
+void subdivideTriangle(const SubdivideCorner& a, const SubdivideCorner& b, const SubdivideCorner& c,
+                       int32_t levels, PrimBuffer* buffer, OrderingTable* table) {
+    if (subdivideTop + kGridCorners > int(std::size(subdivideStack))) return;
+    SubdivideCorner* grid = subdivideStack + subdivideTop;
+    subdivideTop += kGridCorners;
+    for (int j = 0; j <= 4; ++j)
+        for (int i = 0; i + j <= 4; ++i)
+            grid[gridIndex(i, j)] = gridCorner(a, b, c, i, j);
+    auto piece = [&](int i0, int j0, int i1, int j1, int i2, int j2) {
+        const SubdivideCorner& p = grid[gridIndex(i0, j0)];
+        const SubdivideCorner& q = grid[gridIndex(i1, j1)];
+        const SubdivideCorner& r = grid[gridIndex(i2, j2)];
+        R.v0 = {p.x, p.y, p.z};
+        R.v1 = {q.x, q.y, q.z};
+        R.v2 = {r.x, r.y, r.z};
+        transformRotTransPers3();
+        if (levels > 0 && largestDepth() < kNearSubdivideDepth) {
+            subdivideTriangle(p, q, r, std::min(levels, kSubdivideMaxLevels) - 1, buffer, table);
+            return;
+        }
+        const uint32_t tex[3] = {p.tex, q.tex, r.tex}, colour[3] = {p.colour, q.colour, r.colour};
+        emitSubdividedPiece(tex, colour, buffer, table);
+    };
+    // Ten pieces pointing like the triangle, six upside down between them: sixteen.
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i + j < 4; ++i) {
+            piece(i, j, i + 1, j, i, j + 1);
+            if (i + j < 3) piece(i + 1, j, i + 1, j + 1, i, j + 1);
+        }
+    subdivideTop -= kGridCorners;
 }
 
 Addr32 renderVisibleLeaves(const VisibleLeafList* list, Addr32 worldTree, const CameraState* camera,

@@ -14,7 +14,6 @@ TEST(Space32, NullAndGuardAreNeverRecords) {
 }
 
 TEST(Space32, AddressesRoundTrip) {
-    space32::resetStatics();
     const Addr32 a = space32::allocStatic(64, 16);
     EXPECT_GE(a, space32::kStaticBase);
     EXPECT_EQ(a % 16, 0u);
@@ -23,6 +22,18 @@ TEST(Space32, AddressesRoundTrip) {
     EXPECT_EQ(addr32(p + 3), a + 12);
     const Addr32 b = space32::allocStatic(4);
     EXPECT_GE(b, a + 64);
+}
+
+TEST(Space32, ScratchResetNeverGivesBackAStaticRecord) {
+    const Addr32 kept = space32::allocStatic(64, 16);
+    space32::resetScratch();
+    const Addr32 s1 = space32::allocScratch(64, 16);
+    space32::resetScratch();
+    const Addr32 s2 = space32::allocScratch(64, 16);
+    EXPECT_EQ(s1, s2); // scratch is reused
+    EXPECT_GE(s1, space32::kScratchBase);
+    EXPECT_LT(kept, space32::kScratchBase);
+    EXPECT_GE(space32::allocStatic(4), kept + 64);
 }
 
 TEST(Space32, LittleEndianAccessorsAtAnyAlignment) {

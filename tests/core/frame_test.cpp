@@ -57,6 +57,7 @@ FrameSteps recordingSteps() {
     RECORD(cull);
     RECORD(collectLeaves);
     RECORD(world);
+    RECORD(hookNone);
     RECORD(markVisible);
     RECORD(particlesDraw);
     RECORD(warp);
@@ -74,7 +75,7 @@ const std::vector<std::string> kUpdateSteps = {
     "playerInteract",   "sweep",        "camera",       "gameModeUpdate"};
 const std::vector<std::string> kRenderSteps = {
     "animTextures",  "visibility", "overlays",    "transition",    "background", "instances", "cull",
-    "collectLeaves", "world",      "markVisible", "particlesDraw", "warp",       "bigText",   "smallText"};
+    "collectLeaves", "world",      "hookNone",    "markVisible", "particlesDraw", "warp",       "bigText",   "smallText"};
 
 std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -118,7 +119,7 @@ class Frame : public ::testing::Test {
         frameSetSteps(recordingSteps());
         GameState* gs = gGameState;
         for (OrderingTable*& t : gs->orderingTables)
-            t = allocOrderingTable();
+            t = allocScratchOrderingTable();
         carvePrimBuffers(gs->primBuffers);
         prepareScreenClearPacket();
         player = playerObject();
@@ -296,8 +297,8 @@ TEST_F(Frame, RunningCoverTransitionClearsWithItsOwnPacket) {
 TEST_F(Frame, WhiteFlashAndTintAreLinkedAtTheNearEnd) {
     GameState* gs = gGameState;
     for (Addr32& a : flashPackets)
-        a = space32::allocStatic(prim::kFlatTriSize);
-    tintPacket = space32::allocStatic(prim::kFlatQuadSize);
+        if (a == 0) a = space32::allocStatic(prim::kFlatTriSize);
+    if (tintPacket == 0) tintPacket = space32::allocStatic(prim::kFlatQuadSize);
     const std::vector<Addr32>& drawn = recordDrawnPackets();
 
     gs->gameFlags |= GAME_WHITE_FLASH;

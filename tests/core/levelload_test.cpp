@@ -324,7 +324,7 @@ TEST_F(LevelLoad, LevelFromTheHubWaitsForAHintUnlessBonusOrBoss) {
     prepareScreenClearPacket();
     createMainWindowChecked(); // key messages reach the window procedure
     for (OrderingTable*& table : gGameState->orderingTables)
-        table = allocOrderingTable();
+        table = allocScratchOrderingTable();
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.current));
         memPackPop();

@@ -106,7 +106,8 @@ TEST_F(Startup, OpensTheBoardAndSetsItsFixedStateInOrder) {
     startup("/d");
     std::vector<std::string> expected = {
         "grGlideInit()",
-        "grSstQueryHardware()",
+        "grSstQueryHardware()", // the hardware report's query
+        "grSstQueryHardware()", // start-up's own
         "grSstSelect(0)",
         "grSstWinOpen(0,3,3,0,0,2,0)", // 512 x 384, 75 Hz, two colour buffers, no auxiliary buffer
     };

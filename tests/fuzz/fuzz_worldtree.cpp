@@ -25,7 +25,7 @@ void ignoreLeaf(Addr32) {}
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr uint32_t kHeaderBytes = 136;
     if (size < kHeaderBytes || size > 256 * 1024) return 0;
-    space32::resetStatics();
+    space32::resetScratch();
     memPackInit();
     gameStateReset();
     transformRegsReset();
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t at = 0; at < bytes; at += 4)
         if (const uint32_t v = rd32(p + at); v != 0 && v < bytes) wr32(p + at, image + v);
 
-    OrderingTable* table = allocOrderingTable();
+    OrderingTable* table = allocScratchOrderingTable();
     clearOrderingTable(table, kOrderingTableEntries);
     const uint32_t bufferBytes = 256 * 1024;
     PrimBuffer* buffer = ptr32<PrimBuffer>(memPackAlloc(bufferBytes));

@@ -40,6 +40,12 @@ void hearAndRefile(Object* obj, GameState* gs) {
     objectSetFlags(obj, OBJ_NO_BUCKET_4);
 }
 
+// Hears the contact, then kills the other party the way a kill does: its collide slot is cleared.
+void hearAndClearTheOther(Object* obj, GameState* gs) {
+    hear(obj, gs);
+    gCollisionRecord.other->collide = nullptr;
+}
+
 std::vector<Addr32> gSignals;
 void recordSignal(Object*, Addr32 stream, const void* query) {
     EXPECT_NE(query, nullptr) << "the terrain pass hands its query to the signal";
@@ -114,6 +120,33 @@ TEST_F(CollisionPassTest, ContactReachesTheOtherPartyFirstThenTheQueryingOneWith
     // length errs short, so a little more.
     EXPECT_LE(second.push.x, -50);
     EXPECT_GE(second.push.x, -70);
+}
+
+TEST_F(CollisionPassTest, TheQueryingPartyIsAskedForItsCollideOnlyAfterTheOtherOnesRan) {
+    struct Case {
+        const char* what;
+        ObjectOp playerCollide;
+        size_t heard;
+    } cases[] = {
+        {"the player's collide leaves the object alone: both hear", hear, 2},
+        {"the player's collide clears the object's: only the player hears", hearAndClearTheOther, 1},
+    };
+    const uint32_t thing = ballType(kBucket16), hero = ballType(0);
+    load();
+    for (const Case& c : cases) {
+        gHeard.clear();
+        Transforms xa, xp;
+        Object* a = place(thing, xa, {0, 0, 0});
+        Object* player = place(hero, xp, {150, 0, 0}, {150, 0, 0}, c.playerCollide);
+        gGameState->player = player;
+        collideObjectsWithPlayer(list);
+        ASSERT_EQ(gHeard.size(), c.heard) << c.what;
+        EXPECT_EQ(gHeard[0].rec.self, player) << c.what;
+        for (Object* o : {a, player}) {
+            objectMarkDead(list, o);
+            objectSweepDead(list, 0);
+        }
+    }
 }
 
 TEST_F(CollisionPassTest, PairPreTestIsStrictAndNeedsBothTransformLists) {

@@ -25,14 +25,7 @@ class KeyTrackTest : public objfix::ObjectTest {
   protected:
     LevelImage img;
 
-    // A model whose default key set is `keySet`, in the def's model table.
-    void modelKeySet(uint32_t def, uint32_t keySet) {
-        const uint32_t model = img.w.place(44);
-        img.w.pointer(model + kModelDefaultKeySet, keySet);
-        const uint32_t table = img.w.place(4);
-        img.w.pointer(table, model);
-        img.w.pointer(def + 12, table);
-    }
+    void modelKeySet(uint32_t def, uint32_t keySet) { img.modelKeySet(def, keySet); }
 };
 
 TEST_F(KeyTrackTest, HermiteAtTheEndsAndTheMiddle) {

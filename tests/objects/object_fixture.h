@@ -139,6 +139,14 @@ class LevelImage {
         return ks;
     }
     void placementKeySet(uint32_t p, uint32_t ks) { w.pointer(p + 40, ks); }
+    // A model whose default key set is `ks`, alone in the def's model table: the def's keys are relative.
+    void modelKeySet(uint32_t def, uint32_t ks) {
+        const uint32_t model = w.place(44);
+        w.pointer(model + kModelDefaultKeySet, ks);
+        const uint32_t table = w.place(4);
+        w.pointer(table, model);
+        w.pointer(def + 12, table);
+    }
 
     // Copies the image into the arena and relocates it; returns the image's address.
     Addr32 load() {

@@ -110,6 +110,29 @@ TEST_F(BindingTest, NameSeenUnderAnotherThemeIsReportedAndUnknownNameIsSilent) {
     EXPECT_EQ(logText(), "the spook___ object running the \nghost___ script is not setup for this level\n");
 }
 
+TEST_F(BindingTest, SpawnTableLevelRowsComeFromTheThreeNamePointersAfterTheTheme) {
+    struct Case {
+        uint32_t field; // byte offset in the level header
+        int row;
+    } cases[] = {{144, 37}, {148, 38}, {152, 39}};
+    for (const Case& c : cases) {
+        LevelImage img;
+        const uint32_t gem = img.objectDef(0, "gem_____");
+        const uint32_t coin = img.objectDef(0, "coin____");
+        img.objectDefList({gem, coin});
+        img.theme("horror__");
+        ASSERT_EQ(lvh::kTheme, 140u);
+        img.w.pointer(img.root + c.field, img.name("gem_____"));
+        img.w.pointer(img.root + 156, img.name("coin____")); // past the three: read by nobody
+        img.load();
+        spawnTableClear();
+        objectScriptsResolveLevel(img.header());
+        for (int row = 37; row <= 39; ++row)
+            EXPECT_EQ(SpawnTable[row].def, row == c.row ? img.at<ObjectDef>(gem) : nullptr)
+                << "field " << c.field << " row " << row;
+    }
+}
+
 TEST_F(BindingTest, SpawnTableResolvesByNameAndLevelNames) {
     LevelImage img;
     const uint32_t sphere = img.objectDef(0, "sphere__");

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "game/objects/services.h"
+#include "game/core/maths.h"
+#include "game/core/rotation.h"
 #include "game/render/sinetable.h"
 #include "objects/collision_fixture.h"
 
@@ -400,6 +402,126 @@ TEST_F(ServicesTest, WalkerAlongItsKeyTrackReportsTheTracksEnd) {
         result = objectPlayKeyframes(obj, &speed, 0, 0, 0, nullptr, PLAY_OPT_TRACK);
     EXPECT_EQ(result, PLAY_MOVED | PLAY_ARRIVED) << "the last key of a track that does not loop";
     EXPECT_EQ(obj->pos.x, 1000);
+}
+
+TEST_F(ServicesTest, WalkerReportsArrivalOnlyAtTheLastKeyOfATrackThatStops) {
+    struct Case {
+        const char* what;
+        uint8_t endFlags;
+        int16_t speed;
+        int frames;
+        int16_t key; // where the cursor stands after the frames
+        bool arrived;
+    } cases[] = {
+        {"stops: reached the last key", 0, 300, 8, 2, true},
+        {"stops: still on the way", 0, 300, 2, 0, false},
+        {"loops (0x2): on its last key", 0x2, 300, 8, 2, false},
+        {"loops (0x4): on its last key", 0x4, 300, 8, 2, false},
+        {"loops: on a key boundary before the last", 0x2, 300, 4, 1, false},
+        {"speed 0 leaves the cursor at the start", 0, 0, 1, 0, false},
+    };
+    std::vector<uint32_t> defs, places;
+    for (const Case& c : cases) {
+        const uint32_t track = img.vectorTrack(
+            {{10, 0, 0, 0, {1000, 0, 0}}, {10, 1000, 0, 0, {1000, 0, 0}, {1000, 0, 0}}, {10, 2000, 0, 0, {}, {1000, 0, 0}}},
+            c.endFlags);
+        defs.push_back(img.objectDef(0, "railcar_"));
+        places.push_back(img.placement(defs.back()));
+        img.placementKeySet(places.back(), img.keySet(track));
+    }
+    load();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        Object* obj = spawn(img.at<ObjectDef>(defs[i]), img.at<Placement>(places[i]));
+        TurnSpeed speed{c.speed, 0, 0};
+        int32_t result = 0;
+        for (int f = 0; f < c.frames; ++f)
+            result = objectPlayKeyframes(obj, &speed, 0, 0, 0, nullptr, PLAY_OPT_TRACK);
+        int32_t perObject = 0, relative = 0;
+        KeySet* set = objectKeySet(obj, &perObject, &relative);
+        const KeyCursor* a = keyCursorA(obj, set, perObject, relative);
+        EXPECT_EQ(a->key(), c.key) << c.what;
+        EXPECT_EQ(result, PLAY_MOVED | (c.arrived ? PLAY_ARRIVED : 0)) << c.what;
+    }
+}
+
+TEST_F(ServicesTest, WalkerHeadingForTheTrackPointLeavesTheCursorAlone) {
+    const uint32_t track = img.vectorTrack({{10, 0, 0, 0, {1000, 0, 0}}, {10, 1000, 0, 0, {}, {1000, 0, 0}}});
+    const uint32_t def = img.objectDef(0, "railcar_");
+    const uint32_t placement = img.placement(def);
+    const uint32_t ks = img.keySet(track);
+    img.placementKeySet(placement, ks);
+    load();
+    Object* obj = spawn(img.at<ObjectDef>(def), img.at<Placement>(placement));
+    KeyCursor* a = img.at<KeySet>(ks)->cursor(0);
+    a->set(0, uint16_t(16384 << 1 | kCursorFraction)); // half way: the point (500, 0, 0)
+    obj->pos = SVector{500, -400, 0};
+    TurnSpeed speed{10, 0, 0};
+    for (int call = 0; call < 5; ++call) {
+        objectPlayKeyframes(obj, &speed, 4096, 0, 0, nullptr, PLAY_OPT_TRACK | PLAY_OPT_HOME);
+        EXPECT_EQ(a->key(), 0) << "call " << call;
+        EXPECT_EQ(a->timeWord(), uint16_t(16384 << 1 | kCursorFraction)) << "call " << call;
+    }
+    // Each call walks toward the point at the cursor, along +y.
+    EXPECT_EQ(obj->pos.x, 500);
+    EXPECT_EQ(obj->pos.y, -350);
+}
+
+TEST_F(ServicesTest, WalkerAlongItsTrackPlacesItAsTheKeySetDoes) {
+    // Every track holds one value on both keys, so the walk ends on it whatever the distance.
+    const uint32_t pos = img.vectorTrack({{4, 100, 0, 0}, {4, 100, 0, 0}});
+    const uint32_t rot = img.rotationTrack({{4, {0, 0, 2896, 2896}}, {4, {0, 0, 2896, 2896}}});
+    const uint32_t scl = img.vectorTrack({{4, 4096, 2048, 1024}, {4, 4096, 2048, 1024}});
+    struct Case {
+        const char* what;
+        bool relative;   // the model's key set (keys relative to home, turned by the placement)
+        uint32_t rotation, scale;
+        SVector pos, scale3;
+        bool matrix; // the rotation lands in the key set's matrix, not in the object's angles
+    } cases[] = {
+        {"shared keys: the value is the position", false, 0, 0, {100, 0, 0}, {0, 0, 0}, false},
+        {"relative keys: home plus the turned value", true, 0, 0, {10, 120, 30}, {0, 0, 0}, false},
+        {"scale track: components 1 and 2 go to z and y", false, 0, scl, {100, 0, 0}, {4096, 1024, 2048}, false},
+        {"matrix form: the rotation goes to the matrix", false, rot, 0, {100, 0, 0}, {0, 0, 0}, true},
+    };
+    std::vector<uint32_t> defs, places, sets;
+    for (const Case& c : cases) {
+        defs.push_back(img.objectDef(0, "railcar_"));
+        places.push_back(img.placement(defs.back()));
+        sets.push_back(img.keySet(pos, c.rotation, c.scale));
+        if (c.relative) {
+            img.modelKeySet(defs.back(), sets.back());
+            img.placementRotation(places.back(), 0, 0, 1024);
+        } else {
+            img.placementKeySet(places.back(), sets.back());
+        }
+    }
+    load();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        Object* obj = spawn(img.at<ObjectDef>(defs[i]), img.at<Placement>(places[i]));
+        obj->homePos = SVector{10, 20, 30};
+        obj->scale = SVector{0, 0, 0};
+        if (c.matrix) obj->flags |= OBJ_KEY_MATRIX;
+        TurnSpeed speed{50, 0, 0};
+        objectPlayKeyframes(obj, &speed, 0, 0, 0, nullptr, PLAY_OPT_TRACK);
+        EXPECT_EQ(obj->pos.x, c.pos.x) << c.what;
+        EXPECT_EQ(obj->pos.y, c.pos.y) << c.what;
+        EXPECT_EQ(obj->pos.z, c.pos.z) << c.what;
+        EXPECT_EQ(obj->scale.x, c.scale3.x) << c.what;
+        EXPECT_EQ(obj->scale.y, c.scale3.y) << c.what;
+        EXPECT_EQ(obj->scale.z, c.scale3.z) << c.what;
+        if (c.matrix) {
+            EXPECT_EQ(obj->rot.z, 0) << c.what;
+            int16_t want[3][3];
+            matrixIdentity(want);
+            rotMatrixZ(1024, want); // the key's quarter turn about z
+            const KeySet* set = img.at<KeySet>(sets[i]);
+            for (int r = 0; r < 3; ++r)
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(set->matrix(r, k), want[r][k], 2) << c.what << " " << r << "," << k;
+        }
+    }
 }
 
 TEST_F(ServicesTest, TwoPointPathGoesBackAndForthOrLoops) {

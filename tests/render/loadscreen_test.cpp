@@ -65,7 +65,7 @@ class LoadScreen : public ::testing::Test {
         prepareScreenClearPacket();
         gs = gGameState;
         for (int p = 0; p < 2; ++p) {
-            gs->orderingTables[p] = allocOrderingTable();
+            gs->orderingTables[p] = allocScratchOrderingTable();
             gs->primBuffers[p] = ptr32<PrimBuffer>(memPackAlloc(32 * 1024));
             gs->primBuffers[p]->end = addr32(gs->primBuffers[p]) + 32 * 1024;
         }

@@ -116,6 +116,27 @@ TEST(DrawInstances, AlwaysInViewObjectIsDrawnTwiceWithAMirrorPlane) {
     }
 }
 
+TEST(DrawInstances, GlowPassIsDrawnInTheGlowColour) {
+    const uint8_t colours[][3] = {{0, 255, 0}, {40, 80, 120}};
+    for (const auto& rgb : colours) {
+        DrawScene s;
+        ModelSpec spec = facingTriangle();
+        spec.segments.insert(spec.segments.begin(), ModelSegmentSpec{}); // animated: the projected path
+        spec.segments[1].parent = 0;
+        const uint32_t def = s.objectDef(placeModel(s.w, spec), {placeAnimation(s.w, AnimationSpec{1, {0, 0}, {{}, {}}, {}})});
+        s.load();
+        Object* obj = s.spawn(def, {0, 1000, 0});
+        obj->flags2 |= OBJ2_EMITTER_A;
+        std::copy(rgb, rgb + 3, gGameState->glowColour);
+        s.drawFrame();
+        const uint32_t want = uint32_t(rgb[0]) | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]) << 16;
+        int glowing = 0;
+        for (const auto& p : packetsOf(s.table))
+            if (p.size >= prim::kColour + 8 && (p.word(prim::kColour + 4) & 0xFFFFFF) == want) ++glowing;
+        EXPECT_EQ(glowing, 1) << int(rgb[0]) << "," << int(rgb[1]) << "," << int(rgb[2]);
+    }
+}
+
 struct HookCall {
     const MatrixRecord* view;
     Object* obj;
@@ -220,6 +241,27 @@ TEST(DrawInstances, GroundClippedObjectDrawsBelowTheSurfaceSemiTransparent) {
             semi += (p.code() & prim::kSemi) ? 1 : 0;
         EXPECT_EQ(int(packets.size()) - semi, 2) << clipFlag;
         EXPECT_EQ(semi, clipFlag ? 0 : 1) << clipFlag;
+    }
+}
+
+TEST(InstanceLights, UnrotatedLoadTakesLightSetZeroAsItStands) {
+    LightSetSpec first{}, second{};
+    first.directions = {{{0, 4096, 0}, {2896, 0, 2896}, {0, 0, -4096}}};
+    first.colours = {{{100, 200, 300}, {400, 500, 600}, {700, 800, 900}}};
+    second.directions = {{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}};
+    for (bool withSets : {true, false}) {
+        DrawScene s;
+        if (withSets) s.w.pointer(s.root + lvh::kLightBlock, placeLightBlock(s.w, {0, 0, 0}, {first, second}));
+        s.load();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                R.lightMatrix[r][c] = R.colorMatrix[r][c] = 1;
+        lightSetApplyUnrotated(gGameState);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(R.lightMatrix[r][c], withSets ? first.directions[size_t(r)][size_t(c)] : 0) << r << c;
+                EXPECT_EQ(R.colorMatrix[r][c], withSets ? first.colours[size_t(r)][size_t(c)] : 0) << r << c;
+            }
     }
 }
 

@@ -62,6 +62,26 @@ struct LayoutCase {
     std::vector<Glyph> glyphs;
 };
 
+// The text state as the program starts, read before any test or reset runs.
+struct TextAtStart {
+    int32_t smallX, smallY, bigX, bigY, depth, scale;
+};
+const TextAtStart kTextAtStart = {gGlyphQueue.smallX, gGlyphQueue.smallY, gGlyphQueue.bigX,
+                                  gGlyphQueue.bigY,   gBigFont.depth,     gBigFont.scaleWhole * 4096 + gBigFont.scaleFraction};
+
+TEST(TextAtStartUp, LettersPrintedWithoutAHomeEscapeUseTheDefaults) {
+    const struct {
+        const char* what;
+        int32_t value, want;
+    } cases[] = {
+        {"small x", kTextAtStart.smallX, 10}, {"small y", kTextAtStart.smallY, 16},
+        {"big x", kTextAtStart.bigX, 40},     {"big y", kTextAtStart.bigY, 48},
+        {"depth", kTextAtStart.depth, 320},   {"scale", kTextAtStart.scale, 16384},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, c.want) << c.what;
+}
+
 TEST_F(Text, LaysOutGlyphsByTheEscapes) {
     const LayoutCase cases[] = {
         {"AB", TEXT_SMALL, {{'A', 10, 16, 0}, {'B', 18, 16, 0}}},

@@ -46,7 +46,7 @@ class Transitions : public ::testing::Test {
         gs->tint[0] = 10;
         gs->tint[1] = 20;
         gs->tint[2] = 30;
-        transitionClearPacket = space32::allocStatic(prim::kFlatQuadSize);
+        if (transitionClearPacket == 0) transitionClearPacket = space32::allocStatic(prim::kFlatQuadSize);
     }
     // Packets linked at entry e, in the order they are drawn.
     std::vector<Addr32> packetsAt(int e) const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "game/camera/camerastate.h"
@@ -308,6 +309,56 @@ TEST(RenderVisibleLeaves, LeafWithoutRoomIsSkipped) {
     EmitScene s;
     s.buffer->end = s.buffer->cursor + 52; // the one polygon needs the cursor below end - 52
     EXPECT_TRUE(s.draw(facingTriangle(4000, 100)).empty());
+}
+
+TEST(SubdivideTriangle, SixteenPiecesEachCutAgainWhileNearAndLevelsRemain) {
+    struct Case {
+        const char* what;
+        int16_t depth;
+        int32_t levels;
+        bool backFacing;
+        uint32_t stateFlags;
+        size_t pieces, outlines;
+    } cases[] = {
+        {"beyond the near depth: one cut", 4000, 2, false, 0, 16, 0},
+        {"near, no level left: one cut", 1000, 0, false, 0, 16, 0},
+        {"near with a level left: each piece cut again", 1000, 1, false, 0, 256, 0},
+        {"facing away: nothing", 4000, 1, true, 0, 0, 0},
+        {"wireframe with 0x800: an outline each", 4000, 1, false, STATE_WIREFRAME | 0x800, 16, 16},
+        {"wireframe alone: no outline", 4000, 1, false, STATE_WIREFRAME, 16, 0},
+    };
+    for (const Case& c : cases) {
+        EmitScene s;
+        gGameState->stateFlags = c.stateFlags;
+        TransformRegs& R = gTransformRegs;
+        std::memcpy(R.rotation, s.view.m, sizeof R.rotation);
+        std::memcpy(R.translation, s.view.t, sizeof R.translation);
+        const auto tri = facingTriangle(c.depth, 200);
+        SubdivideCorner k[3];
+        for (int i = 0; i < 3; ++i)
+            k[i] = {tri[size_t(i)].x, tri[size_t(i)].y, tri[size_t(i)].z, 0xAAAA0000u | uint32_t(40 * i),
+                    colourWord(tri[size_t(i)])};
+        if (c.backFacing) std::swap(k[1], k[2]);
+        subdivideStackReset();
+        subdivideTriangle(k[0], k[1], k[2], c.levels, s.buffer, s.table);
+        size_t pieces = 0, outlines = 0;
+        bool cornerA = false;
+        for (const Packet& p : s.packets()) {
+            if (p.size() == prim::kPolyline4Size) {
+                ++outlines;
+                continue;
+            }
+            ++pieces;
+            EXPECT_EQ(p.size(), 44u) << c.what;
+            EXPECT_EQ(p.code(), prim::GouraudTexTri) << c.what;
+            EXPECT_EQ(p.bucket, c.depth >> 2) << c.what;
+            cornerA = cornerA || (p.word(8) & 0xFFFFFF) == (k[0].colour & 0xFFFFFF);
+        }
+        EXPECT_EQ(pieces, c.pieces) << c.what;
+        EXPECT_EQ(outlines, c.outlines) << c.what;
+        EXPECT_EQ(s.buffer->count, c.pieces) << c.what;
+        if (c.pieces != 0) EXPECT_TRUE(cornerA) << c.what << ": the piece at corner a keeps its colour";
+    }
 }
 
 TEST(TriangleOffScreen, PackedTestsOnAllThreePoints) {

@@ -52,10 +52,10 @@ PacketBytes fillRect(uint8_t r, uint8_t g, uint8_t b, uint16_t x, uint16_t y, ui
 }
 
 PacketScene::PacketScene(uint32_t bytes) {
-    space32::resetStatics();
+    space32::resetScratch();
     memPackInit();
     gameStateReset();
-    table = allocOrderingTable();
+    table = allocScratchOrderingTable();
     clearOrderingTable(table, kOrderingTableEntries);
     buffer = ptr32<PrimBuffer>(memPackAlloc(bytes));
     buffer->end = addr32(buffer) + bytes;

@@ -40,7 +40,7 @@ std::string writeTestFont(const std::vector<uint8_t>& bytes) {
 }
 
 TextBoard::TextBoard() {
-    space32::resetStatics();
+    space32::resetScratch();
     memPackInit();
     memPackSetOutOfMemoryReport(nullptr);
     gameStateReset();
@@ -54,7 +54,7 @@ TextBoard::TextBoard() {
     textureMemoryNext = textureMemoryStart;
     writeTestFont(tex3dfBytes(tex3dfFont(kDemoFontGlyphs)));
     loadFont();
-    table = allocOrderingTable();
+    table = allocScratchOrderingTable();
     clearOrderingTable(table, kOrderingTableEntries);
     buffer = ptr32<PrimBuffer>(memPackAlloc(64 * 1024));
     buffer->end = addr32(buffer) + 64 * 1024;

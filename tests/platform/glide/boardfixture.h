@@ -19,7 +19,7 @@ inline void gameStartState() { setGlideStartState(); }
 
 inline void openBoard() {
     glideReset();
-    space32::resetStatics();
+    space32::resetScratch();
     ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_512x384, GR_REFRESH_75Hz, GR_COLORFORMAT_ARGB,
                              GR_ORIGIN_UPPER_LEFT, 2, 0));
     gameStartState();
@@ -63,7 +63,7 @@ inline GrTexInfo texInfo(int smallLod, int largeLod, int aspect, int format,
                          const std::vector<uint16_t>& texels) {
     bool wide = format >= 8;
     uint32_t bytes = uint32_t(texels.size() * (wide ? 2 : 1));
-    Addr32 at = space32::allocStatic(bytes + 8, 8);
+    Addr32 at = space32::allocScratch(bytes + 8, 8);
     auto* p = ptr32<uint8_t>(at, bytes);
     for (size_t i = 0; i < texels.size(); ++i) {
         if (wide)

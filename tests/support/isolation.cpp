@@ -1,0 +1,65 @@
+// Every test starts from the state a fresh process has: the suite runs whole and shuffled in one
+// process, so the game's globals a test left behind (pointers into an arena a later test reuses,
+// installed services, a back-end on the stack of a finished test) are put back before each test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/core/diag.h"
+#include "game/core/fatal.h"
+#include "game/core/frame.h"
+#include "game/core/gamestate.h"
+#include "game/core/input.h"
+#include "game/core/mainloop.h"
+#include "game/core/window.h"
+#include "game/objects/collisionpass.h"
+#include "game/objects/object.h"
+#include "game/objects/script.h"
+#include "game/render/fx.h"
+#include "game/render/geometry.h"
+#include "game/render/hud.h"
+#include "game/render/renderservices.h"
+#include "game/render/text.h"
+#include "game/render/warp.h"
+#include "platform/sys/window.h"
+
+namespace {
+
+// The HUD items as the program starts with them (constant-initialised, so copied before any test).
+struct HudStart {
+    HudItem items[kHudItems];
+    HudStart() { std::copy(gHudItems, gHudItems + kHudItems, items); }
+} const kHudStart;
+
+class FreshStart : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        sysSetBackend(nullptr);
+        sysWindowReset();
+        gameStateReset();
+        inputStateReset();
+        windowStateReset();
+        loopSetServices(loopDefaultServices());
+        frameSetSteps(frameDefaultSteps());
+        frameSetObserver(nullptr);
+        fatalSetTrap(nullptr);
+        fatalSetHooks(FatalHooks{});
+        diagSetStream(nullptr);
+        gFxSystem = nullptr;
+        gRenderServices = RenderServices{};
+        gObjectServices = ObjectServices{};
+        gCollisionRecord = CollisionRecord{};
+        objectScriptsInstall(nullptr);
+        spawnTableClear();
+        transformRegsReset();
+        textStateReset();
+        warpStateReset();
+        std::copy(kHudStart.items, kHudStart.items + kHudItems, gHudItems);
+    }
+};
+
+const bool kInstalled = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStart);
+    return true;
+}();
+
+} // namespace
