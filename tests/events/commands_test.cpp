@@ -401,7 +401,32 @@ const std::vector<RowCase>& rowCases() {
     return cases;
 }
 
-class EventRowTest : public EventTest, public ::testing::WithParamInterface<int> {};
+// Runs one case on a fresh level: the command with the case's arguments, then a mark that shows
+// whether the stream went on after it.
+class EventRowTable : public EventTest {
+  protected:
+    void runCase(const RowCase& rc) {
+        EventLevel level;
+        RowCtx c{level, player, {}};
+        sfxStopped = 0;
+        rc.build(c);
+        ASSERT_EQ(c.args.size(), eventCommandArgc(rc.row));
+        SignalStream full;
+        full.raw(A::word(rc.row));
+        for (const SignalArg& a : c.args)
+            full.raw(a);
+        full.cmd(EV_LOGIC_VALUE, {A::word(35), A::word(uint32_t(kMark))}).cmd(EV_END);
+        const uint32_t stream = level.stream(full);
+        level.install();
+        if (c.wantsObject) c.obj = spawn(level.at<ObjectDef>(level.def), level.placementAt(c.p(0)));
+        rc.setup(c);
+        eventRequestsClear();
+        signalRunStream(player, level.addr(stream), nullptr);
+        EXPECT_EQ(logicVariables[35] == kMark, rc.continues);
+        EXPECT_EQ(signalFaultCount, 0u);
+        rc.check(c);
+    }
+};
 
 TEST(EventCommandTable, EveryRowHasACaseInRowOrder) {
     ASSERT_EQ(rowCases().size(), size_t(kEventCommandCount));
@@ -420,39 +445,18 @@ TEST(EventCommandTable, TwelveRowsAreUngated) {
     EXPECT_STREQ(EventCommandTable[EV_RESET_NO_REMOVE].name, "resetNoRemove");
 }
 
-TEST_P(EventRowTest, ConsumesItsArgumentsAndActs) {
-    const RowCase& rc = rowCases()[size_t(GetParam())];
-    SCOPED_TRACE(EventCommandTable[rc.row].name);
-    RowCtx c{lv, player, {}};
-    sfxStopped = 0;
-    rc.build(c);
-    // The command with the case's arguments, then a mark that shows where the stream went on.
-    SignalStream full;
-    std::vector<SignalArg> words = c.args;
-    full.raw(A::word(rc.row));
-    for (const SignalArg& a : words)
-        full.raw(a);
-    full.cmd(EV_LOGIC_VALUE, {A::word(35), A::word(uint32_t(kMark))}).cmd(EV_END);
-    ASSERT_EQ(words.size(), eventCommandArgc(rc.row));
-    const uint32_t stream = lv.stream(full);
-    lv.install();
-    if (c.wantsObject) c.obj = liveObject(c.p(0));
-    rc.setup(c);
-    eventRequestsClear();
-    run(stream);
-    EXPECT_EQ(logicVariables[35] == kMark, rc.continues);
-    EXPECT_EQ(signalFaultCount, 0u);
-    rc.check(c);
+TEST_F(EventRowTable, EveryRowConsumesItsArgumentsAndActs) {
+    for (size_t i = 0; i < rowCases().size(); ++i) {
+        const RowCase& rc = rowCases()[i];
+        SCOPED_TRACE(std::to_string(rc.row) + " " + EventCommandTable[rc.row].name);
+        if (i != 0) {
+            // Each row starts from a fresh game state, arena, pool and event state.
+            TearDown();
+            SetUp();
+        }
+        runCase(rc);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(AllRows, EventRowTest, ::testing::Range(0, int(kEventCommandCount)),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             std::string n = EventCommandTable[info.param].name;
-                             std::string out;
-                             for (char ch : n)
-                                 if (std::isalnum(static_cast<unsigned char>(ch))) out += ch;
-                             return std::to_string(info.param) + "_" + out;
-                         });
 
 class EventCommandTest : public EventTest {};
 

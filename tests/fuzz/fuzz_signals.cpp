@@ -1,7 +1,7 @@
 // Runs arbitrary signal streams in a valid level: the input is the stream's words (a word 0x4000xxxx
 // points at image offset xxxx, modulo the image's size, so that arguments reach the level's records).
-// Every stream must stop, whatever its rows and arguments, without reading or writing outside the
-// level's records; the timers, height triggers and texts it arms are then served for some frames.
+// The load-time walk must judge every stream without hanging; every stream must stop, whatever its rows
+// and arguments, without reading or writing outside the level's records; the timers, height triggers and texts it arms are then served for some frames.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "game/core/mempack.h"
 #include "game/events/commands.h"
 #include "game/events/signal.h"
+#include "game/events/signalcheck.h"
 #include "game/objects/object.h"
 #include "game/player/player.h"
 #include "game/render/fx.h"
@@ -67,6 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (data[0] & 1) gs->gameFlags |= kGameFlagSkipMarked;
 
     const Addr32 stream = base + imageBytes;
+    // The load-time walk sees the stream as the level's start signal (its run flag is the image's last
+    // word); whatever it decides, the stream then runs, so that the run-time checks are exercised too.
+    wr32(p + lvh::kStartSignal, stream - 4);
+    (void)signalsValidate(gs->levelHeader, base, total);
     signalRunStream(player, stream, nullptr);
     // As a terrain signal touched by an object that is not the player.
     Object* other = objectPoolTake(list);
