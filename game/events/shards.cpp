@@ -2,6 +2,8 @@
 // three times at the height they started from (or at a height the command gives).
 #include "game/events/shards.h"
 
+#include <cstring>
+
 #include "game/core/gamestate.h"
 #include "game/core/levelfile.h"
 #include "game/core/maths.h"
@@ -130,6 +132,14 @@ int32_t evShards(Object* owner, uint32_t* c) {
                                      shardStep, int16_t(life));
         if (p == nullptr) continue;
         if (flags & SHARD_SPIN) fxRandomSpin(p);
+        // A model with animated textures: the shard shows the animation from a random phase.
+        const Addr32 uvTable = model->uvAnimTable();
+        if (uvTable != 0 && (p->flags & FXP_TEXTURED) && signalInImage(uvTable, 4)) {
+            p->flags |= FXP_ANIMATED;
+            std::memcpy(p->uvFrame, ptr32<const uint8_t>(p->material, 16), 16);
+            p->uvTable = uvTable;
+            p->uvCounter = uint32_t(crt::rand());
+        }
         if (flags & SHARD_NO_BOUNCE)
             bounceCount(p) = 255;
         else if (flags & SHARD_BOUNCE_HEIGHT)

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "events/event_fixture.h"
+#include "game/render/model.h"
+#include "tools/lib/worldwriter.h"
 
 namespace {
 
@@ -90,6 +92,38 @@ TEST_F(ShardsTest, AZeroSpreadSpreadsNothing) {
     ASSERT_EQ(ps.size(), 4u);
     for (FxParticle* p : ps)
         EXPECT_LE(p->velocity.x * p->velocity.x + p->velocity.y * p->velocity.y, 2);
+}
+
+TEST_F(ShardsTest, ShardsOfAnAnimatedTextureModelAnimateFromARandomPhase) {
+    UVAnimSpec anim;
+    anim.block = {0x00010000, 0x00110000, 0x00200000, 0x24808080};
+    for (uint32_t k = 0; k < 3; ++k)
+        anim.frames.push_back({0x10 * k, 0x10 * k + 1, 0x10 * k + 2, 0x24808080});
+    anim.period = 2;
+    const uint32_t table = writeUVAnimTable(lv.w, {anim});
+    // The textured card's material is the block the table animates, placed right after its entry.
+    const uint32_t block = table + 16; // a count word, one 12-byte entry
+    const uint32_t model = placeModel(lv.w, effectCardSpec(16, 0, POLY_TEXTURED | POLY_UNLIT, block));
+    lv.w.pointer(model + 32, table);
+    const uint32_t def = placeEffectType(lv.w, "animshrd", {model});
+    // The level's type list names the new type in place of the plain shard type.
+    const uint32_t list = lv.w.place(12);
+    lv.w.pointer(list, lv.def);
+    lv.w.pointer(list + 4, def);
+    lv.w.pointer(list + 8, list);
+    lv.w.pointer(lv.root + lvh::kObjectDefs, list);
+    const uint32_t s = lv.stream(SignalStream().cmd(EV_SHARDS, {A::bytes(2), A::word(0), A::at(def)}).cmd(EV_END));
+    lv.install();
+    ASSERT_EQ(rd32(lv.at<uint8_t>(table + 4)), lv.addr(block));
+    run(s, liveObject(lv.placement(0)));
+    int n = 0;
+    for (FxParticle* p = fxFirst(gFxSystem); p != nullptr; p = fxNext(p), ++n) {
+        EXPECT_TRUE(p->flags & FXP_ANIMATED);
+        EXPECT_EQ(p->uvTable, lv.addr(table));
+        EXPECT_EQ(rd32(p->uvFrame), rd32(lv.at<uint8_t>(block)));
+        EXPECT_LE(p->uvCounter, 32767u);
+    }
+    EXPECT_EQ(n, 2);
 }
 
 TEST_F(ShardsTest, ShardsTumbleEachFrame) {
