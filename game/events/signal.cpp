@@ -4,6 +4,7 @@
 
 #include "game/core/diag.h"
 #include "game/core/gamestate.h"
+#include "game/core/levelfile.h"
 #include "game/events/commands.h"
 #include "game/objects/object.h"
 #include "game/render/text.h"
@@ -139,6 +140,15 @@ void signalApplyValueList(Addr32 list) {
         else
             fault("value list address outside the image", pair);
     }
+}
+
+void signalRespawn() {
+    if (gGameState == nullptr || gGameState->levelHeader == nullptr) return;
+    const uint8_t* level = reinterpret_cast<const uint8_t*>(gGameState->levelHeader);
+    signalApplyValueList(rd32(level + lvh::kValueList));
+    signalResetAll();
+    const Addr32 start = rd32(level + lvh::kStartSignal);
+    if (start != 0) signalRunStream(gGameState->player, start + 4, nullptr);
 }
 
 int32_t signalAddTimer(Object* owner, int32_t frames, SignalTimerCallback callback, uint32_t argument,

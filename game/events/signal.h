@@ -48,6 +48,10 @@ void signalClearSystemLogic();
 // outside the image, or addresses not on a word boundary, are skipped.
 void signalApplyValueList(Addr32 list);
 
+// At a respawn of the player: the level's value list puts the words it names back, the slots and
+// level logic are reset, and the level's start signal runs again with the player as owner.
+void signalRespawn();
+
 // Timer slots. The callback, when set together with a non-zero argument, is called each frame the
 // timer counts.
 using SignalTimerCallback = void (*)(Object* owner, uint32_t argument);

@@ -160,6 +160,25 @@ TEST_F(SignalTest, RespawnClearsLevelLogicButKeepsSystemLogic) {
     EXPECT_EQ(logicVariables[35], 0);
 }
 
+TEST_F(SignalTest, RespawnRestoresTheValueListResetsAndRunsTheStartSignalAgain) {
+    const uint32_t word = lv.w.place(4);
+    lv.w.pointer(lv.root + lvh::kValueList, placeValueList(lv.w, {{word, 77}}));
+    lv.w.pointer(lv.root + lvh::kStartSignal,
+                 lv.signal(SignalStream().cmd(EV_LOGIC_ADD, {A::bytes(33, 33, 34)}).cmd(EV_TIMER, {A::word(50)}).cmd(EV_END)));
+    lv.install();
+    wr32(lv.at<uint8_t>(word), 5);
+    logicVariables[3] = 9;
+    logicVariables[34] = 1;
+    signalRespawn();
+    EXPECT_EQ(rd32(lv.at<uint8_t>(word)), 77u);
+    EXPECT_EQ(logicVariables[3], 0);
+    EXPECT_EQ(logicVariables[33], 1); // system logic survives; the start signal ran once
+    EXPECT_EQ(signalTimers[0].frames, 50);
+    signalRespawn();
+    EXPECT_EQ(logicVariables[33], 2);
+    EXPECT_EQ(signalTimers[1].frames, 0); // the reset freed the first timer before the second was armed
+}
+
 TEST_F(SignalTest, ValueListWritesAlignedWordsInsideTheImageOnly) {
     const uint32_t target = lv.w.place(8);
     const uint32_t list = lv.w.place(8 * 4);
