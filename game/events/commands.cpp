@@ -52,7 +52,8 @@ Placement* placementIn(Addr32 a, uint32_t countField, uint32_t arrayField) {
 }
 
 void allowLoopSound(Object* obj) {
-    if (!(obj->flags & kObjLoopSoundWait) && !(obj->flags2 & kObj2LoopPlaying)) obj->flags2 |= kObj2LoopMayStart;
+    if (!(obj->flags & kObjLoopSoundWait) && !(obj->flags2 & kObj2LoopPlaying))
+        obj->flags2 |= kObj2LoopMayStart;
 }
 
 void setPlacementFlag(Addr32 a, uint32_t bit, bool on) {
@@ -154,12 +155,24 @@ template <class F> void forGroup(Addr32 group, F f) {
 }
 
 // Handlers, in row order. lo and hi are the signed 16-bit halves of a word.
-int16_t lo(uint32_t w) { return int16_t(uint16_t(w)); }
-int16_t hi(uint32_t w) { return int16_t(uint16_t(w >> 16)); }
+int16_t lo(uint32_t w) {
+    return int16_t(uint16_t(w));
+}
+int16_t hi(uint32_t w) {
+    return int16_t(uint16_t(w >> 16));
+}
 
-int32_t hideObject(Object*, uint32_t* c) { setPlacementFlag(c[1], kPlaceHidden, true); return 1; }
-int32_t unhideObject(Object*, uint32_t* c) { setPlacementFlag(c[1], kPlaceHidden, false); return 1; }
-int32_t timer(Object* o, uint32_t* c) { return signalAddTimer(o, int32_t(c[1]), nullptr, 0, addr32(c + 2)); }
+int32_t hideObject(Object*, uint32_t* c) {
+    setPlacementFlag(c[1], kPlaceHidden, true);
+    return 1;
+}
+int32_t unhideObject(Object*, uint32_t* c) {
+    setPlacementFlag(c[1], kPlaceHidden, false);
+    return 1;
+}
+int32_t timer(Object* o, uint32_t* c) {
+    return signalAddTimer(o, int32_t(c[1]), nullptr, 0, addr32(c + 2));
+}
 int32_t gotoFrame(Object*, uint32_t* c) {
     if (Object* obj = eventPlacementObject(eventPlacement(c[1]))) obj->frame = int16_t(c[2] & 0xFF);
     return 1;
@@ -168,7 +181,9 @@ int32_t changeModel(Object*, uint32_t* c) {
     if (Object* obj = eventPlacementObject(eventPlacement(c[1]))) obj->model = lo(c[2]);
     return 1;
 }
-int32_t noOp(Object*, uint32_t*) { return 1; }
+int32_t noOp(Object*, uint32_t*) {
+    return 1;
+}
 int32_t startSpline(Object*, uint32_t* c) {
     if (Object* obj = eventPlacementObject(eventPlacement(c[1]))) {
         obj->flags |= kObjFollowsKeys;
@@ -180,7 +195,10 @@ int32_t stopSpline(Object*, uint32_t* c) {
     if (Object* obj = eventPlacementObject(eventPlacement(c[1]))) obj->flags &= ~kObjFollowsKeys;
     return 1;
 }
-int32_t deathZ(Object*, uint32_t* c) { setLevelWord(lvh::kPitDepth, c[1]); return 1; }
+int32_t deathZ(Object*, uint32_t* c) {
+    setLevelWord(lvh::kPitDepth, c[1]);
+    return 1;
+}
 int32_t dsignal(Object*, uint32_t* c) {
     if (Placement* p = eventPlacement(c[1])) wr32(p->raw + 44, c[2]);
     return 1;
@@ -229,10 +247,22 @@ int32_t unfreezeAll(Object*, uint32_t*) {
     unfreezePlayer();
     return 1;
 }
-int32_t hideBG(Object*, uint32_t*) { setAllBgHidden(true); return 1; }
-int32_t unhideBG(Object*, uint32_t*) { setAllBgHidden(false); return 1; }
-int32_t hideBGObject(Object*, uint32_t* c) { setBgHidden(c[1], true); return 1; }
-int32_t unhideBGObject(Object*, uint32_t* c) { setBgHidden(c[1], false); return 1; }
+int32_t hideBG(Object*, uint32_t*) {
+    setAllBgHidden(true);
+    return 1;
+}
+int32_t unhideBG(Object*, uint32_t*) {
+    setAllBgHidden(false);
+    return 1;
+}
+int32_t hideBGObject(Object*, uint32_t* c) {
+    setBgHidden(c[1], true);
+    return 1;
+}
+int32_t unhideBGObject(Object*, uint32_t* c) {
+    setBgHidden(c[1], false);
+    return 1;
+}
 int32_t mirror(Object* o, uint32_t*) {
     if (o != nullptr) o->flags |= kObjMirrored;
     return 1;
@@ -271,8 +301,12 @@ int32_t logicOr(Object*, uint32_t* c) {
 int32_t logicXor(Object*, uint32_t* c) {
     return logicOp(c[1], [](int32_t b, int32_t d) { return b ^ d; });
 }
-int32_t logicTrue(Object*, uint32_t* c) { return logicBranch(c, true); }
-int32_t logicFalse(Object*, uint32_t* c) { return logicBranch(c, false); }
+int32_t logicTrue(Object*, uint32_t* c) {
+    return logicBranch(c, true);
+}
+int32_t logicFalse(Object*, uint32_t* c) {
+    return logicBranch(c, false);
+}
 int32_t callSignal(Object* o, uint32_t* c) {
     if (eventRecord(c[1], 8) != nullptr) signalRunStream(o, c[1] + 4, nullptr);
     return 1;
@@ -283,8 +317,12 @@ int32_t logicAdd(Object*, uint32_t* c) {
 int32_t logicSub(Object*, uint32_t* c) {
     return logicOp(c[1], [](int32_t b, int32_t d) { return int32_t(uint32_t(b) - uint32_t(d)); });
 }
-int32_t gotoStream(Object*, uint32_t* c) { return signalTailJump(c[1]); }
-int32_t endStream(Object*, uint32_t*) { return 0; }
+int32_t gotoStream(Object*, uint32_t* c) {
+    return signalTailJump(c[1]);
+}
+int32_t endStream(Object*, uint32_t*) {
+    return 0;
+}
 int32_t gosub(Object* o, uint32_t* c) {
     signalRunStream(o, c[1], nullptr);
     return 1;
@@ -349,11 +387,15 @@ int32_t frame(Object* o, uint32_t* c) {
 }
 int32_t birthObject(Object*, uint32_t* c) {
     Placement* p = eventPlacement(c[1]);
-    if (p != nullptr && !(p->flags() & PLACE_SPAWNED) && gGameState != nullptr && gGameState->objectList != nullptr)
+    if (p != nullptr && !(p->flags() & PLACE_SPAWNED) && gGameState != nullptr &&
+        gGameState->objectList != nullptr)
         objectSpawnFromPlacement(p);
     return 1;
 }
-int32_t blendStart(Object*, uint32_t* c) { setLevelWord(lvh::kBlendValue, c[1]); return 1; }
+int32_t blendStart(Object*, uint32_t* c) {
+    setLevelWord(lvh::kBlendValue, c[1]);
+    return 1;
+}
 int32_t miscValue(Object*, uint32_t* c) {
     if (c[1] < kMiscValues) gameMiscValues[c[1]] = int32_t(c[2]);
     return 1;
@@ -362,8 +404,12 @@ int32_t setTimes(Object*, uint32_t* c) {
     if (uint8_t* counter = eventRecord(c[1], 8)) wr32(counter + 4, c[2]);
     return 1;
 }
-int32_t logicTrueElse(Object*, uint32_t* c) { return logicBranchElse(c, true); }
-int32_t logicFalseElse(Object*, uint32_t* c) { return logicBranchElse(c, false); }
+int32_t logicTrueElse(Object*, uint32_t* c) {
+    return logicBranchElse(c, true);
+}
+int32_t logicFalseElse(Object*, uint32_t* c) {
+    return logicBranchElse(c, false);
+}
 int32_t print(Object*, uint32_t* c) {
     const uint32_t variable = uint32_t(uint16_t(hi(c[2])));
     if (variable >= uint32_t(kLogicVariables) || !eventTextInImage(c[3])) return 1;

@@ -29,11 +29,19 @@ void record(uint32_t row, uint32_t a0 = 0, uint32_t a1 = 0, uint32_t a2 = 0, uin
     requestCount += 1;
 }
 
-uint32_t rowOf(const uint32_t* cmd) { return cmd[0] & ~kSkipMarker; }
+uint32_t rowOf(const uint32_t* cmd) {
+    return cmd[0] & ~kSkipMarker;
+}
 
-int16_t lo(uint32_t w) { return int16_t(uint16_t(w)); }
-int16_t hi(uint32_t w) { return int16_t(uint16_t(w >> 16)); }
-uint32_t pack(int32_t a, int32_t b) { return uint32_t(uint16_t(a)) | uint32_t(uint16_t(b)) << 16; }
+int16_t lo(uint32_t w) {
+    return int16_t(uint16_t(w));
+}
+int16_t hi(uint32_t w) {
+    return int16_t(uint16_t(w >> 16));
+}
+uint32_t pack(int32_t a, int32_t b) {
+    return uint32_t(uint16_t(a)) | uint32_t(uint16_t(b)) << 16;
+}
 
 // teleport and relocate: the owner turned about pivot A by the angle, then moved by offset B; the
 // pending move (x, y packed, then z, heading packed) goes to the player's mover.
@@ -91,31 +99,60 @@ EventRequest eventLastRequest() {
     return requestLog[(requestCount - 1) % kEventRequestLog];
 }
 
-uint32_t eventRequestCount() { return requestCount; }
+uint32_t eventRequestCount() {
+    return requestCount;
+}
 
-void eventRequestsClear() { requestCount = 0; }
+void eventRequestsClear() {
+    requestCount = 0;
+}
 
-void eventCameraLookRelease() { record(kRequestLookRelease); }
+void eventCameraLookRelease() {
+    record(kRequestLookRelease);
+}
 
-int32_t evCameraAdjust(Object*, uint32_t* c) { return recordOnly(c); }
-int32_t evCameraMode(Object*, uint32_t* c) { return recordOnly(c); }
-int32_t evCamera(Object*, uint32_t* c) { return recordOnly(c); }
-int32_t evCameraTimer(Object*, uint32_t* c) { return recordOnly(c); }
-int32_t evCameraSmooth(Object*, uint32_t* c) { return recordOnly(c); }
-int32_t evCameraValue(Object*, uint32_t* c) { return recordOnly(c); }
-int32_t evCameraLock(Object*, uint32_t* c) { return recordOnly(c); }
-int32_t evCameraUnlock(Object*, uint32_t* c) { return recordOnly(c); }
-int32_t evCameraSave(Object*, uint32_t* c) { return recordOnly(c); }
+int32_t evCameraAdjust(Object*, uint32_t* c) {
+    return recordOnly(c);
+}
+int32_t evCameraMode(Object*, uint32_t* c) {
+    return recordOnly(c);
+}
+int32_t evCamera(Object*, uint32_t* c) {
+    return recordOnly(c);
+}
+int32_t evCameraTimer(Object*, uint32_t* c) {
+    return recordOnly(c);
+}
+int32_t evCameraSmooth(Object*, uint32_t* c) {
+    return recordOnly(c);
+}
+int32_t evCameraValue(Object*, uint32_t* c) {
+    return recordOnly(c);
+}
+int32_t evCameraLock(Object*, uint32_t* c) {
+    return recordOnly(c);
+}
+int32_t evCameraUnlock(Object*, uint32_t* c) {
+    return recordOnly(c);
+}
+int32_t evCameraSave(Object*, uint32_t* c) {
+    return recordOnly(c);
+}
 int32_t evCameraRestore(Object*, uint32_t* c) {
     if (gGameState != nullptr && gGameState->player != nullptr &&
         playerMovementMode(gGameState->player) == PLAYER_MODE_WARP)
         eventCameraLookRelease();
     return recordOnly(c);
 }
-int32_t evCameraShake(Object*, uint32_t* c) { return recordOnly(c); }
-int32_t evCameraSpline(Object*, uint32_t* c) { return recordOnly(c); }
+int32_t evCameraShake(Object*, uint32_t* c) {
+    return recordOnly(c);
+}
+int32_t evCameraSpline(Object*, uint32_t* c) {
+    return recordOnly(c);
+}
 int32_t evFarPlane(Object*, uint32_t* c) {
-    if (gGameState != nullptr && gGameState->camera != nullptr) gGameState->camera->farDistance = int32_t(c[1]);
+    if (gGameState != nullptr && gGameState->camera != nullptr)
+        gGameState->camera->farDistance = int32_t(c[1]);
     return recordOnly(c);
 }
 int32_t evTeleport(Object* owner, uint32_t* c) {
@@ -126,10 +163,13 @@ int32_t evRelocate(Object* owner, uint32_t* c) {
     turnAbout(owner, c, true);
     return 1;
 }
-int32_t evOffset(Object*, uint32_t* c) { return recordOnly(c); }
+int32_t evOffset(Object*, uint32_t* c) {
+    return recordOnly(c);
+}
 int32_t evGotoPos(Object* owner, uint32_t* c) {
     if (owner == nullptr) return 1;
-    record(rowOf(c), pack(lo(c[1]) - owner->pos.x, hi(c[1]) - owner->pos.y), pack(lo(c[2]) - owner->pos.z, 0));
+    record(rowOf(c), pack(lo(c[1]) - owner->pos.x, hi(c[1]) - owner->pos.y),
+           pack(lo(c[2]) - owner->pos.z, 0));
     return 1;
 }
 int32_t evSoundStartSequence(Object*, uint32_t* c) {
@@ -137,7 +177,9 @@ int32_t evSoundStartSequence(Object*, uint32_t* c) {
     return recordOnly(c);
 }
 // Slot, channel and music-variable rows reach a sound-command service that does not act on them.
-int32_t evSoundSlot(Object*, uint32_t* c) { return recordOnly(c); }
+int32_t evSoundSlot(Object*, uint32_t* c) {
+    return recordOnly(c);
+}
 int32_t evSoundEffect(Object*, uint32_t* c) {
     if (c[1] == 0xFFFE) sfxStopAll();
     // 0xFFFF and 0xFFFE switch the effects on and off; above 127 a sound number plays; 0 to 127 are
@@ -145,7 +187,9 @@ int32_t evSoundEffect(Object*, uint32_t* c) {
     if (c[1] > 127) return recordOnly(c);
     return 1;
 }
-int32_t evMusicControl(Object*, uint32_t* c) { return recordOnly(c); }
+int32_t evMusicControl(Object*, uint32_t* c) {
+    return recordOnly(c);
+}
 int32_t evVoiceQueue(Object*, uint32_t* c) {
     voiceQueue(int32_t(c[1]));
     return recordOnly(c);
@@ -158,7 +202,9 @@ int32_t evVoiceForce(Object*, uint32_t* c) {
     voiceForce(int32_t(c[1]));
     return recordOnly(c);
 }
-int32_t evVoiceRecorded(Object*, uint32_t* c) { return recordOnly(c); }
+int32_t evVoiceRecorded(Object*, uint32_t* c) {
+    return recordOnly(c);
+}
 
 int32_t evStopPlayerControl(Object*, uint32_t* c) {
     if (gGameState != nullptr) gGameState->gameFlags |= 0x80 | GAME_SCRIPTED_INPUT;
@@ -184,8 +230,12 @@ void evSetPlayerControlTick(Object*, uint32_t cmd) {
     if (mask & 0x800) held |= PAD_DUCK;
     gGameState->scriptPads[0].held |= held;
 }
-int32_t evLaunch(Object*, uint32_t* c) { return recordOnly(c); }
-int32_t evCostumeChange(Object*, uint32_t* c) { return recordOnly(c); }
+int32_t evLaunch(Object*, uint32_t* c) {
+    return recordOnly(c);
+}
+int32_t evCostumeChange(Object*, uint32_t* c) {
+    return recordOnly(c);
+}
 
 int32_t evFogNear(Object*, uint32_t* c) {
     if (uint8_t* level = levelBytes()) {

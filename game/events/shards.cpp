@@ -55,18 +55,27 @@ const Model* shardModel(Addr32 def, const ModelPolygon** polygon) {
     return model;
 }
 
-uint8_t& bounceCount(FxParticle* p) { return reinterpret_cast<uint8_t*>(p->modeArea)[2]; }
+uint8_t& bounceCount(FxParticle* p) {
+    return reinterpret_cast<uint8_t*>(p->modeArea)[2];
+}
 
 } // namespace
 
-int16_t& shardBounceHeight(FxParticle* p) { return p->modeArea[0]; }
-int16_t shardBounceSpeed(const FxParticle* p) { return int16_t(uint16_t(p->followSegment)); }
-uint8_t shardBounceCount(const FxParticle* p) { return reinterpret_cast<const uint8_t*>(p->modeArea)[2]; }
+int16_t& shardBounceHeight(FxParticle* p) {
+    return p->modeArea[0];
+}
+int16_t shardBounceSpeed(const FxParticle* p) {
+    return int16_t(uint16_t(p->followSegment));
+}
+uint8_t shardBounceCount(const FxParticle* p) {
+    return reinterpret_cast<const uint8_t*>(p->modeArea)[2];
+}
 
 void shardInit(FxParticle* p, FxParticleUpdateFn update, FxEmitter* emitter, Object* object,
                const ModelPolygon* polygon, Addr32 vertices, const SVector* position, const SVector* velocity,
                const SVector* acceleration, FxSystem* fxSystem, int16_t life) {
-    fxInitShard(p, update, emitter, object, polygon, vertices, position, velocity, acceleration, fxSystem, life);
+    fxInitShard(p, update, emitter, object, polygon, vertices, position, velocity, acceleration, fxSystem,
+                life);
     p->modeArea[0] = position->z;
     bounceCount(p) = 0;
     p->followSegment = uint16_t(p->velocity.z);
@@ -128,8 +137,8 @@ int32_t evShards(Object* owner, uint32_t* c) {
                 r[k] = (m[k][0] * v[0] + m[k][1] * v[1] + m[k][2] * v[2]) >> 12;
             velocity = {int16_t(r[0]), int16_t(r[1]), int16_t(r[2])};
         }
-        FxParticle* p = fxSpawnShard(model, polygon, &owner->pos, &velocity, &acceleration, gFxSystem, shardInit,
-                                     shardStep, int16_t(life));
+        FxParticle* p = fxSpawnShard(model, polygon, &owner->pos, &velocity, &acceleration, gFxSystem,
+                                     shardInit, shardStep, int16_t(life));
         if (p == nullptr) continue;
         if (flags & SHARD_SPIN) fxRandomSpin(p);
         // A model with animated textures: the shard shows the animation from a random phase.

@@ -23,9 +23,9 @@ Addr32 imageBase;
 uint32_t imageBytes;
 SVector oldPlayerPos;
 
-int depth;           // nested runs in progress
-uint32_t stepsLeft;  // commands the current top-level run may still execute
-Addr32 tailStream;   // set by a command that ends its stream by jumping to another
+int depth;          // nested runs in progress
+uint32_t stepsLeft; // commands the current top-level run may still execute
+Addr32 tailStream;  // set by a command that ends its stream by jumping to another
 
 void fault(const char* what, Addr32 at) {
     signalFaultCount += 1;
@@ -87,8 +87,8 @@ void signalInterpret(Object* owner, Addr32 stream, int32_t run, const void* quer
             break;
         }
         const bool gated = (cmd.flags >> 16) != 0;
-        const bool skipped = (word & kSkipMarker) && gGameState != nullptr &&
-                             (gGameState->gameFlags & kGameFlagSkipMarked);
+        const bool skipped =
+            (word & kSkipMarker) && gGameState != nullptr && (gGameState->gameFlags & kGameFlagSkipMarked);
         if (!(gated && !gateOpen) && !skipped) {
             tailStream = 0;
             if (cmd.handler(owner, ptr32<uint32_t>(at, 1 + argc)) == 0) {

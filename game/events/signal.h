@@ -68,7 +68,7 @@ struct ZSignal {
     Addr32 falling;
 };
 struct SignalText {
-    int16_t x, y; // percent of the 512 x 384 screen
+    int16_t x, y;      // percent of the 512 x 384 screen
     uint32_t variable; // logic variable counting the frames left
     Addr32 text;       // 0 = free
 };

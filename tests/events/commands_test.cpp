@@ -20,9 +20,9 @@ struct RowCtx {
     EventLevel& lv;
     Object* player;
     std::vector<SignalArg> args;
-    Object* obj = nullptr;  // live object of placement 0, when the case asks for one
-    uint32_t record = 0;    // a record the case placed (image offset)
-    uint32_t target = 0;    // a stream or signal that sets logic[8] to 1
+    Object* obj = nullptr; // live object of placement 0, when the case asks for one
+    uint32_t record = 0;   // a record the case placed (image offset)
+    uint32_t target = 0;   // a stream or signal that sets logic[8] to 1
     uint32_t def2 = 0;
     bool wantsObject = false;
 
@@ -40,9 +40,9 @@ using Step = void (*)(RowCtx&);
 
 struct RowCase {
     uint32_t row;
-    Step build;           // before the image is loaded: the arguments (and records)
-    Step setup;           // after loading, before the run
-    Step check;           // after the run
+    Step build;            // before the image is loaded: the arguments (and records)
+    Step setup;            // after loading, before the run
+    Step check;            // after the run
     bool continues = true; // the stream goes on after the command
 };
 
@@ -64,7 +64,8 @@ const std::vector<RowCase>& rowCases() {
     static const std::vector<RowCase> cases = {
         {EV_HIDE_OBJECT, [](RowCtx& c) { c.args = {A::at(c.p(0))}; }, none,
          [](RowCtx& c) { EXPECT_TRUE(c.place(0)->flags() & kHidden); }},
-        {EV_UNHIDE_OBJECT, [](RowCtx& c) { c.args = {A::at(c.p(0))}; }, [](RowCtx& c) { c.place(0)->setFlags(kHidden | 1); },
+        {EV_UNHIDE_OBJECT, [](RowCtx& c) { c.args = {A::at(c.p(0))}; },
+         [](RowCtx& c) { c.place(0)->setFlags(kHidden | 1); },
          [](RowCtx& c) { EXPECT_EQ(c.place(0)->flags(), 1u); }},
         {EV_TIMER, [](RowCtx& c) { c.args = {A::word(5)}; }, none,
          [](RowCtx&) {
@@ -74,23 +75,45 @@ const std::vector<RowCase>& rowCases() {
              EXPECT_EQ(logicVariables[35], kMark);
          },
          false},
-        {EV_GOTO_FRAME, [](RowCtx& c) { c.wantsObject = true; c.args = {A::at(c.p(0)), A::word(0x1A7)}; }, none,
-         [](RowCtx& c) { EXPECT_EQ(c.obj->frame, 0xA7); }},
-        {EV_CHANGE_MODEL, [](RowCtx& c) { c.wantsObject = true; c.args = {A::at(c.p(0)), A::pair(3, 9)}; }, none,
-         [](RowCtx& c) { EXPECT_EQ(c.obj->model, 3); }},
+        {EV_GOTO_FRAME,
+         [](RowCtx& c) {
+             c.wantsObject = true;
+             c.args = {A::at(c.p(0)), A::word(0x1A7)};
+         },
+         none, [](RowCtx& c) { EXPECT_EQ(c.obj->frame, 0xA7); }},
+        {EV_CHANGE_MODEL,
+         [](RowCtx& c) {
+             c.wantsObject = true;
+             c.args = {A::at(c.p(0)), A::pair(3, 9)};
+         },
+         none, [](RowCtx& c) { EXPECT_EQ(c.obj->model, 3); }},
         {EV_START_ANI_TEX, [](RowCtx& c) { c.args = {A::word(1)}; }, none, none},
         {EV_STOP_ANI_TEX, [](RowCtx& c) { c.args = {A::word(1)}; }, none, none},
-        {EV_START_SPLINE, [](RowCtx& c) { c.wantsObject = true; c.args = {A::at(c.p(0))}; }, none,
+        {EV_START_SPLINE,
+         [](RowCtx& c) {
+             c.wantsObject = true;
+             c.args = {A::at(c.p(0))};
+         },
+         none,
          [](RowCtx& c) {
              EXPECT_TRUE(c.obj->flags & 0x2000000);
              EXPECT_TRUE(c.obj->flags2 & 0x1000);
          }},
-        {EV_STOP_SPLINE, [](RowCtx& c) { c.wantsObject = true; c.args = {A::at(c.p(0))}; },
-         [](RowCtx& c) { c.obj->flags |= 0x2000000; }, [](RowCtx& c) { EXPECT_FALSE(c.obj->flags & 0x2000000); }},
+        {EV_STOP_SPLINE,
+         [](RowCtx& c) {
+             c.wantsObject = true;
+             c.args = {A::at(c.p(0))};
+         },
+         [](RowCtx& c) { c.obj->flags |= 0x2000000; },
+         [](RowCtx& c) { EXPECT_FALSE(c.obj->flags & 0x2000000); }},
         {EV_DEATH_Z, [](RowCtx& c) { c.args = {A::word(uint32_t(-500))}; }, none,
          [](RowCtx& c) { EXPECT_EQ(int32_t(c.lv.headerWord(lvh::kPitDepth)), -500); }},
-        {EV_DSIGNAL, [](RowCtx& c) { c.target = c.signalSettingLogic8(); c.args = {A::at(c.p(0)), A::at(c.target)}; }, none,
-         [](RowCtx& c) { EXPECT_EQ(c.place(0)->deathSignal(), c.lv.addr(c.target)); }},
+        {EV_DSIGNAL,
+         [](RowCtx& c) {
+             c.target = c.signalSettingLogic8();
+             c.args = {A::at(c.p(0)), A::at(c.target)};
+         },
+         none, [](RowCtx& c) { EXPECT_EQ(c.place(0)->deathSignal(), c.lv.addr(c.target)); }},
         {EV_GSIGNAL, [](RowCtx& c) { c.args = {A::word(1)}; }, none, none},
         {EV_LIGHT_GROUP, [](RowCtx& c) { c.args = {A::word(0x1234)}; }, none,
          [](RowCtx& c) { EXPECT_EQ(c.player->light, 0x34); }},
@@ -99,7 +122,11 @@ const std::vector<RowCase>& rowCases() {
         {EV_CAMERA, [](RowCtx& c) { c.args = {A::word(11)}; }, none, requestCheck()},
         {EV_CAMERA_TIMER, [](RowCtx& c) { c.args = {A::word(12)}; }, none, requestCheck()},
         {EV_CAMERA_SMOOTH, [](RowCtx& c) { c.args = {A::word(13)}; }, none, requestCheck()},
-        {EV_CAMERA_VALUE, [](RowCtx& c) { c.args = {A::word(30), A::word(1)}; }, none, requestCheck()},
+        {EV_CAMERA_VALUE,
+         [](RowCtx& c) {
+             c.args = {A::word(30), A::word(1)};
+         },
+         none, requestCheck()},
         {EV_CAMERA_LOCK, [](RowCtx& c) { c.args = {A::word(0x10)}; }, none, requestCheck()},
         {EV_CAMERA_UNLOCK, [](RowCtx& c) { c.args = {A::word(0x10)}; }, none, requestCheck()},
         {EV_CAMERA_SAVE, [](RowCtx& c) { c.args = {A::word(1)}; }, none, requestCheck()},
@@ -110,8 +137,12 @@ const std::vector<RowCase>& rowCases() {
              EXPECT_EQ(eventRequestCount(), 2u); // the look released first
          }},
         {EV_TELEPORT,
-         [](RowCtx& c) { c.args = {A::pair(0, 0), A::pair(0, 2048), A::pair(10, 20), A::pair(30, 0)}; },
-         [](RowCtx& c) { c.player->pos = {100, 0, 0}; },
+         [](RowCtx& c) {
+             c.args = {A::pair(0, 0), A::pair(0, 2048), A::pair(10, 20), A::pair(30, 0)};
+         },
+         [](RowCtx& c) {
+             c.player->pos = {100, 0, 0};
+         },
          [](RowCtx&) {
              // Half a turn about the origin takes (100, 0) to (-100, 0); then B = (10, 20, 30).
              const EventRequest r = eventLastRequest();
@@ -122,15 +153,35 @@ const std::vector<RowCase>& rowCases() {
          }},
         {EV_FAR_PLANE, [](RowCtx& c) { c.args = {A::word(9000)}; }, none,
          [](RowCtx&) { EXPECT_EQ(gCamera.farDistance, 9000); }},
-        {EV_SOUND_START_SEQUENCE, [](RowCtx& c) { c.args = {A::word(2), A::word(1)}; }, none, requestCheck()},
+        {EV_SOUND_START_SEQUENCE,
+         [](RowCtx& c) {
+             c.args = {A::word(2), A::word(1)};
+         },
+         none, requestCheck()},
         {EV_SOUND_STOP_SLOT, [](RowCtx& c) { c.args = {A::word(1)}; }, none, requestCheck()},
         {EV_SOUND_PAUSE_SLOT, [](RowCtx& c) { c.args = {A::word(1)}; }, none, requestCheck()},
         {EV_SOUND_RESUME_SLOT, [](RowCtx& c) { c.args = {A::word(1)}; }, none, requestCheck()},
-        {EV_SOUND_MUTE_CHANNEL, [](RowCtx& c) { c.args = {A::word(1), A::word(2)}; }, none, requestCheck()},
-        {EV_SOUND_UNMUTE_CHANNEL, [](RowCtx& c) { c.args = {A::word(1), A::word(2)}; }, none, requestCheck()},
-        {EV_TIMES, [](RowCtx& c) { c.record = placeCounter(c.lv.w, 2); c.args = {A::at(c.record)}; }, none,
-         [](RowCtx& c) { EXPECT_EQ(rdI32(c.lv.at<uint8_t>(c.record + 4)), 1); }},
-        {EV_FREEZE, [](RowCtx& c) { c.wantsObject = true; c.args = {A::at(c.p(0))}; },
+        {EV_SOUND_MUTE_CHANNEL,
+         [](RowCtx& c) {
+             c.args = {A::word(1), A::word(2)};
+         },
+         none, requestCheck()},
+        {EV_SOUND_UNMUTE_CHANNEL,
+         [](RowCtx& c) {
+             c.args = {A::word(1), A::word(2)};
+         },
+         none, requestCheck()},
+        {EV_TIMES,
+         [](RowCtx& c) {
+             c.record = placeCounter(c.lv.w, 2);
+             c.args = {A::at(c.record)};
+         },
+         none, [](RowCtx& c) { EXPECT_EQ(rdI32(c.lv.at<uint8_t>(c.record + 4)), 1); }},
+        {EV_FREEZE,
+         [](RowCtx& c) {
+             c.wantsObject = true;
+             c.args = {A::at(c.p(0))};
+         },
          [](RowCtx& c) {
              c.obj->flags2 |= 0x10000 | 0x20000;
              c.obj->keySoundHandle() = 7;
@@ -141,7 +192,11 @@ const std::vector<RowCase>& rowCases() {
              EXPECT_EQ(c.obj->flags2 & 0x30000, 0u);
              EXPECT_EQ(sfxStopped, 7u);
          }},
-        {EV_UNFREEZE, [](RowCtx& c) { c.wantsObject = true; c.args = {A::at(c.p(0))}; },
+        {EV_UNFREEZE,
+         [](RowCtx& c) {
+             c.wantsObject = true;
+             c.args = {A::at(c.p(0))};
+         },
          [](RowCtx& c) {
              c.place(0)->setFlags(kFrozen);
              c.obj->flags |= 0x800000;
@@ -210,9 +265,16 @@ const std::vector<RowCase>& rowCases() {
          [](RowCtx& c) { EXPECT_EQ(rd32(c.lv.at<uint8_t>(c.lv.vertexAnim)), 1u); }},
         {EV_STOP_VERTEX_MORPH, [](RowCtx& c) { c.args = {A::at(c.lv.vertexAnim)}; }, none,
          [](RowCtx& c) { EXPECT_EQ(rd32(c.lv.at<uint8_t>(c.lv.vertexAnim)), 2u); }},
-        {EV_LOGIC_VALUE, [](RowCtx& c) { c.args = {A::word(3), A::word(uint32_t(-7))}; }, none,
-         [](RowCtx&) { EXPECT_EQ(logicVariables[3], -7); }},
-        {EV_CAMERA_SHAKE, [](RowCtx& c) { c.args = {A::word(4), A::word(20)}; }, none, requestCheck()},
+        {EV_LOGIC_VALUE,
+         [](RowCtx& c) {
+             c.args = {A::word(3), A::word(uint32_t(-7))};
+         },
+         none, [](RowCtx&) { EXPECT_EQ(logicVariables[3], -7); }},
+        {EV_CAMERA_SHAKE,
+         [](RowCtx& c) {
+             c.args = {A::word(4), A::word(20)};
+         },
+         none, requestCheck()},
         {EV_LOGIC_AND, [](RowCtx& c) { c.args = {A::bytes(4, 5, 6)}; },
          [](RowCtx&) { logicVariables[4] = 9, logicVariables[5] = 3, logicVariables[6] = 0; },
          [](RowCtx&) { EXPECT_EQ(logicVariables[4], 0); }},
@@ -222,29 +284,57 @@ const std::vector<RowCase>& rowCases() {
         {EV_LOGIC_XOR, [](RowCtx& c) { c.args = {A::bytes(4, 5, 6)}; },
          [](RowCtx&) { logicVariables[5] = 6, logicVariables[6] = 3; },
          [](RowCtx&) { EXPECT_EQ(logicVariables[4], 5); }},
-        {EV_LOGIC_TRUE, [](RowCtx& c) { c.target = c.streamSettingLogic8(); c.args = {A::word(7), A::at(c.target)}; },
+        {EV_LOGIC_TRUE,
+         [](RowCtx& c) {
+             c.target = c.streamSettingLogic8();
+             c.args = {A::word(7), A::at(c.target)};
+         },
          [](RowCtx&) { logicVariables[7] = 1; }, [](RowCtx&) { EXPECT_EQ(logicVariables[8], 1); }, false},
-        {EV_LOGIC_FALSE, [](RowCtx& c) { c.target = c.streamSettingLogic8(); c.args = {A::word(7), A::at(c.target)}; },
+        {EV_LOGIC_FALSE,
+         [](RowCtx& c) {
+             c.target = c.streamSettingLogic8();
+             c.args = {A::word(7), A::at(c.target)};
+         },
          none, [](RowCtx&) { EXPECT_EQ(logicVariables[8], 1); }, false},
-        {EV_CALL_SIGNAL, [](RowCtx& c) { c.target = c.signalSettingLogic8(); c.args = {A::at(c.target)}; }, none,
-         [](RowCtx&) { EXPECT_EQ(logicVariables[8], 1); }},
-        {EV_OFFSET, [](RowCtx& c) { c.args = {A::pair(5, -6), A::pair(7, 512)}; }, none, requestCheck()},
+        {EV_CALL_SIGNAL,
+         [](RowCtx& c) {
+             c.target = c.signalSettingLogic8();
+             c.args = {A::at(c.target)};
+         },
+         none, [](RowCtx&) { EXPECT_EQ(logicVariables[8], 1); }},
+        {EV_OFFSET,
+         [](RowCtx& c) {
+             c.args = {A::pair(5, -6), A::pair(7, 512)};
+         },
+         none, requestCheck()},
         {EV_LOGIC_ADD, [](RowCtx& c) { c.args = {A::bytes(4, 5, 6)}; },
          [](RowCtx&) { logicVariables[5] = INT32_MAX, logicVariables[6] = 1; },
          [](RowCtx&) { EXPECT_EQ(logicVariables[4], INT32_MIN); }},
         {EV_LOGIC_SUB, [](RowCtx& c) { c.args = {A::bytes(4, 5, 6)}; },
          [](RowCtx&) { logicVariables[5] = 10, logicVariables[6] = 13; },
          [](RowCtx&) { EXPECT_EQ(logicVariables[4], -3); }},
-        {EV_GOTO, [](RowCtx& c) { c.target = c.streamSettingLogic8(); c.args = {A::at(c.target)}; }, none,
-         [](RowCtx&) { EXPECT_EQ(logicVariables[8], 1); }, false},
+        {EV_GOTO,
+         [](RowCtx& c) {
+             c.target = c.streamSettingLogic8();
+             c.args = {A::at(c.target)};
+         },
+         none, [](RowCtx&) { EXPECT_EQ(logicVariables[8], 1); }, false},
         {EV_LABEL, none, none, none},
         {EV_END, none, none, none, false},
-        {EV_GOSUB, [](RowCtx& c) { c.target = c.streamSettingLogic8(); c.args = {A::at(c.target)}; }, none,
-         [](RowCtx&) { EXPECT_EQ(logicVariables[8], 1); }},
+        {EV_GOSUB,
+         [](RowCtx& c) {
+             c.target = c.streamSettingLogic8();
+             c.args = {A::at(c.target)};
+         },
+         none, [](RowCtx&) { EXPECT_EQ(logicVariables[8], 1); }},
         {EV_STOP_PLAYER_CONTROL, none, none, [](RowCtx&) { EXPECT_EQ(gGameState->gameFlags & 0x90, 0x90u); }},
         {EV_START_PLAYER_CONTROL, none, [](RowCtx&) { gGameState->gameFlags = 0x91; },
          [](RowCtx&) { EXPECT_EQ(gGameState->gameFlags, 1u); }},
-        {EV_SET_PLAYER_CONTROL, [](RowCtx& c) { c.args = {A::word(3), A::word(0x401)}; }, none,
+        {EV_SET_PLAYER_CONTROL,
+         [](RowCtx& c) {
+             c.args = {A::word(3), A::word(0x401)};
+         },
+         none,
          [](RowCtx&) {
              for (int i = 0; i < 3; ++i) {
                  gGameState->scriptPads[0].held = 0;
@@ -254,7 +344,11 @@ const std::vector<RowCase>& rowCases() {
              EXPECT_EQ(logicVariables[35], kMark);
          },
          false},
-        {EV_LAUNCH, [](RowCtx& c) { c.args = {A::pair(10, 20), A::pair(30, 0)}; }, none, requestCheck()},
+        {EV_LAUNCH,
+         [](RowCtx& c) {
+             c.args = {A::pair(10, 20), A::pair(30, 0)};
+         },
+         none, requestCheck()},
         {EV_COSTUME_CHANGE, [](RowCtx& c) { c.args = {A::word(2)}; }, none, requestCheck()},
         {EV_GAME_VALUE,
          [](RowCtx& c) {
@@ -270,7 +364,11 @@ const std::vector<RowCase>& rowCases() {
              eventHeldObject = [] { return heldPtr; };
          },
          [](RowCtx&) { EXPECT_EQ(logicVariables[9], 1); }},
-        {EV_SET_Z_SIGNAL, [](RowCtx& c) { c.target = c.signalSettingLogic8(); c.args = {A::pair(2, 300), A::at(c.target), A::word(0)}; },
+        {EV_SET_Z_SIGNAL,
+         [](RowCtx& c) {
+             c.target = c.signalSettingLogic8();
+             c.args = {A::pair(2, 300), A::at(c.target), A::word(0)};
+         },
          none,
          [](RowCtx& c) {
              EXPECT_EQ(zSignals[2].z, 300);
@@ -286,13 +384,20 @@ const std::vector<RowCase>& rowCases() {
         {EV_VOICE_CONTROL, [](RowCtx& c) { c.args = {A::word(1)}; }, none, none},
         {EV_BANK_CHANGE, [](RowCtx& c) { c.args = {A::word(1)}; }, none, none},
         {EV_GAME_LOAD_SAVE, [](RowCtx& c) { c.args = {A::word(1)}; }, none, none},
-        {EV_HIDE_OBJECT_GROUP, [](RowCtx& c) { c.args = {A::at(placeGroup(c.lv.w, {c.p(1), c.p(2)}))}; }, none,
+        {EV_HIDE_OBJECT_GROUP,
+         [](RowCtx& c) {
+             c.args = {A::at(placeGroup(c.lv.w, {c.p(1), c.p(2)}))};
+         },
+         none,
          [](RowCtx& c) {
              EXPECT_FALSE(c.place(0)->flags() & kHidden);
              EXPECT_TRUE(c.place(1)->flags() & kHidden);
              EXPECT_TRUE(c.place(2)->flags() & kHidden);
          }},
-        {EV_UNHIDE_OBJECT_GROUP, [](RowCtx& c) { c.args = {A::at(placeGroup(c.lv.w, {c.p(1), c.p(2)}))}; },
+        {EV_UNHIDE_OBJECT_GROUP,
+         [](RowCtx& c) {
+             c.args = {A::at(placeGroup(c.lv.w, {c.p(1), c.p(2)}))};
+         },
          [](RowCtx& c) {
              for (int i = 0; i < 3; ++i)
                  c.place(i)->setFlags(kHidden);
@@ -302,14 +407,22 @@ const std::vector<RowCase>& rowCases() {
              EXPECT_FALSE(c.place(1)->flags() & kHidden);
              EXPECT_FALSE(c.place(2)->flags() & kHidden);
          }},
-        {EV_SHARDS, [](RowCtx& c) { c.args = {A::bytes(3, 0), A::bytes(0, 0), A::at(c.lv.shardDef)}; }, none,
+        {EV_SHARDS,
+         [](RowCtx& c) {
+             c.args = {A::bytes(3, 0), A::bytes(0, 0), A::at(c.lv.shardDef)};
+         },
+         none,
          [](RowCtx&) {
              int n = 0;
              for (const FxParticle* p = fxFirst(gFxSystem); p != nullptr; p = fxNext(p))
                  ++n;
              EXPECT_EQ(n, 3);
          }},
-        {EV_CAMERA_SPLINE, [](RowCtx& c) { c.args = {A::word(1), A::word(0)}; }, none, requestCheck()},
+        {EV_CAMERA_SPLINE,
+         [](RowCtx& c) {
+             c.args = {A::word(1), A::word(0)};
+         },
+         none, requestCheck()},
         {EV_SCREEN_WIPE, [](RowCtx& c) { c.args = {A::pair(2, -30)}; }, none,
          [](RowCtx&) {
              EXPECT_EQ(gGameState->transitionCounter, -30);
@@ -322,18 +435,35 @@ const std::vector<RowCase>& rowCases() {
         {EV_VOICE_CLEAR_QUEUE, none, none,
          [](RowCtx&) { EXPECT_EQ(eventLastRequest().row, uint32_t(EV_VOICE_CLEAR_QUEUE)); }},
         {EV_VOICE_FORCE, [](RowCtx& c) { c.args = {A::word(14)}; }, none, requestCheck()},
-        {EV_SET_MUSIC_VARIABLE, [](RowCtx& c) { c.args = {A::word(1), A::word(2)}; }, none, requestCheck()},
-        {EV_INTRO_ACTIVE, [](RowCtx& c) { c.target = c.streamSettingLogic8(); c.args = {A::at(c.p(0)), A::at(c.target)}; },
-         [](RowCtx& c) { c.place(0)->setFlags(PLACE_SPAWNED); }, [](RowCtx&) { EXPECT_EQ(logicVariables[8], 1); },
-         false},
-        {EV_INTRO_FX, [](RowCtx& c) { c.args = {A::word(uint32_t(-40)), A::word(0)}; }, none,
+        {EV_SET_MUSIC_VARIABLE,
+         [](RowCtx& c) {
+             c.args = {A::word(1), A::word(2)};
+         },
+         none, requestCheck()},
+        {EV_INTRO_ACTIVE,
+         [](RowCtx& c) {
+             c.target = c.streamSettingLogic8();
+             c.args = {A::at(c.p(0)), A::at(c.target)};
+         },
+         [](RowCtx& c) { c.place(0)->setFlags(PLACE_SPAWNED); },
+         [](RowCtx&) { EXPECT_EQ(logicVariables[8], 1); }, false},
+        {EV_INTRO_FX,
+         [](RowCtx& c) {
+             c.args = {A::word(uint32_t(-40)), A::word(0)};
+         },
+         none,
          [](RowCtx&) {
              EXPECT_EQ(gGameState->warpCounter, -40);
              EXPECT_EQ(gGameState->warpLength, 40);
              EXPECT_EQ(gGameState->warpTarget, nullptr);
          }},
-        {EV_GOTO_POS, [](RowCtx& c) { c.args = {A::pair(100, 200), A::pair(300, 0)}; },
-         [](RowCtx& c) { c.player->pos = {10, 20, 30}; },
+        {EV_GOTO_POS,
+         [](RowCtx& c) {
+             c.args = {A::pair(100, 200), A::pair(300, 0)};
+         },
+         [](RowCtx& c) {
+             c.player->pos = {10, 20, 30};
+         },
          [](RowCtx&) {
              const EventRequest r = eventLastRequest();
              EXPECT_EQ(r.args[0], uint32_t(90) | uint32_t(180) << 16);
@@ -348,12 +478,20 @@ const std::vector<RowCase>& rowCases() {
          }},
         {EV_BLEND_START, [](RowCtx& c) { c.args = {A::word(77)}; }, none,
          [](RowCtx& c) { EXPECT_EQ(c.lv.headerWord(lvh::kBlendValue), 77u); }},
-        {EV_MISC_VALUE, [](RowCtx& c) { c.args = {A::word(5), A::word(uint32_t(-3))}; }, none,
-         [](RowCtx&) { EXPECT_EQ(gameMiscValues[5], -3); }},
-        {EV_VOICE_DISABLE, none, none, [](RowCtx&) { EXPECT_EQ(eventLastRequest().row, uint32_t(EV_VOICE_DISABLE)); }},
+        {EV_MISC_VALUE,
+         [](RowCtx& c) {
+             c.args = {A::word(5), A::word(uint32_t(-3))};
+         },
+         none, [](RowCtx&) { EXPECT_EQ(gameMiscValues[5], -3); }},
+        {EV_VOICE_DISABLE, none, none,
+         [](RowCtx&) { EXPECT_EQ(eventLastRequest().row, uint32_t(EV_VOICE_DISABLE)); }},
         {EV_VOICE_REENABLE, none, none,
          [](RowCtx&) { EXPECT_EQ(eventLastRequest().row, uint32_t(EV_VOICE_REENABLE)); }},
-        {EV_SET_TIMES, [](RowCtx& c) { c.record = placeCounter(c.lv.w, 0); c.args = {A::at(c.record), A::word(9)}; },
+        {EV_SET_TIMES,
+         [](RowCtx& c) {
+             c.record = placeCounter(c.lv.w, 0);
+             c.args = {A::at(c.record), A::word(9)};
+         },
          none, [](RowCtx& c) { EXPECT_EQ(rdI32(c.lv.at<uint8_t>(c.record + 4)), 9); }},
         {EV_SCREEN_WIPE_COLOR, [](RowCtx& c) { c.args = {A::bytes(10, 20, 30)}; }, none,
          [](RowCtx&) {
@@ -362,8 +500,12 @@ const std::vector<RowCase>& rowCases() {
              EXPECT_EQ(gGameState->tint[2], 30);
          }},
         {EV_RELOCATE,
-         [](RowCtx& c) { c.args = {A::pair(0, 0), A::pair(0, 2048), A::pair(10, 20), A::pair(30, 0)}; },
-         [](RowCtx& c) { c.player->pos = {100, 0, 0}; },
+         [](RowCtx& c) {
+             c.args = {A::pair(0, 0), A::pair(0, 2048), A::pair(10, 20), A::pair(30, 0)};
+         },
+         [](RowCtx& c) {
+             c.player->pos = {100, 0, 0};
+         },
          [](RowCtx&) {
              // r = (-100, 0, 0) halved in x and y: the move is B - d + r/2 = (10 - 100 - 50, 20, 30).
              const EventRequest r = eventLastRequest();
@@ -371,11 +513,23 @@ const std::vector<RowCase>& rowCases() {
              EXPECT_EQ(int16_t(r.args[0] >> 16), 20);
              EXPECT_EQ(int16_t(r.args[1]), 30);
          }},
-        {EV_LOGIC_TRUE_ELSE, [](RowCtx& c) { c.target = c.streamSettingLogic8(); c.args = {A::word(7), A::at(c.target)}; },
+        {EV_LOGIC_TRUE_ELSE,
+         [](RowCtx& c) {
+             c.target = c.streamSettingLogic8();
+             c.args = {A::word(7), A::at(c.target)};
+         },
          [](RowCtx&) { logicVariables[7] = 1; }, [](RowCtx&) { EXPECT_EQ(logicVariables[8], 1); }, false},
-        {EV_LOGIC_FALSE_ELSE, [](RowCtx& c) { c.target = c.streamSettingLogic8(); c.args = {A::word(7), A::at(c.target)}; },
+        {EV_LOGIC_FALSE_ELSE,
+         [](RowCtx& c) {
+             c.target = c.streamSettingLogic8();
+             c.args = {A::word(7), A::at(c.target)};
+         },
          none, [](RowCtx&) { EXPECT_EQ(logicVariables[8], 1); }, false},
-        {EV_PRINT, [](RowCtx& c) { c.record = c.lv.text("HI"); c.args = {A::pair(10, 20), A::pair(30, 12), A::at(c.record)}; },
+        {EV_PRINT,
+         [](RowCtx& c) {
+             c.record = c.lv.text("HI");
+             c.args = {A::pair(10, 20), A::pair(30, 12), A::at(c.record)};
+         },
          none,
          [](RowCtx& c) {
              EXPECT_EQ(signalTexts[0].text, c.lv.addr(c.record));
@@ -383,12 +537,21 @@ const std::vector<RowCase>& rowCases() {
              EXPECT_EQ(logicVariables[12], 30);
          }},
         {EV_TAG_TIMER, none, none, [](RowCtx&) { EXPECT_EQ(tagPending, 1); }},
-        {EV_SET_NO_REMOVE, [](RowCtx& c) { c.wantsObject = true; c.args = {A::at(c.p(0))}; }, none,
+        {EV_SET_NO_REMOVE,
+         [](RowCtx& c) {
+             c.wantsObject = true;
+             c.args = {A::at(c.p(0))};
+         },
+         none,
          [](RowCtx& c) {
              EXPECT_TRUE(c.place(0)->flags() & kNotRemoved);
              EXPECT_TRUE(c.obj->flags & 0x400);
          }},
-        {EV_RESET_NO_REMOVE, [](RowCtx& c) { c.wantsObject = true; c.args = {A::at(c.p(0))}; },
+        {EV_RESET_NO_REMOVE,
+         [](RowCtx& c) {
+             c.wantsObject = true;
+             c.args = {A::at(c.p(0))};
+         },
          [](RowCtx& c) {
              c.place(0)->setFlags(kNotRemoved);
              c.obj->flags |= 0x400;
@@ -438,8 +601,9 @@ TEST(EventCommandTable, TwelveRowsAreUngated) {
     std::vector<std::string> ungated;
     for (const EventCommand& c : EventCommandTable)
         if (!(c.flags & kEventGated)) ungated.push_back(c.name);
-    const std::vector<std::string> expected = {"hideObject", "unhideObject", "lightGroup", "mirror", "unmirror", "offset",
-                                               "goto", "label", "end", "gosub", "SoundEffect", "Shards"};
+    const std::vector<std::string> expected = {"hideObject", "unhideObject", "lightGroup",  "mirror",
+                                               "unmirror",   "offset",       "goto",        "label",
+                                               "end",        "gosub",        "SoundEffect", "Shards"};
     EXPECT_EQ(ungated, expected);
     EXPECT_STREQ(EventCommandTable[EV_CAMERA_VALUE].name, "cameraValue??");
     EXPECT_STREQ(EventCommandTable[EV_RESET_NO_REMOVE].name, "resetNoRemove");
@@ -461,9 +625,18 @@ TEST_F(EventRowTable, EveryRowConsumesItsArgumentsAndActs) {
 class EventCommandTest : public EventTest {};
 
 TEST_F(EventCommandTest, LogicTrueWithoutAStreamStopsOnZeroWhileTheElseFormContinues) {
-    const uint32_t a = lv.stream(SignalStream().cmd(EV_LOGIC_TRUE, {A::word(1), A::word(0)}).cmd(EV_LOGIC_VALUE, {A::word(2), A::word(1)}).cmd(EV_END));
-    const uint32_t b = lv.stream(SignalStream().cmd(EV_LOGIC_TRUE_ELSE, {A::word(1), A::word(0)}).cmd(EV_LOGIC_VALUE, {A::word(3), A::word(1)}).cmd(EV_END));
-    const uint32_t f = lv.stream(SignalStream().cmd(EV_LOGIC_FALSE, {A::word(1), A::word(0)}).cmd(EV_LOGIC_VALUE, {A::word(4), A::word(1)}).cmd(EV_END));
+    const uint32_t a = lv.stream(SignalStream()
+                                     .cmd(EV_LOGIC_TRUE, {A::word(1), A::word(0)})
+                                     .cmd(EV_LOGIC_VALUE, {A::word(2), A::word(1)})
+                                     .cmd(EV_END));
+    const uint32_t b = lv.stream(SignalStream()
+                                     .cmd(EV_LOGIC_TRUE_ELSE, {A::word(1), A::word(0)})
+                                     .cmd(EV_LOGIC_VALUE, {A::word(3), A::word(1)})
+                                     .cmd(EV_END));
+    const uint32_t f = lv.stream(SignalStream()
+                                     .cmd(EV_LOGIC_FALSE, {A::word(1), A::word(0)})
+                                     .cmd(EV_LOGIC_VALUE, {A::word(4), A::word(1)})
+                                     .cmd(EV_END));
     lv.install();
     run(a);
     run(b);
@@ -475,8 +648,10 @@ TEST_F(EventCommandTest, LogicTrueWithoutAStreamStopsOnZeroWhileTheElseFormConti
 
 TEST_F(EventCommandTest, TimesLetsTheTailRunThreeTimesThenStopsUntilSetTimesReArmsIt) {
     const uint32_t counter = placeCounter(lv.w, 3);
-    const uint32_t s = lv.stream(SignalStream().cmd(EV_TIMES, {A::at(counter)}).cmd(EV_LOGIC_ADD, {A::bytes(0, 0, 1)}).cmd(EV_END));
-    const uint32_t rearm = lv.stream(SignalStream().cmd(EV_SET_TIMES, {A::at(counter), A::word(1)}).cmd(EV_END));
+    const uint32_t s = lv.stream(
+        SignalStream().cmd(EV_TIMES, {A::at(counter)}).cmd(EV_LOGIC_ADD, {A::bytes(0, 0, 1)}).cmd(EV_END));
+    const uint32_t rearm =
+        lv.stream(SignalStream().cmd(EV_SET_TIMES, {A::at(counter), A::word(1)}).cmd(EV_END));
     lv.install();
     logicVariables[1] = 1;
     for (int i = 0; i < 4; ++i)
@@ -489,7 +664,8 @@ TEST_F(EventCommandTest, TimesLetsTheTailRunThreeTimesThenStopsUntilSetTimesReAr
 }
 
 TEST_F(EventCommandTest, FreezingThePlayerTwiceThenUnfreezingRestoresTheFirstMode) {
-    const uint32_t freeze = lv.stream(SignalStream().cmd(EV_FREEZE, {A::word(0)}).cmd(EV_FREEZE, {A::word(0)}).cmd(EV_END));
+    const uint32_t freeze =
+        lv.stream(SignalStream().cmd(EV_FREEZE, {A::word(0)}).cmd(EV_FREEZE, {A::word(0)}).cmd(EV_END));
     const uint32_t unfreeze = lv.stream(SignalStream().cmd(EV_UNFREEZE, {A::word(0)}).cmd(EV_END));
     const uint32_t all = lv.stream(SignalStream().cmd(EV_FREEZE_ALL).cmd(EV_UNFREEZE_ALL).cmd(EV_END));
     lv.install();
@@ -517,10 +693,14 @@ TEST_F(EventCommandTest, UnfreezeOfAnObjectWhoseLoopSoundPlaysDoesNotAskForItAga
 }
 
 TEST_F(EventCommandTest, GameValuePowerQueryAndHooks) {
-    const uint32_t query0 = lv.stream(SignalStream().cmd(EV_GAME_VALUE, {A::word(9), A::word(0)}).cmd(EV_END));
-    const uint32_t query5 = lv.stream(SignalStream().cmd(EV_GAME_VALUE, {A::word(9), A::word(5)}).cmd(EV_END));
-    const uint32_t hook = lv.stream(SignalStream().cmd(EV_GAME_VALUE, {A::word(0x80000003), A::word(0x7FFFFFD9)}).cmd(EV_END));
-    const uint32_t badHook = lv.stream(SignalStream().cmd(EV_GAME_VALUE, {A::word(0x80070003), A::word(1)}).cmd(EV_END));
+    const uint32_t query0 =
+        lv.stream(SignalStream().cmd(EV_GAME_VALUE, {A::word(9), A::word(0)}).cmd(EV_END));
+    const uint32_t query5 =
+        lv.stream(SignalStream().cmd(EV_GAME_VALUE, {A::word(9), A::word(5)}).cmd(EV_END));
+    const uint32_t hook =
+        lv.stream(SignalStream().cmd(EV_GAME_VALUE, {A::word(0x80000003), A::word(0x7FFFFFD9)}).cmd(EV_END));
+    const uint32_t badHook =
+        lv.stream(SignalStream().cmd(EV_GAME_VALUE, {A::word(0x80070003), A::word(1)}).cmd(EV_END));
     lv.install();
     logicVariables[9] = 7;
     run(query5);
@@ -570,8 +750,12 @@ TEST_F(EventCommandTest, IndexesPastTheVariablesAndForeignRecordsAreIgnored) {
 TEST_F(EventCommandTest, IntroActiveTakesItsStreamAsASecondArgumentWord) {
     // With the placement not spawned the stream goes on after both words: the stream pointer is never
     // run as a command.
-    const uint32_t target = lv.stream(SignalStream().cmd(EV_LOGIC_VALUE, {A::word(8), A::word(1)}).cmd(EV_END));
-    const uint32_t s = lv.stream(SignalStream().cmd(EV_INTRO_ACTIVE, {A::at(lv.placement(0)), A::at(target)}).cmd(EV_LOGIC_VALUE, {A::word(9), A::word(1)}).cmd(EV_END));
+    const uint32_t target =
+        lv.stream(SignalStream().cmd(EV_LOGIC_VALUE, {A::word(8), A::word(1)}).cmd(EV_END));
+    const uint32_t s = lv.stream(SignalStream()
+                                     .cmd(EV_INTRO_ACTIVE, {A::at(lv.placement(0)), A::at(target)})
+                                     .cmd(EV_LOGIC_VALUE, {A::word(9), A::word(1)})
+                                     .cmd(EV_END));
     lv.install();
     run(s);
     EXPECT_EQ(logicVariables[8], 0);
@@ -580,7 +764,8 @@ TEST_F(EventCommandTest, IntroActiveTakesItsStreamAsASecondArgumentWord) {
 }
 
 TEST_F(EventCommandTest, IntroFxWithAPlacementWithoutAnObjectDoesNothing) {
-    const uint32_t s = lv.stream(SignalStream().cmd(EV_INTRO_FX, {A::word(20), A::at(lv.placement(1))}).cmd(EV_END));
+    const uint32_t s =
+        lv.stream(SignalStream().cmd(EV_INTRO_FX, {A::word(20), A::at(lv.placement(1))}).cmd(EV_END));
     lv.install();
     run(s);
     EXPECT_EQ(gGameState->warpCounter, 0);

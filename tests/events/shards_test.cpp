@@ -15,7 +15,8 @@ class ShardsTest : public EventTest {
     Object* owner = nullptr;
 
     std::vector<FxParticle*> shards(uint32_t arg1, uint32_t arg2) {
-        const uint32_t s = lv.stream(SignalStream().cmd(EV_SHARDS, {A::word(arg1), A::word(arg2), A::at(lv.shardDef)}).cmd(EV_END));
+        const uint32_t s = lv.stream(
+            SignalStream().cmd(EV_SHARDS, {A::word(arg1), A::word(arg2), A::at(lv.shardDef)}).cmd(EV_END));
         lv.install();
         owner = liveObject(lv.placement(0));
         owner->pos = {100, 200, 300};
@@ -62,7 +63,8 @@ TEST_F(ShardsTest, AShardBouncesThreeTimesLosingFifteenFifteenAndTen) {
     ASSERT_EQ(ps.size(), 1u);
     FxParticle* p = ps[0];
     const int16_t start = shardBounceSpeed(p);
-    const int16_t expected[] = {int16_t(start - 15), int16_t(start - 30), int16_t(start - 40), int16_t(start - 40)};
+    const int16_t expected[] = {int16_t(start - 15), int16_t(start - 30), int16_t(start - 40),
+                                int16_t(start - 40)};
     for (int i = 0; i < 4; ++i) {
         landAndStep(p);
         EXPECT_EQ(shardBounceSpeed(p), expected[i]) << "landing " << i + 1;
@@ -112,7 +114,8 @@ TEST_F(ShardsTest, ShardsOfAnAnimatedTextureModelAnimateFromARandomPhase) {
     lv.w.pointer(list + 4, def);
     lv.w.pointer(list + 8, list);
     lv.w.pointer(lv.root + lvh::kObjectDefs, list);
-    const uint32_t s = lv.stream(SignalStream().cmd(EV_SHARDS, {A::bytes(2), A::word(0), A::at(def)}).cmd(EV_END));
+    const uint32_t s =
+        lv.stream(SignalStream().cmd(EV_SHARDS, {A::bytes(2), A::word(0), A::at(def)}).cmd(EV_END));
     lv.install();
     ASSERT_EQ(rd32(lv.at<uint8_t>(table + 4)), lv.addr(block));
     run(s, liveObject(lv.placement(0)));

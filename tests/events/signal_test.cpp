@@ -56,7 +56,8 @@ TEST_F(SignalTest, SkipMarkedCommandsAreSkippedWithTheirArgumentsWhileTheCameraF
 }
 
 TEST_F(SignalTest, RunFlagZeroRunsNothingThroughInterpretButRunStreamIgnoresIt) {
-    const uint32_t sig = lv.signal(SignalStream().cmd(EV_LOGIC_VALUE, {A::word(4), A::word(1)}).cmd(EV_END), 0);
+    const uint32_t sig =
+        lv.signal(SignalStream().cmd(EV_LOGIC_VALUE, {A::word(4), A::word(1)}).cmd(EV_END), 0);
     lv.install();
     signalInterpret(player, lv.addr(sig + 4), rd32(lv.at<uint8_t>(sig)), nullptr);
     EXPECT_EQ(logicVariables[4], 0);
@@ -67,8 +68,10 @@ TEST_F(SignalTest, RunFlagZeroRunsNothingThroughInterpretButRunStreamIgnoresIt) 
 TEST_F(SignalTest, GosubContinuesAfterTheNestedStreamAndGotoNeverReturns) {
     const uint32_t p = lv.placement(0);
     const uint32_t sub = lv.stream(SignalStream().cmd(EV_LOGIC_VALUE, {A::word(0), A::word(1)}).cmd(EV_END));
-    const uint32_t viaGosub = lv.stream(SignalStream().cmd(EV_GOSUB, {A::at(sub)}).cmd(EV_HIDE_OBJECT, {A::at(p)}).cmd(EV_END));
-    const uint32_t viaGoto = lv.stream(SignalStream().cmd(EV_GOTO, {A::at(sub)}).cmd(EV_HIDE_OBJECT, {A::at(p)}).cmd(EV_END));
+    const uint32_t viaGosub =
+        lv.stream(SignalStream().cmd(EV_GOSUB, {A::at(sub)}).cmd(EV_HIDE_OBJECT, {A::at(p)}).cmd(EV_END));
+    const uint32_t viaGoto =
+        lv.stream(SignalStream().cmd(EV_GOTO, {A::at(sub)}).cmd(EV_HIDE_OBJECT, {A::at(p)}).cmd(EV_END));
     lv.install();
     run(viaGoto);
     EXPECT_EQ(logicVariables[0], 1);
@@ -83,9 +86,7 @@ TEST_F(SignalTest, GotoIsATailJumpSoALongChainNeedsNoStack) {
     // A stream that counts logic[0] up 5000 times through goto, then stops.
     const uint32_t counter = placeCounter(lv.w, 5000);
     SignalStream loop;
-    loop.cmd(EV_TIMES, {A::at(counter)})
-        .cmd(EV_LOGIC_ADD, {A::bytes(0, 0, 1)})
-        .cmd(EV_GOTO, {A::here(0)});
+    loop.cmd(EV_TIMES, {A::at(counter)}).cmd(EV_LOGIC_ADD, {A::bytes(0, 0, 1)}).cmd(EV_GOTO, {A::here(0)});
     const uint32_t s = lv.stream(loop);
     lv.install();
     logicVariables[1] = 1;
@@ -125,7 +126,10 @@ TEST_F(SignalTest, RowsPastTheTableAndStreamsOffTheImageStopWithADiagnostic) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EventLevel level;
-        const uint32_t s = level.stream(SignalStream().cmd(EV_LOGIC_VALUE, {A::word(9), A::word(1)}).raw(c.last).cmd(EV_LOGIC_VALUE, {A::word(10), A::word(1)}));
+        const uint32_t s = level.stream(SignalStream()
+                                            .cmd(EV_LOGIC_VALUE, {A::word(9), A::word(1)})
+                                            .raw(c.last)
+                                            .cmd(EV_LOGIC_VALUE, {A::word(10), A::word(1)}));
         level.install();
         signalFaultCount = 0;
         signalRunStream(player, level.addr(s), nullptr);
@@ -163,8 +167,10 @@ TEST_F(SignalTest, RespawnClearsLevelLogicButKeepsSystemLogic) {
 TEST_F(SignalTest, RespawnRestoresTheValueListResetsAndRunsTheStartSignalAgain) {
     const uint32_t word = lv.w.place(4);
     lv.w.pointer(lv.root + lvh::kValueList, placeValueList(lv.w, {{word, 77}}));
-    lv.w.pointer(lv.root + lvh::kStartSignal,
-                 lv.signal(SignalStream().cmd(EV_LOGIC_ADD, {A::bytes(33, 33, 34)}).cmd(EV_TIMER, {A::word(50)}).cmd(EV_END)));
+    lv.w.pointer(lv.root + lvh::kStartSignal, lv.signal(SignalStream()
+                                                            .cmd(EV_LOGIC_ADD, {A::bytes(33, 33, 34)})
+                                                            .cmd(EV_TIMER, {A::word(50)})
+                                                            .cmd(EV_END)));
     lv.install();
     wr32(lv.at<uint8_t>(word), 5);
     logicVariables[3] = 9;
@@ -201,7 +207,8 @@ TEST_F(SignalTest, ValueListWritesAlignedWordsInsideTheImageOnly) {
 
 TEST_F(SignalTest, TimerResumesTheRestOfTheStreamOnceAfterItsFrames) {
     const uint32_t p = lv.placement(0);
-    const uint32_t s = lv.stream(SignalStream().cmd(EV_TIMER, {A::word(30)}).cmd(EV_HIDE_OBJECT, {A::at(p)}).cmd(EV_END));
+    const uint32_t s =
+        lv.stream(SignalStream().cmd(EV_TIMER, {A::word(30)}).cmd(EV_HIDE_OBJECT, {A::at(p)}).cmd(EV_END));
     lv.install();
     run(s);
     frames(29);
@@ -229,7 +236,10 @@ TEST_F(SignalTest, TheSeventeenthTimerIsLost) {
 }
 
 TEST_F(SignalTest, FrameWaitsForTheFrameCountAndAPassedFrameArmsAtOne) {
-    const uint32_t s = lv.stream(SignalStream().cmd(EV_FRAME, {A::word(100)}).cmd(EV_LOGIC_VALUE, {A::word(0), A::word(1)}).cmd(EV_END));
+    const uint32_t s = lv.stream(SignalStream()
+                                     .cmd(EV_FRAME, {A::word(100)})
+                                     .cmd(EV_LOGIC_VALUE, {A::word(0), A::word(1)})
+                                     .cmd(EV_END));
     lv.install();
     gGameState->frameCount = 90;
     run(s);
@@ -248,7 +258,8 @@ TEST_F(SignalTest, FrameWaitsForTheFrameCountAndAPassedFrameArmsAtOne) {
 TEST_F(SignalTest, HeightTriggersFireOnCrossingAndStayArmed) {
     const uint32_t up = lv.signal(SignalStream().cmd(EV_LOGIC_ADD, {A::bytes(0, 0, 2)}).cmd(EV_END));
     const uint32_t down = lv.signal(SignalStream().cmd(EV_LOGIC_ADD, {A::bytes(1, 1, 2)}).cmd(EV_END));
-    const uint32_t s = lv.stream(SignalStream().cmd(EV_SET_Z_SIGNAL, {A::pair(3, 500), A::at(up), A::at(down)}).cmd(EV_END));
+    const uint32_t s =
+        lv.stream(SignalStream().cmd(EV_SET_Z_SIGNAL, {A::pair(3, 500), A::at(up), A::at(down)}).cmd(EV_END));
     lv.install();
     logicVariables[2] = 1;
     player->pos.z = 400;
@@ -356,7 +367,11 @@ TEST_F(SignalTest, TaggedTimerIsSkippedOrHurried) {
 }
 
 TEST_F(SignalTest, ResetClearsTheTaggedIndexSoNoStaleSlotRuns) {
-    const uint32_t s = lv.stream(SignalStream().cmd(EV_TAG_TIMER).cmd(EV_TIMER, {A::word(10)}).cmd(EV_LOGIC_VALUE, {A::word(0), A::word(1)}).cmd(EV_END));
+    const uint32_t s = lv.stream(SignalStream()
+                                     .cmd(EV_TAG_TIMER)
+                                     .cmd(EV_TIMER, {A::word(10)})
+                                     .cmd(EV_LOGIC_VALUE, {A::word(0), A::word(1)})
+                                     .cmd(EV_END));
     lv.install();
     run(s);
     signalResetAll();

@@ -7,8 +7,8 @@
 #include "game/core/diag.h"
 #include "game/core/fatal.h"
 #include "game/core/levelload.h"
-#include "game/core/texmem.h"
 #include "game/core/startup.h"
+#include "game/core/texmem.h"
 #include "platform/glide/glide.h"
 #include "support/fakesys.h"
 #include "support/fatal_trap.h"
@@ -65,7 +65,9 @@ TEST_F(SignalCheck, NamesWhatIsWrong) {
              const uint32_t bad = lv.stream(SignalStream().raw(A::word(0x7FFFFFFF)));
              const uint32_t up = lv.signal(SignalStream().cmd(EV_GOSUB, {A::at(bad)}).cmd(EV_END));
              lv.w.pointer(lv.root + lvh::kTierSignals + 4,
-                          lv.signal(SignalStream().cmd(EV_SET_Z_SIGNAL, {A::pair(0, 0), A::word(0), A::at(up)}).cmd(EV_END)));
+                          lv.signal(SignalStream()
+                                        .cmd(EV_SET_Z_SIGNAL, {A::pair(0, 0), A::word(0), A::at(up)})
+                                        .cmd(EV_END)));
          }},
         {"death signal", "a signal stream names a command past the table",
          [](EventLevel& lv) {

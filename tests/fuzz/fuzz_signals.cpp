@@ -1,7 +1,8 @@
 // Runs arbitrary signal streams in a valid level: the input is the stream's words (a word 0x4000xxxx
 // points at image offset xxxx, modulo the image's size, so that arguments reach the level's records).
 // The load-time walk must judge every stream without hanging; every stream must stop, whatever its rows
-// and arguments, without reading or writing outside the level's records; the timers, height triggers and texts it arms are then served for some frames.
+// and arguments, without reading or writing outside the level's records; the timers, height triggers and
+// texts it arms are then served for some frames.
 #include <cstdint>
 #include <cstring>
 #include <vector>

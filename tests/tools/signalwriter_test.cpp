@@ -25,8 +25,8 @@ TEST(SignalWriter, WritesCommandWordsArgumentsAndRelocatedPointers) {
     const Addr32 image = loadImageInArena(w);
     const uint8_t* sig = ptr32<uint8_t>(image + signal, 36);
     const Addr32 stream = image + signal + 4;
-    const uint32_t expected[] = {0, EV_HIDE_OBJECT, image + record, 0x80000000u | EV_LOGIC_VALUE, 3, 0x0007FFFEu,
-                                 EV_GOTO, stream};
+    const uint32_t expected[] = {0, EV_HIDE_OBJECT, image + record, 0x80000000u | EV_LOGIC_VALUE,
+                                 3, 0x0007FFFEu,    EV_GOTO,        stream};
     for (size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(rd32(sig + 4 * i), expected[i]) << "word " << i;
     EXPECT_EQ(rd32(ptr32<uint8_t>(image + root, 4)), image + signal);

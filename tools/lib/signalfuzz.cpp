@@ -32,7 +32,8 @@ SignalFuzzLevel signalFuzzLevel() {
     l.freezeList = array(2, lvh::kFreezeCount, lvh::kFreezeList);
     l.group = placeGroup(w, {l.placements + 48, l.placements + 96});
     l.counter = placeCounter(w, 3);
-    l.signal = placeSignal(w, SignalStream().cmd(EV_LOGIC_VALUE, {SignalArg::word(1), SignalArg::word(1)}).cmd(EV_END));
+    l.signal = placeSignal(
+        w, SignalStream().cmd(EV_LOGIC_VALUE, {SignalArg::word(1), SignalArg::word(1)}).cmd(EV_END));
     l.text = w.placeString("FUZZ");
     l.bgModels = w.place(48);
     w.put32(l.root + lvh::kBackgroundCount, 2);

@@ -36,9 +36,15 @@ void fill(ImageWriter& w, uint32_t at, const SignalStream& stream) {
     for (size_t i = 0; i < words.size(); ++i) {
         const uint32_t field = at + uint32_t(4 * i);
         switch (words[i].kind) {
-        case SignalArg::Value: w.put32(field, words[i].value); break;
-        case SignalArg::Pointer: w.pointer(field, words[i].value); break;
-        case SignalArg::Here: w.pointer(field, at + 4 * words[i].value); break;
+        case SignalArg::Value:
+            w.put32(field, words[i].value);
+            break;
+        case SignalArg::Pointer:
+            w.pointer(field, words[i].value);
+            break;
+        case SignalArg::Here:
+            w.pointer(field, at + 4 * words[i].value);
+            break;
         }
     }
 }
