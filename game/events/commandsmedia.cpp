@@ -111,43 +111,13 @@ void eventCameraLookRelease() {
     record(kRequestLookRelease);
 }
 
-int32_t evCameraAdjust(Object*, uint32_t* c) {
-    return recordOnly(c);
-}
-int32_t evCameraMode(Object*, uint32_t* c) {
-    return recordOnly(c);
-}
-int32_t evCamera(Object*, uint32_t* c) {
-    return recordOnly(c);
-}
-int32_t evCameraTimer(Object*, uint32_t* c) {
-    return recordOnly(c);
-}
-int32_t evCameraSmooth(Object*, uint32_t* c) {
-    return recordOnly(c);
-}
-int32_t evCameraValue(Object*, uint32_t* c) {
-    return recordOnly(c);
-}
-int32_t evCameraLock(Object*, uint32_t* c) {
-    return recordOnly(c);
-}
-int32_t evCameraUnlock(Object*, uint32_t* c) {
-    return recordOnly(c);
-}
-int32_t evCameraSave(Object*, uint32_t* c) {
+int32_t evRecorded(Object*, uint32_t* c) {
     return recordOnly(c);
 }
 int32_t evCameraRestore(Object*, uint32_t* c) {
     if (gGameState != nullptr && gGameState->player != nullptr &&
         playerMovementMode(gGameState->player) == PLAYER_MODE_WARP)
         eventCameraLookRelease();
-    return recordOnly(c);
-}
-int32_t evCameraShake(Object*, uint32_t* c) {
-    return recordOnly(c);
-}
-int32_t evCameraSpline(Object*, uint32_t* c) {
     return recordOnly(c);
 }
 int32_t evFarPlane(Object*, uint32_t* c) {
@@ -163,9 +133,6 @@ int32_t evRelocate(Object* owner, uint32_t* c) {
     turnAbout(owner, c, true);
     return 1;
 }
-int32_t evOffset(Object*, uint32_t* c) {
-    return recordOnly(c);
-}
 int32_t evGotoPos(Object* owner, uint32_t* c) {
     if (owner == nullptr) return 1;
     record(rowOf(c), pack(lo(c[1]) - owner->pos.x, hi(c[1]) - owner->pos.y),
@@ -176,19 +143,12 @@ int32_t evSoundStartSequence(Object*, uint32_t* c) {
     cdCheckMusic(int(c[1]), int(c[2]));
     return recordOnly(c);
 }
-// Slot, channel and music-variable rows reach a sound-command service that does not act on them.
-int32_t evSoundSlot(Object*, uint32_t* c) {
-    return recordOnly(c);
-}
 int32_t evSoundEffect(Object*, uint32_t* c) {
     if (c[1] == 0xFFFE) sfxStopAll();
     // 0xFFFF and 0xFFFE switch the effects on and off; above 127 a sound number plays; 0 to 127 are
     // nothing.
     if (c[1] > 127) return recordOnly(c);
     return 1;
-}
-int32_t evMusicControl(Object*, uint32_t* c) {
-    return recordOnly(c);
 }
 int32_t evVoiceQueue(Object*, uint32_t* c) {
     voiceQueue(int32_t(c[1]));
@@ -200,9 +160,6 @@ int32_t evVoiceClearQueue(Object*, uint32_t* c) {
 }
 int32_t evVoiceForce(Object*, uint32_t* c) {
     voiceForce(int32_t(c[1]));
-    return recordOnly(c);
-}
-int32_t evVoiceRecorded(Object*, uint32_t* c) {
     return recordOnly(c);
 }
 
@@ -229,12 +186,6 @@ void evSetPlayerControlTick(Object*, uint32_t cmd) {
     if (mask & 0x400) held |= PAD_DUCK2;
     if (mask & 0x800) held |= PAD_DUCK;
     gGameState->scriptPads[0].held |= held;
-}
-int32_t evLaunch(Object*, uint32_t* c) {
-    return recordOnly(c);
-}
-int32_t evCostumeChange(Object*, uint32_t* c) {
-    return recordOnly(c);
 }
 
 int32_t evFogNear(Object*, uint32_t* c) {

@@ -25,37 +25,24 @@ void eventCameraLookRelease();
 // Request row of eventCameraLookRelease in the request log.
 inline constexpr uint32_t kRequestLookRelease = 0x1000;
 
-int32_t evCameraAdjust(Object* owner, uint32_t* cmd);
-int32_t evCameraMode(Object* owner, uint32_t* cmd);
-int32_t evCamera(Object* owner, uint32_t* cmd);
-int32_t evCameraTimer(Object* owner, uint32_t* cmd);
-int32_t evCameraSmooth(Object* owner, uint32_t* cmd);
-int32_t evCameraValue(Object* owner, uint32_t* cmd);
-int32_t evCameraLock(Object* owner, uint32_t* cmd);
-int32_t evCameraUnlock(Object* owner, uint32_t* cmd);
-int32_t evCameraSave(Object* owner, uint32_t* cmd);
+// Rows whose whole effect, until their service is built, is the recorded request: the camera's modes,
+// values, locks, shake and splines, the owner's offset, the sound slots and music, the voice queue,
+// launch and costume.
+int32_t evRecorded(Object* owner, uint32_t* cmd);
 int32_t evCameraRestore(Object* owner, uint32_t* cmd);
-int32_t evCameraShake(Object* owner, uint32_t* cmd);
-int32_t evCameraSpline(Object* owner, uint32_t* cmd);
 int32_t evFarPlane(Object* owner, uint32_t* cmd);
 int32_t evTeleport(Object* owner, uint32_t* cmd);
 int32_t evRelocate(Object* owner, uint32_t* cmd);
-int32_t evOffset(Object* owner, uint32_t* cmd);
 int32_t evGotoPos(Object* owner, uint32_t* cmd);
 int32_t evSoundStartSequence(Object* owner, uint32_t* cmd);
-int32_t evSoundSlot(Object* owner, uint32_t* cmd);
 int32_t evSoundEffect(Object* owner, uint32_t* cmd);
-int32_t evMusicControl(Object* owner, uint32_t* cmd);
 int32_t evVoiceQueue(Object* owner, uint32_t* cmd);
 int32_t evVoiceClearQueue(Object* owner, uint32_t* cmd);
 int32_t evVoiceForce(Object* owner, uint32_t* cmd);
-int32_t evVoiceRecorded(Object* owner, uint32_t* cmd);
 int32_t evStopPlayerControl(Object* owner, uint32_t* cmd);
 int32_t evStartPlayerControl(Object* owner, uint32_t* cmd);
 int32_t evSetPlayerControl(Object* owner, uint32_t* cmd);
 void evSetPlayerControlTick(Object* owner, uint32_t cmd);
-int32_t evLaunch(Object* owner, uint32_t* cmd);
-int32_t evCostumeChange(Object* owner, uint32_t* cmd);
 int32_t evFogNear(Object* owner, uint32_t* cmd);
 int32_t evFogFar(Object* owner, uint32_t* cmd);
 int32_t evScreenWipe(Object* owner, uint32_t* cmd);
