@@ -16,6 +16,7 @@
 #include "game/core/mempack.h"
 #include "game/core/window.h"
 #include "game/events/signal.h"
+#include "game/events/signalcheck.h"
 #include "game/objects/lifecycle.h"
 #include "game/objects/object.h"
 #include "game/objects/script.h"
@@ -226,6 +227,7 @@ void validateLevel(const char* path, Addr32 image, uint32_t bytes) {
         fault = "the fog table does not lie in the image";
     if (fault == nullptr) fault = bgModelsValidate(level, image, bytes);
     if (fault == nullptr) fault = levelAnimValidate(level, image, bytes);
+    if (fault == nullptr) fault = signalsValidate(level, image, bytes);
     if (fault != nullptr) {
         diagPrintf("%s: %s\n", path, fault);
         fatalError("Unable to load %s.", path);
@@ -281,6 +283,7 @@ void loadLevel(const char* levelImagePath, const char* texturePackPath, GameStat
     gs->levelHeader = reinterpret_cast<LevelHeader*>(ptr32<uint8_t>(image));
     // The arena gave the relocation header back: the image ends at its next free byte.
     validateLevel(levelImagePath, image, gMemPack.marks[gMemPack.level].next - image);
+    signalSetImage(image, gMemPack.marks[gMemPack.level].next - image);
     if (gs->levelExitRequest == 2) {
         if (const Addr32 theme = levelPointer(gs, lvh::kTheme))
             std::memcpy(ptr32<char>(theme, 8), "credits_", 8);

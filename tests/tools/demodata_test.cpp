@@ -21,6 +21,7 @@
 #include "game/render/renderservices.h"
 #include "platform/headless/framecapture.h"
 #include "platform/headless/headless.h"
+#include "support/demoboot.h"
 #include "support/fakesys.h"
 #include "tools/lib/demodata.h"
 
@@ -50,44 +51,12 @@ void observe(GameState* gs) {
     }
 }
 
-class DemoRun : public ::testing::Test {
+class DemoRun : public DemoBoot {
   protected:
-    TempDir data{"vuz_demo_data"};
-    TempDir config{"vuz_demo_config"};
-    std::FILE* log = nullptr;
-
-    void SetUp() override {
-        ::setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
-        std::string error;
-        ASSERT_TRUE(writeDemoData(data.str(), &error)) << error;
-        log = std::tmpfile();
-        diagSetStream(log);
-    }
-    void TearDown() override {
-        frameSetObserver(nullptr);
-        sysSetBackend(nullptr);
-        gRenderServices = RenderServices{};
-        diagSetStream(nullptr);
-        std::fclose(log);
-    }
-
-    // Boots on the demo data and runs `frames` frames with the demo-mode byte set (the game then prints
-    // "DEMO MODE" every frame).
+    // Boots with the demo-mode byte set and the shot observer.
     void run(int frames) {
         gRun = RunResult{};
-        HeadlessBackend backend;
-        backend.setFrameLimit(frames);
-        resetGameAndPlatform(&backend);
-        std::memset(static_cast<void*>(playerObject()), 0, sizeof(Object));
-        gRenderServices = RenderServices{};
-        gGameState->demoMode = 1;
-        frameSetObserver(observe);
-        startup(data.str().c_str());
-        int passes = 0;
-        while (mainLoopPass() && ++passes < 10000) {
-        }
-        EXPECT_EQ(backend.framesPolled(), uint32_t(frames));
-        sysSetBackend(nullptr);
+        boot(frames, observe, 1);
     }
 
     static const Object* find(const char* name) {

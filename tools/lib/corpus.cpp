@@ -4,7 +4,10 @@
 #include <cstdint>
 
 #include "game/core/levelfile.h"
+#include "game/events/commands.h"
 #include "tools/lib/imagewriter.h"
+#include "tools/lib/signalfuzz.h"
+#include "tools/lib/signalwriter.h"
 #include "tools/lib/tex3dfwriter.h"
 #include "tools/lib/texturewriter.h"
 
@@ -85,6 +88,40 @@ const CorpusSet kSets[] = {
              {"pack-aspects.vfx", packOfAspects()},
              {"pack-empty.vfx", TexturePackWriter().file()},
              {"pack-cut.vfx", truncated(packOfEveryFormat(), 300)},
+         };
+     }},
+    {"signals",
+     [] {
+         using A = SignalArg;
+         const SignalFuzzLevel l = signalFuzzLevel();
+         const uint32_t p0 = l.placements, p1 = l.placements + 48;
+         SignalStream objects;
+         objects.cmd(EV_HIDE_OBJECT, {A::at(p0)})
+             .cmd(EV_BIRTH_OBJECT, {A::at(p1)})
+             .cmd(EV_HIDE_OBJECT_GROUP, {A::at(l.group)})
+             .cmd(EV_FREEZE_ALL)
+             .cmd(EV_SHARDS, {A::bytes(4, 0), A::bytes(8, 30), A::at(l.shardDef)})
+             .cmd(EV_END);
+         SignalStream flow;
+         flow.cmd(EV_TAG_TIMER)
+             .cmd(EV_PRINT, {A::pair(10, 10), A::pair(5, 3), A::at(l.text)})
+             .cmd(EV_SET_Z_SIGNAL, {A::pair(1, 100), A::at(l.signal), A::at(l.signal)})
+             .cmd(EV_CALL_SIGNAL, {A::at(l.signal)})
+             .cmd(EV_TIMES, {A::at(l.counter)})
+             .cmd(EV_TIMER, {A::word(2)})
+             .cmd(EV_LOGIC_ADD, {A::bytes(0, 0, 1)})
+             .cmd(EV_END);
+         SignalStream logic;
+         logic.cmd(EV_LOGIC_VALUE, {A::word(1), A::word(5)})
+             .cmd(EV_LOGIC_TRUE, {A::word(1), A::word(0)})
+             .cmd(EV_GAME_VALUE, {A::word(0x80000001), A::word(0x7FFFFFDA)})
+             .cmd(EV_FOG_NEAR, {A::word(4000)})
+             .cmd(EV_SET_PLAYER_CONTROL, {A::word(3), A::word(0xC00)})
+             .cmd(EV_END);
+         return std::vector<CorpusFile>{
+             {"objects.bin", signalFuzzInput(objects)},
+             {"flow.bin", signalFuzzInput(flow)},
+             {"logic.bin", signalFuzzInput(logic)},
          };
      }},
     {"font",

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "game/core/levelfile.h"
+#include "game/core/pad.h"
+#include "game/events/commands.h"
 #include "game/objects/object.h"
 #include "game/render/model.h"
 #include "game/render/worldtree.h"
@@ -11,6 +13,7 @@
 #include "tools/lib/fxwriter.h"
 #include "tools/lib/imagewriter.h"
 #include "tools/lib/modelwriter.h"
+#include "tools/lib/signalwriter.h"
 #include "tools/lib/tex3dfwriter.h"
 #include "tools/lib/texturewriter.h"
 #include "tools/lib/worldwriter.h"
@@ -259,6 +262,26 @@ LevelSpec demoMapSpec() {
     return s;
 }
 
+// The level's start signal: a greeting for the first frames, a height trigger above the start that
+// prints a line when the hero rises through it, and a short scripted jump that takes the hero there.
+uint32_t writeDemoStartSignal(ImageWriter& w) {
+    using A = SignalArg;
+    const uint32_t greeting = w.placeString(kDemoGreeting);
+    const uint32_t heightText = w.placeString(kDemoHeightText);
+    const uint32_t rising = placeSignal(
+        w, SignalStream()
+               .cmd(EV_PRINT, {A::pair(kDemoHeightTextAt[0], kDemoHeightTextAt[1]), A::pair(90, 21), A::at(heightText)})
+               .cmd(EV_END));
+    SignalStream start;
+    start.cmd(EV_PRINT, {A::pair(kDemoGreetingAt[0], kDemoGreetingAt[1]), A::pair(kDemoGreetingFrames, 20), A::at(greeting)})
+        .cmd(EV_SET_Z_SIGNAL, {A::pair(0, kDemoTriggerZ), A::at(rising), A::word(0)})
+        .cmd(EV_STOP_PLAYER_CONTROL)
+        .cmd(EV_SET_PLAYER_CONTROL, {A::word(20), A::word(PAD_JUMP)})
+        .cmd(EV_START_PLAYER_CONTROL)
+        .cmd(EV_END);
+    return placeSignal(w, start);
+}
+
 } // namespace
 
 DemoLevelFiles demoLevelFiles() {
@@ -295,6 +318,7 @@ DemoLevelFiles demoLevelFiles() {
     lights.directions = {{{-2048, -2896, -2048}, {2896, -1024, -1024}, {0, 0, 0}}};
     lights.colours = {{{3600, 900, 0}, {3000, 1400, 0}, {2400, 2200, 0}}};
     w.pointer(level.root + lvh::kLightBlock, placeLightBlock(w, {0x40, 0x40, 0x48}, {lights}));
+    w.pointer(level.root + lvh::kStartSignal, writeDemoStartSignal(w));
     return {w.file(), pack.file()};
 }
 

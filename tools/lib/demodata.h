@@ -57,6 +57,14 @@ DemoLevelFiles demoLevelFiles();
 // Positions of the demo level.
 inline constexpr int16_t kDemoStart[3] = {0, -16000, 160};
 inline constexpr int16_t kDemoCratePosition[3] = {60, -15200, 200};
+// The start signal's texts: a greeting shown for the first frames, and the line of the height trigger
+// above the start; positions in percent of the screen.
+inline constexpr const char* kDemoGreeting = "START SIGNAL";
+inline constexpr int16_t kDemoGreetingAt[2] = {38, 20};
+inline constexpr int16_t kDemoGreetingFrames = 45;
+inline constexpr const char* kDemoHeightText = "HEIGHT TRIGGER";
+inline constexpr int16_t kDemoHeightTextAt[2] = {36, 30};
+inline constexpr int16_t kDemoTriggerZ = kDemoStart[2] + 60;
 // The hero's model file: a root ObjectDef whose type data is a zeroed PlayerState of 432 bytes with
 // its starting hit points, and cull distances that never remove it.
 std::vector<uint8_t> heroModelFile();

@@ -1,0 +1,218 @@
+// The rows that drive the camera, sounds, music and voice-overs, take the player's controls or move
+// the owner, and change the fog and the screen transition. Where the service exists it is called;
+// every row also records its request (row and argument words), which is all that the rows whose
+// service is not built yet do.
+#include <cstdlib>
+
+#include "game/audio/audio.h"
+#include "game/audio/voice.h"
+#include "game/camera/camera.h"
+#include "game/core/gamestate.h"
+#include "game/core/input.h"
+#include "game/core/levelfile.h"
+#include "game/core/rotation.h"
+#include "game/events/commands.h"
+#include "game/events/eventrows.h"
+#include "game/events/signal.h"
+#include "game/objects/object.h"
+#include "game/player/player.h"
+#include "game/render/fogtable.h"
+#include "game/render/geometry.h"
+
+namespace {
+
+EventRequest requestLog[kEventRequestLog];
+uint32_t requestCount;
+
+void record(uint32_t row, uint32_t a0 = 0, uint32_t a1 = 0, uint32_t a2 = 0, uint32_t a3 = 0) {
+    requestLog[requestCount % kEventRequestLog] = {row, {a0, a1, a2, a3}};
+    requestCount += 1;
+}
+
+uint32_t rowOf(const uint32_t* cmd) {
+    return cmd[0] & ~kSkipMarker;
+}
+
+int16_t lo(uint32_t w) {
+    return int16_t(uint16_t(w));
+}
+int16_t hi(uint32_t w) {
+    return int16_t(uint16_t(w >> 16));
+}
+uint32_t pack(int32_t a, int32_t b) {
+    return uint32_t(uint16_t(a)) | uint32_t(uint16_t(b)) << 16;
+}
+
+// teleport and relocate: the owner turned about pivot A by the angle, then moved by offset B; the
+// pending move (x, y packed, then z, heading packed) goes to the player's mover.
+void turnAbout(Object* owner, const uint32_t* cmd, bool halve) {
+    if (owner == nullptr) return;
+    const int32_t angle = hi(cmd[2]);
+    const int32_t d[3] = {owner->pos.x - lo(cmd[1]), owner->pos.y - hi(cmd[1]), owner->pos.z - lo(cmd[2])};
+    int16_t m[3][3] = {{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}};
+    rotMatrixZ(angle, m);
+    int32_t r[3];
+    for (int i = 0; i < 3; ++i)
+        r[i] = (m[i][0] * d[0] + m[i][1] * d[1] + m[i][2] * d[2]) >> 12;
+    if (halve) {
+        r[0] /= 2;
+        r[1] /= 2;
+    }
+    const int32_t b[3] = {lo(cmd[3]), hi(cmd[3]), lo(cmd[4])};
+    int32_t move[3];
+    for (int i = 0; i < 3; ++i)
+        move[i] = int16_t(uint16_t(b[i] - d[i] + r[i]));
+    record(rowOf(cmd), pack(move[0], move[1]), pack(move[2], angle));
+}
+
+void fogLoad(uint8_t* level) {
+    const uint16_t nearDist = rd16(level + lvh::kFogNear);
+    uint16_t farDist = rd16(level + lvh::kFogFar);
+    if (nearDist == farDist) {
+        farDist = uint16_t(nearDist + nearDist / 4);
+        wr16(level + lvh::kFogFar, farDist);
+    }
+    transformSetFogRange(nearDist, farDist);
+    fogFadeUpdate(gGameState->levelHeader);
+}
+
+uint8_t* levelBytes() {
+    return gGameState != nullptr ? reinterpret_cast<uint8_t*>(gGameState->levelHeader) : nullptr;
+}
+
+// Rows whose whole effect, until their service is built, is the recorded request.
+int32_t recordOnly(const uint32_t* cmd) {
+    const uint32_t argc = eventCommandArgc(rowOf(cmd));
+    record(rowOf(cmd), argc > 0 ? cmd[1] : 0, argc > 1 ? cmd[2] : 0, argc > 2 ? cmd[3] : 0,
+           argc > 3 ? cmd[4] : 0);
+    return 1;
+}
+
+} // namespace
+
+void eventRequest(uint32_t row, const uint32_t* cmd) {
+    record(row, cmd != nullptr ? cmd[1] : 0, cmd != nullptr ? cmd[2] : 0);
+}
+
+EventRequest eventLastRequest() {
+    if (requestCount == 0) return {0xFFFFFFFFu, {0, 0, 0, 0}};
+    return requestLog[(requestCount - 1) % kEventRequestLog];
+}
+
+uint32_t eventRequestCount() {
+    return requestCount;
+}
+
+void eventRequestsClear() {
+    requestCount = 0;
+}
+
+void eventCameraLookRelease() {
+    record(kRequestLookRelease);
+}
+
+int32_t evRecorded(Object*, uint32_t* c) {
+    return recordOnly(c);
+}
+int32_t evCameraRestore(Object*, uint32_t* c) {
+    if (gGameState != nullptr && gGameState->player != nullptr &&
+        playerMovementMode(gGameState->player) == PLAYER_MODE_WARP)
+        eventCameraLookRelease();
+    return recordOnly(c);
+}
+int32_t evFarPlane(Object*, uint32_t* c) {
+    if (gGameState != nullptr && gGameState->camera != nullptr)
+        gGameState->camera->farDistance = int32_t(c[1]);
+    return recordOnly(c);
+}
+int32_t evTeleport(Object* owner, uint32_t* c) {
+    turnAbout(owner, c, false);
+    return 1;
+}
+int32_t evRelocate(Object* owner, uint32_t* c) {
+    turnAbout(owner, c, true);
+    return 1;
+}
+int32_t evGotoPos(Object* owner, uint32_t* c) {
+    if (owner == nullptr) return 1;
+    record(rowOf(c), pack(lo(c[1]) - owner->pos.x, hi(c[1]) - owner->pos.y),
+           pack(lo(c[2]) - owner->pos.z, 0));
+    return 1;
+}
+int32_t evSoundStartSequence(Object*, uint32_t* c) {
+    cdCheckMusic(int(c[1]), int(c[2]));
+    return recordOnly(c);
+}
+int32_t evSoundEffect(Object*, uint32_t* c) {
+    if (c[1] == 0xFFFE) sfxStopAll();
+    // 0xFFFF and 0xFFFE switch the effects on and off; above 127 a sound number plays; 0 to 127 are
+    // nothing.
+    if (c[1] > 127) return recordOnly(c);
+    return 1;
+}
+int32_t evVoiceQueue(Object*, uint32_t* c) {
+    voiceQueue(int32_t(c[1]));
+    return recordOnly(c);
+}
+int32_t evVoiceClearQueue(Object*, uint32_t* c) {
+    voiceReset();
+    return recordOnly(c);
+}
+int32_t evVoiceForce(Object*, uint32_t* c) {
+    voiceForce(int32_t(c[1]));
+    return recordOnly(c);
+}
+
+int32_t evStopPlayerControl(Object*, uint32_t* c) {
+    if (gGameState != nullptr) gGameState->gameFlags |= 0x80 | GAME_SCRIPTED_INPUT;
+    inputReset();
+    inputClearPressed();
+    return recordOnly(c);
+}
+int32_t evStartPlayerControl(Object*, uint32_t* c) {
+    if (gGameState != nullptr) gGameState->gameFlags &= ~uint32_t(0x80 | GAME_SCRIPTED_INPUT);
+    inputReset();
+    inputClearPressed();
+    return recordOnly(c);
+}
+int32_t evSetPlayerControl(Object* owner, uint32_t* c) {
+    return signalAddTimer(owner, int32_t(c[1]), evSetPlayerControlTick, addr32(c), addr32(c + 3));
+}
+void evSetPlayerControlTick(Object*, uint32_t cmd) {
+    if (gGameState == nullptr || !signalInImage(cmd, 12)) return;
+    const uint32_t mask = rd32(ptr32<uint8_t>(cmd + 8, 4));
+    // The two duck buttons swap places between the mask and the pad.
+    uint32_t held = mask & 0x3FF;
+    if (mask & 0x400) held |= PAD_DUCK2;
+    if (mask & 0x800) held |= PAD_DUCK;
+    gGameState->scriptPads[0].held |= held;
+}
+
+int32_t evFogNear(Object*, uint32_t* c) {
+    if (uint8_t* level = levelBytes()) {
+        wr16(level + lvh::kFogNear, uint16_t(c[1]));
+        fogLoad(level);
+    }
+    return 1;
+}
+int32_t evFogFar(Object*, uint32_t* c) {
+    if (uint8_t* level = levelBytes()) {
+        wr16(level + lvh::kFogFar, uint16_t(c[1]));
+        fogLoad(level);
+    }
+    return 1;
+}
+int32_t evScreenWipe(Object*, uint32_t* c) {
+    if (gGameState == nullptr) return 1;
+    const int16_t counter = hi(c[1]);
+    gGameState->transitionCounter = counter;
+    gGameState->transitionLength = int16_t(std::abs(int32_t(counter)));
+    gGameState->transitionType = lo(c[1]);
+    return 1;
+}
+int32_t evScreenWipeColor(Object*, uint32_t* c) {
+    if (gGameState == nullptr) return 1;
+    for (int i = 0; i < 3; ++i)
+        gGameState->tint[i] = uint8_t(c[1] >> (8 * i));
+    return 1;
+}
