@@ -415,6 +415,20 @@ TEST_F(Voices, ABusyStatusPollMovesTheHeadlessClock) {
     b->Release();
 }
 
+TEST_F(Voices, TheHeadlessTickClockDrivesTheOutput) {
+    HeadlessBackend backend(std::vector<HeadlessEvent>{}, 0);
+    backend.attachSound();
+    openDevice();
+    DirectSoundBuffer* b = makeBuffer(constant(1000, 900));
+    b->Play(0, 0, 0);
+    uint32_t t = 0;
+    while (t < 25)
+        t = backend.tickCount(); // a busy wait of 25 ms
+    EXPECT_EQ(output.captured().size(), 25u * 10 * 2);
+    EXPECT_EQ(playCursor(b), 25u * 10 * 2);
+    b->Release();
+}
+
 using Ring = SoundFixture;
 
 TEST_F(Ring, LockSplitsWhereTheRingWrapsAndRefusesBadCalls) {
