@@ -13,11 +13,6 @@
 
 namespace {
 
-SoundFormat pcm(uint32_t rate, uint16_t channels, uint16_t bits) {
-    const uint16_t align = uint16_t(channels * bits / 8);
-    return {WAVE_FORMAT_PCM, channels, rate, rate * align, align, bits, 0};
-}
-
 DirectSoundBuffer* filled(DirectSound* ds, const SoundFormat& f, uint32_t bytes, uint32_t seed) {
     const DSBUFFERDESC desc{20, 0xE8, bytes, 0, &f};
     DirectSoundBuffer* b = nullptr;
@@ -46,13 +41,14 @@ void BM_Mix32VoicesAndStream(benchmark::State& state) {
     const DSBUFFERDESC primaryDesc{20, DSBCAPS_PRIMARYBUFFER, 0, 0, nullptr};
     DirectSoundBuffer* primary = nullptr;
     ds->CreateSoundBuffer(&primaryDesc, &primary);
-    const SoundFormat out = pcm(rate, channels, 16);
+    const SoundFormat out = soundPcmFormat(rate, channels, 16);
     primary->SetFormat(&out);
 
     // Samples as a level's bank holds them: 8- and 16-bit, 11025 and 22050 Hz, a second or less.
-    std::vector<DirectSoundBuffer*> samples = {
-        filled(ds, pcm(11025, 1, 16), 22050, 1), filled(ds, pcm(22050, 1, 16), 30000, 2),
-        filled(ds, pcm(11025, 1, 8), 8000, 3), filled(ds, pcm(22050, 2, 16), 40000, 4)};
+    std::vector<DirectSoundBuffer*> samples = {filled(ds, soundPcmFormat(11025, 1, 16), 22050, 1),
+                                               filled(ds, soundPcmFormat(22050, 1, 16), 30000, 2),
+                                               filled(ds, soundPcmFormat(11025, 1, 8), 8000, 3),
+                                               filled(ds, soundPcmFormat(22050, 2, 16), 40000, 4)};
     std::vector<DirectSoundBuffer*> voices;
     for (int i = 0; i < 32; ++i) {
         DirectSoundBuffer* v = nullptr;
@@ -63,7 +59,7 @@ void BM_Mix32VoicesAndStream(benchmark::State& state) {
         v->Play(0, 0, DSBPLAY_LOOPING);
         voices.push_back(v);
     }
-    DirectSoundBuffer* stream = filled(ds, pcm(22050, 1, 16), 32768, 9);
+    DirectSoundBuffer* stream = filled(ds, soundPcmFormat(22050, 1, 16), 32768, 9);
     stream->Play(0, 0, DSBPLAY_LOOPING);
 
     constexpr uint32_t kPiece = 512;
@@ -88,6 +84,10 @@ void BM_Mix32VoicesAndStream(benchmark::State& state) {
     soundReset();
 }
 
-BENCHMARK(BM_Mix32VoicesAndStream)->Args({11025, 1})->Args({22050, 2})->Args({44100, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mix32VoicesAndStream)
+    ->Args({11025, 1})
+    ->Args({22050, 2})
+    ->Args({44100, 2})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

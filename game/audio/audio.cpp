@@ -22,7 +22,7 @@ int32_t dsoundInit(const void* window) {
         device->Release();
         return -1;
     }
-    const SoundFormat format{WAVE_FORMAT_PCM, 1, 11025, 22050, 2, 16, 0};
+    const SoundFormat format = soundPcmFormat(11025, 1, 16); // 22050 bytes/s, block align 2
     if (primary->SetFormat(&format) != DS_OK) {
         primary->Release();
         device->Release();

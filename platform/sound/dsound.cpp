@@ -206,9 +206,7 @@ DSRESULT DirectSoundBuffer::GetFormat(SoundFormat* format) {
     noteCall();
     if (format == nullptr) return DSERR_INVALIDPARAM;
     if (primary_) {
-        const Mixer& m = soundMixer();
-        const uint16_t align = uint16_t(m.channels() * 2);
-        *format = {WAVE_FORMAT_PCM, uint16_t(m.channels()), m.rate(), m.rate() * align, align, 16, 0};
+        *format = soundPcmFormat(soundMixer().rate(), uint16_t(soundMixer().channels()), 16);
     } else {
         *format = voice_.data->format;
     }

@@ -94,8 +94,7 @@ uint32_t playTrack(uint32_t flags, const MCI_PLAY_PARMS* p) {
         std::string error;
         if (!soundFileRead(path, clip, error)) return MCIERR_INVALID_FILE;
         data = std::make_shared<SoundData>();
-        const uint16_t align = uint16_t(clip.channels * 2);
-        data->format = {WAVE_FORMAT_PCM, uint16_t(clip.channels), clip.rate, clip.rate * align, align, 16, 0};
+        data->format = soundPcmFormat(clip.rate, uint16_t(clip.channels), 16);
         data->bytes.resize(clip.samples.size() * 2);
         for (size_t i = 0; i < clip.samples.size(); ++i) {
             const uint16_t s = uint16_t(clip.samples[i]);

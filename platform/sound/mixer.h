@@ -22,6 +22,12 @@ struct SoundFormat {
 
 inline constexpr uint16_t WAVE_FORMAT_PCM = 1;
 
+// PCM at rate Hz with this many channels and bits per sample.
+inline SoundFormat soundPcmFormat(uint32_t rate, uint16_t channels, uint16_t bits) {
+    const uint16_t align = uint16_t(channels * bits / 8);
+    return {WAVE_FORMAT_PCM, channels, rate, rate * align, align, bits, 0};
+}
+
 // True for the formats the mixer plays: PCM, 1 or 2 channels, 8-bit unsigned or 16-bit signed,
 // 100..200000 Hz, block align = channels x bytes per sample.
 bool soundFormatPlayable(const SoundFormat& f);

@@ -85,10 +85,12 @@ int main(int argc, char** argv) {
         clip.samples.push_back(int16_t((i / 25) % 2 ? 9000 : -9000));
     std::string error;
     std::filesystem::create_directories(work + "/music");
-    if (!soundFileWrite(work + "/music/track01.wav", clip, SoundFileType::Wav, error)) return fail(error.c_str());
+    if (!soundFileWrite(work + "/music/track01.wav", clip, SoundFileType::Wav, error))
+        return fail(error.c_str());
     mciSetDataDirectory(work.c_str());
     MCI_OPEN_PARMS open{0, 0, MCI_DEVTYPE_CD_AUDIO, nullptr, nullptr};
-    if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, &open) != 0) return fail("MCI_OPEN failed");
+    if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, &open) != 0)
+        return fail("MCI_OPEN failed");
     MCI_SET_PARMS set{0, MCI_FORMAT_TMSF, 0};
     mciSendCommandA(open.wDeviceID, MCI_SET, MCI_SET_TIME_FORMAT, &set);
     MCI_PLAY_PARMS play{0, 1, 2};

@@ -65,14 +65,14 @@ TEST_F(Device, PrimaryFormatNeedsPriorityAndSetsTheOutputRate) {
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds), DS_OK);
     const DSBUFFERDESC desc{20, DSBCAPS_PRIMARYBUFFER, 0, 0, nullptr};
     ASSERT_EQ(ds->CreateSoundBuffer(&desc, &primary), DS_OK);
-    const SoundFormat mono = pcmFormat(11025, 1, 16);
+    const SoundFormat mono = soundPcmFormat(11025, 1, 16);
     EXPECT_EQ(primary->SetFormat(&mono), DSERR_PRIOLEVELNEEDED);
     ASSERT_EQ(ds->SetCooperativeLevel(nullptr, DSSCL_EXCLUSIVE), DS_OK);
     EXPECT_EQ(primary->SetFormat(&mono), DS_OK);
     EXPECT_EQ(output.rate(), 11025u);
     EXPECT_EQ(output.channels(), 2u); // stereo mode: pan stays audible
     soundSetOutputMode(SoundOutputMode::Original);
-    const SoundFormat mono22 = pcmFormat(22050, 1, 16);
+    const SoundFormat mono22 = soundPcmFormat(22050, 1, 16);
     EXPECT_EQ(primary->SetFormat(&mono22), DS_OK);
     EXPECT_EQ(output.rate(), 22050u);
     EXPECT_EQ(output.channels(), 1u);
@@ -193,7 +193,7 @@ TEST_F(Voices, DuplicatesShareTheSampleMemoryAndPlayTogether) {
 
 TEST_F(Voices, EightBitSamplesAreUnsignedAroundTheMiddle) {
     openDevice();
-    const SoundFormat f = pcmFormat(kTestRate, 1, 8);
+    const SoundFormat f = soundPcmFormat(kTestRate, 1, 8);
     const DSBUFFERDESC desc{20, 0xE8, 40, 0, &f};
     DirectSoundBuffer* b = nullptr;
     ASSERT_EQ(ds->CreateSoundBuffer(&desc, &b), DS_OK);
@@ -356,7 +356,7 @@ TEST_F(Voices, ResamplingInterpolatesBetweenFrames) {
 
 TEST_F(Voices, ControlsNeedTheirCapabilityFlag) {
     openDevice();
-    const SoundFormat f = pcmFormat(kTestRate, 1, 16);
+    const SoundFormat f = soundPcmFormat(kTestRate, 1, 16);
     const DSBUFFERDESC desc{20, DSBCAPS_LOCSOFTWARE, 64, 0, &f};
     DirectSoundBuffer* b = nullptr;
     ASSERT_EQ(ds->CreateSoundBuffer(&desc, &b), DS_OK);

@@ -15,11 +15,6 @@
 // Output rate of the fixture: 10 frames per millisecond.
 inline constexpr uint32_t kTestRate = 10000;
 
-inline SoundFormat pcmFormat(uint32_t rate, uint16_t channels, uint16_t bits) {
-    const uint16_t align = uint16_t(channels * bits / 8);
-    return {WAVE_FORMAT_PCM, channels, rate, rate * align, align, bits, 0};
-}
-
 class SoundFixture : public ::testing::Test {
   protected:
     HeadlessSoundOutput output;
@@ -48,7 +43,7 @@ class SoundFixture : public ::testing::Test {
         ASSERT_EQ(ds->SetCooperativeLevel(nullptr, DSSCL_EXCLUSIVE), DS_OK);
         const DSBUFFERDESC desc{20, DSBCAPS_PRIMARYBUFFER, 0, 0, nullptr};
         ASSERT_EQ(ds->CreateSoundBuffer(&desc, &primary), DS_OK);
-        const SoundFormat f = pcmFormat(rate, channels, 16);
+        const SoundFormat f = soundPcmFormat(rate, channels, 16);
         ASSERT_EQ(primary->SetFormat(&f), DS_OK);
         output.startCapture();
     }
@@ -56,7 +51,7 @@ class SoundFixture : public ::testing::Test {
     // A buffer with volume, pan and frequency control holding these 16-bit samples.
     DirectSoundBuffer* makeBuffer(const std::vector<int16_t>& samples, uint32_t rate = kTestRate,
                                   uint16_t channels = 1) {
-        const SoundFormat f = pcmFormat(rate, channels, 16);
+        const SoundFormat f = soundPcmFormat(rate, channels, 16);
         const DSBUFFERDESC desc{20, 0xE8, uint32_t(samples.size() * 2), 0, &f};
         DirectSoundBuffer* b = nullptr;
         EXPECT_EQ(ds->CreateSoundBuffer(&desc, &b), DS_OK);
