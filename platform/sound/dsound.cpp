@@ -1,6 +1,7 @@
 #include "platform/sound/dsound.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/sound/soundoutput.h"
@@ -175,6 +176,9 @@ DSRESULT DirectSoundBuffer::SetFrequency(uint32_t frequency) {
     if (device_ == nullptr) return DSERR_UNINITIALIZED;
     if (primary_ || !(flags_ & DSBCAPS_CTRLFREQUENCY)) return DSERR_CONTROLUNAVAIL;
     auto lock = mixerLock();
+    // A base frequency plus a negative offset computed in signed arithmetic arrives above 2^31: it is
+    // taken as below the minimum.
+    if (frequency > uint32_t(INT32_MAX)) frequency = DSBFREQUENCY_MIN;
     voice_.frequency = frequency == DSBFREQUENCY_ORIGINAL
                            ? voice_.data->format.samplesPerSec
                            : std::clamp(frequency, DSBFREQUENCY_MIN, DSBFREQUENCY_MAX);

@@ -329,7 +329,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FrequencyLaw,
                                            FrequencyCase{"Half", kTestRate / 2, kTestRate / 2, 200},
                                            FrequencyCase{"Quarter", kTestRate / 4, kTestRate / 4, 400},
                                            FrequencyCase{"BelowMinimumClamps", 40, 100, 2500},
-                                           FrequencyCase{"AboveMaximumClamps", 900000, 200000, 5}),
+                                           FrequencyCase{"AboveMaximumClamps", 900000, 200000, 5},
+                                           FrequencyCase{"NegativeClampsToMinimum", uint32_t(-500), 100, 2500}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Voices, ResamplingInterpolatesBetweenFrames) {
