@@ -13,8 +13,12 @@
 #include "game/core/statehash.h"
 #include "platform/headless/framecapture.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/headlesssound.h"
+#include "platform/sound/soundfile.h"
+#include "platform/sound/soundoutput.h"
 #include "platform/sys/window.h"
 #if VUZ_HAVE_SDL2
+#include "platform/sdl2/sdlaudio.h"
 #include "platform/sdl2/sdlbackend.h"
 #endif
 
@@ -29,6 +33,8 @@ struct Options {
     bool hash = false;
     int64_t shotFrame = -1; // write the picture after this frame (counted from 0) to shotPath
     const char* shotPath = nullptr;
+    const char* wavPath = nullptr; // headless: the mixed sound of the run
+    bool stereo = false;
 };
 
 void usage() {
@@ -39,7 +45,9 @@ void usage() {
                          "  --input FILE  headless input script of key events and pad words per frame\n"
                          "  --log         print the diagnostic log on standard output (also VUZ_LOG=1)\n"
                          "  --hash        print a hash of the game state after every frame\n"
-                         "  --shot N FILE write the picture of frame N (from 0) as a PNG and print its hash\n");
+                         "  --shot N FILE write the picture of frame N (from 0) as a PNG and print its hash\n"
+                         "  --wav FILE    run headless and write the mixed sound of the run as a WAV file\n"
+                         "  --stereo      mix in stereo so that pan is heard (the original mixes in mono)\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -67,6 +75,10 @@ bool parse(int argc, char** argv, Options& o) {
             o.data = argv[++i];
         } else if (std::strcmp(a, "--input") == 0 && hasValue) {
             o.input = argv[++i];
+        } else if (std::strcmp(a, "--wav") == 0 && hasValue) {
+            o.wavPath = argv[++i];
+        } else if (std::strcmp(a, "--stereo") == 0) {
+            o.stereo = true;
         } else {
             return false;
         }
@@ -134,26 +146,48 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<SysBackend> backend;
+    std::unique_ptr<SoundOutput> sound;
+    HeadlessSoundOutput* capture = nullptr;
+    soundSetOutputMode(o.stereo ? SoundOutputMode::Stereo : SoundOutputMode::Original);
 #if VUZ_HAVE_SDL2
-    if (!o.headless && displayPresent()) {
+    if (!o.headless && o.wavPath == nullptr && displayPresent()) {
         auto sdl = SdlBackend::create();
         if (sdl) {
             sdl->setFrameLimit(o.frames);
             backend = std::move(sdl);
+            sound = std::make_unique<SdlSoundOutput>();
         }
     }
 #endif
     if (!backend) {
         auto headless = std::make_unique<HeadlessBackend>(std::move(events));
         headless->setFrameLimit(o.frames);
+        headless->attachSound();
+        auto out = std::make_unique<HeadlessSoundOutput>();
+        if (o.wavPath != nullptr) out->startCapture();
+        capture = out.get();
+        sound = std::move(out);
         backend = std::move(headless);
     }
+    soundSetOutput(sound.get());
     sysSetBackend(backend.get());
     printHashes = o.hash;
     shotFrame = o.shotFrame;
     shotPath = o.shotPath;
     if (o.hash || o.shotPath != nullptr) frameSetObserver(observeFrame);
-    const int result = WinMain(o.data);
+    int result = WinMain(o.data);
+    soundReset();
+    if (o.wavPath != nullptr && capture != nullptr) {
+        PcmClip clip;
+        clip.rate = capture->rate() != 0 ? capture->rate() : 11025;
+        clip.channels = capture->channels() != 0 ? capture->channels() : 1;
+        clip.samples = capture->captured();
+        std::string error;
+        if (!soundFileWrite(o.wavPath, clip, SoundFileType::Wav, error)) {
+            std::fprintf(stderr, "vuz: cannot write %s\n", error.c_str());
+            result = 1;
+        }
+    }
     sysSetBackend(nullptr);
     return result;
 }

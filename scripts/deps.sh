@@ -4,7 +4,7 @@
 set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-for pkg in cmake g++ libgtest-dev libbenchmark-dev libsdl2-dev clang libclang-rt-14-dev; do
+for pkg in cmake g++ libgtest-dev libbenchmark-dev libsdl2-dev libsndfile1-dev clang libclang-rt-14-dev; do
     have "$pkg" || need+=("$pkg")
 done
 # Xvfb lets the window smoke test run where no display is attached; it is optional.

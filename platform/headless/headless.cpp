@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/sound/soundoutput.h"
+
 namespace {
 
 struct KindName {
@@ -36,6 +38,12 @@ bool parseNumber(const std::string& word, uint32_t& out) {
 // Joystick buttons 1..10 and the pad bits they give, the inverse of the game's button mapping.
 constexpr uint32_t kButtonPadBits[10] = {0x20, 0x80, 0x40, 0x10, 0x100, 0x200, 0x400, 0x800, 0x8000, 0x4000};
 constexpr uint32_t kAxisMax = 65535, kAxisCentre = 32767;
+
+HeadlessBackend* gSoundClock = nullptr;
+
+void soundPolledIdle() {
+    if (gSoundClock != nullptr) gSoundClock->advanceClock(1);
+}
 
 } // namespace
 
@@ -85,6 +93,23 @@ HeadlessBackend::HeadlessBackend(std::vector<HeadlessEvent> events, uint32_t sta
         // Joystick 1 is read with joystick 0's calibration, so any pad line plugs in joystick 0.
         if (e.kind == HeadlessEvent::PAD) hasJoystick_[0] = hasJoystick_[e.a] = true;
     }
+}
+
+HeadlessBackend::~HeadlessBackend() {
+    if (gSoundClock == this) {
+        gSoundClock = nullptr;
+        soundSetIdleHook(nullptr);
+    }
+}
+
+void HeadlessBackend::advanceClock(uint32_t ms) {
+    now_ += ms;
+    if (gSoundClock == this) soundOutputClock(now_);
+}
+
+void HeadlessBackend::attachSound() {
+    gSoundClock = this;
+    soundSetIdleHook(soundPolledIdle);
 }
 
 bool HeadlessBackend::createWindow(const char*) {
@@ -160,6 +185,7 @@ void HeadlessBackend::messageBox(const char* text, const char* caption) {
 uint32_t HeadlessBackend::tickCount() {
     if (polling_) now_ += 1;
     polling_ = true;
+    if (gSoundClock == this) soundOutputClock(now_);
     return now_;
 }
 

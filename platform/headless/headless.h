@@ -35,6 +35,13 @@ bool headlessParseScript(const std::string& text, std::vector<HeadlessEvent>& ou
 class HeadlessBackend : public SysBackend {
   public:
     explicit HeadlessBackend(std::vector<HeadlessEvent> events = {}, uint32_t startTick = 0);
+    ~HeadlessBackend() override;
+
+    // Drives the sound output's clock from this clock, and lets a busy poll of the sound move it by
+    // 1 ms, as a busy poll of the tick count does.
+    void attachSound();
+    // Moves the clock on by ms.
+    void advanceClock(uint32_t ms);
 
     // Closes the window when frame `frames` - 1 reads its input, so that the loop leaves after the
     // pass that runs it: exactly `frames` game frames. Negative: never.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -12,6 +14,22 @@ SysBackend* gBackend = &gNullBackend;
 std::string gClassName;
 SysWindowProc gClassProc = nullptr;
 bool gWindowOpen = false;
+
+std::mutex gPostedMutex;
+std::deque<SysMessage> gPosted;
+
+bool takePosted(SysMessage& out) {
+    std::lock_guard<std::mutex> lock(gPostedMutex);
+    if (gPosted.empty()) return false;
+    out = gPosted.front();
+    gPosted.pop_front();
+    return true;
+}
+
+bool anyPosted() {
+    std::lock_guard<std::mutex> lock(gPostedMutex);
+    return !gPosted.empty();
+}
 
 } // namespace
 
@@ -60,10 +78,14 @@ void sysShowCursor(bool show) {
 }
 
 bool sysPeekMessage(SysMessage& out) {
-    return gBackend->peekMessage(out);
+    return takePosted(out) || gBackend->peekMessage(out);
 }
 void sysWaitMessage() {
-    gBackend->waitMessage();
+    if (!anyPosted()) gBackend->waitMessage();
+}
+void sysPostMessage(const SysMessage& msg) {
+    std::lock_guard<std::mutex> lock(gPostedMutex);
+    gPosted.push_back(msg);
 }
 
 uint32_t sysDispatchMessage(const SysMessage& msg) {
@@ -102,4 +124,6 @@ void sysWindowReset() {
     gClassName.clear();
     gClassProc = nullptr;
     gWindowOpen = false;
+    std::lock_guard<std::mutex> lock(gPostedMutex);
+    gPosted.clear();
 }

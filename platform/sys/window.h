@@ -85,9 +85,11 @@ void sysBringWindowToTop();
 void sysMinimiseWindow();
 void sysShowCursor(bool show);
 
-// Message queue.
+// Message queue. Messages posted (from any thread) come before the back-end's own; a wait returns at
+// once while one is queued.
 bool sysPeekMessage(SysMessage& out);
 void sysWaitMessage();
+void sysPostMessage(const SysMessage& msg);
 // Hands a message to the procedure of the window class; 0 when no class is registered.
 uint32_t sysDispatchMessage(const SysMessage& msg);
 uint32_t sysDefWindowProc(const SysMessage& msg);

@@ -13,6 +13,7 @@
 #include "game/core/texmem.h"
 #include "game/render/text.h"
 #include "platform/glide/glide.h"
+#include "platform/sound/soundfile.h"
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/corpus.h"
 
@@ -21,7 +22,9 @@ namespace {
 struct Refused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-void refusedTrap(const char* message, int) { throw Refused(message != nullptr ? message : ""); }
+void refusedTrap(const char* message, int) {
+    throw Refused(message != nullptr ? message : "");
+}
 
 // The level file seeds load, except the cut ones, which are refused: the fuzzer starts on both sides.
 TEST(Corpus, LevelFileSeedsLoadUnlessCut) {
@@ -81,6 +84,33 @@ TEST(Corpus, FontSeedsLoadUnlessCut) {
     }
     memPackSetOutOfMemoryReport(nullptr);
     fatalSetTrap(nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+// The music track seeds decode to the tone they were made of, except the cut one.
+TEST(Corpus, SoundFileSeedsDecodeUnlessCut) {
+    std::vector<CorpusFile> files;
+    ASSERT_TRUE(corpusFiles("soundfile", &files));
+    ASSERT_EQ(files.size(), 4u);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vuz_corpus_sound_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    for (const CorpusFile& f : files) {
+        SCOPED_TRACE(f.first);
+        const std::string path = (dir / f.first).string();
+        ASSERT_TRUE(writeFileBytes(path, f.second));
+        PcmClip clip;
+        std::string error;
+        if (f.first.find("-cut") != std::string::npos) {
+            EXPECT_FALSE(soundFileRead(path, clip, error));
+            EXPECT_NE(error.find(path), std::string::npos);
+        } else {
+            ASSERT_TRUE(soundFileRead(path, clip, error)) << error;
+            EXPECT_EQ(clip.rate, 11025u);
+            EXPECT_EQ(clip.channels, 2u);
+            EXPECT_EQ(clip.frames(), 600u);
+        }
+    }
     std::filesystem::remove_all(dir);
 }
 

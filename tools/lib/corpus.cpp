@@ -1,10 +1,16 @@
 #include "tools/lib/corpus.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 
 #include "game/core/levelfile.h"
 #include "game/events/commands.h"
+#include "platform/sound/soundfile.h"
 #include "tools/lib/imagewriter.h"
 #include "tools/lib/signalfuzz.h"
 #include "tools/lib/signalwriter.h"
@@ -34,7 +40,8 @@ std::vector<uint8_t> sampleImage() {
 std::vector<uint8_t> manyRelocations(uint32_t n) {
     ImageWriter w;
     const uint32_t root = w.place(4 * std::max(n, 1u));
-    for (uint32_t k = 0; k < n; ++k) w.pointer(root + 4 * k, 4 * ((k * 7) % n));
+    for (uint32_t k = 0; k < n; ++k)
+        w.pointer(root + 4 * k, 4 * ((k * 7) % n));
     return w.file();
 }
 
@@ -68,6 +75,27 @@ std::vector<uint8_t> packOfAspects() {
 
 std::vector<uint8_t> truncated(std::vector<uint8_t> bytes, size_t keep) {
     bytes.resize(std::min(keep, bytes.size()));
+    return bytes;
+}
+
+// A short stereo tone as a music track file of the given kind.
+std::vector<uint8_t> toneFile(SoundFileType type) {
+    PcmClip clip;
+    clip.rate = 11025;
+    clip.channels = 2;
+    for (int i = 0; i < 600; ++i) {
+        const int16_t s = int16_t(8000 * std::sin(double(i) * 0.25));
+        clip.samples.push_back(s);
+        clip.samples.push_back(int16_t(-s));
+    }
+    const auto path = std::filesystem::temp_directory_path() / ("vuz_tone_" + std::to_string(getpid()));
+    std::string error;
+    std::vector<uint8_t> bytes;
+    if (soundFileWrite(path.string(), clip, type, error)) {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove(path);
     return bytes;
 }
 
@@ -135,6 +163,16 @@ const CorpusSet kSets[] = {
              {"font-cut.3df", truncated(font, 4000)},
          };
      }},
+    {"soundfile",
+     [] {
+         const std::vector<uint8_t> wav = toneFile(SoundFileType::Wav);
+         return std::vector<CorpusFile>{
+             {"track01.wav", wav},
+             {"track02.flac", toneFile(SoundFileType::Flac)},
+             {"track03.ogg", toneFile(SoundFileType::Ogg)},
+             {"track04-cut.wav", truncated(wav, 30)},
+         };
+     }},
 };
 
 } // namespace
@@ -151,6 +189,7 @@ bool corpusFiles(const std::string& name, std::vector<CorpusFile>* out) {
 
 std::vector<std::string> corpusNames() {
     std::vector<std::string> names;
-    for (const CorpusSet& set : kSets) names.emplace_back(set.name);
+    for (const CorpusSet& set : kSets)
+        names.emplace_back(set.name);
     return names;
 }

@@ -1,0 +1,270 @@
+#include "platform/sound/mci.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/sound/mixer.h"
+#include "platform/sound/soundfile.h"
+#include "platform/sound/soundoutput.h"
+#include "platform/sys/files.h"
+#include "platform/sys/window.h"
+
+namespace {
+
+constexpr uint32_t kCdDeviceId = 1;
+constexpr const char* kCdDeviceName = "cdaudio";
+
+struct CdState {
+    bool open = false;
+    bool outputHeld = false;
+    uint32_t timeFormat = MCI_FORMAT_MILLISECONDS;
+    uint32_t track = 0; // the track last played, 0 = none
+    uint32_t volume = 0xFFFFFFFFu;
+    MixVoice voice;
+    std::string decodedPath; // the file behind voice.data, kept to restart a track without decoding
+};
+
+CdState gCd;
+std::string gDataDirectory;
+std::atomic<uint32_t> gNotifyDevice{0};
+
+struct ErrorText {
+    uint32_t code;
+    const char* text;
+};
+constexpr ErrorText kErrors[] = {
+    {MCIERR_INVALID_DEVICE_ID, "Invalid device ID. Use the ID given to the device when it was opened."},
+    {MCIERR_UNRECOGNIZED_COMMAND, "The driver cannot recognize the specified command."},
+    {MCIERR_UNSUPPORTED_FUNCTION, "The device cannot carry out the specified command."},
+    {MCIERR_FILE_NOT_FOUND, "The music track file cannot be found."},
+    {MCIERR_OUTOFRANGE, "The specified value is out of range for the command."},
+    {MCIERR_BAD_TIME_FORMAT, "The specified time format is not supported by the device."},
+    {MCIERR_INVALID_FILE, "The music track file cannot be decoded."},
+    {MCIERR_MISSING_PARAMETER, "The specified command requires a parameter."},
+};
+
+// Runs on the thread that mixes: only posts; the main loop acts on the message.
+void trackEnded() {
+    const uint32_t device = gNotifyDevice.exchange(0);
+    if (device == 0) return;
+    sysPostMessage({MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, device});
+    if (SoundOutput* out = soundOutput()) out->wake();
+}
+
+void applyVolume() {
+    gCd.voice.gain[0] = float(gCd.volume & 0xFFFF) / 65535.0f;
+    gCd.voice.gain[1] = float(gCd.volume >> 16) / 65535.0f;
+    gCd.voice.monoGain = (gCd.voice.gain[0] + gCd.voice.gain[1]) * 0.5f;
+}
+
+void stopTrack() {
+    std::lock_guard<std::mutex> lock(soundMixer().mutex);
+    gCd.voice.playing = false;
+    gCd.voice.notifyEnd = false;
+    gNotifyDevice = 0;
+}
+
+void closeDevice() {
+    if (!gCd.open) return;
+    stopTrack();
+    {
+        std::lock_guard<std::mutex> lock(soundMixer().mutex);
+        soundMixer().detach(&gCd.voice);
+    }
+    if (gCd.outputHeld) soundOutputRelease();
+    gCd.open = false;
+    gCd.outputHeld = false;
+}
+
+uint32_t playTrack(uint32_t flags, const MCI_PLAY_PARMS* p) {
+    if (!(flags & MCI_FROM)) return MCIERR_MISSING_PARAMETER;
+    if (gCd.timeFormat != MCI_FORMAT_TMSF) return MCIERR_BAD_TIME_FORMAT;
+    const uint32_t track = p->dwFrom & 0xFF;
+    if (track < 1 || track > 99) return MCIERR_OUTOFRANGE;
+    stopTrack();
+    const std::string path = mciTrackPath(track);
+    if (path.empty()) return MCIERR_FILE_NOT_FOUND;
+    std::shared_ptr<SoundData> data;
+    if (path == gCd.decodedPath && gCd.voice.data) {
+        data = gCd.voice.data;
+    } else {
+        PcmClip clip;
+        std::string error;
+        if (!soundFileRead(path, clip, error)) return MCIERR_INVALID_FILE;
+        data = std::make_shared<SoundData>();
+        data->format = soundPcmFormat(clip.rate, uint16_t(clip.channels), 16);
+        data->bytes.resize(clip.samples.size() * 2);
+        for (size_t i = 0; i < clip.samples.size(); ++i) {
+            const uint16_t s = uint16_t(clip.samples[i]);
+            data->bytes[2 * i] = uint8_t(s);
+            data->bytes[2 * i + 1] = uint8_t(s >> 8);
+        }
+    }
+    std::lock_guard<std::mutex> lock(soundMixer().mutex);
+    gCd.decodedPath = path;
+    gCd.track = track;
+    gCd.voice.data = data;
+    gCd.voice.frequency = data->format.samplesPerSec;
+    gCd.voice.position = 0;
+    gCd.voice.looping = false;
+    gCd.voice.notifyEnd = (flags & MCI_NOTIFY) != 0;
+    gNotifyDevice = gCd.voice.notifyEnd ? kCdDeviceId : 0;
+    applyVolume();
+    soundMixer().start(&gCd.voice);
+    return 0;
+}
+
+uint32_t checkDevice(uint32_t device) {
+    return gCd.open && device == kCdDeviceId ? 0 : MCIERR_INVALID_DEVICE_ID;
+}
+
+} // namespace
+
+uint32_t mciSendCommandA(uint32_t device, uint32_t command, uint32_t flags, MCI_OPEN_PARMS* p) {
+    if (command != MCI_OPEN || device != 0) return MCIERR_UNRECOGNIZED_COMMAND;
+    if (p == nullptr || !(flags & MCI_OPEN_TYPE)) return MCIERR_MISSING_PARAMETER;
+    const bool cd = (flags & MCI_OPEN_TYPE_ID) ? p->lpstrDeviceType == MCI_DEVTYPE_CD_AUDIO : false;
+    if (!cd) return MCIERR_INVALID_DEVICE_ID;
+    if (!gCd.open) {
+        gCd.open = true;
+        gCd.timeFormat = MCI_FORMAT_MILLISECONDS;
+        // Without an output the device still opens: the music is simply not heard.
+        gCd.outputHeld = soundOutputAcquire();
+        soundMixer().setEndHook(trackEnded);
+        std::lock_guard<std::mutex> lock(soundMixer().mutex);
+        soundMixer().attach(&gCd.voice);
+    }
+    p->wDeviceID = kCdDeviceId;
+    return 0;
+}
+
+uint32_t mciSendCommandA(uint32_t device, uint32_t command, uint32_t flags, MCI_SYSINFO_PARMS* p) {
+    if (command != MCI_SYSINFO || device != 0) return MCIERR_UNRECOGNIZED_COMMAND;
+    if (p == nullptr || !(flags & MCI_SYSINFO_NAME) || p->lpstrReturn == nullptr)
+        return MCIERR_MISSING_PARAMETER;
+    if (p->wDeviceType != MCI_DEVTYPE_CD_AUDIO || p->dwNumber != 1) return MCIERR_OUTOFRANGE;
+    if (p->dwRetSize <= std::strlen(kCdDeviceName)) return MCIERR_OUTOFRANGE;
+    std::strcpy(p->lpstrReturn, kCdDeviceName);
+    return 0;
+}
+
+uint32_t mciSendCommandA(uint32_t device, uint32_t command, uint32_t, MCI_GENERIC_PARMS*) {
+    if (const uint32_t e = checkDevice(device)) return e;
+    switch (command) {
+    case MCI_STOP:
+        stopTrack();
+        return 0;
+    case MCI_CLOSE:
+        closeDevice();
+        return 0;
+    default:
+        return MCIERR_UNRECOGNIZED_COMMAND;
+    }
+}
+
+uint32_t mciSendCommandA(uint32_t device, uint32_t command, uint32_t flags, MCI_SET_PARMS* p) {
+    if (const uint32_t e = checkDevice(device)) return e;
+    if (command != MCI_SET) return MCIERR_UNRECOGNIZED_COMMAND;
+    if (p == nullptr || !(flags & MCI_SET_TIME_FORMAT)) return MCIERR_MISSING_PARAMETER;
+    if (p->dwTimeFormat != MCI_FORMAT_TMSF && p->dwTimeFormat != MCI_FORMAT_MILLISECONDS)
+        return MCIERR_BAD_TIME_FORMAT;
+    gCd.timeFormat = p->dwTimeFormat;
+    return 0;
+}
+
+uint32_t mciSendCommandA(uint32_t device, uint32_t command, uint32_t flags, MCI_PLAY_PARMS* p) {
+    if (const uint32_t e = checkDevice(device)) return e;
+    if (command != MCI_PLAY) return MCIERR_UNRECOGNIZED_COMMAND;
+    if (p == nullptr) return MCIERR_MISSING_PARAMETER;
+    return playTrack(flags, p);
+}
+
+uint32_t mciSendCommandA(uint32_t device, uint32_t command, uint32_t flags, MCI_STATUS_PARMS* p) {
+    if (const uint32_t e = checkDevice(device)) return e;
+    if (command != MCI_STATUS) return MCIERR_UNRECOGNIZED_COMMAND;
+    if (p == nullptr || !(flags & MCI_STATUS_ITEM)) return MCIERR_MISSING_PARAMETER;
+    switch (p->dwItem) {
+    case MCI_STATUS_MODE: {
+        std::lock_guard<std::mutex> lock(soundMixer().mutex);
+        p->dwReturn = gCd.voice.playing ? MCI_MODE_PLAY : MCI_MODE_STOP;
+        return 0;
+    }
+    case MCI_STATUS_CURRENT_TRACK:
+        p->dwReturn = gCd.track;
+        return 0;
+    default:
+        return MCIERR_UNSUPPORTED_FUNCTION;
+    }
+}
+
+bool mciGetErrorStringA(uint32_t error, char* text, uint32_t size) {
+    if (text == nullptr || size == 0) return false;
+    for (const ErrorText& e : kErrors) {
+        if (e.code == error) {
+            std::snprintf(text, size, "%s", e.text);
+            return true;
+        }
+    }
+    text[0] = 0;
+    return false;
+}
+
+uint32_t auxGetNumDevs() {
+    return 1;
+}
+
+uint32_t auxGetDevCapsA(uint32_t device, AUXCAPSA* caps, uint32_t size) {
+    if (device != 0) return MMSYSERR_BADDEVICEID;
+    if (caps == nullptr || size < sizeof(AUXCAPSA)) return MMSYSERR_INVALPARAM;
+    *caps = {};
+    std::snprintf(caps->szPname, sizeof caps->szPname, "CD music");
+    caps->wTechnology = AUXCAPS_CDAUDIO;
+    caps->dwSupport = 0x3; // volume, left and right apart
+    return MMSYSERR_NOERROR;
+}
+
+uint32_t auxGetVolume(uint32_t device, uint32_t* volume) {
+    if (device != 0) return MMSYSERR_BADDEVICEID;
+    if (volume == nullptr) return MMSYSERR_INVALPARAM;
+    *volume = gCd.volume;
+    return MMSYSERR_NOERROR;
+}
+
+uint32_t auxSetVolume(uint32_t device, uint32_t volume) {
+    if (device != 0) return MMSYSERR_BADDEVICEID;
+    std::lock_guard<std::mutex> lock(soundMixer().mutex);
+    gCd.volume = volume;
+    applyVolume();
+    return MMSYSERR_NOERROR;
+}
+
+void mciSetDataDirectory(const char* dataDirectory) {
+    gDataDirectory = dataDirectory != nullptr ? dataDirectory : "";
+}
+
+std::string mciTrackPath(uint32_t track) {
+    static constexpr const char* kExtensions[] = {"wav", "flac", "ogg"};
+    for (const char* ext : kExtensions) {
+        char name[64];
+        std::snprintf(name, sizeof name, "music\\track%02u.%s", track, ext);
+        const std::string base =
+            gDataDirectory.empty() || gDataDirectory.back() == '\\' || gDataDirectory.back() == '/'
+                ? gDataDirectory
+                : gDataDirectory + "\\";
+        const std::string path = sysResolvePath((base + name).c_str());
+        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+            std::fclose(f);
+            return path;
+        }
+    }
+    return {};
+}
+
+void mciReset() {
+    closeDevice();
+    gCd = CdState{};
+    gNotifyDevice = 0;
+    soundMixer().setEndHook(nullptr);
+}

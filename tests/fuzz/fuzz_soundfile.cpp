@@ -1,0 +1,21 @@
+// Music track files of any content: the decoder accepts or refuses them, never reading past the file
+// nor holding more than its length limit.
+#include "platform/sound/soundfile.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string path = "/tmp/vuz_fuzz_soundfile_" + std::to_string(getpid());
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    PcmClip clip;
+    std::string error;
+    if (soundFileRead(path, clip, error) && (clip.channels < 1 || clip.channels > 2 || clip.samples.empty()))
+        __builtin_trap();
+    return 0;
+}

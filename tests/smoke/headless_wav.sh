@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# A headless run with --wav writes the mixed sound of the run: a 16-bit mono WAV at 11025 Hz (the
+# original's output) whose length is the virtual time the device was open, at most the run's frames
+# x 34 ms.
+# usage: headless_wav.sh VUZ VUZTOOL OUTDIR
+set -euo pipefail
+vuz="$1"; vuztool="$2"; out="$3"
+mkdir -p "$out"
+"$vuztool" demo-data "$out/data" >/dev/null
+ASAN_OPTIONS=detect_leaks=0 "$vuz" --headless --frames 30 --data "$out/data" --wav "$out/run.wav" >/dev/null
+field() { od -An -t u"$2" -j "$1" -N "$2" "$out/run.wav" | tr -d ' '; }
+[ "$(head -c 4 "$out/run.wav")" = RIFF ] || { echo "not a RIFF file"; exit 1; }
+channels=$(field 22 2); rate=$(field 24 4); bits=$(field 34 2)
+bytes=$(( $(stat -c %s "$out/run.wav") - 44 ))
+frames=$(( bytes / 2 ))
+echo "run.wav: $channels channel(s), $rate Hz, $bits bits, $frames frames"
+[ "$channels" = 1 ] && [ "$rate" = 11025 ] && [ "$bits" = 16 ] || { echo "unexpected format"; exit 1; }
+[ "$frames" -gt 0 ] && [ "$frames" -le $(( 30 * 34 * 11025 / 1000 )) ] || { echo "unexpected length"; exit 1; }
