@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/core/levelfile.h"
+#include "tools/lib/herowriter.h"
 #include "tools/lib/imagewriter.h"
 #include "tools/lib/tex3dfwriter.h"
 #include "tools/lib/texturewriter.h"
@@ -85,6 +86,22 @@ const CorpusSet kSets[] = {
              {"pack-aspects.vfx", packOfAspects()},
              {"pack-empty.vfx", TexturePackWriter().file()},
              {"pack-cut.vfx", truncated(packOfEveryFormat(), 300)},
+         };
+     }},
+    {"herofile",
+     [] {
+         HeroSpec rich = referenceHeroSpec();
+         rich.eyeStrings.assign(size_t(rich.animCount), "");
+         rich.eyeStrings[8] = "OOHCCHOO";
+         rich.attachLists.assign(size_t(rich.animCount), {});
+         rich.attachLists[8] = {{2, {3, "fpower__"}, {0, "________"}}, {4, {3, "ice_____"}, {2, "tailpuf_"}}};
+         const std::vector<uint8_t> reference = heroModelFile(referenceHeroSpec());
+         HeroSpec bare; // a PlayerState and no model: a hero that draws nothing
+         return std::vector<CorpusFile>{
+             {"hero.dfx", reference},
+             {"hero-bare.dfx", heroModelFile(bare)},
+             {"hero-rich.dfx", heroModelFile(rich)},
+             {"hero-cut.dfx", truncated(reference, 300)},
          };
      }},
     {"font",
