@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "game/player/player.h"
+
 namespace {
 GameState gGameStateRecord;
 }
@@ -13,4 +15,6 @@ void gameStateReset() {
     std::memset(static_cast<void*>(&gGameStateRecord), 0, sizeof gGameStateRecord);
     gLoopState = {};
     gGameState = &gGameStateRecord;
+    // The hero's Object names its ObjectDef and PlayerState in the arena: a fresh run forgets them.
+    playerRunReset();
 }

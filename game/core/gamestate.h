@@ -7,6 +7,7 @@
 
 #include "game/core/addr32.h"
 #include "game/core/pad.h"
+#include "game/render/geometry.h"
 
 struct LevelHeader;
 struct VisibleLeafList;
@@ -173,6 +174,9 @@ struct GameState {
     // tables (static, taken at boot).
     PrimBuffer* primBuffers[2];
     OrderingTable* orderingTables[2];
+    // The hero's debug start position (used while stateFlags has 0x8000) and its checkpoint-warp index.
+    SVector debugStartPosition;
+    int32_t checkpointIndex;
 };
 
 // Main-loop states.
@@ -196,5 +200,6 @@ struct LoopState {
 extern GameState* gGameState;
 extern LoopState gLoopState;
 
-// Zeroes both records and points gGameState at the one GameState (tests and start-up).
+// Zeroes both records and the player's, and points gGameState at the one GameState (tests and
+// start-up).
 void gameStateReset();

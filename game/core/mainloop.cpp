@@ -77,8 +77,10 @@ void stateBoot(LoopState* loop, GameState* gs) {
     gServices.loadFont();
     textureMemoryLevelBase = textureMemoryNext;
     heroModelImage = gServices.loadRelocatable(heroModelPath);
-    // The hero's model image is the player's ObjectDef; its type data is the PlayerState.
-    playerObject()->def = ptr32<ObjectDef>(heroModelImage);
+    // The hero's model image is the player's ObjectDef; its type data is the PlayerState. The image
+    // ends at the arena's next free byte.
+    if (heroModelImage != 0)
+        playerBindHeroImage(heroModelPath, heroModelImage, gMemPack.marks[gMemPack.level].next - heroModelImage);
     joystickInit();
     gServices.audioInit();
     gServices.voiceInit();

@@ -40,7 +40,7 @@ void fakeLoadLevel(const char* image, const char* pack, GameState*) {
 }
 Addr32 fakeLoadRelocatable(const char* path) {
     gRec->calls.push_back(std::string("loadRelocatable ") + path);
-    return 0x10000;
+    return 0; // no image: the hero stays unbound
 }
 void fakeLoadFont() {
     gRec->calls.push_back("loadFont");

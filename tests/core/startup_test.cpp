@@ -18,6 +18,7 @@
 #include "platform/headless/headless.h"
 #include "support/fakesys.h"
 #include "tools/lib/bytewriter.h"
+#include "tools/lib/herowriter.h"
 #include "tools/lib/imagewriter.h"
 #include "tools/lib/tex3dfwriter.h"
 
@@ -186,9 +187,7 @@ TEST_F(StartupDeathTest, HeadlessRunReachesTheLevelLoadAndEndsNamingTheFirstMiss
     // The death test runs this body again in its child: the directory needs a name both agree on.
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "vuz_startup_hero_only";
     std::filesystem::create_directories(data);
-    ImageWriter hero;
-    hero.place(64);
-    const std::vector<uint8_t> bytes = hero.file();
+    const std::vector<uint8_t> bytes = heroModelFile(referenceHeroSpec());
     // Written in another case than the game names it: the file layer finds it all the same.
     std::ofstream(data / "VUZ.DFX", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

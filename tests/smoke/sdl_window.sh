@@ -15,8 +15,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Data that gets through boot and the level load: images and a pack made by the writers.
 "$vuztool" corpus levelfile "$work/corpus" >/dev/null
+"$vuztool" corpus herofile "$work/corpus-hero" >/dev/null
 mkdir -p "$work/data/level"
-cp "$work/corpus/image.dfx" "$work/data/vuz.dfx"
+# A hero without a model: the window must show nothing but the clear colour.
+cp "$work/corpus-hero/hero-bare.dfx" "$work/data/vuz.dfx"
 cp "$work/corpus/image.dfx" "$work/data/level/map7.dfx"
 cp "$work/corpus/pack-formats.vfx" "$work/data/level/map7.vfx"
 "$vuztool" font "$work/data/font.3df"

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include "game/core/fatal.h"
+#include "game/core/gamestate.h"
 #include "game/core/levelfile.h"
 #include "game/core/mempack.h"
 #include "game/core/startup.h"
 #include "game/core/texmem.h"
+#include "game/player/player.h"
 #include "game/render/text.h"
 #include "platform/glide/glide.h"
 #include "platform/sound/soundfile.h"
@@ -115,3 +117,31 @@ TEST(Corpus, SoundFileSeedsDecodeUnlessCut) {
 }
 
 } // namespace
+
+TEST(Corpus, HeroFileSeedsBindUnlessCut) {
+    std::vector<CorpusFile> files;
+    ASSERT_TRUE(corpusFiles("herofile", &files));
+    ASSERT_FALSE(files.empty());
+    const auto path =
+        (std::filesystem::temp_directory_path() / ("vuz_corpus_hero_" + std::to_string(getpid()))).string();
+    fatalSetTrap(refusedTrap);
+    for (const CorpusFile& f : files) {
+        SCOPED_TRACE(f.first);
+        ASSERT_TRUE(writeFileBytes(path, f.second));
+        gameStateReset();
+        memPackInit();
+        const auto bind = [&] {
+            const Addr32 image = loadRelocatable(path.c_str());
+            playerBindHeroImage(path.c_str(), image, gMemPack.marks[gMemPack.level].next - image);
+        };
+        if (f.first.find("-cut") != std::string::npos) {
+            EXPECT_THROW(bind(), Refused);
+        } else {
+            EXPECT_NO_THROW(bind());
+            EXPECT_NE(playerStateOf(playerObject()), nullptr);
+        }
+    }
+    fatalSetTrap(nullptr);
+    gameStateReset();
+    std::filesystem::remove(path);
+}

@@ -29,7 +29,7 @@ namespace {
 
 // Reviewed by eye against tests/golden/demo/map7_frame60.png. Regenerate both with VUZ_UPDATE_GOLDEN=1
 // only after looking at the new picture.
-constexpr const char* kGoldenHash = "a5b42eb83252d204";
+constexpr const char* kGoldenHash = "d32b5ddc7b4db07e";
 constexpr uint32_t kShotFrame = 60;
 
 struct RunResult {
@@ -85,8 +85,8 @@ TEST_F(DemoRun, GoldenFrameOfTheWorldObjectsShadowBurstAndText) {
 TEST_F(DemoRun, ObjectsAheadOfTheCameraAreDrawnAnimatedShadowedAndTheBombBursts) {
     run(int(kShotFrame) + 1);
     GameState* gs = gGameState;
-    // The camera stays at the start with view angles 0, looking along +y.
-    EXPECT_EQ(gs->camera->position.y, kDemoStart[1]);
+    // The camera stands behind the hero at the start with view angles 0, looking along +y.
+    EXPECT_LT(gs->camera->position.y, kDemoStart[1]);
     EXPECT_EQ(gs->camera->viewAngles[2], 0);
 
     // Both figures and the crate were spawned by the visibility walk and are in view.
@@ -108,6 +108,21 @@ TEST_F(DemoRun, ObjectsAheadOfTheCameraAreDrawnAnimatedShadowedAndTheBombBursts)
     // The bomb was killed when its keys ended and burst into particles still flying at the shot.
     EXPECT_EQ(count("bomb____"), 0);
     EXPECT_GT(gRun.particlesAtShot, 0);
+}
+
+TEST_F(DemoRun, TheHeroStandsOnTheFloorAtTheStartFacingDownTheCorridor) {
+    run(int(kShotFrame) + 1);
+    const Object* hero = gGameState->player;
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->pos.x, kDemoStart[0]);
+    EXPECT_EQ(hero->pos.y, kDemoStart[1]);
+    // Its feet are on the floor: the ground probe under it finds the floor at its own height.
+    EXPECT_EQ(hero->pos.z, 0);
+    EXPECT_EQ(hero->groundZ, hero->pos.z);
+    // Heading 2048 looks along +y, down the corridor toward the figures.
+    EXPECT_EQ(hero->rot.z, 2048);
+    EXPECT_EQ(playerMovementMode(const_cast<Object*>(hero)), PLAYER_MODE_NORMAL);
+    EXPECT_TRUE(hero->flags & OBJ_IN_VIEW);
 }
 
 } // namespace

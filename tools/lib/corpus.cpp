@@ -11,6 +11,7 @@
 #include "game/core/levelfile.h"
 #include "game/events/commands.h"
 #include "platform/sound/soundfile.h"
+#include "tools/lib/herowriter.h"
 #include "tools/lib/imagewriter.h"
 #include "tools/lib/signalfuzz.h"
 #include "tools/lib/signalwriter.h"
@@ -150,6 +151,20 @@ const CorpusSet kSets[] = {
              {"objects.bin", signalFuzzInput(objects)},
              {"flow.bin", signalFuzzInput(flow)},
              {"logic.bin", signalFuzzInput(logic)},
+    {"herofile",
+     [] {
+         HeroSpec rich = referenceHeroSpec();
+         rich.eyeStrings.assign(size_t(rich.animCount), "");
+         rich.eyeStrings[8] = "OOHCCHOO";
+         rich.attachLists.assign(size_t(rich.animCount), {});
+         rich.attachLists[8] = {{2, {3, "fpower__"}, {0, "________"}}, {4, {3, "ice_____"}, {2, "tailpuf_"}}};
+         const std::vector<uint8_t> reference = heroModelFile(referenceHeroSpec());
+         HeroSpec bare; // a PlayerState and no model: a hero that draws nothing
+         return std::vector<CorpusFile>{
+             {"hero.dfx", reference},
+             {"hero-bare.dfx", heroModelFile(bare)},
+             {"hero-rich.dfx", heroModelFile(rich)},
+             {"hero-cut.dfx", truncated(reference, 300)},
          };
      }},
     {"font",

@@ -10,6 +10,7 @@
 #include "game/render/worldtree.h"
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/collisionwriter.h"
+#include "tools/lib/herowriter.h"
 #include "tools/lib/fxwriter.h"
 #include "tools/lib/imagewriter.h"
 #include "tools/lib/modelwriter.h"
@@ -20,12 +21,12 @@
 
 namespace {
 
+void writeWorldCollision(ImageWriter& w, uint32_t worldTree);
+
 constexpr uint32_t kObjectDefBytes = 52;
 constexpr uint32_t kPlacementBytes = 48;
 constexpr uint32_t kKeySetBytes = 64;
 constexpr uint32_t kFogTableEntries = 3464;
-constexpr uint32_t kPlayerStateBytes = 432;
-constexpr uint32_t kPlayerStartHitPoints = 26;
 
 std::string padded(const std::string& name) {
     std::string s = name.substr(0, 8);
@@ -111,6 +112,7 @@ LevelRecords writeLevelRecords(ImageWriter& w, const LevelSpec& spec) {
         w.putI16(d + 24, t.cullDistance);
         w.putI16(d + 26, t.altCullDistance);
         w.pointer(d + 36, w.placeString(padded(t.name)));
+        if (!t.script.empty()) w.pointer(d + 32, w.placeString(padded(t.script)));
         w.put32(d + 48, t.flags2);
         out.defs.push_back(d);
         for (const LevelPlacementSpec& p : t.placements) {
@@ -145,6 +147,20 @@ std::vector<uint8_t> levelImageFile(const LevelSpec& spec) {
     ImageWriter w;
     const LevelRecords level = writeLevelRecords(w, spec);
     w.pointer(level.root + lvh::kFogTable, w.place(2 * kFogTableEntries));
+    w.putI32(level.root + lvh::kPitDepth, spec.pitDepth);
+    if (!spec.checkpoints.empty()) {
+        const uint32_t list = w.place(uint32_t(8 * spec.checkpoints.size()));
+        for (size_t i = 0; i < spec.checkpoints.size(); ++i)
+            for (uint32_t k = 0; k < 3; ++k)
+                w.putI16(list + uint32_t(8 * i) + 2 * k, spec.checkpoints[i][k]);
+        w.put32(level.root + lvh::kCheckpointCount, uint32_t(spec.checkpoints.size()));
+        w.pointer(level.root + lvh::kCheckpoints, list);
+    }
+    if (!spec.world.leaves.empty()) {
+        const uint32_t tree = writeWorldMesh(w, spec.world);
+        writeWorldCollision(w, tree);
+        w.pointer(level.root + lvh::kWorld, tree);
+    }
     return w.file();
 }
 
@@ -323,18 +339,13 @@ DemoLevelFiles demoLevelFiles() {
 }
 
 std::vector<uint8_t> heroModelFile() {
-    ImageWriter w;
-    const uint32_t def = w.place(kObjectDefBytes);
-    w.putI16(def + 4, -1);
-    w.putI16(def + 6, -1);
-    // The hero is never removed by the distance cull, however far from the camera it stands.
-    w.putI16(def + 24, INT16_MAX);
-    w.putI16(def + 26, INT16_MAX);
-    w.pointer(def + 36, w.placeString("vuz_____"));
-    const uint32_t player = w.place(kPlayerStateBytes);
-    w.putI16(player + kPlayerStartHitPoints, 3);
-    w.pointer(def + 28, player);
-    return w.file();
+    // Without animations the hero is drawn segment by segment, which leaves out the segments whose
+    // meshes the update empties (the projected path of animated models draws every polygon).
+    HeroSpec spec = referenceHeroSpec();
+    spec.animCount = 0;
+    spec.animations.clear();
+    spec.animRates.clear();
+    return heroModelFile(spec);
 }
 
 bool writeDemoData(const std::string& dir, std::string* error) {

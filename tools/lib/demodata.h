@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/lib/worldwriter.h"
+
 struct LevelPlacementSpec {
     int16_t x = 0, y = 0, z = 0;
     uint32_t flags = 0;
@@ -23,6 +25,7 @@ struct LevelTypeSpec {
     int16_t altCullDistance = 8000;
     int16_t spawnRadius = 4000;
     std::vector<LevelPlacementSpec> placements;
+    std::string script; // the script name bound through the registry; none when empty
 };
 
 struct LevelSpec {
@@ -35,6 +38,9 @@ struct LevelSpec {
     uint8_t worldFarColour[3] = {64, 64, 96};
     uint8_t objectFarColour[3] = {64, 64, 96};
     uint32_t levelFlags = 0;
+    int32_t pitDepth = 0;                             // the height below which the hero dies
+    std::vector<std::array<int16_t, 3>> checkpoints;  // the debug checkpoint warp's points
+    WorldMesh world;                                  // no leaves: no world; polygons get collision normals
     std::vector<LevelTypeSpec> types;
 };
 
@@ -55,7 +61,7 @@ struct DemoLevelFiles {
 };
 DemoLevelFiles demoLevelFiles();
 // Positions of the demo level.
-inline constexpr int16_t kDemoStart[3] = {0, -16000, 160};
+inline constexpr int16_t kDemoStart[3] = {0, -16000, 0}; // on the floor: the hero stands here
 inline constexpr int16_t kDemoCratePosition[3] = {60, -15200, 200};
 // The start signal's texts: a greeting shown for the first frames, and the line of the height trigger
 // above the start; positions in percent of the screen.
@@ -65,8 +71,7 @@ inline constexpr int16_t kDemoGreetingFrames = 45;
 inline constexpr const char* kDemoHeightText = "HEIGHT TRIGGER";
 inline constexpr int16_t kDemoHeightTextAt[2] = {36, 30};
 inline constexpr int16_t kDemoTriggerZ = kDemoStart[2] + 60;
-// The hero's model file: a root ObjectDef whose type data is a zeroed PlayerState of 432 bytes with
-// its starting hit points, and cull distances that never remove it.
+// The demo's hero file: the reference hero without animations.
 std::vector<uint8_t> heroModelFile();
 
 // Writes level/map7.dfx, level/map7.vfx, vuz.dfx and font.3df under `dir`; false with a message on

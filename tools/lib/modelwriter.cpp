@@ -103,6 +103,7 @@ uint32_t placeModel(ImageWriter& w, const ModelSpec& spec) {
             w.putI16(at + 12 + 2 * uint32_t(k), s.pivot[size_t(k)]);
         w.putI16(at + 18, s.parent);
         w.putI16(at + 20, s.attachment);
+        if (s.kind >= 0) w.put16(at + 22, uint16_t(0x100 | (s.kind & 0xFF)));
     }
     w.pointer(model + 4, vertices);
     w.put32(model + 16, uint32_t(spec.polygons.size()));

@@ -28,6 +28,7 @@ struct ModelSegmentSpec {
     std::array<int16_t, 3> pivot = {0, 0, 0};
     int16_t parent = -1;
     int16_t attachment = 0;
+    int16_t kind = -1; // the kind byte of the segment's faces (the hero's tail 9, second mesh 8, head 0); -1 none
 };
 
 struct ModelSpec {

@@ -1,0 +1,98 @@
+// The hero of the reference spec on the hero test level, loaded from its files, set up through the
+// level-setup wrapper and driven by pads injected per frame.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/audio/voice.h"
+#include "game/camera/camera.h"
+#include "game/core/gamestate.h"
+#include "game/core/levelfile.h"
+#include "game/core/mempack.h"
+#include "game/objects/object.h"
+#include "game/objects/script.h"
+#include "game/player/player.h"
+#include "game/player/playerhooks.h"
+#include "game/render/model.h"
+#include "game/render/renderservices.h"
+#include "game/render/sinetable.h"
+#include "support/fakesys.h"
+#include "tools/lib/bytewriter.h"
+#include "tools/lib/demodata.h"
+#include "tools/lib/herowriter.h"
+
+class Hero : public ::testing::Test {
+  protected:
+    TempDir dir{"vuz_hero"};
+    GameState* gs = nullptr;
+    Object* hero = nullptr;
+    PlayerState* ps = nullptr;
+
+    void SetUp() override {
+        gameStateReset();
+        memPackInit();
+        buildSineTable();
+        spawnTableClear();
+        objectScriptsInstall(nullptr);
+        gRenderServices = RenderServices{};
+        gObjectServices = ObjectServices{};
+        gs = gGameState;
+        gs->lives = 3;
+        gs->currentLevel = 0;
+        gs->stateFlags = STATE_NORMAL_PLAY;
+        cameraInit(&gCamera);
+        gs->camera = &gCamera;
+        voiceState = 0;
+    }
+    void TearDown() override {
+        spawnTableClear();
+        gRenderServices = RenderServices{};
+        gObjectServices = ObjectServices{};
+        voiceState = 0;
+        gameStateReset();
+    }
+
+    Addr32 loadBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const std::string path = (dir.path() / name).string();
+        EXPECT_TRUE(writeFileBytes(path, bytes));
+        return loadRelocatable(path.c_str());
+    }
+    void loadHero(const HeroSpec& spec) {
+        const std::string path = (dir.path() / "vuz.dfx").string();
+        ASSERT_TRUE(writeFileBytes(path, heroModelFile(spec)));
+        const Addr32 image = loadRelocatable(path.c_str());
+        playerBindHeroImage(path.c_str(), image, gMemPack.marks[gMemPack.level].next - image);
+        hero = playerObject();
+        ps = playerStateOf(hero);
+    }
+    void loadLevel(const LevelSpec& spec) {
+        gs->levelHeader =
+            reinterpret_cast<LevelHeader*>(ptr32<uint8_t>(loadBytes("level.dfx", levelImageFile(spec))));
+        objectScriptsResolveLevel(gs->levelHeader);
+        gs->objectList = memPackNew<ObjectList>();
+        gs->objectPool = memPackNew<ObjectPool>();
+        objectPoolInit(gs->objectList, gs->objectPool);
+    }
+    void start(const HeroSpec& heroSpec = referenceHeroSpec(), const LevelSpec& level = heroTestLevelSpec()) {
+        loadHero(heroSpec);
+        loadLevel(level);
+        gs->player = hero;
+        callPlayerLevelSetup(gs);
+        playerNeighboursReset();
+    }
+    void frame(uint32_t pressed = 0, uint32_t held = 0) {
+        gs->pads[0] = PadState{held, pressed, 0, 0, 0};
+        callPlayerUpdate(gs);
+    }
+    const Model* nearModel() const { return ptr32<const Model>(ps->u32(pst::kNearModel)); }
+    const ModelSegment* segment(int i) const { return modelSegment(nearModel(), uint32_t(i)); }
+    // A segment draws polygons while its range holds at least one.
+    bool drawn(int i) const {
+        return segment(i)->hasPolygons() && segment(i)->firstPolygon() <= segment(i)->lastPolygon();
+    }
+    static std::string slotName(PlayerState* p, int slot) {
+        return std::string(reinterpret_cast<char*>(p->slot(slot) + 4), 8);
+    }
+};

@@ -1,0 +1,61 @@
+// The hero's model file ("\vuz.dfx"): a relocatable image whose root is the hero's ObjectDef, with its
+// animations, model 0 (segments marked with the face kinds of the tail, second mesh and head, and
+// collision spheres) and the PlayerState as its type data (tuning words, speed, jump and threshold
+// tables, animation rates, eye strings, attachment lists, the look-pose list and the trail buffer).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/lib/collisionwriter.h"
+#include "tools/lib/modelwriter.h"
+
+struct HeroAttachPair {
+    int32_t segment = 0;
+    std::string name = "________"; // 8 characters
+};
+struct HeroAttachRecord {
+    uint32_t frames = 0;
+    HeroAttachPair first, second;
+};
+
+struct HeroSpec {
+    // Tuning words (PlayerState offsets in docs/formats.md).
+    int16_t gravity = -4, gravityJumpHeld = -2, terminalSpeed = -60, startHitPoints = 3;
+    int16_t speedParamA = 0, speedParamB = 0, speedLimit = 0, stopSpeedIndex = 0, jumpSpeedIndex = 0;
+    std::vector<int16_t> speedTable, jumpTable, thresholdTable; // one entry per speed step each
+    std::vector<int16_t> animRates;                             // per animation; empty: no table
+    std::vector<std::string> eyeStrings;                        // per animation; "" none; empty: no table
+    std::vector<std::vector<HeroAttachRecord>> attachLists;     // per animation; {} none; empty: no table
+    HeroAttachPair slot0;                                       // attachment slot 0 (the costume's)
+    bool lookPose = true;                                       // three look-pose entries and an end
+    bool trailBuffer = true;
+    // Model 0 and the animations; every animation index names one of `animations` (index % size).
+    ModelSpec model;
+    std::vector<SegmentCollisionSpec> collision;           // written as given (image offsets from `spheres`)
+    std::vector<std::vector<CollisionSphereSpec>> spheres; // per segment
+    std::vector<AnimationSpec> animations;
+    int32_t animCount = 0;
+};
+
+struct HeroLayout {
+    uint32_t def = 0, playerState = 0, model = 0, lookPose = 0, trailBuffer = 0;
+};
+
+std::vector<uint8_t> heroModelFile(const HeroSpec& spec, HeroLayout* layout = nullptr);
+
+// The segments of the reference hero: an empty root, body, head (kind 0), tail (kind 9) and tongue
+// (kind 8), standing on its origin; 53 animations over one still pose, with speed, jump and threshold
+// tables of four steps.
+inline constexpr int kHeroBodySegment = 1, kHeroHeadSegment = 2, kHeroTailSegment = 3, kHeroTongueSegment = 4;
+HeroSpec referenceHeroSpec();
+
+// The hero tests' level: a floor square (-512..512 on x and y at z 0) whose far side (y = 512) is an
+// edge over nothing, a wall rising 512 along x = 512, and a slope climbing from the floor's near side
+// (y = -512) to z 256 at y = -1024. The hero starts at the origin facing +y (heading 2048); the pit
+// depth is -2000; three checkpoints (on the floor, on the slope, beyond the edge).
+struct LevelSpec;
+LevelSpec heroTestLevelSpec();
+inline constexpr int32_t kHeroTestPitDepth = -2000;
