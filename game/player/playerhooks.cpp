@@ -34,6 +34,9 @@ void recCameraPlayerInput(GameState* gs) {
     camera->viewAngles[0] = camera->viewAngles[1] = 0;
     // View heading 0 looks along +y, the hero's heading 2048.
     camera->viewAngles[2] = int16_t((heading - 2048) & 4095);
+    // The camera's own update settles on its second position and desired rotation each frame.
+    camera->secondPosition = camera->position;
+    std::memcpy(camera->desiredRotation, camera->viewAngles, sizeof camera->desiredRotation);
 }
 void recCameraLookRelease(GameState*) {
     record("cameraLookRelease");

@@ -151,6 +151,8 @@ const CorpusSet kSets[] = {
              {"objects.bin", signalFuzzInput(objects)},
              {"flow.bin", signalFuzzInput(flow)},
              {"logic.bin", signalFuzzInput(logic)},
+         };
+     }},
     {"herofile",
      [] {
          HeroSpec rich = referenceHeroSpec();
