@@ -682,8 +682,12 @@ void fetchSse2(const Ctx& c, int py, int xl, int n, uint64_t* out) {
     } else {
         uint32_t s0 = uint32_t(uint64_t(c.s.at(xl, py))), t0 = uint32_t(uint64_t(c.t.at(xl, py)));
         uint32_t ds = uint32_t(uint64_t(c.s.gx)), dt = uint32_t(uint64_t(c.t.gx));
-        __m128i s = _mm_sub_epi32(_mm_add_epi32(_mm_set1_epi32(int(s0)), _mm_set_epi32(int(3 * ds), int(2 * ds), int(ds), 0)), half);
-        __m128i t = _mm_sub_epi32(_mm_add_epi32(_mm_set1_epi32(int(t0)), _mm_set_epi32(int(3 * dt), int(2 * dt), int(dt), 0)), half);
+        __m128i s = _mm_sub_epi32(
+            _mm_add_epi32(_mm_set1_epi32(int(s0)), _mm_set_epi32(int(3 * ds), int(2 * ds), int(ds), 0)),
+            half);
+        __m128i t = _mm_sub_epi32(
+            _mm_add_epi32(_mm_set1_epi32(int(t0)), _mm_set_epi32(int(3 * dt), int(2 * dt), int(dt), 0)),
+            half);
         const __m128i s4 = _mm_set1_epi32(int(4 * ds)), t4 = _mm_set1_epi32(int(4 * dt));
         for (int i = 0; i < n; i += 4) {
             BILINEAR ? bilinear4(sp, s, t, out + i) : point4(sp, s, t, out + i);
@@ -757,14 +761,15 @@ __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i step8(int64_t step) {
 
 // Two neighbouring texels at `lo` (low half) and at `hi` (high half), interleaved as texelPair does.
 __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i texelPairs(const uint64_t* lo, const uint64_t* hi) {
-    __m256i x = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
-                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
+    __m256i x =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
     return _mm256_unpacklo_epi16(x, _mm256_srli_si256(x, 8));
 }
 
 // The filtered texels of pixels 2j (low half) and 2j + 1 (high half), four 32-bit channels each.
-__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i bilinearPair(const Sampler& sp, const int32_t* idx, int j,
-                                                                     __m256i w0, __m256i w1) {
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i bilinearPair(const Sampler& sp, const int32_t* idx,
+                                                                      int j, __m256i w0, __m256i w1) {
     const uint64_t* a = sp.texels + idx[2 * j];
     const uint64_t* b = sp.texels + idx[2 * j + 1];
     __m256i sel = _mm256_set_epi32(2 * j + 1, 2 * j + 1, 2 * j + 1, 2 * j + 1, 2 * j, 2 * j, 2 * j, 2 * j);
@@ -778,8 +783,9 @@ __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i bilinearPair(const Samp
 // coordinates (the perspective divide or the affine step), the bilinear footprint, two pixels' filter
 // in each 256-bit multiply-add, the combine with a constant or iterated colour, key, dither and write.
 // False (nothing drawn) when an iterated colour's values leave the 32-bit range.
-template <bool PERSPECTIVE, bool ITER, bool KEY>
+template <int TEX, bool ITER, bool KEY>
 __attribute__((target("avx2"))) bool replaceAvx2(const Ctx& c, int py, int xl, int n, uint16_t* out) {
+    constexpr bool PERSPECTIVE = TEX == kTexPerspective;
     if constexpr (ITER) {
         int xr = xl + n - 1;
         if (!IterLanes::fits(c.r, xl, xr, py) || !IterLanes::fits(c.g, xl, xr, py) ||
@@ -795,7 +801,7 @@ __attribute__((target("avx2"))) bool replaceAvx2(const Ctx& c, int py, int xl, i
     const __m256 gsw = _mm256_set1_ps(pr.gsw), gtw = _mm256_set1_ps(pr.gtw), gow = _mm256_set1_ps(pr.gow);
     __m256 px = _mm256_add_ps(_mm256_set1_ps(float(xl)), _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0));
     __m256i s = _mm256_setzero_si256(), t = s, ds = s, dt = s;
-    if constexpr (!PERSPECTIVE) {
+    if constexpr (TEX == kTexBilinear) {
         s = _mm256_sub_epi32(start8(c.s.at(xl, py), c.s.gx), half), ds = step8(c.s.gx);
         t = _mm256_sub_epi32(start8(c.t.at(xl, py), c.t.gx), half), dt = step8(c.t.gx);
     }
@@ -818,38 +824,47 @@ __attribute__((target("avx2"))) bool replaceAvx2(const Ctx& c, int py, int xl, i
     short th[4];
     for (int j = 0; j < 4; ++j)
         th[j] = short(ditherThreshold(kBayer[py & 3][(xl + j) & 3]) + 1);
-    const __m256i thr = _mm256_set_epi16(0, th[3], th[3], th[3], 0, th[2], th[2], th[2], 0, th[1], th[1], th[1],
-                                         0, th[0], th[0], th[0]);
+    const __m256i thr = _mm256_set_epi16(0, th[3], th[3], th[3], 0, th[2], th[2], th[2], 0, th[1], th[1],
+                                         th[1], 0, th[0], th[0], th[0]);
     const __m256i keyv = _mm256_set1_epi64x(int64_t(c.keyWide)), rgb = _mm256_set1_epi64x(int64_t(kTexRGB));
     const __m256i stride = _mm256_set1_epi32(int(sp.stride));
     const __m256i wmask = _mm256_set1_epi32(int(sp.wmask)), hmask = _mm256_set1_epi32(int(sp.hmask));
     const __m256i m255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
 
+    // Untextured: texels of white, which the combine leaves the colour unchanged by.
+    __m256i tex[2] = {_mm256_set1_epi64x(int64_t(kTexRGB)), _mm256_set1_epi64x(int64_t(kTexRGB))};
     for (int i = 0; i < n; i += 8) {
-        if constexpr (PERSPECTIVE) {
-            __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(row, _mm256_mul_ps(gow, px)));
-            s = _mm256_sub_epi32(toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rsw, _mm256_mul_ps(gsw, px)), w)), half);
-            t = _mm256_sub_epi32(toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rtw, _mm256_mul_ps(gtw, px)), w)), half);
-            px = _mm256_add_ps(px, _mm256_set1_ps(8));
+        if constexpr (TEX != kTexNone) {
+            if constexpr (PERSPECTIVE) {
+                __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(row, _mm256_mul_ps(gow, px)));
+                s = _mm256_sub_epi32(
+                    toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rsw, _mm256_mul_ps(gsw, px)), w)), half);
+                t = _mm256_sub_epi32(
+                    toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rtw, _mm256_mul_ps(gtw, px)), w)), half);
+                px = _mm256_add_ps(px, _mm256_set1_ps(8));
+            }
+            // The footprint: texel offsets and weights, as footprint4 computes them.
+            __m256i fu = _mm256_and_si256(_mm256_srli_epi32(s, 8), m255);
+            __m256i fv = _mm256_and_si256(_mm256_srli_epi32(t, 8), m255);
+            __m256i col = _mm256_and_si256(_mm256_srli_epi32(s, 16), wmask);
+            __m256i rw = _mm256_and_si256(_mm256_srli_epi32(t, 16), hmask);
+            __m256i at = _mm256_add_epi32(_mm256_madd_epi16(rw, stride), col);
+            __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi16(fu, fv), 8);
+            __m256i w10 = _mm256_sub_epi32(fu, w11), w01 = _mm256_sub_epi32(fv, w11);
+            __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(c256, fu), fv), w11);
+            __m256i W0 = _mm256_or_si256(w00, _mm256_slli_epi32(w10, 16));
+            __m256i W1 = _mm256_or_si256(w01, _mm256_slli_epi32(w11, 16));
+            alignas(32) int32_t idx[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
+            // Texels of pixels 0..3 and 4..7 in 16-bit lanes, in pixel order.
+            tex[0] = _mm256_permute4x64_epi64(
+                _mm256_packs_epi32(bilinearPair(sp, idx, 0, W0, W1), bilinearPair(sp, idx, 1, W0, W1)),
+                _MM_SHUFFLE(3, 1, 2, 0));
+            tex[1] = _mm256_permute4x64_epi64(
+                _mm256_packs_epi32(bilinearPair(sp, idx, 2, W0, W1), bilinearPair(sp, idx, 3, W0, W1)),
+                _MM_SHUFFLE(3, 1, 2, 0));
+            if constexpr (!PERSPECTIVE) s = _mm256_add_epi32(s, ds), t = _mm256_add_epi32(t, dt);
         }
-        // The footprint: texel offsets and weights, as footprint4 computes them.
-        __m256i fu = _mm256_and_si256(_mm256_srli_epi32(s, 8), m255);
-        __m256i fv = _mm256_and_si256(_mm256_srli_epi32(t, 8), m255);
-        __m256i col = _mm256_and_si256(_mm256_srli_epi32(s, 16), wmask);
-        __m256i rw = _mm256_and_si256(_mm256_srli_epi32(t, 16), hmask);
-        __m256i at = _mm256_add_epi32(_mm256_madd_epi16(rw, stride), col);
-        __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi16(fu, fv), 8);
-        __m256i w10 = _mm256_sub_epi32(fu, w11), w01 = _mm256_sub_epi32(fv, w11);
-        __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(c256, fu), fv), w11);
-        __m256i W0 = _mm256_or_si256(w00, _mm256_slli_epi32(w10, 16));
-        __m256i W1 = _mm256_or_si256(w01, _mm256_slli_epi32(w11, 16));
-        alignas(32) int32_t idx[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
-        // Texels of pixels 0..3 and 4..7 in 16-bit lanes, in pixel order.
-        __m256i tex[2];
-        tex[0] = _mm256_permute4x64_epi64(_mm256_packs_epi32(bilinearPair(sp, idx, 0, W0, W1), bilinearPair(sp, idx, 1, W0, W1)), _MM_SHUFFLE(3, 1, 2, 0));
-        tex[1] = _mm256_permute4x64_epi64(_mm256_packs_epi32(bilinearPair(sp, idx, 2, W0, W1), bilinearPair(sp, idx, 3, W0, W1)), _MM_SHUFFLE(3, 1, 2, 0));
-        if constexpr (!PERSPECTIVE) s = _mm256_add_epi32(s, ds), t = _mm256_add_epi32(t, dt);
 
         __m256i colour[2] = {k, k};
         if constexpr (ITER) {
@@ -934,8 +949,9 @@ int modulateSse2(const Ctx& c, const uint64_t* texels, int n, uint32_t kr, uint3
         if (!IterLanes::fits(c.r, xl, xr, py) || !IterLanes::fits(c.g, xl, xr, py) ||
             !IterLanes::fits(c.b, xl, xr, py))
             return 0;
-        it = IterLanes{IterLanes::start(c.r, xl, py), IterLanes::start(c.g, xl, py), IterLanes::start(c.b, xl, py),
-                       IterLanes::step(c.r),          IterLanes::step(c.g),          IterLanes::step(c.b)};
+        it = IterLanes{IterLanes::start(c.r, xl, py), IterLanes::start(c.g, xl, py),
+                       IterLanes::start(c.b, xl, py), IterLanes::step(c.r),
+                       IterLanes::step(c.g),          IterLanes::step(c.b)};
     }
     const uint64_t key = c.keyWide;
     const __m128i k = _mm_set_epi16(0, short(kr), short(kg), short(kb), 0, short(kr), short(kg), short(kb));
@@ -965,7 +981,8 @@ int modulateSse2(const Ctx& c, const uint64_t* texels, int n, uint32_t kr, uint3
             __m128i r0 = _mm_unpacklo_epi16(rg, zero);
             col[0] = _mm_unpacklo_epi32(bg, r0); // (b0 g0 r0 0 b1 g1 r1 0)
             col[1] = _mm_unpackhi_epi32(bg, r0);
-            it.r = _mm_add_epi32(it.r, it.dr), it.g = _mm_add_epi32(it.g, it.dg), it.b = _mm_add_epi32(it.b, it.db);
+            it.r = _mm_add_epi32(it.r, it.dr), it.g = _mm_add_epi32(it.g, it.dg),
+            it.b = _mm_add_epi32(it.b, it.db);
         }
         for (int h = 0; h < 2; ++h) {
             int at = i + 2 * h;
@@ -980,7 +997,8 @@ int modulateSse2(const Ctx& c, const uint64_t* texels, int n, uint32_t kr, uint3
             __m128i q = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(m, levels), thr[h]), c257);
             __m128i p = _mm_madd_epi16(q, place);
             p = _mm_add_epi32(p, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 3, 0, 1)));
-            uint16_t p0 = uint16_t(_mm_cvtsi128_si32(p)), p1 = uint16_t(_mm_cvtsi128_si32(_mm_srli_si128(p, 8)));
+            uint16_t p0 = uint16_t(_mm_cvtsi128_si32(p)),
+                     p1 = uint16_t(_mm_cvtsi128_si32(_mm_srli_si128(p, 8)));
             if (!KEY || (texels[at] & kTexRGB) != key) out[at] = p0;
             if (!KEY || (texels[at + 1] & kTexRGB) != key) out[at + 1] = p1;
         }
@@ -1062,8 +1080,9 @@ template <int TEX, bool ITER, bool KEY> void spanReplace(const Ctx& c, int py, i
     uint16_t* dst = c.fb + py * c.width;
     const int n = xr - xl + 1;
 #if VUZ_GLIDE_SSE2
-    if constexpr (TEX == kTexBilinear || TEX == kTexPerspective)
-        if (c.simd >= 2 && c.bilinear && replaceAvx2<TEX == kTexPerspective, ITER, KEY>(c, py, xl, n, dst + xl))
+    if constexpr (TEX == kTexBilinear || TEX == kTexPerspective || (TEX == kTexNone && ITER))
+        if (c.simd >= 2 && (TEX == kTexNone || c.bilinear) &&
+            replaceAvx2<TEX, ITER, KEY>(c, py, xl, n, dst + xl))
             return;
 #endif
     const uint64_t key = c.keyWide;
