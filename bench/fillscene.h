@@ -54,8 +54,8 @@ inline std::vector<Tri> trianglesOfArea(double area, bool perspective, int count
         for (int i = 0; i < 3; ++i) {
             float dx = px[i] * k, dy = py[i] * k;
             float w = perspective ? 1 + 3 * unit(rng) : 16;
-            t.v[i] = vertex(cx + dx, cy + dy, 64 + unit(rng) * 191, 64 + unit(rng) * 191, 64 + unit(rng) * 191,
-                            s0 + dx, t0 + dy, w);
+            t.v[i] = vertex(cx + dx, cy + dy, 64 + unit(rng) * 191, 64 + unit(rng) * 191,
+                            64 + unit(rng) * 191, s0 + dx, t0 + dy, w);
         }
         t.area = triangleArea(t.v);
         out.push_back(t);
@@ -102,7 +102,8 @@ inline void setMode(Mode m) {
     grChromakeyMode(m == Mode::kKeyed ? GR_CHROMAKEY_ENABLE : GR_CHROMAKEY_DISABLE);
     grConstantColorValue4(m == Mode::kBlended ? 128 : 255, 200, 220, 240);
     bool iterated = m == Mode::kAffine || m == Mode::kPerspective;
-    guColorCombineFunction(iterated ? GR_COLORCOMBINE_TEXTURE_TIMES_ITRGB : GR_COLORCOMBINE_TEXTURE_TIMES_ITRGB_DELTA0);
+    guColorCombineFunction(iterated ? GR_COLORCOMBINE_TEXTURE_TIMES_ITRGB
+                                    : GR_COLORCOMBINE_TEXTURE_TIMES_ITRGB_DELTA0);
     if (m == Mode::kBlended)
         grAlphaBlendFunction(GR_BLEND_SRC_ALPHA, GR_BLEND_ONE, GR_BLEND_ONE, GR_BLEND_ZERO);
     else

@@ -29,7 +29,8 @@ struct Peer {
     Peer() {
         setenv("LP_NUM_THREADS", "1", 1);
         ctx = OSMesaCreateContextExt(OSMESA_RGB_565, 0, 0, 0, nullptr);
-        if (ctx == nullptr || !OSMesaMakeCurrent(ctx, buffer.data(), GL_UNSIGNED_SHORT_5_6_5, kWidth, kHeight)) {
+        if (ctx == nullptr ||
+            !OSMesaMakeCurrent(ctx, buffer.data(), GL_UNSIGNED_SHORT_5_6_5, kWidth, kHeight)) {
             ctx = nullptr;
             return;
         }
