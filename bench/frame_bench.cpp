@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchscenes.h"
 #include "game/3dfx/glidestate.h"
 #include "game/3dfx/packetdraw.h"
 #include "game/camera/camerastate.h"
@@ -48,8 +49,9 @@
 namespace {
 
 constexpr int kGrid = 50, kTile = 256, kLeafSide = 5; // 5,000 polygons in 100 leaves
-constexpr int kObjects = 90, kSegments = 10;
-constexpr int16_t kFrames = 8;
+constexpr int kObjects = 90;
+using benchscenes::kFrames;
+using benchscenes::kSegments;
 constexpr uint32_t kBufferBytes = 4 * 1024 * 1024;
 
 struct HeavyScene {
@@ -95,7 +97,7 @@ struct HeavyScene {
         camera.viewMatrixUnscaled = &view;
         gGameState->camera = &camera;
         buildObjects();
-        buildParticles();
+        fx = benchscenes::driftingParticles(camera.position.y - 800, -1, 0, 400);
         gGameState->transitionType = TRANSITION_IRIS;
         gGameState->transitionLength = 30;
     }
@@ -117,23 +119,7 @@ struct HeavyScene {
         upper.uv[0][0] = 255, upper.uv[1][0] = 255, upper.uv[1][1] = 255, upper.uv[2][1] = 255;
         lower.texture = upper.texture = uint16_t(pack.add(makeTexture(10, 3, 3, 3, pixels)));
         const uint32_t lowerMat = writeMaterial(w, lower), upperMat = writeMaterial(w, upper);
-        WorldMesh mesh;
-        const int half = kGrid * kTile / 2;
-        for (int y = 0; y <= kGrid; ++y)
-            for (int x = 0; x <= kGrid; ++x)
-                mesh.vertices.push_back({int16_t(x * kTile - half), int16_t(y * kTile - half), 0,
-                                         uint8_t(60 + 2 * x), uint8_t(60 + 2 * y), 120});
-        auto at = [](int x, int y) { return uint16_t(y * (kGrid + 1) + x); };
-        for (int ly = 0; ly < kGrid; ly += kLeafSide)
-            for (int lx = 0; lx < kGrid; lx += kLeafSide) {
-                std::vector<WorldPolygonSpec> leaf;
-                for (int y = ly; y < ly + kLeafSide; ++y)
-                    for (int x = lx; x < lx + kLeafSide; ++x) {
-                        leaf.push_back({at(x, y), at(x + 1, y), at(x, y + 1), 0, lowerMat});
-                        leaf.push_back({at(x + 1, y), at(x + 1, y + 1), at(x, y + 1), 0, upperMat});
-                    }
-                mesh.leaves.push_back(std::move(leaf));
-            }
+        WorldMesh mesh = benchscenes::fieldMesh(kGrid, kTile, kLeafSide, lowerMat, upperMat);
         const uint8_t grey[3] = {90, 100, 120};
         writeLevelFog(w, header, 2000, 8000, 0, grey);
         tree = writeWorldMesh(w, mesh);
@@ -159,76 +145,15 @@ struct HeavyScene {
             ptr32<ProjectedVertex>(memPackAlloc(sizeof(ProjectedVertex) * kProjectedVertexCapacity));
         gGameState->drawHooks.emitSegmentPolygons = emitSegmentPolygons;
         gGameState->drawHooks.emitProjectedModel = emitProjectedModel;
-        ImageWriter w;
-        w.place(lvh::kBytes);
-        const uint32_t def = w.place(52);
-        ModelSpec spec;
-        spec.segments.push_back({});
-        for (int i = 1; i < kSegments; ++i) {
-            const int16_t size = int16_t(30 - 2 * i);
-            addBoxSegment(spec, {int16_t(-size), int16_t(-size), 0}, {size, size, 40}, 0x30C08040,
-                          POLY_GOURAUD, int16_t(i - 1));
-        }
-        spec.radius = 400;
-        AnimationSpec anim;
-        anim.frames = kFrames;
-        for (int i = 0; i < kSegments; ++i) {
-            anim.masks.push_back(CHAN_ROT_X | CHAN_ROT_Z);
-            anim.rest.push_back({0, 0, int16_t(i == 0 ? 0 : 40), 0, 0, 0});
-        }
-        for (int c = 0; c < 2 * kSegments; ++c)
-            for (int f = 0; f < kFrames; ++f)
-                anim.channels.push_back(int16_t(40 * f + 17 * c));
-        setObjectDefModels(w, def, {placeModel(w, spec)}, {placeAnimation(w, anim)});
-        const std::vector<uint8_t>& img = w.image();
-        const Addr32 base = memPackAlloc(uint32_t(img.size()));
-        std::memcpy(ptr32<uint8_t>(base, uint32_t(img.size())), img.data(), img.size());
-        relocatePointers(uint32_t(w.relocations().size()), w.relocations().data(), base, base);
+        ObjectDef* def = benchscenes::chainObjectDef();
         const int16_t ahead = camera.position.y;
         for (int i = 0; i < kObjects; ++i) {
             Object* obj = objectPoolTake(objects);
-            objectInit(obj, ptr32<ObjectDef>(base + def));
+            objectInit(obj, def);
             obj->scale = {4096, 4096, 4096};
             obj->pos = {int16_t(-900 + 200 * (i % 10)), int16_t(ahead - 1500 - 150 * (i / 10)), 0};
             obj->rot = {0, 0, int16_t(97 * i)};
             obj->frame = int16_t(i % kFrames);
-        }
-    }
-
-    // 512 particles on 256 emitters: half textured cards, half flat triangles, drifting slowly.
-    void buildParticles() {
-        const Addr32 material = memPackAlloc(16);
-        uint8_t* m = ptr32<uint8_t>(material, 16);
-        wr32(m + 0, 0);
-        wr32(m + 4, 0x00010020);
-        wr32(m + 8, 0x00002000);
-        wr32(m + 12, 0x2C808080);
-        fx = memPackNew<FxSystem>();
-        fxInit(fx);
-        const int16_t ahead = camera.position.y;
-        for (int i = 0; i < kFxParticles; ++i) {
-            FxEmitter* e =
-                (i % 2 == 0) ? fxAllocEmitter(fx) : ptr32<FxParticle>(fx->particleActive.next)->owner;
-            matrixIdentity(e->matrix.m);
-            FxParticle* p = fxAllocParticle(fx);
-            p->owner = e;
-            p->life = -1;
-            p->update = fxUpdateParticle;
-            p->position = {int16_t(crt::rand() % 1600 - 800), int16_t(ahead - 800 - crt::rand() % 1200),
-                           int16_t(crt::rand() % 400)};
-            p->velocity = {int16_t(crt::rand() % 5 - 2), 0, int16_t(crt::rand() % 5 - 2)};
-            const int16_t corners[4][3] = {{-12, 0, -12}, {12, 0, -12}, {-12, 0, 12}, {12, 0, 12}};
-            for (int k = 0; k < 4; ++k)
-                for (int c = 0; c < 3; ++c)
-                    p->vertices[k][c] = corners[k][c];
-            if (i % 2 == 0) {
-                p->flags = FXP_TEXTURED | FXP_CARD | FXP_FAR_DEPTH;
-                p->material = material;
-                p->packetWord = 0x2C808080;
-            } else {
-                p->packetWord = 0x2040C0F0;
-            }
-            fxLinkParticle(p, fx);
         }
     }
 
@@ -240,9 +165,7 @@ struct HeavyScene {
         gGameState->matrixArenaEnd = matrices.data() + matrices.size() - 1;
         segmentMatricesUpdate(gGameState);
         fxProcessAll(fx);
-        if ((n & 63) == 63)
-            for (FxParticle* p = fxFirst(fx); p != nullptr; p = fxNext(p))
-                p->velocity = {int16_t(-p->velocity.x), 0, int16_t(-p->velocity.z)};
+        if ((n & 63) == 63) benchscenes::reverseDrift(fx);
         // Render.
         clearOrderingTable(table, kOrderingTableEntries);
         primBufferReset(buffer);
