@@ -19,6 +19,7 @@ test: deps
 	cd build/test && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: deps
+	@bash scripts/bench-deps.sh
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVUZ_TESTS=OFF -DVUZ_BENCH=ON -DVUZ_CHECKED=OFF
 	cmake --build build/bench -j $(JOBS)
 	./build/bench/bench/vuz_bench $(ARGS)

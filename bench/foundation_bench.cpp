@@ -10,7 +10,8 @@ static void BM_MemPackAlloc(benchmark::State& state) {
     const uint32_t size = uint32_t(state.range(0));
     for (auto _ : state) {
         memPackPush();
-        for (int i = 0; i < 1000; ++i) benchmark::DoNotOptimize(memPackAlloc(size));
+        for (int i = 0; i < 1000; ++i)
+            benchmark::DoNotOptimize(memPackAlloc(size));
         memPackPop();
     }
     state.SetItemsProcessed(state.iterations() * 1000);

@@ -3,6 +3,7 @@
 // textured cards, half flat triangles; all spin slowly in front of the camera and never die.
 #include <benchmark/benchmark.h>
 
+#include "bench/benchscenes.h"
 #include "game/camera/camerastate.h"
 #include "game/core/gamestate.h"
 #include "game/core/maths.h"
@@ -42,39 +43,7 @@ struct Scene {
         camera.viewMatrixUnscaled = &unscaled;
         camera.position = {0, -1200, 0};
         cameraMatrixSetup(&camera);
-        // One material for the textured half: texels (0, 0), (32, 0), (0, 32).
-        const Addr32 material = memPackAlloc(16);
-        uint8_t* m = ptr32<uint8_t>(material, 16);
-        wr32(m + 0, 0);
-        wr32(m + 4, 0x00010020);
-        wr32(m + 8, 0x00002000);
-        wr32(m + 12, 0x2C808080);
-        fx = memPackNew<FxSystem>();
-        fxInit(fx);
-        for (int i = 0; i < kFxParticles; ++i) {
-            FxEmitter* e =
-                (i % 2 == 0) ? fxAllocEmitter(fx) : ptr32<FxParticle>(fx->particleActive.next)->owner;
-            matrixIdentity(e->matrix.m);
-            FxParticle* p = fxAllocParticle(fx);
-            p->owner = e;
-            p->life = -1;
-            p->update = fxUpdateParticle;
-            p->position = {int16_t(crt::rand() % 1600 - 800), int16_t(crt::rand() % 1200),
-                           int16_t(crt::rand() % 800 - 400)};
-            p->velocity = {int16_t(crt::rand() % 5 - 2), 0, int16_t(crt::rand() % 5 - 2)};
-            const int16_t corners[4][3] = {{-12, 0, -12}, {12, 0, -12}, {-12, 0, 12}, {12, 0, 12}};
-            for (int k = 0; k < 4; ++k)
-                for (int c = 0; c < 3; ++c)
-                    p->vertices[k][c] = corners[k][c];
-            if (i % 2 == 0) {
-                p->flags = FXP_TEXTURED | FXP_CARD | FXP_FAR_DEPTH;
-                p->material = material;
-                p->packetWord = 0x2C808080;
-            } else {
-                p->packetWord = 0x2040C0F0;
-            }
-            fxLinkParticle(p, fx);
-        }
+        fx = benchscenes::driftingParticles(0, 1, -400, 800);
     }
 };
 
@@ -88,9 +57,7 @@ void BM_Fx512ProcessAndDraw(benchmark::State& state) {
         fxDrawAll(s.fx, gGameState, s.table);
         packets += s.buffer->count;
         // Keep the particles in front of the camera: reverse the drift every 64 frames.
-        if ((++frames & 63) == 0)
-            for (FxParticle* p = fxFirst(s.fx); p != nullptr; p = fxNext(p))
-                p->velocity = {int16_t(-p->velocity.x), 0, int16_t(-p->velocity.z)};
+        if ((++frames & 63) == 0) benchscenes::reverseDrift(s.fx);
     }
     state.counters["packets/frame"] = benchmark::Counter(double(packets) / double(state.iterations()));
     state.SetItemsProcessed(state.iterations() * kFxParticles);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/benchscenes.h"
 #include "game/camera/camerastate.h"
 #include "game/core/gamestate.h"
 #include "game/core/levelfile.h"
@@ -21,8 +22,8 @@
 namespace {
 
 constexpr int kObjects = 90;
-constexpr int kSegments = 10;
-constexpr int16_t kFrames = 8;
+using benchscenes::kFrames;
+using benchscenes::kSegments;
 
 struct Scene {
     OrderingTable* table = nullptr;
@@ -62,34 +63,10 @@ struct Scene {
                                          {{0, 2896, 2896}, {0, 2896, -2896}, {0, 0, 0}}};
         std::memcpy(camera.viewPlanes, planes, sizeof planes);
 
-        ImageWriter w;
-        w.place(lvh::kBytes);
-        const uint32_t def = w.place(52);
-        ModelSpec spec;
-        spec.segments.push_back({});
-        for (int i = 1; i < kSegments; ++i) {
-            const int16_t size = int16_t(30 - 2 * i);
-            addBoxSegment(spec, {int16_t(-size), int16_t(-size), 0}, {size, size, 40}, 0x30C08040,
-                          POLY_GOURAUD, int16_t(i - 1));
-        }
-        spec.radius = 400;
-        AnimationSpec anim;
-        anim.frames = kFrames;
-        for (int i = 0; i < kSegments; ++i) {
-            anim.masks.push_back(CHAN_ROT_X | CHAN_ROT_Z);
-            anim.rest.push_back({0, 0, int16_t(i == 0 ? 0 : 40), 0, 0, 0});
-        }
-        for (int c = 0; c < 2 * kSegments; ++c)
-            for (int f = 0; f < kFrames; ++f)
-                anim.channels.push_back(int16_t(40 * f + 17 * c));
-        setObjectDefModels(w, def, {placeModel(w, spec)}, {placeAnimation(w, anim)});
-        const std::vector<uint8_t>& img = w.image();
-        const Addr32 base = memPackAlloc(uint32_t(img.size()));
-        std::memcpy(ptr32<uint8_t>(base, uint32_t(img.size())), img.data(), img.size());
-        relocatePointers(uint32_t(w.relocations().size()), w.relocations().data(), base, base);
+        ObjectDef* def = benchscenes::chainObjectDef();
         for (int i = 0; i < kObjects; ++i) {
             Object* obj = objectPoolTake(list);
-            objectInit(obj, ptr32<ObjectDef>(base + def));
+            objectInit(obj, def);
             obj->scale = {4096, 4096, 4096};
             obj->pos = {int16_t(-900 + 200 * (i % 10)), int16_t(2000 + 150 * (i / 10)),
                         int16_t(-200 + 30 * (i % 7))};

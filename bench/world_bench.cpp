@@ -2,6 +2,7 @@
 // then the emission of the visible leaves into packets.
 #include <benchmark/benchmark.h>
 
+#include "bench/benchscenes.h"
 #include "game/camera/camerastate.h"
 #include "game/core/gamestate.h"
 #include "game/core/mempack.h"
@@ -37,24 +38,8 @@ struct WorldFrame {
         MaterialSpec m;
         m.uv[1][0] = 255, m.uv[2][1] = 255;
         const uint32_t material = writeMaterial(w, m);
-        WorldMesh mesh;
         const int half = kGrid * kTile / 2;
-        for (int y = 0; y <= kGrid; ++y)
-            for (int x = 0; x <= kGrid; ++x)
-                mesh.vertices.push_back({int16_t(x * kTile - half), int16_t(y * kTile - half), 0, uint8_t(60 + x),
-                                         uint8_t(60 + y), 100});
-        auto at = [](int x, int y) { return uint16_t(y * (kGrid + 1) + x); };
-        for (int ly = 0; ly < kGrid; ly += kLeafSide)
-            for (int lx = 0; lx < kGrid; lx += kLeafSide) {
-                std::vector<WorldPolygonSpec> leaf;
-                for (int y = ly; y < ly + kLeafSide; ++y)
-                    for (int x = lx; x < lx + kLeafSide; ++x) {
-                        // Facing up: (b - a) x (c - a) points along +z.
-                        leaf.push_back({at(x, y), at(x + 1, y), at(x, y + 1), 0, material});
-                        leaf.push_back({at(x + 1, y), at(x + 1, y + 1), at(x, y + 1), 0, material});
-                    }
-                mesh.leaves.push_back(std::move(leaf));
-            }
+        WorldMesh mesh = benchscenes::fieldMesh(kGrid, kTile, kLeafSide, material, material);
         const uint8_t grey[3] = {90, 100, 120};
         writeLevelFog(w, header, 2000, 8000, 0, grey);
         tree = writeWorldMesh(w, mesh);

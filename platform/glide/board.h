@@ -61,6 +61,7 @@ struct Board {
     uint64_t nccKey[2] = {0, 0};
     uint64_t paletteKey = 0;
     bool reference = false;
+    int simdLimit = 2; // the highest vector path the span loops may take (see simd.h)
 
     uint16_t* back() { return buffers[front ^ 1]; }
 };

@@ -13,6 +13,7 @@
 // integer fixed point (or, for perspective, the same floating-point expression), and the per-pixel
 // arithmetic is shared.
 #include "platform/glide/board.h"
+#include "platform/glide/simd.h"
 
 #include <algorithm>
 #include <array>
@@ -21,7 +22,7 @@
 #include <type_traits>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h> // SSE2 always; the AVX2 functions carry their own target
 #define VUZ_GLIDE_SSE2 1
 #else
 #define VUZ_GLIDE_SSE2 0
@@ -89,8 +90,18 @@ struct Plane {
 };
 struct PlaneD {
     double base = 0, gx = 0, gy = 0;
-    double row(int py) const { return base + gy * py; }
-    double at(int px, int py) const { return row(py) + gx * px; }
+};
+// A perspective attribute: a row's value at px = 0 is evaluated in double and rounded to single
+// precision; along the row each pixel adds gx px in single precision. Every step is one IEEE
+// single-precision operation, so the vector loops reproduce it lane by lane.
+struct PlaneF {
+    double base = 0, gy = 0;
+    float gx = 0;
+    PlaneF() = default;
+    explicit PlaneF(const PlaneD& d) : base(d.base), gy(d.gy), gx(float(d.gx)) {}
+    float row(int py) const { return float(base + gy * py); }
+    float at(float row, int px) const { return row + gx * float(px); }
+    float at(int px, int py) const { return at(row(py), px); }
 };
 
 enum class ColSrc { Zero, Constant, Iterated, White };
@@ -128,10 +139,11 @@ struct Ctx {
     Texture tex;
     uint32_t wmask = 0, hmask = 0;
     double texScale = 1; // texels per unit of s and t
+    int simd = 0;        // the vector path of the span loops: 0 scalar, 1 SSE2, 2 AVX2
 
     Plane r, g, b, a;
     Plane s, t;        // texel units, 16 fractional bits (affine)
-    PlaneD sw, tw, ow; // perspective: (s/w, t/w) x texScale, and 1/w
+    PlaneF sw, tw, ow; // perspective: (s/w, t/w) x texScale, and 1/w
 };
 
 struct Snapped {
@@ -176,10 +188,13 @@ struct PlaneSolver {
     }
 };
 
+int bestSimdLevel();
+
 // Builds the pipeline state from the registers. False when the primitive draws nothing.
 bool buildCtx(Ctx& c) {
     Board& bd = board();
     const Registers& r = bd.reg;
+    c.simd = std::min(bestSimdLevel(), bd.simdLimit);
     c.fb = bd.back();
     c.width = bd.width;
     c.height = bd.height;
@@ -334,9 +349,12 @@ constexpr uint32_t kHalfTexel = 0x8000;
 inline uint64_t sampleBilinear(Sampler sp, uint32_t sh, uint32_t th) {
     uint32_t fu = (sh >> 8) & 255, fv = (th >> 8) & 255;
     uint32_t at = ((th >> 16) & sp.hmask) * sp.stride + ((sh >> 16) & sp.wmask);
-    uint64_t w11 = (fu * fv) >> 8, w10 = fu - w11, w01 = fv - w11, w00 = 256 - fu - fv + w11;
+    // The weights in 32 bits, each at most 256; widened only for the multiply, so that no lane of a
+    // texel reaches the next.
+    uint32_t w11 = (fu * fv) >> 8, w10 = fu - w11, w01 = fv - w11, w00 = 256 - fu - fv + w11;
     const uint64_t* p = sp.texels + at;
-    uint64_t sum = p[0] * w00 + p[1] * w10 + p[sp.stride] * w01 + p[sp.stride + 1] * w11;
+    uint64_t sum = p[0] * uint64_t(w00) + p[1] * uint64_t(w10) + p[sp.stride] * uint64_t(w01) +
+                   p[sp.stride + 1] * uint64_t(w11);
     return (sum >> 8) & 0x00FF00FF00FF00FFull;
 }
 
@@ -344,18 +362,25 @@ inline uint64_t sampleTexel(Sampler sp, uint32_t s, uint32_t t, bool bilinear) {
     return bilinear ? sampleBilinear(sp, s - kHalfTexel, t - kHalfTexel) : samplePoint(sp, s, t);
 }
 
-inline uint32_t toFixedTexel(double v) {
-    double f = v * 65536.0;
-    if (!(std::fabs(f) < 4.0e18)) return 0;
-    return uint32_t(uint64_t(int64_t(f)));
+// Float to int32 with truncation, as the x86 conversion instruction does it: NaN and values outside
+// the int32 range give INT32_MIN.
+inline int32_t truncToInt(float v) {
+    return (v >= -2147483648.0f && v < 2147483648.0f) ? int32_t(v) : INT32_MIN;
 }
 
-inline void perspectiveCoords(double sw, double tw, double ow, uint32_t& s, uint32_t& t) {
-    if (!(ow > 1e-30 || ow < -1e-30)) {
-        s = t = 0;
-        return;
-    }
-    double w = 1.0 / ow;
+// A texel coordinate to 16.16 fixed point. It is first reduced modulo 2^15 texels (exact in single
+// precision: past 2^15 the value has no bits below 2^-8), so any coordinate up to 2^46 texels keeps
+// the fractional bits the sampler reads; textures are at most 256 texels a side, so the reduction
+// never changes which texel is read.
+inline uint32_t toFixedTexel(float v) {
+    int32_t k = truncToInt(v * 0x1p-15f);
+    float r = v - float(k) * 0x1p15f;
+    return uint32_t(truncToInt(r * 65536.0f));
+}
+
+// The per-pixel divide: one single-precision reciprocal of 1/w, two multiplies.
+inline void perspectiveCoords(float sw, float tw, float ow, uint32_t& s, uint32_t& t) {
+    float w = 1.0f / ow;
     s = toFixedTexel(sw * w);
     t = toFixedTexel(tw * w);
 }
@@ -501,11 +526,11 @@ void referenceWalk(const Ctx& c, const Triangle& tri) {
 void spanGeneric(const Ctx& c, int py, int xl, int xr) {
     int64_t r = c.r.at(xl, py), g = c.g.at(xl, py), b = c.b.at(xl, py), a = c.a.at(xl, py);
     uint32_t s = uint32_t(uint64_t(c.s.at(xl, py))), t = uint32_t(uint64_t(c.t.at(xl, py)));
-    double swRow = c.sw.row(py), twRow = c.tw.row(py), owRow = c.ow.row(py);
+    float swRow = c.sw.row(py), twRow = c.tw.row(py), owRow = c.ow.row(py);
     for (int px = xl; px <= xr; ++px) {
         uint32_t ss = s, tt = t;
         if (c.needTex && c.perspective)
-            perspectiveCoords(swRow + c.sw.gx * px, twRow + c.tw.gx * px, owRow + c.ow.gx * px, ss, tt);
+            perspectiveCoords(c.sw.at(swRow, px), c.tw.at(twRow, px), c.ow.at(owRow, px), ss, tt);
         shadePixel(c, px, py, r, g, b, a, ss, tt);
         r += c.r.gx, g += c.g.gx, b += c.b.gx, a += c.a.gx;
         s += uint32_t(uint64_t(c.s.gx)), t += uint32_t(uint64_t(c.t.gx));
@@ -530,15 +555,409 @@ struct DitherCell {
     const uint16_t *r, *g, *b;
 };
 
+// The blend rows the game uses, as (source factor, destination factor) pairs.
+enum BlendPair { kAddScaled, kOver, kDarken, kAdd, kBothAlpha, kPairCount };
+struct BlendPairRow {
+    int src, dst;
+};
+constexpr BlendPairRow kBlendPairs[kPairCount] = {
+    {GR_BLEND_SRC_ALPHA, GR_BLEND_ONE},
+    {GR_BLEND_SRC_ALPHA, GR_BLEND_ONE_MINUS_SRC_ALPHA},
+    {GR_BLEND_ZERO, GR_BLEND_ONE_MINUS_SRC_COLOR},
+    {GR_BLEND_ONE, GR_BLEND_ONE},
+    {GR_BLEND_SRC_ALPHA, GR_BLEND_SRC_ALPHA},
+};
+
+// ---------------------------------------------------------------- vector paths
+//
+// The span loops' texel fetch (perspective or affine coordinates, bilinear filter) and their combine
+// have vector versions: SSE2, four pixels at a time, and AVX2, eight, chosen at run time from the CPU;
+// the portable scalar loops serve other machines. All compute the reference arithmetic lane by lane:
+// single-precision IEEE operations for the perspective divide, and for the filter and combine the
+// same integer steps in 16- and 32-bit lanes, which never overflow.
+
 #if VUZ_GLIDE_SSE2
-// Texels of a span times a constant colour, dithered and written, two pixels at a time: the same
-// arithmetic as mul8 and the dither tables, in 16-bit lanes. Returns how many pixels it handled (all but
-// an odd last one).
-template <bool KEY>
-int modulateSse2(const uint64_t* texels, int n, uint32_t kr, uint32_t kg, uint32_t kb, uint64_t key, int py,
-                 int xl, uint16_t* out) {
+#define VUZ_GLIDE_INLINE inline __attribute__((always_inline))
+
+int detectSimd() {
+#if defined(__GNUC__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return 2;
+#endif
+    return 1;
+}
+
+// toFixedTexel in four lanes.
+VUZ_GLIDE_INLINE __m128i toFixedTexel4(__m128 v) {
+    __m128i k = _mm_cvttps_epi32(_mm_mul_ps(v, _mm_set1_ps(0x1p-15f)));
+    __m128 r = _mm_sub_ps(v, _mm_mul_ps(_mm_cvtepi32_ps(k), _mm_set1_ps(0x1p15f)));
+    return _mm_cvttps_epi32(_mm_mul_ps(r, _mm_set1_ps(65536.0f)));
+}
+
+// The row values of the three perspective planes and their steps.
+struct PerspectiveRow {
+    float sw, tw, ow, gsw, gtw, gow;
+    PerspectiveRow(const Ctx& c, int py)
+        : sw(c.sw.row(py)), tw(c.tw.row(py)), ow(c.ow.row(py)), gsw(c.sw.gx), gtw(c.tw.gx), gow(c.ow.gx) {}
+};
+
+// perspectiveCoords of the four pixels whose x (as floats) are in `px`.
+VUZ_GLIDE_INLINE void perspective4(const PerspectiveRow& r, __m128 px, __m128i& s, __m128i& t) {
+    __m128 ow = _mm_add_ps(_mm_set1_ps(r.ow), _mm_mul_ps(_mm_set1_ps(r.gow), px));
+    __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), ow);
+    __m128 sw = _mm_add_ps(_mm_set1_ps(r.sw), _mm_mul_ps(_mm_set1_ps(r.gsw), px));
+    __m128 tw = _mm_add_ps(_mm_set1_ps(r.tw), _mm_mul_ps(_mm_set1_ps(r.gtw), px));
+    s = toFixedTexel4(_mm_mul_ps(sw, w));
+    t = toFixedTexel4(_mm_mul_ps(tw, w));
+}
+
+// Texel offsets and bilinear weights of four pixels (s and t less half a texel). Each 32-bit lane of
+// w0 holds (w00, w10) and of w1 (w01, w11) as 16-bit halves, ready for a multiply-add against two
+// interleaved texels.
+struct Footprint4 {
+    __m128i at, w0, w1;
+};
+VUZ_GLIDE_INLINE __m128i texelOffsets4(const Sampler& sp, __m128i s, __m128i t) {
+    __m128i col = _mm_and_si128(_mm_srli_epi32(s, 16), _mm_set1_epi32(int(sp.wmask)));
+    __m128i row = _mm_and_si128(_mm_srli_epi32(t, 16), _mm_set1_epi32(int(sp.hmask)));
+    // row < 256 and stride <= 257: the 16-bit multiply-add gives the whole product.
+    return _mm_add_epi32(_mm_madd_epi16(row, _mm_set1_epi32(int(sp.stride))), col);
+}
+VUZ_GLIDE_INLINE Footprint4 footprint4(const Sampler& sp, __m128i s, __m128i t) {
+    const __m128i m255 = _mm_set1_epi32(255);
+    __m128i fu = _mm_and_si128(_mm_srli_epi32(s, 8), m255), fv = _mm_and_si128(_mm_srli_epi32(t, 8), m255);
+    __m128i w11 = _mm_srli_epi32(_mm_mullo_epi16(fu, fv), 8); // fu fv < 2^16: the low half is exact
+    __m128i w10 = _mm_sub_epi32(fu, w11), w01 = _mm_sub_epi32(fv, w11);
+    __m128i w00 = _mm_add_epi32(_mm_sub_epi32(_mm_sub_epi32(_mm_set1_epi32(256), fu), fv), w11);
+    return Footprint4{texelOffsets4(sp, s, t), _mm_or_si128(w00, _mm_slli_epi32(w10, 16)),
+                      _mm_or_si128(w01, _mm_slli_epi32(w11, 16))};
+}
+
+// Interleaves the channels of two neighbouring widened texels: (b0 b1 g0 g1 r0 r1 a0 a1).
+VUZ_GLIDE_INLINE __m128i texelPair(const uint64_t* p) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_unpacklo_epi16(x, _mm_srli_si128(x, 8));
+}
+
+// The filtered texel of lane J as four 32-bit channels (b g r a).
+template <int J> VUZ_GLIDE_INLINE __m128i bilinearLane(const Sampler& sp, const Footprint4& f) {
+    int at = _mm_cvtsi128_si32(_mm_shuffle_epi32(f.at, J * 0x55));
+    const uint64_t* p = sp.texels + at;
+    __m128i sum = _mm_add_epi32(_mm_madd_epi16(texelPair(p), _mm_shuffle_epi32(f.w0, J * 0x55)),
+                                _mm_madd_epi16(texelPair(p + sp.stride), _mm_shuffle_epi32(f.w1, J * 0x55)));
+    return _mm_srli_epi32(sum, 8);
+}
+
+VUZ_GLIDE_INLINE void bilinear4(const Sampler& sp, __m128i s, __m128i t, uint64_t* out) {
+    Footprint4 f = footprint4(sp, s, t);
+    __m128i t01 = _mm_packs_epi32(bilinearLane<0>(sp, f), bilinearLane<1>(sp, f));
+    __m128i t23 = _mm_packs_epi32(bilinearLane<2>(sp, f), bilinearLane<3>(sp, f));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), t01);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2), t23);
+}
+
+VUZ_GLIDE_INLINE void point4(const Sampler& sp, __m128i s, __m128i t, uint64_t* out) {
+    __m128i at = texelOffsets4(sp, s, t);
+    out[0] = sp.texels[_mm_cvtsi128_si32(at)];
+    out[1] = sp.texels[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0x55))];
+    out[2] = sp.texels[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0xAA))];
+    out[3] = sp.texels[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0xFF))];
+}
+
+// The span's texels, filtered, four at a time: `out` receives n rounded up to a multiple of 4.
+template <bool PERSPECTIVE, bool BILINEAR>
+void fetchSse2(const Ctx& c, int py, int xl, int n, uint64_t* out) {
+    const Sampler sp = samplerOf(c);
+    const __m128i half = _mm_set1_epi32(BILINEAR ? int(kHalfTexel) : 0);
+    if constexpr (PERSPECTIVE) {
+        const PerspectiveRow row(c, py);
+        __m128 px = _mm_add_ps(_mm_set1_ps(float(xl)), _mm_set_ps(3, 2, 1, 0));
+        for (int i = 0; i < n; i += 4) {
+            __m128i s, t;
+            perspective4(row, px, s, t);
+            px = _mm_add_ps(px, _mm_set1_ps(4));
+            s = _mm_sub_epi32(s, half), t = _mm_sub_epi32(t, half);
+            BILINEAR ? bilinear4(sp, s, t, out + i) : point4(sp, s, t, out + i);
+        }
+    } else {
+        uint32_t s0 = uint32_t(uint64_t(c.s.at(xl, py))), t0 = uint32_t(uint64_t(c.t.at(xl, py)));
+        uint32_t ds = uint32_t(uint64_t(c.s.gx)), dt = uint32_t(uint64_t(c.t.gx));
+        __m128i s = _mm_sub_epi32(
+            _mm_add_epi32(_mm_set1_epi32(int(s0)), _mm_set_epi32(int(3 * ds), int(2 * ds), int(ds), 0)),
+            half);
+        __m128i t = _mm_sub_epi32(
+            _mm_add_epi32(_mm_set1_epi32(int(t0)), _mm_set_epi32(int(3 * dt), int(2 * dt), int(dt), 0)),
+            half);
+        const __m128i s4 = _mm_set1_epi32(int(4 * ds)), t4 = _mm_set1_epi32(int(4 * dt));
+        for (int i = 0; i < n; i += 4) {
+            BILINEAR ? bilinear4(sp, s, t, out + i) : point4(sp, s, t, out + i);
+            s = _mm_add_epi32(s, s4), t = _mm_add_epi32(t, t4);
+        }
+    }
+}
+
+// The same with the perspective divide eight lanes wide.
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i toFixedTexel8(__m256 v) {
+    __m256i k = _mm256_cvttps_epi32(_mm256_mul_ps(v, _mm256_set1_ps(0x1p-15f)));
+    __m256 r = _mm256_sub_ps(v, _mm256_mul_ps(_mm256_cvtepi32_ps(k), _mm256_set1_ps(0x1p15f)));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(r, _mm256_set1_ps(65536.0f)));
+}
+
+template <bool PERSPECTIVE, bool BILINEAR>
+__attribute__((target("avx2"))) void fetchAvx2(const Ctx& c, int py, int xl, int n, uint64_t* out) {
+    if constexpr (!PERSPECTIVE) {
+        fetchSse2<false, BILINEAR>(c, py, xl, n, out);
+    } else {
+        const Sampler sp = samplerOf(c);
+        const __m128i half = _mm_set1_epi32(BILINEAR ? int(kHalfTexel) : 0);
+        const PerspectiveRow r(c, py);
+        const __m256 rsw = _mm256_set1_ps(r.sw), rtw = _mm256_set1_ps(r.tw), row = _mm256_set1_ps(r.ow);
+        const __m256 gsw = _mm256_set1_ps(r.gsw), gtw = _mm256_set1_ps(r.gtw), gow = _mm256_set1_ps(r.gow);
+        __m256 px = _mm256_add_ps(_mm256_set1_ps(float(xl)), _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0));
+        for (int i = 0; i < n; i += 8) {
+            __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(row, _mm256_mul_ps(gow, px)));
+            __m256i s = toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rsw, _mm256_mul_ps(gsw, px)), w));
+            __m256i t = toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rtw, _mm256_mul_ps(gtw, px)), w));
+            px = _mm256_add_ps(px, _mm256_set1_ps(8));
+            __m128i slo = _mm_sub_epi32(_mm256_castsi256_si128(s), half);
+            __m128i tlo = _mm_sub_epi32(_mm256_castsi256_si128(t), half);
+            __m128i shi = _mm_sub_epi32(_mm256_extracti128_si256(s, 1), half);
+            __m128i thi = _mm_sub_epi32(_mm256_extracti128_si256(t, 1), half);
+            if constexpr (BILINEAR) {
+                bilinear4(sp, slo, tlo, out + i);
+                if (i + 4 < n) bilinear4(sp, shi, thi, out + i + 4);
+            } else {
+                point4(sp, slo, tlo, out + i);
+                if (i + 4 < n) point4(sp, shi, thi, out + i + 4);
+            }
+        }
+    }
+}
+
+// Iterated colour of four pixels in 32-bit lanes (16.16), when the whole span's values fit.
+struct IterLanes {
+    __m128i r, g, b, dr, dg, db;
+    static bool fits(const Plane& p, int x0, int x1, int py) {
+        int64_t a = p.at(x0, py), z = p.at(x1, py);
+        return a >= INT32_MIN && a <= INT32_MAX && z >= INT32_MIN && z <= INT32_MAX;
+    }
+    static __m128i start(const Plane& p, int x, int py) {
+        int64_t v = p.at(x, py);
+        auto lane = [&](int j) { return int(uint32_t(uint64_t(v + j * p.gx))); };
+        return _mm_set_epi32(lane(3), lane(2), lane(1), lane(0));
+    }
+    static __m128i step(const Plane& p) { return _mm_set1_epi32(int(uint32_t(uint64_t(4 * p.gx)))); }
+};
+
+// Eight 32-bit lanes v + j step (j = 0..7), wrapped to 32 bits, and their step of eight.
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i start8(int64_t v, int64_t step) {
+    return _mm256_add_epi32(_mm256_set1_epi32(int(uint32_t(uint64_t(v)))),
+                            _mm256_mullo_epi32(_mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0),
+                                               _mm256_set1_epi32(int(uint32_t(uint64_t(step))))));
+}
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i step8(int64_t step) {
+    return _mm256_set1_epi32(int(uint32_t(uint64_t(8 * step))));
+}
+
+// Two neighbouring texels at `lo` (low half) and at `hi` (high half), interleaved as texelPair does.
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i texelPairs(const uint64_t* lo, const uint64_t* hi) {
+    __m256i x =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
+    return _mm256_unpacklo_epi16(x, _mm256_srli_si256(x, 8));
+}
+
+// The filtered texels of pixels 2j (low half) and 2j + 1 (high half), four 32-bit channels each.
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i bilinearPair(const Sampler& sp, const int32_t* idx,
+                                                                      int j, __m256i w0, __m256i w1) {
+    const uint64_t* a = sp.texels + idx[2 * j];
+    const uint64_t* b = sp.texels + idx[2 * j + 1];
+    __m256i sel = _mm256_set_epi32(2 * j + 1, 2 * j + 1, 2 * j + 1, 2 * j + 1, 2 * j, 2 * j, 2 * j, 2 * j);
+    __m256i sum = _mm256_add_epi32(
+        _mm256_madd_epi16(texelPairs(a, b), _mm256_permutevar8x32_epi32(w0, sel)),
+        _mm256_madd_epi16(texelPairs(a + sp.stride, b + sp.stride), _mm256_permutevar8x32_epi32(w1, sel)));
+    return _mm256_srli_epi32(sum, 8);
+}
+
+// The whole replace span loop in AVX2, eight pixels at a time with nothing stored between the steps:
+// coordinates (the perspective divide or the affine step), the bilinear footprint, two pixels' filter
+// in each 256-bit multiply-add, the combine with a constant or iterated colour, key, dither and write.
+// False (nothing drawn) when an iterated colour's values leave the 32-bit range.
+template <int TEX, bool ITER, bool KEY>
+__attribute__((target("avx2"))) bool replaceAvx2(const Ctx& c, int py, int xl, int n, uint16_t* out) {
+    constexpr bool PERSPECTIVE = TEX == kTexPerspective;
+    if constexpr (ITER) {
+        int xr = xl + n - 1;
+        if (!IterLanes::fits(c.r, xl, xr, py) || !IterLanes::fits(c.g, xl, xr, py) ||
+            !IterLanes::fits(c.b, xl, xr, py))
+            return false;
+    }
+    const Sampler sp = samplerOf(c);
+    const __m256i half = _mm256_set1_epi32(int(kHalfTexel));
+
+    // Coordinates: perspective planes or affine 16.16 steps.
+    PerspectiveRow pr(c, py);
+    const __m256 rsw = _mm256_set1_ps(pr.sw), rtw = _mm256_set1_ps(pr.tw), row = _mm256_set1_ps(pr.ow);
+    const __m256 gsw = _mm256_set1_ps(pr.gsw), gtw = _mm256_set1_ps(pr.gtw), gow = _mm256_set1_ps(pr.gow);
+    __m256 px = _mm256_add_ps(_mm256_set1_ps(float(xl)), _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0));
+    __m256i s = _mm256_setzero_si256(), t = s, ds = s, dt = s;
+    if constexpr (TEX == kTexBilinear) {
+        s = _mm256_sub_epi32(start8(c.s.at(xl, py), c.s.gx), half), ds = step8(c.s.gx);
+        t = _mm256_sub_epi32(start8(c.t.at(xl, py), c.t.gx), half), dt = step8(c.t.gx);
+    }
+    // Iterated colour, 16.16 in 32-bit lanes.
+    __m256i ir = _mm256_setzero_si256(), ig = ir, ib = ir, dr = ir, dg = ir, db = ir;
+    if constexpr (ITER) {
+        ir = start8(c.r.at(xl, py), c.r.gx), dr = step8(c.r.gx);
+        ig = start8(c.g.at(xl, py), c.g.gx), dg = step8(c.g.gx);
+        ib = start8(c.b.at(xl, py), c.b.gx), db = step8(c.b.gx);
+    }
+    uint32_t kr = (c.constant >> 16) & 255, kg = (c.constant >> 8) & 255, kb = c.constant & 255;
+    if (c.colour == ColSrc::White) kr = kg = kb = 255;
+    if (c.colour == ColSrc::Zero) kr = kg = kb = 0;
+    const __m256i k = _mm256_set1_epi64x(int64_t(uint64_t(kr) << 32 | uint64_t(kg) << 16 | kb));
+
+    const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255), c257 = _mm256_set1_epi16(257);
+    const __m256i levels = _mm256_set1_epi64x(int64_t(31ull << 32 | 63ull << 16 | 31ull));
+    const __m256i place = _mm256_set1_epi64x(int64_t(2048ull << 32 | 32ull << 16 | 1ull));
+    // Dither thresholds (plus the rounding 1) of pixels xl .. xl + 3, which repeat every four.
+    short th[4];
+    for (int j = 0; j < 4; ++j)
+        th[j] = short(ditherThreshold(kBayer[py & 3][(xl + j) & 3]) + 1);
+    const __m256i thr = _mm256_set_epi16(0, th[3], th[3], th[3], 0, th[2], th[2], th[2], 0, th[1], th[1],
+                                         th[1], 0, th[0], th[0], th[0]);
+    const __m256i keyv = _mm256_set1_epi64x(int64_t(c.keyWide)), rgb = _mm256_set1_epi64x(int64_t(kTexRGB));
+    const __m256i stride = _mm256_set1_epi32(int(sp.stride));
+    const __m256i wmask = _mm256_set1_epi32(int(sp.wmask)), hmask = _mm256_set1_epi32(int(sp.hmask));
+    const __m256i m255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
+
+    // Untextured: texels of white, which the combine leaves the colour unchanged by.
+    __m256i tex[2] = {_mm256_set1_epi64x(int64_t(kTexRGB)), _mm256_set1_epi64x(int64_t(kTexRGB))};
+    for (int i = 0; i < n; i += 8) {
+        if constexpr (TEX != kTexNone) {
+            if constexpr (PERSPECTIVE) {
+                __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(row, _mm256_mul_ps(gow, px)));
+                s = _mm256_sub_epi32(
+                    toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rsw, _mm256_mul_ps(gsw, px)), w)), half);
+                t = _mm256_sub_epi32(
+                    toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rtw, _mm256_mul_ps(gtw, px)), w)), half);
+                px = _mm256_add_ps(px, _mm256_set1_ps(8));
+            }
+            // The footprint: texel offsets and weights, as footprint4 computes them.
+            __m256i fu = _mm256_and_si256(_mm256_srli_epi32(s, 8), m255);
+            __m256i fv = _mm256_and_si256(_mm256_srli_epi32(t, 8), m255);
+            __m256i col = _mm256_and_si256(_mm256_srli_epi32(s, 16), wmask);
+            __m256i rw = _mm256_and_si256(_mm256_srli_epi32(t, 16), hmask);
+            __m256i at = _mm256_add_epi32(_mm256_madd_epi16(rw, stride), col);
+            __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi16(fu, fv), 8);
+            __m256i w10 = _mm256_sub_epi32(fu, w11), w01 = _mm256_sub_epi32(fv, w11);
+            __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(c256, fu), fv), w11);
+            __m256i W0 = _mm256_or_si256(w00, _mm256_slli_epi32(w10, 16));
+            __m256i W1 = _mm256_or_si256(w01, _mm256_slli_epi32(w11, 16));
+            alignas(32) int32_t idx[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
+            // Texels of pixels 0..3 and 4..7 in 16-bit lanes, in pixel order.
+            tex[0] = _mm256_permute4x64_epi64(
+                _mm256_packs_epi32(bilinearPair(sp, idx, 0, W0, W1), bilinearPair(sp, idx, 1, W0, W1)),
+                _MM_SHUFFLE(3, 1, 2, 0));
+            tex[1] = _mm256_permute4x64_epi64(
+                _mm256_packs_epi32(bilinearPair(sp, idx, 2, W0, W1), bilinearPair(sp, idx, 3, W0, W1)),
+                _MM_SHUFFLE(3, 1, 2, 0));
+            if constexpr (!PERSPECTIVE) s = _mm256_add_epi32(s, ds), t = _mm256_add_epi32(t, dt);
+        }
+
+        __m256i colour[2] = {k, k};
+        if constexpr (ITER) {
+            __m256i rg = _mm256_packs_epi32(_mm256_srai_epi32(ir, 16), _mm256_srai_epi32(ig, 16));
+            __m256i bz = _mm256_packs_epi32(_mm256_srai_epi32(ib, 16), zero);
+            rg = _mm256_min_epi16(_mm256_max_epi16(rg, zero), c255);
+            bz = _mm256_min_epi16(_mm256_max_epi16(bz, zero), c255);
+            __m256i bg = _mm256_unpacklo_epi16(bz, _mm256_unpackhi_epi64(rg, rg));
+            __m256i r0 = _mm256_unpacklo_epi16(rg, zero);
+            __m256i lo = _mm256_unpacklo_epi32(bg, r0), hi = _mm256_unpackhi_epi32(bg, r0);
+            colour[0] = _mm256_permute2x128_si256(lo, hi, 0x20);
+            colour[1] = _mm256_permute2x128_si256(lo, hi, 0x31);
+            ir = _mm256_add_epi32(ir, dr), ig = _mm256_add_epi32(ig, dg), ib = _mm256_add_epi32(ib, db);
+        }
+        for (int h = 0; h < 2; ++h) {
+            const int base = i + 4 * h, count = std::min(4, n - base);
+            if (count <= 0) break;
+            __m256i m = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(tex[h], colour[h]), c255), 8);
+            __m256i q = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(m, levels), thr), c257);
+            __m256i p = _mm256_madd_epi16(q, place);
+            p = _mm256_add_epi32(p, _mm256_shuffle_epi32(p, _MM_SHUFFLE(2, 3, 0, 1)));
+            p = _mm256_permutevar8x32_epi32(p, _mm256_set_epi32(6, 4, 2, 0, 6, 4, 2, 0));
+            __m128i v = _mm256_castsi256_si128(p);
+            v = _mm_packus_epi32(v, v);
+            int keyed = 0;
+            if constexpr (KEY)
+                keyed = _mm256_movemask_pd(
+                    _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_and_si256(tex[h], rgb), keyv)));
+            if (count == 4 && keyed == 0) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + base), v);
+            } else {
+                uint64_t bits = uint64_t(_mm_cvtsi128_si64(v));
+                for (int j = 0; j < count; ++j)
+                    if (!(keyed >> j & 1)) out[base + j] = uint16_t(bits >> (16 * j));
+            }
+        }
+    }
+    return true;
+}
+
+// mul8 in 16-bit lanes.
+VUZ_GLIDE_INLINE __m128i mul8Lanes(__m128i a, __m128i b) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(255)), 8);
+}
+
+// Two destination pixels expanded to 8-bit channels, (b g r 0) for each, blended with the source
+// colour `s` in the same layout by a pair's factors and a constant alpha.
+template <int PAIR> VUZ_GLIDE_INLINE __m128i blendLanes(__m128i s, const uint16_t* dst, uint32_t alpha) {
+    uint32_t two;
+    std::memcpy(&two, dst, 4);
+    __m128i d = _mm_cvtsi32_si128(int(two));
+    d = _mm_unpacklo_epi16(d, d);
+    d = _mm_unpacklo_epi32(d, d); // each pixel in its four lanes
+    d = _mm_and_si128(d, _mm_set_epi16(0, short(0xF800), 0x07E0, 0x001F, 0, short(0xF800), 0x07E0, 0x001F));
+    // expand5 and expand6 of each field: left and right shifts as multiplies.
+    __m128i up = _mm_mullo_epi16(d, _mm_set_epi16(0, 0, 0, 8, 0, 0, 0, 8));
+    __m128i hi = _mm_mulhi_epu16(d, _mm_set_epi16(0, 1 << 8, 1 << 13, 0, 0, 1 << 8, 1 << 13, 0));
+    __m128i lo = _mm_mulhi_epu16(d, _mm_set_epi16(0, 1 << 3, 1 << 7, 1 << 14, 0, 1 << 3, 1 << 7, 1 << 14));
+    d = _mm_or_si128(_mm_or_si128(up, hi), lo);
+    const __m128i a = _mm_set1_epi16(short(alpha)), inv = _mm_set1_epi16(short(255 - alpha));
+    __m128i v;
+    if constexpr (PAIR == kAddScaled) v = _mm_add_epi16(mul8Lanes(s, a), d);
+    if constexpr (PAIR == kOver) v = _mm_add_epi16(mul8Lanes(s, a), mul8Lanes(d, inv));
+    if constexpr (PAIR == kDarken) v = mul8Lanes(d, _mm_sub_epi16(_mm_set1_epi16(255), s));
+    if constexpr (PAIR == kAdd) v = _mm_add_epi16(s, d);
+    if constexpr (PAIR == kBothAlpha) v = _mm_add_epi16(mul8Lanes(s, a), mul8Lanes(d, a));
+    return _mm_min_epi16(v, _mm_set1_epi16(255));
+}
+
+// Texels of a span (or white, untextured) times a constant or iterated colour, dithered and written,
+// four pixels at a time: the same arithmetic as mul8, clamp8 and the dither tables, in 16-bit lanes.
+// Returns how many pixels it handled: a multiple of 4, or none when an iterated colour's values leave
+// the 32-bit range.
+// With a blend pair (PAIR >= 0) and a constant alpha, the combined colour is blended with the
+// destination first, as blendPair does it, in the same lanes.
+template <bool TEXTURED, bool ITER, bool KEY, int PAIR = -1>
+int modulateSse2(const Ctx& c, const uint64_t* texels, int n, uint32_t kr, uint32_t kg, uint32_t kb, int py,
+                 int xl, uint16_t* out, uint32_t alpha = 255) {
+    IterLanes it{};
+    if constexpr (ITER) {
+        int xr = xl + n - 1;
+        if (!IterLanes::fits(c.r, xl, xr, py) || !IterLanes::fits(c.g, xl, xr, py) ||
+            !IterLanes::fits(c.b, xl, xr, py))
+            return 0;
+        it = IterLanes{IterLanes::start(c.r, xl, py), IterLanes::start(c.g, xl, py),
+                       IterLanes::start(c.b, xl, py), IterLanes::step(c.r),
+                       IterLanes::step(c.g),          IterLanes::step(c.b)};
+    }
+    const uint64_t key = c.keyWide;
     const __m128i k = _mm_set_epi16(0, short(kr), short(kg), short(kb), 0, short(kr), short(kg), short(kb));
+    const __m128i zero = _mm_setzero_si128();
     const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i white = _mm_set_epi16(0, 255, 255, 255, 0, 255, 255, 255);
     const __m128i levels = _mm_set_epi16(0, 31, 63, 31, 0, 31, 63, 31);
     const __m128i place = _mm_set_epi16(0, 2048, 32, 1, 0, 2048, 32, 1);
     const __m128i c257 = _mm_set1_epi16(257);
@@ -550,19 +969,52 @@ int modulateSse2(const uint64_t* texels, int n, uint32_t kr, uint32_t kg, uint32
         thr[j] = _mm_set_epi16(0, t1, t1, t1, 0, t0, t0, t0);
     }
     int i = 0;
-    for (; i + 1 < n; i += 2) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
-        __m128i m = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, k), c255), 8);
-        __m128i q = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(m, levels), thr[(i >> 1) & 1]), c257);
-        __m128i p = _mm_madd_epi16(q, place);
-        p = _mm_add_epi32(p, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 3, 0, 1)));
-        uint16_t p0 = uint16_t(_mm_cvtsi128_si32(p)), p1 = uint16_t(_mm_cvtsi128_si32(_mm_srli_si128(p, 8)));
-        if (!KEY || (texels[i] & kTexRGB) != key) out[i] = p0;
-        if (!KEY || (texels[i + 1] & kTexRGB) != key) out[i + 1] = p1;
+    for (; i + 3 < n; i += 4) {
+        __m128i col[2] = {k, k};
+        if constexpr (ITER) {
+            // clamp8 of four pixels: the 16-bit saturation keeps the clamp's result.
+            __m128i rg = _mm_packs_epi32(_mm_srai_epi32(it.r, 16), _mm_srai_epi32(it.g, 16));
+            __m128i bz = _mm_packs_epi32(_mm_srai_epi32(it.b, 16), zero);
+            rg = _mm_min_epi16(_mm_max_epi16(rg, zero), c255);
+            bz = _mm_min_epi16(_mm_max_epi16(bz, zero), c255);
+            __m128i bg = _mm_unpacklo_epi16(bz, _mm_unpackhi_epi64(rg, rg));
+            __m128i r0 = _mm_unpacklo_epi16(rg, zero);
+            col[0] = _mm_unpacklo_epi32(bg, r0); // (b0 g0 r0 0 b1 g1 r1 0)
+            col[1] = _mm_unpackhi_epi32(bg, r0);
+            it.r = _mm_add_epi32(it.r, it.dr), it.g = _mm_add_epi32(it.g, it.dg),
+            it.b = _mm_add_epi32(it.b, it.db);
+        }
+        for (int h = 0; h < 2; ++h) {
+            int at = i + 2 * h;
+            __m128i m = col[h];
+            if constexpr (TEXTURED) {
+                __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + at));
+                m = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, m), c255), 8);
+            } else {
+                m = _mm_and_si128(m, white);
+            }
+            if constexpr (PAIR >= 0) m = blendLanes<PAIR>(m, out + at, alpha);
+            __m128i q = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(m, levels), thr[h]), c257);
+            __m128i p = _mm_madd_epi16(q, place);
+            p = _mm_add_epi32(p, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 3, 0, 1)));
+            uint16_t p0 = uint16_t(_mm_cvtsi128_si32(p)),
+                     p1 = uint16_t(_mm_cvtsi128_si32(_mm_srli_si128(p, 8)));
+            if (!KEY || (texels[at] & kTexRGB) != key) out[at] = p0;
+            if (!KEY || (texels[at + 1] & kTexRGB) != key) out[at + 1] = p1;
+        }
     }
     return i;
 }
+#else
+int detectSimd() {
+    return 0;
+}
 #endif
+
+const int kBestSimd = detectSimd();
+int bestSimdLevel() {
+    return kBestSimd;
+}
 
 // What the specialised span loops share: the row's dither cells, the constant colour of the combine,
 // and the span's texels, fetched and filtered first.
@@ -579,21 +1031,36 @@ struct SpanSetup {
         kr = (c.constant >> 16) & 255, kg = (c.constant >> 8) & 255, kb = c.constant & 255;
         if (c.colour == ColSrc::White) kr = kg = kb = 255;
         if (c.colour == ColSrc::Zero) kr = kg = kb = 0;
-        if constexpr (TEX == kTexPerspective) {
-            // Each pixel divides: the same expressions as the reference walker's.
-            const Sampler sp = samplerOf(c);
-            const double swRow = c.sw.row(py), twRow = c.tw.row(py), owRow = c.ow.row(py);
-            for (int i = 0; i < n; ++i) {
-                int px = xl + i;
-                uint32_t s, t;
-                perspectiveCoords(swRow + c.sw.gx * px, twRow + c.tw.gx * px, owRow + c.ow.gx * px, s, t);
-                texels[i] = sampleTexel(sp, s, t, c.bilinear);
+        if constexpr (TEX != kTexNone) {
+            constexpr bool kPersp = TEX == kTexPerspective;
+#if VUZ_GLIDE_SSE2
+            if (c.simd >= 2) {
+                c.bilinear ? fetchAvx2<kPersp, true>(c, py, xl, n, texels)
+                           : fetchAvx2<kPersp, false>(c, py, xl, n, texels);
+                return;
             }
-        } else if constexpr (TEX != kTexNone) {
-            uint32_t s = uint32_t(uint64_t(c.s.at(xl, py))), t = uint32_t(uint64_t(c.t.at(xl, py)));
-            if constexpr (TEX == kTexBilinear) s -= kHalfTexel, t -= kHalfTexel;
-            fetchSpan<TEX == kTexBilinear>(samplerOf(c), s, t, uint32_t(uint64_t(c.s.gx)),
-                                           uint32_t(uint64_t(c.t.gx)), n, texels);
+            if (c.simd == 1) {
+                c.bilinear ? fetchSse2<kPersp, true>(c, py, xl, n, texels)
+                           : fetchSse2<kPersp, false>(c, py, xl, n, texels);
+                return;
+            }
+#endif
+            if constexpr (kPersp) {
+                // Each pixel divides: the same expressions as the reference walker's.
+                const Sampler sp = samplerOf(c);
+                const float swRow = c.sw.row(py), twRow = c.tw.row(py), owRow = c.ow.row(py);
+                for (int i = 0; i < n; ++i) {
+                    int px = xl + i;
+                    uint32_t s, t;
+                    perspectiveCoords(c.sw.at(swRow, px), c.tw.at(twRow, px), c.ow.at(owRow, px), s, t);
+                    texels[i] = sampleTexel(sp, s, t, c.bilinear);
+                }
+            } else {
+                uint32_t s = uint32_t(uint64_t(c.s.at(xl, py))), t = uint32_t(uint64_t(c.t.at(xl, py)));
+                if constexpr (TEX == kTexBilinear) s -= kHalfTexel, t -= kHalfTexel;
+                fetchSpan<TEX == kTexBilinear>(samplerOf(c), s, t, uint32_t(uint64_t(c.s.gx)),
+                                               uint32_t(uint64_t(c.t.gx)), n, texels);
+            }
         }
     }
     uint16_t dither(int i, uint32_t r, uint32_t g, uint32_t b) const {
@@ -602,23 +1069,33 @@ struct SpanSetup {
     }
 };
 
-// Specialised span loop: affine texture (or none), colour modulated by a constant or iterated colour,
-// optional key, written without blending: the hot modes of the game's opaque geometry. Texels are
-// fetched and filtered for the whole span first, then combined, keyed, dithered and written.
+// Room for a span's texels and the vector loops' last, partly used group.
+constexpr int kSpanTexels = kMaxWidth + 8;
+
+// Specialised span loop: affine or perspective texture (or none), colour modulated by a constant or
+// iterated colour, optional key, written without blending: the hot modes of the game's opaque
+// geometry. Texels are fetched and filtered for the whole span first, then combined, keyed, dithered
+// and written.
 template <int TEX, bool ITER, bool KEY> void spanReplace(const Ctx& c, int py, int xl, int xr) {
     uint16_t* dst = c.fb + py * c.width;
     const int n = xr - xl + 1;
+#if VUZ_GLIDE_SSE2
+    if constexpr (TEX == kTexBilinear || TEX == kTexPerspective || (TEX == kTexNone && ITER))
+        if (c.simd >= 2 && (TEX == kTexNone || c.bilinear) &&
+            replaceAvx2<TEX, ITER, KEY>(c, py, xl, n, dst + xl))
+            return;
+#endif
     const uint64_t key = c.keyWide;
-    uint64_t texels[kMaxWidth];
+    uint64_t texels[kSpanTexels];
     const SpanSetup set(std::integral_constant<int, TEX>{}, c, py, xl, n, texels);
     const uint32_t kr = set.kr, kg = set.kg, kb = set.kb;
     int i = 0;
 #if VUZ_GLIDE_SSE2
-    if constexpr (TEX != kTexNone && !ITER)
-        i = modulateSse2<KEY>(texels, n, kr, kg, kb, key, py, xl, dst + xl);
+    if (c.simd >= 1 && (TEX != kTexNone || ITER))
+        i = modulateSse2<TEX != kTexNone, ITER, KEY>(c, texels, n, kr, kg, kb, py, xl, dst + xl);
 #endif
     int64_t r = 0, g = 0, b = 0;
-    if constexpr (ITER) r = c.r.at(xl, py), g = c.g.at(xl, py), b = c.b.at(xl, py);
+    if constexpr (ITER) r = c.r.at(xl + i, py), g = c.g.at(xl + i, py), b = c.b.at(xl + i, py);
     for (; i < n; ++i) {
         uint32_t cr = kr, cg = kg, cb = kb;
         if constexpr (ITER) {
@@ -637,19 +1114,6 @@ template <int TEX, bool ITER, bool KEY> void spanReplace(const Ctx& c, int py, i
         dst[xl + i] = set.dither(i, cr, cg, cb);
     }
 }
-
-// The blend rows the game uses, as (source factor, destination factor) pairs.
-enum BlendPair { kAddScaled, kOver, kDarken, kAdd, kBothAlpha, kPairCount };
-struct BlendPairRow {
-    int src, dst;
-};
-constexpr BlendPairRow kBlendPairs[kPairCount] = {
-    {GR_BLEND_SRC_ALPHA, GR_BLEND_ONE},
-    {GR_BLEND_SRC_ALPHA, GR_BLEND_ONE_MINUS_SRC_ALPHA},
-    {GR_BLEND_ZERO, GR_BLEND_ONE_MINUS_SRC_COLOR},
-    {GR_BLEND_ONE, GR_BLEND_ONE},
-    {GR_BLEND_SRC_ALPHA, GR_BLEND_SRC_ALPHA},
-};
 
 // One blended channel of a pair: the blend of the generic pipeline with its factors known (a factor of
 // ONE leaves the value unchanged, as mul8 by 255 does).
@@ -670,14 +1134,20 @@ void spanBlend(const Ctx& c, int py, int xl, int xr) {
     uint16_t* dst = c.fb + py * c.width + xl;
     const int n = xr - xl + 1;
     const uint64_t key = c.keyWide;
-    uint64_t texels[kMaxWidth];
+    uint64_t texels[kSpanTexels];
     const SpanSetup set(std::integral_constant<int, TEX>{}, c, py, xl, n, texels);
     const uint32_t kr = set.kr, kg = set.kg, kb = set.kb;
-    int64_t r = 0, g = 0, b = 0, a = 0;
-    if constexpr (ITER) r = c.r.at(xl, py), g = c.g.at(xl, py), b = c.b.at(xl, py);
-    if constexpr (!CONSTA) a = c.a.at(xl, py);
     const uint32_t alpha = c.alphaValue;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if VUZ_GLIDE_SSE2
+    if constexpr (CONSTA)
+        if (c.simd >= 1 && (TEX != kTexNone || ITER))
+            i = modulateSse2<TEX != kTexNone, ITER, KEY, PAIR>(c, texels, n, kr, kg, kb, py, xl, dst, alpha);
+#endif
+    int64_t r = 0, g = 0, b = 0, a = 0;
+    if constexpr (ITER) r = c.r.at(xl + i, py), g = c.g.at(xl + i, py), b = c.b.at(xl + i, py);
+    if constexpr (!CONSTA) a = c.a.at(xl, py);
+    for (; i < n; ++i) {
         uint32_t cr = kr, cg = kg, cb = kb, ca = alpha;
         uint64_t texel = 0x00FF00FF00FF00FFull;
         if constexpr (ITER) {
@@ -804,9 +1274,9 @@ bool setupPlanes(Ctx& c, const Snapped& p0, const Snapped& p1, const Snapped& p2
             c.t = ps.solveFixed(t0.tow * inv * k, t1.tow * inv * k, t2.tow * inv * k, kF);
         } else {
             c.perspective = true;
-            c.sw = ps.solve(t0.sow * k, t1.sow * k, t2.sow * k);
-            c.tw = ps.solve(t0.tow * k, t1.tow * k, t2.tow * k);
-            c.ow = ps.solve(v0.oow, v1.oow, v2.oow);
+            c.sw = PlaneF(ps.solve(t0.sow * k, t1.sow * k, t2.sow * k));
+            c.tw = PlaneF(ps.solve(t0.tow * k, t1.tow * k, t2.tow * k));
+            c.ow = PlaneF(ps.solve(v0.oow, v1.oow, v2.oow));
         }
     }
     c.alphaConstant = constantAlpha(c, c.alphaValue);
@@ -874,3 +1344,11 @@ void drawLine(const GrVertex& a, const GrVertex& b) {
 }
 
 } // namespace glideboard
+
+int glideBestSimdLevel() {
+    return glideboard::bestSimdLevel();
+}
+
+void glideUseSimdLevel(int level) {
+    glideboard::board().simdLimit = level;
+}

@@ -25,7 +25,7 @@ namespace {
 
 // Reviewed by eye against tests/golden/render/every_packet_kind.png. Regenerate both with
 // VUZ_UPDATE_GOLDEN=1 only after looking at the new picture.
-constexpr const char* kGoldenHash = "ffd32196e87c2dd4";
+constexpr const char* kGoldenHash = "b3806f16f78feb6a";
 
 constexpr int kSide = 32;
 constexpr int32_t kLod32 = 3, kSquare = 3;

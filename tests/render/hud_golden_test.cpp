@@ -22,23 +22,23 @@ struct GoldenCase {
 TEST(HudGolden, EachCounter) {
     const GoldenCase cases[] = {
         // Lives at rest reading 12.
-        {"hud_lives", [] { hudSetItem(HUD_LIVES, 12); }, 20, "60ccc546336c8422"},
+        {"hud_lives", [] { hudSetItem(HUD_LIVES, 12); }, 20, "a98f9abd2d5d478a"},
         // Two collect counts stacked; the second is counting up to 42, its ones digit upside down mid-flip.
         {"hud_collect",
          [] {
              hudSetItem(1, 5);
              hudSetItem(2, 42);
          },
-         12 + 3 * 25 + 4, "7418891ccda54355"},
+         12 + 3 * 25 + 4, "60f68c8260e24fe8"},
         // The bonus-timer pictures parked in their corners.
         {"hud_bonus",
          [] {
              hudSetItem(HUD_BTIMER_BIG, 4);
              hudSetItem(HUD_BTIMER_CLOCK, 4);
          },
-         4 + 40, "6504fa5e7de28fb1"},
+         4 + 40, "b67d790d8b66b9fd"},
         // Three hit points of four.
-        {"hud_hit_points", [] { hudSetItem(HUD_HIT_POINTS, 3); }, 12, "c580137ae95acb01"},
+        {"hud_hit_points", [] { hudSetItem(HUD_HIT_POINTS, 3); }, 12, "8d21f187b8d022d5"},
     };
     for (const GoldenCase& c : cases) {
         SCOPED_TRACE(c.name);

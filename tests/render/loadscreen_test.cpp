@@ -238,7 +238,7 @@ TEST_F(LoadScreen, HintScreenGolden) {
     hintSelection = 1;
     for (int f = 0; f < 5; ++f)
         drawLoadScreenFrame();
-    expectGoldenFrame("hint_screen", "8bad606836ccc29e");
+    expectGoldenFrame("hint_screen", "8ddd1810be753466");
 }
 
 } // namespace

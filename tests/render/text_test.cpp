@@ -275,7 +275,7 @@ TEST(TextGolden, ALineOfSmallTextWithABox) {
     textPrint("@FBHELLO, WORLD! 0123456789\nTHE QUICK BROWN FOX: (a+b)*c=42%%");
     flushSmallText();
     grBufferSwap(0);
-    expectGoldenFrame("text_small", "032c770ce894d9ff");
+    expectGoldenFrame("text_small", "8f95a2835f18f827");
 }
 
 TEST(TextGolden, BigTextFallsBackToSmallGlyphsAtBigPositions) {
@@ -285,7 +285,7 @@ TEST(TextGolden, BigTextFallsBackToSmallGlyphsAtBigPositions) {
     textPrintBigLines("#1LEVEL 1\nREADY", 40);
     flushBigText();
     grBufferSwap(0);
-    expectGoldenFrame("text_big", "fcb66e4dab31f480");
+    expectGoldenFrame("text_big", "fe7a88e6330cf6d8");
 }
 
 // --- Big letters ---

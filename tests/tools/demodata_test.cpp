@@ -29,7 +29,7 @@ namespace {
 
 // Reviewed by eye against tests/golden/demo/map7_frame60.png. Regenerate both with VUZ_UPDATE_GOLDEN=1
 // only after looking at the new picture.
-constexpr const char* kGoldenHash = "d32b5ddc7b4db07e";
+constexpr const char* kGoldenHash = "59923946b594bf84";
 constexpr uint32_t kShotFrame = 60;
 
 struct RunResult {

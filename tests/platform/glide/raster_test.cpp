@@ -2,6 +2,8 @@
 // dither, and the span loops against the reference walker.
 #include "tests/platform/glide/boardfixture.h"
 
+#include "platform/glide/simd.h"
+
 #include <cmath>
 #include <random>
 
@@ -200,6 +202,46 @@ TEST_F(Raster, BilinearMagnificationBlendsNeighbourTexelsAndWraps) {
     };
     for (const Probe& p : probes)
         EXPECT_NEAR(red8(backPixel(p.x, 8)), p.grey, 8.5) << p.x;
+}
+
+TEST_F(Raster, BilinearWeightsKeepEachChannelToItself) {
+    // A checkerboard of two colours, sampled three quarters of the way into each texel in s and t:
+    // weights 16, 48, 48 and 144 of 256, the case whose weights sum past 256 before the shared term
+    // is added back. Each pixel must show exactly the filtered colour, channel by channel, as a flat
+    // draw of that colour shows it (the same dither at the same place).
+    const uint16_t a = 10 << 11 | 31, b = 20 << 11; // red 82, blue 255; red 165, blue 0 (8-bit)
+    std::vector<uint16_t> texels(64);
+    for (int i = 0; i < 64; ++i)
+        texels[size_t(i)] = ((i & 7) + (i >> 3)) % 2 == 0 ? a : b;
+    useTexture(0, GR_LOD_8, GR_ASPECT_1x1, GR_TEXFMT_RGB_565, texels);
+    grChromakeyMode(GR_CHROMAKEY_DISABLE);
+    guColorCombineFunction(GR_COLORCOMBINE_DECAL_TEXTURE);
+    grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO, GR_BLEND_ZERO);
+    // 32 units of s a texel; pixel x's centre less half a texel lies at texel x + 0.75. Drawn by the
+    // reference walker and by the span loops on every vector path.
+    std::vector<std::vector<uint16_t>> drawn;
+    for (int path = -1; path <= glideBestSimdLevel(); ++path) {
+        glideUseReferencePipeline(path < 0);
+        glideUseSimdLevel(path);
+        rect(0, 0, 8, 8, 32 * 0.75f, 32 * 0.75f, 32 * 8.75f, 32 * 8.75f);
+        drawn.emplace_back(glideBackBuffer(), glideBackBuffer() + 512 * 384);
+    }
+    glideUseReferencePipeline(false);
+
+    const int f = 192, w11 = f * f / 256, w10 = f - w11, w01 = f - w11, w00 = 256 - 2 * f + w11;
+    auto filtered = [&](int c00, int c10, int c01, int c11) {
+        return (c00 * w00 + c10 * w10 + c01 * w01 + c11 * w11) / 256;
+    };
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            // Texel (x, y) and (x + 1, y + 1) have one colour, the other two the other.
+            bool even = (x + y) % 2 == 0;
+            int r0 = even ? 82 : 165, r1 = even ? 165 : 82, b0 = even ? 255 : 0, b1 = even ? 0 : 255;
+            flatOpaque(filtered(r0, r1, r1, r0), 0, filtered(b0, b1, b1, b0));
+            rect(float(x), float(y), float(x + 1), float(y + 1));
+            for (size_t path = 0; path < drawn.size(); ++path)
+                EXPECT_EQ(drawn[path][size_t(y * 512 + x)], backPixel(x, y)) << x << "," << y << " path " << path;
+        }
 }
 
 TEST_F(Raster, PointSamplingTakesTheTexelUnderTheCentre) {
@@ -500,6 +542,9 @@ const Mode kModes[] = {
     {"perspective blended keyed", 7, 1, 4, 1, 0, 1, 2, true, true, true, true, GR_TEXFMT_RGB_565},
     {"perspective point", 7, 1, 5, 1, 0, 1, 2, true, true, false, true, GR_TEXFMT_RGB_565},
     {"perspective alpha texture", 6, 1, 5, 3, 4, 1, 0, true, false, true, true, GR_TEXFMT_ARGB_4444},
+    {"perspective gouraud keyed", 6, 1, 5, 1, 0, 1, 2, true, true, true, true, GR_TEXFMT_RGB_565},
+    {"perspective constant tall", 7, 1, 5, 1, 0, 1, 2, true, false, true, true, GR_TEXFMT_RGB_565, GR_ASPECT_1x8},
+    {"perspective gouraud additive", 6, 1, 4, 1, 0, 0, 2, true, false, true, true, GR_TEXFMT_RGB_565},
     {"tall texture blended", 6, 1, 4, 1, 0, 0, 2, true, false, true, false, GR_TEXFMT_RGB_565, GR_ASPECT_1x8},
 };
 
@@ -529,23 +574,27 @@ TEST_P(SpanVersusReference, SamePixelsOnRandomTriangles) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int round = 0; round < 200; ++round) {
         float cx = pos(rng), cy = pos(rng) * 0.75f, sz = round % 10 == 0 ? 400.0f : size(rng);
+        // Some triangles far out in texture space, past 2^15 texels.
+        float far = round % 7 == 3 ? 100.0f : 1.0f;
         GrVertex v[3];
         for (GrVertex& x : v) {
             float oow = m.perspective ? 0.05f + unit(rng) : 1.0f;
             x = vtx(cx + sz * (unit(rng) - 0.5f), cy + sz * (unit(rng) - 0.5f), float(byte(rng)),
-                    float(byte(rng)), float(byte(rng)), float(byte(rng)), st(rng), st(rng), oow);
+                    float(byte(rng)), float(byte(rng)), float(byte(rng)), far * st(rng), far * st(rng), oow);
         }
         grConstantColorValue4(float(byte(rng)), float(byte(rng)), float(byte(rng)), float(byte(rng)));
-        std::vector<uint16_t> results[2];
-        for (int reference = 0; reference < 2; ++reference) {
-            grLfbWriteRegion(GR_BUFFER_BACKBUFFER, 0, 0, GR_LFB_SRC_FMT_565, 512, 384, 1024,
-                             background.data());
-            glideUseReferencePipeline(reference == 1);
+        // The reference walker, then the span loops on every vector path this CPU has.
+        auto draw = [&](bool reference, int simd) {
+            grLfbWriteRegion(GR_BUFFER_BACKBUFFER, 0, 0, GR_LFB_SRC_FMT_565, 512, 384, 1024, background.data());
+            glideUseReferencePipeline(reference);
+            glideUseSimdLevel(simd);
             grDrawTriangle(&v[0], &v[1], &v[2]);
-            results[reference].assign(glideBackBuffer(), glideBackBuffer() + 512 * 384);
-        }
+            return std::vector<uint16_t>(glideBackBuffer(), glideBackBuffer() + 512 * 384);
+        };
+        const std::vector<uint16_t> reference = draw(true, 0);
+        for (int simd = 0; simd <= glideBestSimdLevel(); ++simd)
+            ASSERT_EQ(draw(false, simd), reference) << m.name << " round " << round << " vector path " << simd;
         glideUseReferencePipeline(false);
-        ASSERT_EQ(results[0], results[1]) << m.name << " round " << round;
     }
 }
 

@@ -15,7 +15,7 @@ using namespace boardtest;
 
 namespace {
 
-constexpr const char* kTestCardHash = "5b1fd4ff67904f04";
+constexpr const char* kTestCardHash = "eeeb0b19bcdc93d6";
 
 uint32_t gNextAddress = 0;
 
