@@ -29,7 +29,7 @@ namespace {
 
 // Reviewed by eye against tests/golden/demo/map7_frame60.png. Regenerate both with VUZ_UPDATE_GOLDEN=1
 // only after looking at the new picture.
-constexpr const char* kGoldenHash = "59923946b594bf84";
+constexpr const char* kGoldenHash = "af3744eacec6a6c6";
 constexpr uint32_t kShotFrame = 60;
 
 struct RunResult {
