@@ -3,6 +3,7 @@
 
 #include "game/core/addr32.h"
 #include "platform/glide/board.h"
+#include "platform/glide/testhooks.h"
 #include "platform/sys/fnv1a.h"
 
 #include <algorithm>

@@ -11,6 +11,7 @@
 #include "game/core/startup.h"
 #include "game/core/window.h"
 #include "platform/glide/glide.h"
+#include "platform/glide/testhooks.h"
 #include "support/fakesys.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "game/core/texmem.h"
 #include "game/core/window.h"
 #include "platform/glide/glide.h"
+#include "platform/glide/testhooks.h"
 #include "platform/headless/headless.h"
 #include "platform/sys/registry.h"
 #include "support/casenames.h"

@@ -11,6 +11,7 @@
 #include "game/core/addr32.h"
 #include "game/3dfx/glidestate.h"
 #include "platform/glide/glide.h"
+#include "platform/glide/testhooks.h"
 
 namespace boardtest {
 
