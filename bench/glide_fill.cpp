@@ -2,7 +2,7 @@
 // of texture downloads.
 #include <benchmark/benchmark.h>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 #include "platform/glide/glide.h"
 
 #include <random>

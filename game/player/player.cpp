@@ -1,6 +1,6 @@
 #include "game/player/player.h"
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 #include "game/core/gamestate.h"
 #include "game/objects/object.h"
 #include "game/objects/script.h"

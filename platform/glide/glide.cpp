@@ -1,7 +1,7 @@
 // The call layer of the board: window, buffers, state, texture memory and the call trace.
 #include "platform/glide/glide.h"
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 #include "platform/glide/board.h"
 #include "platform/glide/testhooks.h"
 #include "platform/sys/fnv1a.h"
