@@ -16,6 +16,7 @@
 #include "platform/headless/headlesssound.h"
 #include "platform/sound/soundfile.h"
 #include "platform/sound/soundoutput.h"
+#include "platform/sys/registry.h"
 #include "platform/sys/window.h"
 #if VUZ_HAVE_SDL2
 #include "platform/sdl2/sdlaudio.h"
@@ -35,26 +36,44 @@ struct Options {
     const char* shotPath = nullptr;
     const char* wavPath = nullptr; // headless: the mixed sound of the run
     bool stereo = false;
+    bool fullscreen = false;
+    bool help = false;
+    bool version = false;
 };
 
-void usage() {
-    std::fprintf(stderr, "usage: vuz [--headless] [--frames N] [--data DIR] [--input FILE] [--log] [--hash] [--shot N FILE]\n"
-                         "  --headless    no window: virtual clock, scripted input (--input)\n"
-                         "  --frames N    quit after N game frames\n"
-                         "  --data DIR    the data directory (else the registry value InstallDir)\n"
-                         "  --input FILE  headless input script of key events and pad words per frame\n"
-                         "  --log         print the diagnostic log on standard output (also VUZ_LOG=1)\n"
-                         "  --hash        print a hash of the game state after every frame\n"
-                         "  --shot N FILE write the picture of frame N (from 0) as a PNG and print its hash\n"
-                         "  --wav FILE    run headless and write the mixed sound of the run as a WAV file\n"
-                         "  --stereo      mix in stereo so that pan is heard (the original mixes in mono)\n");
+void usage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: vuz [OPTION]...\n"
+                 "Runs the game on the data in the data directory.\n"
+                 "\n"
+                 "  --data DIR    the data directory (else InstallDir in the settings file)\n"
+                 "  --fullscreen  start in full screen (Alt+Enter switches in the game)\n"
+                 "  --headless    no window: virtual clock, scripted input (--input)\n"
+                 "  --frames N    quit after N game frames\n"
+                 "  --input FILE  headless input script of key events and pad words per frame\n"
+                 "  --log         print the diagnostic log on standard output (also VUZ_LOG=1)\n"
+                 "  --hash        print a hash of the game state after every frame\n"
+                 "  --shot N FILE write the picture of frame N (from 0) as a PNG and print its hash\n"
+                 "  --wav FILE    run headless and write the mixed sound of the run as a WAV file\n"
+                 "  --stereo      mix in stereo so that pan is heard (the original mixes in mono)\n"
+                 "  --help        print this help and exit\n"
+                 "  --version     print the version and exit\n"
+                 "\n"
+                 "Settings file: %s\n",
+                 sysRegistryPath());
 }
 
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (std::strcmp(a, "--headless") == 0) {
+        if (std::strcmp(a, "--help") == 0) {
+            o.help = true;
+        } else if (std::strcmp(a, "--version") == 0) {
+            o.version = true;
+        } else if (std::strcmp(a, "--fullscreen") == 0) {
+            o.fullscreen = true;
+        } else if (std::strcmp(a, "--headless") == 0) {
             o.headless = true;
         } else if (std::strcmp(a, "--log") == 0) {
             o.log = true;
@@ -118,8 +137,16 @@ void observeFrame(GameState* gs) {
 int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
-        usage();
+        usage(stderr);
         return 2;
+    }
+    if (o.help) {
+        usage(stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("vuz %s\n", VUZ_VERSION);
+        return 0;
     }
     if (o.data != nullptr && std::strlen(o.data) >= kDataDirectoryLength) {
         std::fprintf(stderr, "vuz: the data directory may have at most %d characters\n",
@@ -154,6 +181,7 @@ int main(int argc, char** argv) {
         auto sdl = SdlBackend::create();
         if (sdl) {
             sdl->setFrameLimit(o.frames);
+            sdl->setFullscreen(o.fullscreen);
             backend = std::move(sdl);
             sound = std::make_unique<SdlSoundOutput>();
         }

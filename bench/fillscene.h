@@ -2,7 +2,7 @@
 // random texels, the draw modes of the game's hot paths, and random triangles of a chosen area.
 #pragma once
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 #include "platform/glide/glide.h"
 
 #include <cmath>

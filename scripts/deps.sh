@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs when they are missing. A fresh machine has the compiler,
-# CMake, GoogleTest and Google Benchmark; the rest comes from here.
+# CMake, GoogleTest and Google Benchmark; the rest (SDL2, libpng, clang) comes from here.
 set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-for pkg in cmake g++ libgtest-dev libbenchmark-dev libsdl2-dev libsndfile1-dev clang libclang-rt-14-dev; do
+for pkg in cmake g++ libgtest-dev libbenchmark-dev libsdl2-dev libsndfile1-dev libpng-dev clang libclang-rt-14-dev; do
     have "$pkg" || need+=("$pkg")
 done
 # Xvfb lets the window smoke test run where no display is attached; it is optional.

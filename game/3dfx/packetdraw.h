@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 
 // Start of the run: chroma key on (as the start state leaves it), draw mode 0, caches empty.
 void packetTranslatorReset();

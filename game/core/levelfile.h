@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 
 // Reads a whole file into the arena; a file that cannot be opened ends with "Unable to load %s.".
 // The arena's lastSize holds the rounded-up size.

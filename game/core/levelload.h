@@ -6,7 +6,7 @@ struct VisibleLeafList;
 
 #include <cstdint>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 
 struct GameState;
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 
 struct ListNode {
     Addr32 prev; // previous node, or the head for the first node; 0 when unlinked

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 #include "game/core/gamestate.h"
 
 inline constexpr int kMovieCount = 12;

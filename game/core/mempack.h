@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 
 inline constexpr uint32_t kMemPackBlockSize = 0x500000;  // the whole block
 inline constexpr int32_t kMemPackInitialFree = 0x400000; // handed out; the rest is the overrun reserve

@@ -29,6 +29,14 @@ int regGetString(const char* name, char* buffer, uint32_t size) {
     return 1;
 }
 
+int regGetValueInfo(const char* name, uint32_t* type, uint32_t* size, uint32_t* line) {
+    if (!regOpenKey() || type == nullptr || size == nullptr || line == nullptr) return 0;
+    *size = 0;
+    if (sysRegQueryValue(gKey, name, *type, nullptr, *size) != ERROR_SUCCESS) return 0;
+    *line = sysRegValueLine(gKey, name);
+    return 1;
+}
+
 int regSetString(const char* name, const char* text, uint32_t byteCount) {
     if (!regOpenKey()) return 0;
     sysRegSetValue(gKey, name, REG_SZ, reinterpret_cast<const uint8_t*>(text), byteCount);

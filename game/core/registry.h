@@ -12,6 +12,9 @@ void regCloseKey();
 // A string value into buffer (size in bytes, terminator included); 1 on success, 0 when it is
 // missing, of another type or longer than the buffer.
 int regGetString(const char* name, char* buffer, uint32_t size);
+// What the key holds under a name, whatever its type: its type, its size in bytes (a string's with its
+// terminator) and the settings file's line that holds it. 0 when the value is missing.
+int regGetValueInfo(const char* name, uint32_t* type, uint32_t* size, uint32_t* line);
 // 1, or 0 when the key cannot be opened.
 int regSetString(const char* name, const char* text, uint32_t byteCount);
 // A 4-byte DWORD value; 1 on success.

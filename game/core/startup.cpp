@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <string>
 
 #include "game/3dfx/glidestate.h"
 #include "game/audio/audio.h"
@@ -16,6 +18,8 @@
 #include "game/render/text.h"
 #include "game/shell/shell.h"
 #include "platform/sys/crt.h"
+#include "platform/sys/files.h"
+#include "platform/sys/registry.h"
 #include "platform/sys/window.h"
 
 char dataDirectory[kDataDirectoryLength];
@@ -35,16 +39,85 @@ void fatalMessageBox(const char* text, const char* caption) {
     sysMessageBox(text, caption);
 }
 
+// Where the data directory came from.
+struct DataDirectoryOrigin {
+    enum Kind { CommandLine, Settings, Default } kind;
+    uint32_t line; // Settings: the settings file's line of InstallDir
+};
+
+// A path the settings file may give: not empty, no control characters.
+bool usablePath(const char* path) {
+    if (path[0] == 0) return false;
+    for (const char* p = path; *p != 0; ++p)
+        if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) return false;
+    return true;
+}
+
+// The command line's directory, else a usable InstallDir, else the default. An InstallDir that cannot
+// be used gives a warning naming the settings file, its line and why.
+DataDirectoryOrigin chooseDataDirectory(const char* dataDirectoryOverride) {
+    if (dataDirectoryOverride != nullptr) {
+        std::snprintf(dataDirectory, sizeof dataDirectory, "%s", dataDirectoryOverride);
+        return {DataDirectoryOrigin::CommandLine, 0};
+    }
+    uint32_t type = 0, size = 0, line = 0;
+    const bool present = regGetValueInfo("InstallDir", &type, &size, &line) != 0;
+    const char* problem = nullptr;
+    if (regGetString("InstallDir", dataDirectory, sizeof dataDirectory)) {
+        if (usablePath(dataDirectory)) return {DataDirectoryOrigin::Settings, line};
+        problem = dataDirectory[0] == 0 ? "is empty" : "holds control characters";
+    } else if (present) {
+        problem = type != REG_SZ ? "is not a string (sz:)" : "is longer than 255 characters";
+    }
+    if (problem != nullptr) {
+        const std::string text = std::string(sysRegistryPath()) + " line " + std::to_string(line) +
+                                 ": InstallDir " + problem + "; the default data directory is used";
+        sysRegWarning(text.c_str());
+    }
+    std::snprintf(dataDirectory, sizeof dataDirectory, "%s", kDefaultDataDirectory);
+    return {DataDirectoryOrigin::Default, 0};
+}
+
 } // namespace
+
+void checkDataDirectory(const char* dataDirectoryOverride) {
+    fatalSetHooks({fatalShutdownGlide, fatalDestroyWindow, fatalMessageBox});
+    const DataDirectoryOrigin origin = chooseDataDirectory(dataDirectoryOverride);
+    const std::string dir = dataDirectory;
+    std::error_code ec;
+    std::string problem;
+    if (!std::filesystem::is_directory(sysResolvePath(dir.c_str()), ec)) {
+        problem = "does not exist";
+    } else {
+        for (const char* name : kDataDirectoryStartFiles) {
+            if (std::filesystem::is_regular_file(sysResolvePath((dir + "\\" + name).c_str()), ec)) continue;
+            problem += problem.empty() ? "lacks " : " and ";
+            problem += name;
+        }
+    }
+    if (problem.empty()) return;
+    // Kept short: the fatal message holds at most 255 characters.
+    const std::string settings = sysRegistryPath();
+    std::string how;
+    switch (origin.kind) {
+    case DataDirectoryOrigin::CommandLine:
+        how = "It was given with --data; give another with --data DIR, or as InstallDir in " + settings + ".";
+        break;
+    case DataDirectoryOrigin::Settings:
+        how = "It is InstallDir in " + settings + " line " + std::to_string(origin.line) +
+              "; change it there, or give --data DIR.";
+        break;
+    case DataDirectoryOrigin::Default:
+        how = "It is the default, since " + settings +
+              " gives no usable InstallDir; set InstallDir there, or give --data DIR.";
+        break;
+    }
+    fatalError("No game data: \"%s\" %s.\n%s", dir.c_str(), problem.c_str(), how.c_str());
+}
 
 void startup(const char* dataDirectoryOverride) {
     fatalSetHooks({fatalShutdownGlide, fatalDestroyWindow, fatalMessageBox});
-
-    if (dataDirectoryOverride != nullptr) {
-        std::snprintf(dataDirectory, sizeof dataDirectory, "%s", dataDirectoryOverride);
-    } else if (!regGetString("InstallDir", dataDirectory, sizeof dataDirectory)) {
-        std::snprintf(dataDirectory, sizeof dataDirectory, "%s", kDefaultDataDirectory);
-    }
+    chooseDataDirectory(dataDirectoryOverride);
     std::snprintf(pathBuffer, sizeof pathBuffer, "%s\\vuz.dfx", dataDirectory);
     std::memcpy(heroModelPath, pathBuffer, sizeof heroModelPath);
 
@@ -87,6 +160,7 @@ void startup(const char* dataDirectoryOverride) {
 }
 
 int WinMain(const char* dataDirectoryOverride) {
+    checkDataDirectory(dataDirectoryOverride);
     startup(dataDirectoryOverride);
     while (mainLoopPass()) {
     }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 #include "game/core/gamestate.h"
 #include "platform/glide/glide.h"
 
@@ -18,8 +18,16 @@ extern char heroModelPath[kPathLength];
 extern GrState savedGlideState;
 
 // Start-up, the main loop and shut-down; returns 0. A data directory given by the caller (the
-// command line) takes the place of the registry value.
+// command line) takes the place of the registry value. The data directory is checked first.
 int WinMain(const char* dataDirectoryOverride);
+
+// The files the game reads from the data directory before its first level.
+inline constexpr const char* kDataDirectoryStartFiles[] = {"vuz.dfx", "font.3df"};
+
+// Ends through the fatal-error routine when the data directory (chosen as the start-up chooses it)
+// does not exist or lacks a file of kDataDirectoryStartFiles: the message names the directory as it was
+// given, what is missing, where the directory came from, and how to give another.
+void checkDataDirectory(const char* dataDirectoryOverride);
 
 // Start-up alone, up to the main loop (tests run the loop pass by pass after it).
 void startup(const char* dataDirectoryOverride);

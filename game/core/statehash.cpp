@@ -7,21 +7,11 @@
 #include "game/core/mempack.h"
 #include "game/events/signal.h"
 #include "game/objects/object.h"
+#include "platform/sys/fnv1a.h"
 
 namespace {
 
-// FNV-1a, 64 bits.
-struct Hasher {
-    uint64_t h = 0xCBF29CE484222325ull;
-
-    void bytes(const void* data, size_t n) {
-        const auto* p = static_cast<const uint8_t*>(data);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= p[i];
-            h *= 0x100000001B3ull;
-        }
-    }
-    template <class T> void value(const T& v) { bytes(&v, sizeof v); }
+struct Hasher : Fnv1a {
     void vec(const SVector& v) {
         value(v.x);
         value(v.y);

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 #include "game/render/geometry.h"
 #include "game/render/worldtree.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "game/audio/sound.h"
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 #include "game/core/list.h"
 #include "game/render/geometry.h"
 

@@ -6,7 +6,7 @@
 #include "game/audio/sound.h"
 #include "game/audio/voice.h"
 #include "game/camera/camerastate.h"
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 #include "game/core/gamestate.h"
 #include "game/core/levelfile.h"
 #include "game/core/maths.h"

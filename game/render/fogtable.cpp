@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 #include "game/core/fixed.h"
 #include "game/render/geometry.h"
 

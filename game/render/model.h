@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 #include "game/render/geometry.h"
 
 struct PrimBuffer;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 
 namespace prim {
 

@@ -1,8 +1,10 @@
 // The call layer of the board: window, buffers, state, texture memory and the call trace.
 #include "platform/glide/glide.h"
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 #include "platform/glide/board.h"
+#include "platform/glide/testhooks.h"
+#include "platform/sys/fnv1a.h"
 
 #include <algorithm>
 
@@ -105,11 +107,9 @@ int texelBytes(int format) {
 }
 
 uint64_t tableKey(const void* data, size_t size) {
-    uint64_t h = 1469598103934665603ull;
-    const auto* b = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i)
-        h = (h ^ b[i]) * 1099511628211ull;
-    return h;
+    Fnv1a h;
+    h.bytes(data, size);
+    return h.h;
 }
 
 } // namespace glideboard

@@ -333,22 +333,10 @@ int glideScreenHeight();
 // Called after every grBufferSwap, once the buffers are exchanged. Null removes it.
 void glideSetPresentHook(void (*hook)());
 
-// The call trace of the fake board: while enabled, every gr*/gu* call appends one line such as
-// "grAlphaBlendFunction(4,5,4,0)" (floats printed with %g, pointers as their contents' key fields).
-void glideTraceEnable(bool on);
-void glideTraceClear();
-const std::vector<std::string>& glideTrace();
-
 // Puts the whole board back to its power-on state: buffers black, texture memory zero, state
 // default, window closed, trace off and empty, hook removed.
 void glideReset();
 
-// Tests: make the next grSstQueryHardware or grSstWinOpen calls fail.
-void glideSimulateFailure(bool queryHardware, bool winOpen);
-
-// Tests: draw through the plain per-pixel reference pipeline instead of the span loops.
-void glideUseReferencePipeline(bool on);
-
-// Texture memory of texture unit 0, for tests.
+// The size of texture memory of texture unit 0. The tests' hooks into the board (call trace, simulated
+// failures, reference pipeline, texture memory) are in platform/glide/testhooks.h.
 inline constexpr FxU32 kGlideTextureMemoryBytes = 4u << 20;
-const uint8_t* glideTextureMemory();

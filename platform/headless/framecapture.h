@@ -1,12 +1,19 @@
-// Frame capture of the headless back-end: RGB565 frames to PNG files, and a stable hash of a frame.
+// Frame capture of the headless back-end: RGB565 frames to PNG files (written with libpng), and a
+// stable hash of a frame.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// An 8-bit RGB PNG of RGB565 pixels (width x height, row after row); each channel is widened by bit
-// replication. The image data is stored uncompressed.
+// 8-bit RGB of RGB565 pixels (width x height, row after row): each channel widened by bit replication.
+std::vector<uint8_t> rgbFromRgb565(const uint16_t* pixels, int width, int height);
+
+// An 8-bit RGB PNG of 8-bit RGB pixels, compressed; empty when the library fails.
+std::vector<uint8_t> pngFromRgb(const uint8_t* rgb, int width, int height);
+bool writePngRgb(const std::string& path, const uint8_t* rgb, int width, int height);
+
+// The same for RGB565 pixels, widened as rgbFromRgb565 does.
 std::vector<uint8_t> pngFromRgb565(const uint16_t* pixels, int width, int height);
 bool writePngRgb565(const std::string& path, const uint16_t* pixels, int width, int height);
 

@@ -6,6 +6,7 @@
 
 #include "platform/glide/glide.h"
 #include "platform/sys/keys.h"
+#include "platform/sys/registry.h"
 
 namespace {
 
@@ -16,6 +17,49 @@ void presentHook() {
 }
 
 constexpr int kInitialScale = 2;
+// The settings file's key and values of the window.
+constexpr const char* kWindowKey = "vuz\\window";
+constexpr const char* kWidthValue = "Width";
+constexpr const char* kHeightValue = "Height";
+constexpr int kMinimumSide = 64, kMaximumSide = 16384;
+
+bool readDword(SysRegKey key, const char* name, uint32_t& out) {
+    uint32_t type = 0;
+    uint8_t bytes[4];
+    uint32_t size = sizeof bytes;
+    if (sysRegQueryValue(key, name, type, bytes, size) != ERROR_SUCCESS || type != REG_DWORD || size != 4)
+        return false;
+    out = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    return true;
+}
+
+void writeDword(SysRegKey key, const char* name, uint32_t v) {
+    const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    sysRegSetValue(key, name, REG_DWORD, bytes, 4);
+}
+
+// The window size of the last run, or the picture at twice its size.
+void loadWindowSize(int& w, int& h) {
+    w = 512 * kInitialScale;
+    h = 384 * kInitialScale;
+    SysRegKey key = 0;
+    if (sysRegCreateKey(kWindowKey, key) != ERROR_SUCCESS) return;
+    uint32_t sw = 0, sh = 0;
+    if (readDword(key, kWidthValue, sw) && readDword(key, kHeightValue, sh) && sw >= kMinimumSide &&
+        sw <= kMaximumSide && sh >= kMinimumSide && sh <= kMaximumSide) {
+        w = int(sw);
+        h = int(sh);
+    }
+    sysRegCloseKey(key);
+}
+
+void saveWindowSize(int w, int h) {
+    SysRegKey key = 0;
+    if (sysRegCreateKey(kWindowKey, key) != ERROR_SUCCESS) return;
+    writeDword(key, kWidthValue, uint32_t(w));
+    writeDword(key, kHeightValue, uint32_t(h));
+    sysRegCloseKey(key);
+}
 
 // Game-controller buttons as the joystick buttons 1..10 of the game's mapping (1 tail whip, 2 jump,
 // 3 tongue, 4 look, 5 camera left, 6 camera right, 7 duck, 8 duck, 9 menu, 10 pause).
@@ -45,18 +89,47 @@ struct SdlBackend::Impl {
     int textureW = 0, textureH = 0;
     SDL_GameController* controllers[2] = {nullptr, nullptr};
     SDL_Joystick* joysticks[2] = {nullptr, nullptr};
+    SDL_JoystickID instances[2] = {-1, -1};
+    bool fullscreen = false;
+    int windowW = 0, windowH = 0; // the window's size while not in full screen
+    int savedW = 0, savedH = 0;   // the size the settings file holds
+    bool swallowReturnUp = false; // the Return of an Alt+Enter never reaches the game
+
+    // Opens the device at SDL's index into a free slot, unless it is open already.
+    void openJoystick(int index) {
+        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+        if (id < 0 || instances[0] == id || instances[1] == id) return;
+        for (int slot = 0; slot < 2; ++slot) {
+            if (controllers[slot] != nullptr || joysticks[slot] != nullptr) continue;
+            if (SDL_IsGameController(index)) {
+                controllers[slot] = SDL_GameControllerOpen(index);
+            } else {
+                joysticks[slot] = SDL_JoystickOpen(index);
+            }
+            if (controllers[slot] != nullptr || joysticks[slot] != nullptr) instances[slot] = id;
+            return;
+        }
+    }
+
+    void closeJoystick(SDL_JoystickID id) {
+        for (int slot = 0; slot < 2; ++slot) {
+            if (instances[slot] != id) continue;
+            if (controllers[slot] != nullptr) SDL_GameControllerClose(controllers[slot]);
+            if (joysticks[slot] != nullptr) SDL_JoystickClose(joysticks[slot]);
+            controllers[slot] = nullptr;
+            joysticks[slot] = nullptr;
+            instances[slot] = -1;
+        }
+    }
 
     void openJoysticks() {
-        int slot = 0;
-        for (int i = 0; i < SDL_NumJoysticks() && slot < 2; ++i) {
-            if (SDL_IsGameController(i)) {
-                controllers[slot] = SDL_GameControllerOpen(i);
-                if (controllers[slot] != nullptr) ++slot;
-            } else {
-                joysticks[slot] = SDL_JoystickOpen(i);
-                if (joysticks[slot] != nullptr) ++slot;
-            }
-        }
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            openJoystick(i);
+    }
+
+    void applyFullscreen() {
+        if (window != nullptr)
+            SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
 };
 
@@ -75,16 +148,23 @@ std::unique_ptr<SdlBackend> SdlBackend::create() {
 SdlBackend::~SdlBackend() {
     destroyWindow();
     for (int i = 0; i < 2; ++i) {
-        if (impl_->controllers[i] != nullptr) SDL_GameControllerClose(impl_->controllers[i]);
-        if (impl_->joysticks[i] != nullptr) SDL_JoystickClose(impl_->joysticks[i]);
+        if (impl_->instances[i] >= 0) impl_->closeJoystick(impl_->instances[i]);
     }
     SDL_Quit();
 }
 
+void SdlBackend::setFullscreen(bool on) {
+    impl_->fullscreen = on;
+    impl_->applyFullscreen();
+}
+
 bool SdlBackend::createWindow(const char* title) {
     Impl& m = *impl_;
-    m.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 512 * kInitialScale,
-                                384 * kInitialScale, SDL_WINDOW_RESIZABLE);
+    loadWindowSize(m.windowW, m.windowH);
+    m.savedW = m.windowW;
+    m.savedH = m.windowH;
+    m.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m.windowW, m.windowH,
+                                SDL_WINDOW_RESIZABLE | (m.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (m.window == nullptr) return false;
     m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED);
     if (m.renderer == nullptr) m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
@@ -108,6 +188,11 @@ void SdlBackend::destroyWindow() {
     if (gPresenting == this) {
         glideSetPresentHook(nullptr);
         gPresenting = nullptr;
+    }
+    if (m.window != nullptr && (m.windowW != m.savedW || m.windowH != m.savedH)) {
+        saveWindowSize(m.windowW, m.windowH);
+        m.savedW = m.windowW;
+        m.savedH = m.windowH;
     }
     if (m.texture != nullptr) SDL_DestroyTexture(m.texture);
     if (m.renderer != nullptr) SDL_DestroyRenderer(m.renderer);
@@ -153,8 +238,10 @@ void SdlBackend::bringWindowToTop() {
     SDL_RaiseWindow(impl_->window);
 }
 
+// A window that loses the focus stays where it is (the game still pauses); full screen gives way to the
+// desktop.
 void SdlBackend::minimiseWindow() {
-    if (impl_->window != nullptr) SDL_MinimizeWindow(impl_->window);
+    if (impl_->window != nullptr && impl_->fullscreen) SDL_MinimizeWindow(impl_->window);
 }
 
 void SdlBackend::showCursor(bool show) {
@@ -201,11 +288,33 @@ bool SdlBackend::peekMessage(SysMessage& out) {
                 out = {WM_KILLFOCUS, 0, 0};
                 return true;
             }
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !impl_->fullscreen &&
+                !(SDL_GetWindowFlags(impl_->window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) {
+                impl_->windowW = e.window.data1;
+                impl_->windowH = e.window.data2;
+            }
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 present();
             break;
+        case SDL_JOYDEVICEADDED:
+            impl_->openJoystick(e.jdevice.which);
+            break;
+        case SDL_JOYDEVICEREMOVED:
+            impl_->closeJoystick(e.jdevice.which);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
+                if (e.type == SDL_KEYDOWN && (e.key.keysym.mod & KMOD_ALT) != 0) {
+                    if (e.key.repeat == 0) setFullscreen(!impl_->fullscreen);
+                    impl_->swallowReturnUp = true;
+                    break;
+                }
+                if (e.type == SDL_KEYUP && impl_->swallowReturnUp) {
+                    impl_->swallowReturnUp = false;
+                    break;
+                }
+            }
             const uint8_t vk = sysVirtualKeyFromSdl(e.key.keysym.sym, e.key.keysym.scancode);
             if (vk == 0) break;
             out = {e.type == SDL_KEYDOWN ? uint32_t(WM_KEYDOWN) : uint32_t(WM_KEYUP), vk, 0};

@@ -1,5 +1,8 @@
 // The SDL2 back-end: a real resizable window showing the board's front buffer after each buffer
-// swap (scaled, aspect kept), the keyboard as Windows key messages, and two joysticks.
+// swap (scaled, aspect kept), the keyboard as Windows key messages, and two joysticks (opened when they
+// are plugged in, also after start-up; an unplugged one reads as unplugged). Alt+Enter switches between
+// the window and full screen; the window's size is kept in the settings file for the next run. Only in
+// full screen does the window minimise when it loses the focus.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +18,8 @@ class SdlBackend : public SysBackend {
 
     // Posts a close when frame `frames` - 1 reads its input. Negative: never.
     void setFrameLimit(int64_t frames) { frameLimit_ = frames; }
+    // Full screen (on the desktop's mode) instead of a window; before createWindow or at any time.
+    void setFullscreen(bool on);
 
     bool createWindow(const char* title) override;
     void destroyWindow() override;

@@ -4,23 +4,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <set>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 struct Value {
     std::string name;
-    uint32_t type;
+    uint32_t type = 0;
     std::vector<uint8_t> bytes; // strings without their terminating zero
 };
 
-struct Key {
-    std::string path;
-    std::vector<Value> values;
+// One line of the file, as read; a value line also holds its value and the index of its key's line.
+struct Line {
+    enum Kind { Key, Entry, Other } kind = Other;
+    std::string text;
+    std::string keyPath; // Key
+    Value value;         // Entry
+    size_t keyLine = 0;  // Entry: the index of its key's line
 };
 
 struct OpenKey {
@@ -30,6 +37,8 @@ struct OpenKey {
 
 std::vector<OpenKey> gOpenKeys;
 std::string gFilePath;
+SysWarningSink gWarningSink = nullptr;
+std::set<std::string> gWarned;
 
 bool sameName(const std::string& a, const char* b) {
     return strcasecmp(a.c_str(), b) == 0;
@@ -42,6 +51,16 @@ std::string configDirectory() {
     return std::string(home != nullptr ? home : ".") + "/.config/vuz";
 }
 
+// A warning about a line is given once; one about a failed write every time.
+void warn(const std::string& text, bool once = true) {
+    if (once && !gWarned.insert(text).second) return;
+    if (gWarningSink != nullptr) {
+        gWarningSink(text.c_str());
+    } else {
+        std::fprintf(stderr, "vuz: %s\n", text.c_str());
+    }
+}
+
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -49,9 +68,13 @@ int hexDigit(char c) {
     return -1;
 }
 
-bool parseValue(const std::string& line, Value& v) {
+// Reads "name=type:data"; on failure `why` says what is wrong.
+bool parseValue(const std::string& line, Value& v, const char*& why) {
     const size_t eq = line.find('=');
-    if (eq == std::string::npos || eq == 0) return false;
+    if (eq == std::string::npos || eq == 0) {
+        why = "not a value (name=type:data)";
+        return false;
+    }
     v.name = line.substr(0, eq);
     const std::string rest = line.substr(eq + 1);
     if (rest.rfind("sz:", 0) == 0) {
@@ -63,7 +86,10 @@ bool parseValue(const std::string& line, Value& v) {
         char* end = nullptr;
         errno = 0;
         const unsigned long long n = std::strtoull(rest.c_str() + 6, &end, 0);
-        if (errno != 0 || end == rest.c_str() + 6 || *end != 0 || n > 0xFFFFFFFFull) return false;
+        if (errno != 0 || end == rest.c_str() + 6 || *end != 0 || n > 0xFFFFFFFFull || rest[6] == '-') {
+            why = "the dword is not a number from 0 to 0xFFFFFFFF";
+            return false;
+        }
         v.type = REG_DWORD;
         v.bytes = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
         return true;
@@ -78,65 +104,121 @@ bool parseValue(const std::string& line, Value& v) {
                 ++i;
                 continue;
             }
-            if (i + 1 >= rest.size() || hexDigit(rest[i]) < 0 || hexDigit(rest[i + 1]) < 0) return false;
+            if (i + 1 >= rest.size() || hexDigit(rest[i]) < 0 || hexDigit(rest[i + 1]) < 0) {
+                why = "the bytes are not two-digit hexadecimal numbers";
+                return false;
+            }
             v.bytes.push_back(uint8_t(hexDigit(rest[i]) * 16 + hexDigit(rest[i + 1])));
             i += 2;
         }
         return true;
     }
+    why = "the type is none of sz:, dword: and hex(N):";
     return false;
 }
 
-std::vector<Key> loadFile() {
-    std::vector<Key> keys;
-    std::ifstream in(sysRegistryPath());
-    std::string line;
-    Key* current = nullptr;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            keys.push_back({line.substr(1, line.size() - 2), {}});
-            current = &keys.back();
-            continue;
-        }
-        Value v;
-        if (current != nullptr && parseValue(line, v)) current->values.push_back(std::move(v));
-    }
-    return keys;
+bool ignorable(const std::string& line) {
+    const size_t first = line.find_first_not_of(" \t");
+    return first == std::string::npos || line[first] == ';' || line[first] == '#';
 }
 
-bool saveFile(const std::vector<Key>& keys) {
+std::vector<Line> loadFile() {
+    std::vector<Line> lines;
+    std::ifstream in(sysRegistryPath(), std::ios::binary);
+    std::string text;
+    bool inKey = false;
+    size_t keyLine = 0;
+    while (std::getline(in, text)) {
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        Line line;
+        line.text = text;
+        const char* why = nullptr;
+        if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
+            line.kind = Line::Key;
+            line.keyPath = text.substr(1, text.size() - 2);
+            inKey = true;
+            keyLine = lines.size();
+        } else if (ignorable(text)) {
+            line.kind = Line::Other;
+        } else if (!inKey) {
+            why = "a value before any [key] line";
+        } else if (parseValue(text, line.value, why)) {
+            line.kind = Line::Entry;
+            line.keyLine = keyLine;
+        }
+        if (why != nullptr)
+            warn(std::string(gFilePath) + " line " + std::to_string(lines.size() + 1) + ": " + why +
+                 "; the line is kept but not used");
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string valueText(const Value& v) {
+    std::string out = v.name + '=';
+    if (v.type == REG_SZ) {
+        out += "sz:" + std::string(v.bytes.begin(), v.bytes.end());
+    } else if (v.type == REG_DWORD && v.bytes.size() == 4) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%08X",
+                      unsigned(v.bytes[0] | v.bytes[1] << 8 | v.bytes[2] << 16 | uint32_t(v.bytes[3]) << 24));
+        out += std::string("dword:") + text;
+    } else {
+        out += "hex(" + std::to_string(v.type) + "):";
+        for (size_t i = 0; i < v.bytes.size(); ++i) {
+            char text[4];
+            std::snprintf(text, sizeof text, i == 0 ? "%02x" : " %02x", v.bytes[i]);
+            out += text;
+        }
+    }
+    return out;
+}
+
+bool writeAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Writes the lines to a temporary file beside the settings file and renames it over the old one.
+bool saveFile(const std::vector<Line>& lines) {
     const std::string dir = configDirectory();
     // Creates the config directory and its parent when needed.
     const size_t slash = dir.rfind('/');
     if (slash != std::string::npos && slash > 0) ::mkdir(dir.substr(0, slash).c_str(), 0755);
     ::mkdir(dir.c_str(), 0755);
-    std::ofstream out(sysRegistryPath(), std::ios::trunc);
-    if (!out) return false;
-    for (const Key& k : keys) {
-        out << '[' << k.path << "]\n";
-        for (const Value& v : k.values) {
-            out << v.name << '=';
-            if (v.type == REG_SZ) {
-                out << "sz:" << std::string(v.bytes.begin(), v.bytes.end());
-            } else if (v.type == REG_DWORD && v.bytes.size() == 4) {
-                char text[16];
-                std::snprintf(
-                    text, sizeof text, "0x%08X",
-                    unsigned(v.bytes[0] | v.bytes[1] << 8 | v.bytes[2] << 16 | uint32_t(v.bytes[3]) << 24));
-                out << "dword:" << text;
-            } else {
-                out << "hex(" << v.type << "):";
-                for (size_t i = 0; i < v.bytes.size(); ++i) {
-                    char text[4];
-                    std::snprintf(text, sizeof text, i == 0 ? "%02x" : " %02x", v.bytes[i]);
-                    out << text;
-                }
-            }
-            out << '\n';
+    const std::string path = sysRegistryPath();
+    std::string data;
+    for (const Line& l : lines)
+        data += l.text + '\n';
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    bool ok = fd >= 0;
+    int error = errno;
+    if (ok) {
+        ok = writeAll(fd, data) && ::fsync(fd) == 0;
+        if (!ok) error = errno;
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            error = errno;
         }
+        if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+            ok = false;
+            error = errno;
+        }
+        if (!ok) ::unlink(temp.c_str());
     }
-    return bool(out);
+    if (!ok) {
+        warn("cannot write the settings file " + path + ": " + std::strerror(error) +
+                 "; it is left as it was",
+             false);
+    }
+    return ok;
 }
 
 const OpenKey* findOpen(SysRegKey key) {
@@ -144,11 +226,35 @@ const OpenKey* findOpen(SysRegKey key) {
     return &gOpenKeys[key - 1];
 }
 
+// The index of the first line holding the value in the open key, or lines.size().
+size_t findValue(const std::vector<Line>& lines, const OpenKey& open, const char* name) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        if (l.kind == Line::Entry && sameName(lines[l.keyLine].keyPath, open.path.c_str()) &&
+            sameName(l.value.name, name))
+            return i;
+    }
+    return lines.size();
+}
+
 } // namespace
 
 const char* sysRegistryPath() {
     gFilePath = configDirectory() + "/registry.txt";
     return gFilePath.c_str();
+}
+
+void sysRegSetWarningSink(SysWarningSink sink) {
+    gWarningSink = sink;
+}
+
+void sysRegWarning(const char* text) {
+    warn(text);
+}
+
+void sysRegistryReset() {
+    gOpenKeys.clear();
+    gWarned.clear();
 }
 
 int32_t sysRegCreateKey(const char* keyPath, SysRegKey& out) {
@@ -176,25 +282,30 @@ int32_t sysRegCloseKey(SysRegKey key) {
 int32_t sysRegQueryValue(SysRegKey key, const char* name, uint32_t& type, uint8_t* data, uint32_t& size) {
     const OpenKey* open = findOpen(key);
     if (open == nullptr || name == nullptr) return ERROR_INVALID_PARAMETER;
-    for (const Key& k : loadFile()) {
-        if (!sameName(k.path, open->path.c_str())) continue;
-        for (const Value& v : k.values) {
-            if (!sameName(v.name, name)) continue;
-            const uint32_t needed = uint32_t(v.bytes.size()) + (v.type == REG_SZ ? 1u : 0u);
-            type = v.type;
-            if (data != nullptr && size < needed) {
-                size = needed;
-                return ERROR_MORE_DATA;
-            }
-            if (data != nullptr) {
-                if (!v.bytes.empty()) std::memcpy(data, v.bytes.data(), v.bytes.size());
-                if (v.type == REG_SZ) data[v.bytes.size()] = 0;
-            }
-            size = needed;
-            return ERROR_SUCCESS;
-        }
+    const std::vector<Line> lines = loadFile();
+    const size_t at = findValue(lines, *open, name);
+    if (at == lines.size()) return ERROR_FILE_NOT_FOUND;
+    const Value& v = lines[at].value;
+    const uint32_t needed = uint32_t(v.bytes.size()) + (v.type == REG_SZ ? 1u : 0u);
+    type = v.type;
+    if (data != nullptr && size < needed) {
+        size = needed;
+        return ERROR_MORE_DATA;
     }
-    return ERROR_FILE_NOT_FOUND;
+    if (data != nullptr) {
+        if (!v.bytes.empty()) std::memcpy(data, v.bytes.data(), v.bytes.size());
+        if (v.type == REG_SZ) data[v.bytes.size()] = 0;
+    }
+    size = needed;
+    return ERROR_SUCCESS;
+}
+
+uint32_t sysRegValueLine(SysRegKey key, const char* name) {
+    const OpenKey* open = findOpen(key);
+    if (open == nullptr || name == nullptr) return 0;
+    const std::vector<Line> lines = loadFile();
+    const size_t at = findValue(lines, *open, name);
+    return at == lines.size() ? 0 : uint32_t(at + 1);
 }
 
 int32_t sysRegSetValue(SysRegKey key, const char* name, uint32_t type, const uint8_t* data, uint32_t size) {
@@ -202,7 +313,10 @@ int32_t sysRegSetValue(SysRegKey key, const char* name, uint32_t type, const uin
     if (open == nullptr || name == nullptr || name[0] == 0 || std::strchr(name, '=') != nullptr ||
         std::strchr(name, '\n') != nullptr || (data == nullptr && size != 0))
         return ERROR_INVALID_PARAMETER;
-    Value v{name, type, {}};
+    Line line;
+    line.kind = Line::Entry;
+    line.value = {name, type, {}};
+    Value& v = line.value;
     if (type == REG_SZ) {
         uint32_t n = 0;
         while (n < size && data[n] != 0)
@@ -214,22 +328,33 @@ int32_t sysRegSetValue(SysRegKey key, const char* name, uint32_t type, const uin
     } else if (size != 0) {
         v.bytes.assign(data, data + size);
     }
-    std::vector<Key> keys = loadFile();
-    Key* target = nullptr;
-    for (Key& k : keys) {
-        if (sameName(k.path, open->path.c_str())) target = &k;
+    line.text = valueText(v);
+    std::vector<Line> lines = loadFile();
+    const size_t at = findValue(lines, *open, name);
+    if (at < lines.size()) {
+        line.keyLine = lines[at].keyLine;
+        lines[at] = std::move(line);
+        return saveFile(lines) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
     }
-    if (target == nullptr) {
-        keys.push_back({open->path, {}});
-        target = &keys.back();
+    // A new value goes after the last line that is not blank of its key (the first of that key's
+    // lines, should the file name it twice); a new key goes at the end.
+    size_t insert = lines.size();
+    bool keyFound = false;
+    for (size_t i = 0; i < lines.size() && !keyFound; ++i) {
+        if (lines[i].kind != Line::Key || !sameName(lines[i].keyPath, open->path.c_str())) continue;
+        keyFound = true;
+        insert = i + 1;
+        for (size_t j = i + 1; j < lines.size() && lines[j].kind != Line::Key; ++j)
+            if (lines[j].text.find_first_not_of(" \t") != std::string::npos) insert = j + 1;
     }
-    bool replaced = false;
-    for (Value& old : target->values) {
-        if (sameName(old.name, name)) {
-            old = v;
-            replaced = true;
-        }
+    if (!keyFound) {
+        Line keyLine;
+        keyLine.kind = Line::Key;
+        keyLine.keyPath = open->path;
+        keyLine.text = '[' + open->path + ']';
+        lines.push_back(std::move(keyLine));
+        insert = lines.size();
     }
-    if (!replaced) target->values.push_back(std::move(v));
-    return saveFile(keys) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    lines.insert(lines.begin() + long(insert), std::move(line));
+    return saveFile(lines) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }

@@ -3,7 +3,10 @@
 //
 // File layout: a line "[key path]" starts a key; each value is a line "name=type:data" where type is
 // "sz" (data: the text to the end of the line), "dword" (data: a number, decimal or 0x hex) or
-// "hex(T)" (data: bytes as two-digit hex, T the numeric value type). Other lines are ignored.
+// "hex(T)" (data: bytes as two-digit hex, T the numeric value type). Blank lines and comments (starting
+// with ';' or '#') are kept as they are. A line that cannot be read is kept too, unused, and gives a
+// one-line warning naming the file, the line and why. The file is written atomically: a temporary file
+// in the same folder, renamed over the old one, so a failed write never loses what was there.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +36,22 @@ int32_t sysRegCloseKey(SysRegKey key);
 // is copied then). data may be null to ask only for type and size.
 int32_t sysRegQueryValue(SysRegKey key, const char* name, uint32_t& type, uint8_t* data, uint32_t& size);
 
-// Writes a value and saves the file. A string is stored up to its first zero byte (or all size
+// The line (from 1) of the file that holds a value, 0 when none does.
+uint32_t sysRegValueLine(SysRegKey key, const char* name);
+
+// Writes a value and saves the file, changing only that value's line (a new value goes at the end of
+// its key, a new key at the end of the file). ERROR_ACCESS_DENIED, with a warning, when the file cannot
+// be written. A string is stored up to its first zero byte (or all size
 // bytes); a string holding a line break is refused.
 int32_t sysRegSetValue(SysRegKey key, const char* name, uint32_t type, const uint8_t* data, uint32_t size);
+
+// Where warnings about the settings file go (one line each, without a line break); null: standard
+// error, prefixed with "vuz: ". A line's warning is given once per process.
+using SysWarningSink = void (*)(const char* text);
+void sysRegSetWarningSink(SysWarningSink sink);
+
+// Gives a warning about a value of the file (once per process for the same text).
+void sysRegWarning(const char* text);
+
+// Closes every key and forgets the warnings given (tests).
+void sysRegistryReset();

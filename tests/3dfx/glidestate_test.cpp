@@ -9,6 +9,7 @@
 #include "game/core/texmem.h"
 #include "game/render/primpacket.h"
 #include "platform/glide/glide.h"
+#include "platform/glide/testhooks.h"
 #include "support/fatal_trap.h"
 
 namespace {

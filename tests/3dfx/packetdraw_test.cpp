@@ -7,6 +7,7 @@
 #include "game/core/levelfile.h"
 #include "game/render/primpacket.h"
 #include "platform/glide/glide.h"
+#include "platform/glide/testhooks.h"
 #include "support/packetbytes.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "game/render/text.h"
 #include "platform/sys/keys.h"
 #include "support/fakesys.h"
+#include "support/casenames.h"
 
 namespace {
 
@@ -120,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         FixedKeyCase{VK_RETURN, PAD_JUMP, PAD_JUMP}, FixedKeyCase{VK_END, PAD_TONGUE, PAD_TONGUE},
         // Tab and Backspace reach only the raw pad.
         FixedKeyCase{VK_TAB, 0, PAD_DOWN | PAD_RIGHT}, FixedKeyCase{VK_BACK, 0, PAD_UP | PAD_LEFT},
-        FixedKeyCase{VK_NUMLOCK, 0, 0}, FixedKeyCase{'Q', 0, 0}));
+        FixedKeyCase{VK_NUMLOCK, 0, 0}, FixedKeyCase{'Q', 0, 0}),
+    [](const auto& info) { return virtualKeyName(info.param.vk); });
 
 struct BindingCase {
     uint32_t vk;
@@ -144,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BindingCase{VK_SPACE, PAD_LOOK}, BindingCase{'H', PAD_DUCK2}, BindingCase{'M', PAD_DUCK2},
                       BindingCase{'W', PAD_UP}, BindingCase{'A', PAD_LEFT}, BindingCase{'S', PAD_DOWN},
                       BindingCase{'D', PAD_RIGHT}, BindingCase{VK_OEM_PERIOD, PAD_CAMERA_RT},
-                      BindingCase{VK_OEM_COMMA, PAD_CAMERA_LT}));
+                      BindingCase{VK_OEM_COMMA, PAD_CAMERA_LT}),
+    [](const auto& info) { return virtualKeyName(info.param.vk); });
 
 struct KeypadCase {
     int digit;
@@ -169,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Keypad,
                                            KeypadCase{3, PAD_RIGHT | PAD_DOWN}, KeypadCase{4, PAD_LEFT},
                                            KeypadCase{5, 0}, KeypadCase{6, PAD_RIGHT},
                                            KeypadCase{7, PAD_LEFT | PAD_UP}, KeypadCase{8, PAD_UP},
-                                           KeypadCase{9, PAD_RIGHT | PAD_UP}));
+                                           KeypadCase{9, PAD_RIGHT | PAD_UP}),
+                         [](const auto& info) { return "Digit" + std::to_string(info.param.digit); });
 
 TEST_F(Input, NumLockReleaseLetsGoOfKeypadArrows) {
     down(VK_NUMPAD0 + 9);
@@ -218,7 +222,10 @@ INSTANTIATE_TEST_SUITE_P(Table, JoystickAxes,
                                            JoystickCase{16383, 32767, PAD_LEFT, -128, 0},
                                            JoystickCase{32767, 49151, PAD_DOWN, 0, 127},
                                            JoystickCase{32767, 0, PAD_UP, 0, -128},
-                                           JoystickCase{65535, 65535, PAD_RIGHT | PAD_DOWN, 127, 127}));
+                                           JoystickCase{65535, 65535, PAD_RIGHT | PAD_DOWN, 127, 127}),
+                         [](const auto& info) {
+                             return "X" + std::to_string(info.param.x) + "Y" + std::to_string(info.param.y);
+                         });
 
 TEST_F(Input, JoystickButtonsActAsTheActionsTheyAreBoundTo) {
     plugJoystick();

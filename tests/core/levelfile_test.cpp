@@ -15,6 +15,7 @@
 #include "tools/lib/imagewriter.h"
 #include "tools/lib/texturewriter.h"
 #include "platform/glide/glide.h"
+#include "platform/glide/testhooks.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "game/core/startup.h"
 #include "game/core/window.h"
 #include "platform/glide/glide.h"
+#include "platform/glide/testhooks.h"
 #include "support/fakesys.h"
 
 namespace {
@@ -265,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Ending,
                                            EndingCase{25, "clak3 1 0"},
                                            // Another request keeps the index of the last movie
                                            // played: the logo that ended the boot chain.
-                                           EndingCase{30, "logo 0 4000"}));
+                                           EndingCase{30, "logo 0 4000"}),
+                         [](const auto& info) { return "Request" + std::to_string(info.param.request); });
 
 TEST_F(MainLoop, QuitRequestEndsTheLoopAfterThePassInWhichItArrives) {
     runUntil(LOOP_PLAY);

@@ -7,15 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "game/3dfx/glidestate.h"
 #include "game/core/gamestate.h"
 #include "game/core/input.h"
 #include "game/core/mainloop.h"
+#include "game/core/registry.h"
 #include "game/core/startup.h"
-#include "game/3dfx/glidestate.h"
 #include "game/core/texmem.h"
 #include "game/core/window.h"
 #include "platform/glide/glide.h"
+#include "platform/glide/testhooks.h"
 #include "platform/headless/headless.h"
+#include "platform/sys/registry.h"
+#include "support/casenames.h"
 #include "support/fakesys.h"
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/herowriter.h"
@@ -177,10 +181,12 @@ TEST_F(StartupDeathTest, FatalErrorWithoutFormatExitsWith0AndShowsNoBox) {
     EXPECT_EXIT(fatalError(nullptr), ::testing::ExitedWithCode(0), "^$");
 }
 
-TEST_F(StartupDeathTest, HeadlessRunWithoutDataEndsNamingTheFont) {
+TEST_F(StartupDeathTest, HeadlessRunWithoutDataEndsSayingWhatIsMissingAndHowToGiveTheDirectory) {
     const std::string dir = "/nonexistent/vuz data";
     EXPECT_EXIT(WinMain(dir.c_str()), ::testing::ExitedWithCode(1),
-                "^Vuz: Enter the Mirlo: Cannot load font\n" + dir + "\\\\font\\.3df\n$");
+                "^Vuz: Enter the Mirlo: No game data: \"" + dir +
+                    "\" does not exist\\.\nIt was given with --data; give another with --data DIR, or as "
+                    "InstallDir in .*/vuz/registry\\.txt\\.\n$");
 }
 
 TEST_F(StartupDeathTest, HeadlessRunReachesTheLevelLoadAndEndsNamingTheFirstMissingLevelFile) {
@@ -208,8 +214,12 @@ TEST_F(Startup, CloseEndsTheRunAfterThePassThenShutsTheBoardDown) {
     services.loadFont = [] {};
     loopSetServices(services);
     backend.queue.push_back({WM_CLOSE, 0, 0});
+    // The start files need only be there for the data directory's check.
+    TempDir data("vuz_startup_close");
+    for (const char* name : kDataDirectoryStartFiles)
+        std::ofstream(data.path() / name) << "x";
     glideTraceEnable(true);
-    EXPECT_EQ(WinMain("/d"), 0);
+    EXPECT_EQ(WinMain(data.str().c_str()), 0);
     loopSetServices(loopDefaultServices());
     EXPECT_EQ(gLoopState.previousState, LOOP_BOOT); // the boot pass ran
     EXPECT_EQ(gLoopState.state, LOOP_LEAVE_3D);
@@ -226,5 +236,98 @@ TEST_F(Startup, AssertionReportEndsWithTheSourceNameAndLine) {
         EXPECT_STREQ(e.what(), "Failed Assertion: mempack.c, line 42");
     }
 }
+
+// The data directory's check, before anything is loaded: the message names the directory as it was
+// given (never with the game's backslashes added), what is missing, where the directory came from and
+// how to give another.
+class DataCheck : public Startup {
+  protected:
+    void SetUp() override {
+        Startup::SetUp();
+        regCloseKey();
+        sysRegistryReset();
+        warnings.clear();
+        sysRegSetWarningSink([](const char* text) { warnings.emplace_back(text); });
+    }
+    void TearDown() override {
+        sysRegSetWarningSink(nullptr);
+        regCloseKey();
+        sysRegistryReset();
+        Startup::TearDown();
+    }
+    // The fatal message of the check, or "" when it passes.
+    std::string check(const char* commandLine) {
+        try {
+            checkDataDirectory(commandLine);
+        } catch (const FatalExit& e) {
+            EXPECT_EQ(e.exitCode, 1);
+            return e.what();
+        }
+        return "";
+    }
+    void touch(const std::string& name) { std::ofstream(data.path() / name) << "x"; }
+    std::string settings() const { return (config.path() / "vuz" / "registry.txt").string(); }
+
+    TempDir data{"vuz_datacheck"};
+    static inline std::vector<std::string> warnings;
+};
+
+TEST_F(DataCheck, ADirectoryWithTheStartFilesPassesWhateverTheirCase) {
+    touch("VUZ.DFX");
+    touch("Font.3df");
+    EXPECT_EQ(check(data.str().c_str()), "");
+    EXPECT_EQ(backend.windowsCreated, 0);
+}
+
+TEST_F(DataCheck, AnEmptyDirectoryGivenOnTheCommandLineNamesBothFilesAsTyped) {
+    const std::string typed = data.str() + "/";
+    EXPECT_EQ(check(typed.c_str()),
+              "No game data: \"" + typed +
+                  "\" lacks vuz.dfx and font.3df.\nIt was given with --data; give another "
+                  "with --data DIR, or as InstallDir in " +
+                  settings() + ".");
+}
+
+TEST_F(DataCheck, ADirectoryFromTheSettingsFileNamesItsLine) {
+    touch("vuz.dfx");
+    writeRegistry("; mine\nInstallDir=sz:" + data.str() + "\n");
+    EXPECT_EQ(check(nullptr), "No game data: \"" + data.str() + "\" lacks font.3df.\nIt is InstallDir in " +
+                                  settings() + " line 3; change it there, or give --data DIR.");
+}
+
+TEST_F(DataCheck, TheDefaultSaysTheSettingsFileGaveNone) {
+    EXPECT_EQ(check(nullptr),
+              "No game data: \"\\Program Files\\Brimvale\\Vuz23dfx_demo\" does not exist.\nIt is "
+              "the default, since " +
+                  settings() + " gives no usable InstallDir; set InstallDir there, or give --data DIR.");
+    EXPECT_TRUE(warnings.empty());
+}
+
+struct BadInstallDirCase {
+    const char* name;
+    std::string line;
+    const char* why;
+};
+
+class BadInstallDir : public DataCheck, public ::testing::WithParamInterface<BadInstallDirCase> {};
+
+TEST_P(BadInstallDir, WarnsNamingTheFileAndLineAndTheDefaultIsUsed) {
+    writeRegistry(GetParam().line + "\n");
+    startup(nullptr);
+    EXPECT_STREQ(dataDirectory, kDefaultDataDirectory);
+    EXPECT_EQ(warnings, std::vector<std::string>{settings() + " line 2: InstallDir " + GetParam().why +
+                                                 "; the default data directory is used"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadInstallDir,
+    ::testing::Values(BadInstallDirCase{"Dword", "InstallDir=dword:7", "is not a string (sz:)"},
+                      BadInstallDirCase{"Bytes", "InstallDir=hex(3):2f 74", "is not a string (sz:)"},
+                      BadInstallDirCase{"LongerThan255", "InstallDir=sz:/" + std::string(255, 'd'),
+                                        "is longer than 255 characters"},
+                      BadInstallDirCase{"Empty", "InstallDir=sz:", "is empty"},
+                      BadInstallDirCase{"ControlCharacters", "InstallDir=sz:/srv/\x01\x02",
+                                        "holds control characters"}),
+    CaseName());
 
 } // namespace

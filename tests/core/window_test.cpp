@@ -7,6 +7,7 @@
 #include "game/core/input.h"
 #include "game/core/window.h"
 #include "platform/glide/glide.h"
+#include "platform/glide/testhooks.h"
 #include "support/fakesys.h"
 
 namespace {

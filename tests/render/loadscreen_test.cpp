@@ -15,6 +15,7 @@
 #include "game/core/window.h"
 #include "game/render/primpacket.h"
 #include "game/render/text.h"
+#include "platform/glide/testhooks.h"
 #include "platform/sys/keys.h"
 #include "support/fakesys.h"
 #include "support/golden.h"

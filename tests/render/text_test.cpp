@@ -17,6 +17,7 @@
 #include "game/render/geometry.h"
 #include "game/render/primpacket.h"
 #include "game/render/sinetable.h"
+#include "platform/glide/testhooks.h"
 #include "platform/headless/framecapture.h"
 #include "support/fatal_trap.h"
 #include "support/golden.h"

@@ -29,8 +29,12 @@ export XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_
 "$vuz" --data "$work/data" > "$out/sdl_window.log" 2>&1 &
 pid=\$!
 id=\$("$xsmoke" find "Vuz: Enter the Mirlo" 30000)
-sleep 1
-"$xsmoke" shot "\$id" "$out/sdl_window.ppm"
+# The first picture can take a while on a loaded machine: look again for up to 20 seconds.
+for i in \$(seq 20); do
+    sleep 1
+    if "$xsmoke" shot "\$id" "$out/sdl_window.ppm"; then break; fi
+    [ \$i -lt 20 ] || exit 1
+done
 "$xsmoke" close "\$id"
 for i in \$(seq 300); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
 if kill -0 \$pid 2>/dev/null; then kill \$pid; echo "the game did not close"; exit 1; fi

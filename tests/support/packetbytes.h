@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 
 struct PrimBuffer;
 

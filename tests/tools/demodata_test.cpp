@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/camera/camerastate.h"
 #include "game/core/diag.h"
@@ -23,6 +24,7 @@
 #include "platform/headless/headless.h"
 #include "support/demoboot.h"
 #include "support/fakesys.h"
+#include "support/golden.h"
 #include "tools/lib/demodata.h"
 
 namespace {
@@ -33,22 +35,18 @@ constexpr const char* kGoldenHash = "af3744eacec6a6c6";
 constexpr uint32_t kShotFrame = 60;
 
 struct RunResult {
-    std::string shotHash;
+    std::vector<uint16_t> shot; // the front buffer after the shot frame
     int particlesAtShot = -1;
 };
 RunResult gRun;
 
 void observe(GameState* gs) {
     if (gs->frameCount != kShotFrame + 1) return;
-    gRun.shotHash = frameHashText(frontBufferHash());
+    gRun.shot.assign(glideFrontBuffer(),
+                     glideFrontBuffer() + size_t(glideScreenWidth()) * glideScreenHeight());
     gRun.particlesAtShot = 0;
     for (const FxParticle* p = fxFirst(gFxSystem); p != nullptr; p = fxNext(p))
         ++gRun.particlesAtShot;
-    if (std::getenv("VUZ_UPDATE_GOLDEN") != nullptr) {
-        const std::string png = std::string(VUZ_SOURCE_DIR) + "/tests/golden/demo/map7_frame60.png";
-        EXPECT_TRUE(writeFrontBufferPng(png));
-        std::printf("map7_frame60: %s\n", gRun.shotHash.c_str());
-    }
 }
 
 class DemoRun : public DemoBoot {
@@ -78,8 +76,8 @@ class DemoRun : public DemoBoot {
 
 TEST_F(DemoRun, GoldenFrameOfTheWorldObjectsShadowBurstAndText) {
     run(int(kShotFrame) + 1);
-    EXPECT_EQ(gRun.shotHash, kGoldenHash)
-        << "compare the frame written with VUZ_UPDATE_GOLDEN=1 against tests/golden/demo/map7_frame60.png";
+    ASSERT_EQ(gRun.shot.size(), 512u * 384u);
+    expectGoldenPixels("demo", "map7_frame60", gRun.shot.data(), 512, 384, kGoldenHash);
 }
 
 TEST_F(DemoRun, ObjectsAheadOfTheCameraAreDrawnAnimatedShadowedAndTheBombBursts) {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 
 namespace {
 

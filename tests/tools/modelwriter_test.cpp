@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 #include "game/render/model.h"
 #include "game/render/segxform.h"
 

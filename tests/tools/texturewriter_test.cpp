@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 #include "game/core/levelfile.h"
 #include "tools/lib/texturewriter.h"
 

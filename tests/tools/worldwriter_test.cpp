@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 #include "game/render/worldtree.h"
 #include "tools/lib/texturewriter.h"
 #include "tools/lib/worldwriter.h"

@@ -2,7 +2,7 @@
 // lands, as the level loader leaves it (without going through a file): for tests and benchmarks.
 #pragma once
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 
 class ImageWriter;
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <stdexcept>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 #include "platform/glide/glide.h"
 #include "tools/lib/fxwriter.h"
 #include "tools/lib/modelwriter.h"

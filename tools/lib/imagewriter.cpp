@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 
 uint64_t relocatableHeaderBytes(uint32_t count) { return ((uint64_t(count) + 512) / 512) * 512 * 4; }
 

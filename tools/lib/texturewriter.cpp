@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 #include "game/core/levelfile.h"
 
 namespace {

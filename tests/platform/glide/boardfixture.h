@@ -8,9 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 #include "game/3dfx/glidestate.h"
 #include "platform/glide/glide.h"
+#include "platform/glide/testhooks.h"
 
 namespace boardtest {
 

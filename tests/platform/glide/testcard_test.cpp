@@ -1,11 +1,11 @@
 // Golden test card of the board: every texture format, bilinear magnification, a keyed sprite with its
 // filtered edge, every blend row the game uses, Gouraud triangles, lines, planar quads, a perspective
 // checkerboard, the dither pattern and a 565 frame-buffer write. The frame's hash is checked; the PNG
-// beside it (tests/golden/glide/testcard.png) shows it. VUZ_UPDATE_GOLDEN=1 rewrites the PNG and prints
-// the new hash, for review.
+// beside it (tests/golden/glide/testcard.png) shows it.
 #include "tests/platform/glide/boardfixture.h"
 
 #include "platform/headless/framecapture.h"
+#include "support/golden.h"
 
 #include <cmath>
 #include <cstdio>
@@ -223,18 +223,7 @@ std::vector<uint16_t> renderTestCard(bool reference) {
 
 TEST(TestCard, MatchesTheGoldenFrame) {
     std::vector<uint16_t> frame = renderTestCard(false);
-    std::string hash = frameHashText(frameHash(frame.data(), 512, 384));
-    if (const char* update = std::getenv("VUZ_UPDATE_GOLDEN"); update && *update == '1') {
-        std::string png = std::string(VUZ_SOURCE_DIR) + "/tests/golden/glide/testcard.png";
-        ASSERT_TRUE(writePngRgb565(png, frame.data(), 512, 384));
-        std::printf("test card hash %s written to %s\n", hash.c_str(), png.c_str());
-    }
-    if (hash != kTestCardHash) {
-        std::string actual = ::testing::TempDir() + "testcard_actual.png";
-        writePngRgb565(actual, frame.data(), 512, 384);
-        ADD_FAILURE() << "test card hash " << hash << " differs from the golden " << kTestCardHash
-                      << "; the frame is in " << actual;
-    }
+    expectGoldenPixels("glide", "testcard", frame.data(), 512, 384, kTestCardHash);
     glideReset();
 }
 

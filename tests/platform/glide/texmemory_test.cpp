@@ -30,7 +30,8 @@ const MemCase kMemCases[] = {
     // 256 x 32 down to 1 x 1: the short side stops at one texel from 8 x 1 on; 10927 texels x 2 = 21854.
     {GR_LOD_1, GR_LOD_256, GR_ASPECT_8x1, GR_TEXFMT_RGB_565, GR_MIPMAPLEVELMASK_BOTH, 21856},
     {GR_LOD_1, GR_LOD_256, GR_ASPECT_1x8, GR_TEXFMT_ARGB_1555, GR_MIPMAPLEVELMASK_BOTH, 21856},
-    {GR_LOD_4, GR_LOD_16, GR_ASPECT_4x1, GR_TEXFMT_ALPHA_INTENSITY_44, GR_MIPMAPLEVELMASK_BOTH, 88}, // 64+16+4
+    {GR_LOD_4, GR_LOD_16, GR_ASPECT_4x1, GR_TEXFMT_ALPHA_INTENSITY_44, GR_MIPMAPLEVELMASK_BOTH,
+     88}, // 64+16+4
 };
 
 class TexMemRequired : public BoardTest, public ::testing::WithParamInterface<MemCase> {};
@@ -41,7 +42,15 @@ TEST_P(TexMemRequired, SumsLevelsRoundedToEightBytes) {
     EXPECT_EQ(grTexTextureMemRequired(c.evenOdd, &info), c.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, TexMemRequired, ::testing::ValuesIn(kMemCases));
+// Named by the long sides of the largest and smallest levels, and the aspect, format and level-mask numbers.
+INSTANTIATE_TEST_SUITE_P(Levels, TexMemRequired, ::testing::ValuesIn(kMemCases),
+                         [](const ::testing::TestParamInfo<MemCase>& info) {
+                             const MemCase& c = info.param;
+                             return "Size" + std::to_string(256 >> c.largeLod) + "To" +
+                                    std::to_string(256 >> c.smallLod) + "Aspect" + std::to_string(c.aspect) +
+                                    "Format" + std::to_string(c.format) + "Levels" +
+                                    std::to_string(c.evenOdd);
+                         });
 
 class TextureMemory : public BoardTest {};
 
@@ -112,8 +121,8 @@ TEST_F(TextureMemory, SourceOutsideMemoryDrawsNothing) {
 TEST_F(TextureMemory, SourceWithoutItsLargestLevelDrawsNothingWhateverWasDrawnBefore) {
     // A 4 x 4 level (LOD 6, even) above a 2 x 2 level: a source that keeps only the odd levels has
     // no largest level to sample, even right after the whole texture was drawn.
-    GrTexInfo info = texInfo(GR_LOD_2, GR_LOD_4, GR_ASPECT_1x1, GR_TEXFMT_RGB_565,
-                             std::vector<uint16_t>(20, 0xFFFF));
+    GrTexInfo info =
+        texInfo(GR_LOD_2, GR_LOD_4, GR_ASPECT_1x1, GR_TEXFMT_RGB_565, std::vector<uint16_t>(20, 0xFFFF));
     grTexDownloadMipMap(GR_TMU0, 0, GR_MIPMAPLEVELMASK_BOTH, &info);
     guColorCombineFunction(GR_COLORCOMBINE_DECAL_TEXTURE);
     grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO, GR_BLEND_ZERO);

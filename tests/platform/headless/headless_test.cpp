@@ -162,6 +162,7 @@ TEST_P(FrameLimit, RunEndsAfterExactlyThatManyFrames) {
     EXPECT_EQ(b.framesPolled(), uint32_t(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FrameLimit, ::testing::Values(0, 1, 5));
+INSTANTIATE_TEST_SUITE_P(Table, FrameLimit, ::testing::Values(0, 1, 5),
+                         [](const auto& info) { return std::to_string(info.param) + "Frames"; });
 
 } // namespace

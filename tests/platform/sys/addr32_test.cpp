@@ -1,4 +1,4 @@
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 
 #include <gtest/gtest.h>
 
