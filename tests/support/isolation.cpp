@@ -12,6 +12,7 @@
 #include "game/core/input.h"
 #include "game/core/mainloop.h"
 #include "game/core/window.h"
+#include "game/events/signal.h"
 #include "game/objects/collisionpass.h"
 #include "game/objects/object.h"
 #include "game/objects/script.h"
@@ -53,6 +54,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         transformRegsReset();
         textStateReset();
         warpStateReset();
+        signalFaultCount = 0;
         std::copy(kHudStart.items, kHudStart.items + kHudItems, gHudItems);
     }
 };
