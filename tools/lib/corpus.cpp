@@ -5,6 +5,7 @@
 
 #include "game/core/levelfile.h"
 #include "tools/lib/imagewriter.h"
+#include "tools/lib/savewriter.h"
 #include "tools/lib/tex3dfwriter.h"
 #include "tools/lib/texturewriter.h"
 
@@ -68,6 +69,26 @@ std::vector<uint8_t> truncated(std::vector<uint8_t> bytes, size_t keep) {
     return bytes;
 }
 
+// A save of a game well under way: remotes, best times, sound options and rebound keys.
+SaveFields savePartWay() {
+    SaveFields f;
+    f.silverBits = 0x00FF00FF;
+    f.goldBits = (1u << 26) | 0x7;
+    f.lives = 5;
+    f.optionByte = 0x2;
+    f.musicOn = 0;
+    f.sfxVolume = 40;
+    for (int i = 0; i < 17; ++i) {
+        f.redBits[i] = uint8_t(i % 8);
+        f.bestTimes[i][i % 3] = uint16_t(900 + 37 * i);
+    }
+    for (int row = 0; row < 12; ++row) {
+        f.joystickIndex[row] = uint8_t(row % 8);
+        f.keyCode[row] = uint8_t('A' + row);
+    }
+    return f;
+}
+
 struct CorpusSet {
     const char* name;
     std::vector<CorpusFile> (*build)();
@@ -96,6 +117,17 @@ const CorpusSet kSets[] = {
              {"font.3df", font},
              {"font-8x8.3df", tex3dfBytes(small)},
              {"font-cut.3df", truncated(font, 4000)},
+         };
+     }},
+    {"savefile",
+     [] {
+         SaveFields badEnd = savePartWay();
+         badEnd.endMagic[3] = '3';
+         return std::vector<CorpusFile>{
+             {"VUZ200A.VUZ", saveFileBytes(SaveFields{})},
+             {"VUZ242B.VUZ", saveFileBytes(savePartWay())},
+             {"VUZ242C.VUZ", saveFileBytes(badEnd)},
+             {"VUZ242D.VUZ", truncated(saveFileBytes(savePartWay()), 100)},
          };
      }},
 };
