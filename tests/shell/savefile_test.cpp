@@ -17,6 +17,7 @@
 #include "game/shell/savefile.h"
 #include "platform/sys/keys.h"
 #include "platform/sys/savedisk.h"
+#include "shell/savefolder_fixture.h"
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/corpus.h"
 #include "tools/lib/savewriter.h"
@@ -28,45 +29,8 @@ namespace {
 // Levels the file keeps, in file order.
 constexpr int kFileLevels[17] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 23, 24, 25};
 
-std::vector<uint8_t> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-class SaveFile : public ::testing::Test {
+class SaveFile : public SaveFolderTest {
 protected:
-    void SetUp() override {
-        gameStateReset();
-        inputStateReset();
-        shellSaveReset();
-        saveDirectoryReset();
-        sysSetWriteLimit(-1);
-        std::memcpy(oldDataDirectory, dataDirectory, sizeof oldDataDirectory);
-        dir = fs::temp_directory_path() /
-              ("vuz_saves_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        std::snprintf(dataDirectory, sizeof dataDirectory, "%s", dir.c_str());
-        gs = gGameState;
-    }
-    void TearDown() override {
-        sysSetWriteLimit(-1);
-        saveDirectoryReset();
-        shellSaveReset();
-        std::memcpy(dataDirectory, oldDataDirectory, sizeof oldDataDirectory);
-        fs::remove_all(dir);
-    }
-
-    std::string pathOf(const char* name) const { return (dir / name).string(); }
-
-    std::vector<std::string> filesInDir() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     // A game part-way through, and the same values as file fields.
     void fillGame(SaveFields* f) {
         gs->silverMask = f->silverBits = 0x0F0F00F1;
@@ -99,9 +63,6 @@ protected:
         f->keyCode[11] = VK_OEM_PERIOD;
     }
 
-    fs::path dir;
-    char oldDataDirectory[kDataDirectoryLength];
-    GameState* gs = nullptr;
 };
 
 TEST_F(SaveFile, SerialisesFieldByFieldAndRoundTrips) {
