@@ -50,7 +50,8 @@ std::string directoryOf(const std::string& path) {
 bool sysReadFileBounded(const char* path, size_t limit, std::vector<uint8_t>* out, bool* tooLong) {
     *tooLong = false;
     out->clear();
-    const int fd = ::open(sysResolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking so that a named pipe given as a save cannot hang the open; it is refused below.
+    const int fd = ::open(sysResolvePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -87,7 +88,7 @@ bool sysReadFileBounded(const char* path, size_t limit, std::vector<uint8_t>* ou
 bool sysWriteFileReplacing(const char* path, const void* data, size_t size) {
     const std::string target = sysResolvePath(path);
     const std::string temp = target + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
     int error = ok ? 0 : errno;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -296,10 +297,11 @@ TEST_F(SaveFile, ReadErrorsChangeNothing) {
     ASSERT_TRUE(writeFileBytes(pathOf("long.vuz"), longFile));
     ASSERT_TRUE(writeFileBytes(pathOf("empty.vuz"), {}));
     fs::create_directories(dir / "folder.vuz");
+    ASSERT_EQ(mkfifo(pathOf("pipe.vuz").c_str(), 0600), 0);
     gs->lives = 4;
     gs->redRemoteBits[2] = 0x5;
     std::memset(gs->saveBuffer.bytes, 0x33, kSaveFileBytes);
-    for (const char* name : {"missing.vuz", "short.vuz", "long.vuz", "empty.vuz", "folder.vuz"}) {
+    for (const char* name : {"missing.vuz", "short.vuz", "long.vuz", "empty.vuz", "folder.vuz", "pipe.vuz"}) {
         SCOPED_TRACE(name);
         gShellSave.errorText[0] = 0;
         EXPECT_EQ(saveGameRead(nullptr, gs, pathOf(name).c_str()), 0);
