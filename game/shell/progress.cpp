@@ -32,8 +32,10 @@ uint8_t bitCount(uint32_t word) {
 
 void progressCounts(const GameState* gs, ProgressCounts* out) {
     int red = 0;
-    for (int level = 0; level <= 13; ++level) red += bitCount(gs->redRemoteBits[level]);
-    for (int level = 23; level <= 25; ++level) red += bitCount(gs->redRemoteBits[level]);
+    for (int level = 0; level <= 13; ++level)
+        red += bitCount(gs->redRemoteBits[level]);
+    for (int level = 23; level <= 25; ++level)
+        red += bitCount(gs->redRemoteBits[level]);
     out->red = uint8_t(red);
     out->silver = bitCount(gs->silverMask);
     out->gold = bitCount(gs->goldMask);
@@ -49,10 +51,12 @@ uint32_t progressRankBits(const ProgressCounts& counts, uint32_t goldBits) {
         if (goldBits & (1u << (26 + boss))) bits |= kBossBits[boss];
     // The gold word may come from a save file with any bits set: a count past the table's last
     // entry earns what the last entry earns.
-    for (int k = std::min(counts.gold / 4, 3); k >= 1; --k) bits |= kGoldCountBits[k];
+    for (int k = std::min(counts.gold / 4, 3); k >= 1; --k)
+        bits |= kGoldCountBits[k];
     const int silver = counts.silver / 3;
     if (silver >= 10) return bits;
-    for (int k = silver; k >= 1; --k) bits |= kSilverCountBits[k];
+    for (int k = silver; k >= 1; --k)
+        bits |= kSilverCountBits[k];
     return bits;
 }
 

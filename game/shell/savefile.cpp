@@ -120,7 +120,8 @@ int32_t unpackKeyBindings(const uint8_t* buffer) {
 int32_t serialiseSave(const GameState* gs, uint8_t* buffer) {
     std::memset(buffer, 0, kSaveFileBytes);
     uint32_t bit = 0;
-    for (char c : kMagic) bit = bitPut(buffer, bit, uint8_t(c), 8);
+    for (char c : kMagic)
+        bit = bitPut(buffer, bit, uint8_t(c), 8);
     bit = bitPut(buffer, bit, gs->silverMask, 32);
     bit = bitPut(buffer, bit, gs->goldMask, 32);
     // The byte is read back signed: lives above 127 are kept at 127.
@@ -129,13 +130,17 @@ int32_t serialiseSave(const GameState* gs, uint8_t* buffer) {
     bit = bitPut(buffer, bit, (gs->optionFlags & kOptionBits) | (musicQueryStub() ? 0x80u : 0u), 8);
     const uint8_t sound[6] = {gShellSave.sfxOn,     gShellSave.musicOn,     gShellSave.voiceOn,
                               gShellSave.sfxVolume, gShellSave.musicVolume, gShellSave.voiceVolume};
-    for (uint8_t v : sound) bit = bitPut(buffer, bit, v, 8);
-    for (int level : kSavedLevels) bit = bitPut(buffer, bit, gs->redRemoteBits[level], 8);
+    for (uint8_t v : sound)
+        bit = bitPut(buffer, bit, v, 8);
     for (int level : kSavedLevels)
-        for (int v = 0; v < 3; ++v) bit = bitPut(buffer, bit, gs->levelProgress[level][v], 16);
+        bit = bitPut(buffer, bit, gs->redRemoteBits[level], 8);
+    for (int level : kSavedLevels)
+        for (int v = 0; v < 3; ++v)
+            bit = bitPut(buffer, bit, gs->levelProgress[level][v], 16);
     packKeyBindings(buffer + bit / 8);
     // The gap byte at 163 stays 0; the magic again at the next multiple of 4.
-    for (int i = 0; i < 4; ++i) buffer[kSaveEndMagicOffset + i] = uint8_t(kMagic[i]);
+    for (int i = 0; i < 4; ++i)
+        buffer[kSaveEndMagicOffset + i] = uint8_t(kMagic[i]);
     return kSaveFileBytes;
 }
 
@@ -148,7 +153,8 @@ int32_t deserialiseSave(GameState* gs, const uint8_t* buffer) {
     if (!validateSave(buffer)) return 0;
     for (int level = 0; level < kLevelCount; ++level) {
         gs->redRemoteBits[level] = 0;
-        for (int v = 0; v < 3; ++v) gs->levelProgress[level][v] = 0;
+        for (int v = 0; v < 3; ++v)
+            gs->levelProgress[level][v] = 0;
     }
     uint32_t bit = 32;
     gs->silverMask = bitGet(buffer, bit, 32);
@@ -287,16 +293,19 @@ int32_t listSaveFiles(SaveList* list) {
 
 int32_t countCollected(const GameState* gs) {
     int32_t n = 0;
-    for (int level = 0; level <= 12; ++level) n += std::popcount(uint32_t(gs->redRemoteBits[level] & 0x7));
+    for (int level = 0; level <= 12; ++level)
+        n += std::popcount(uint32_t(gs->redRemoteBits[level] & 0x7));
     n += std::popcount(gs->silverMask);
     n += std::popcount(gs->goldMask & 0x3C0001FFu);
-    for (int level = 23; level <= 25; ++level) n += gs->redRemoteBits[level] & 0x1;
+    for (int level = 23; level <= 25; ++level)
+        n += gs->redRemoteBits[level] & 0x1;
     return n;
 }
 
 int32_t countCollectable() {
     int32_t n = 44; // 28 silver, 13 gold and the red remotes of levels 23 to 25
-    for (int level = 0; level <= 12; ++level) n += levelRedRemoteCount(level);
+    for (int level = 0; level <= 12; ++level)
+        n += levelRedRemoteCount(level);
     return n;
 }
 
@@ -342,7 +351,8 @@ int32_t makeSaveFileName(GameState*, int32_t percent) {
     return 0;
 }
 
-int32_t saveGameOverwrite(Object* screen, GameState* gs, const SaveList* taken, const char* oldName, char* out) {
+int32_t saveGameOverwrite(Object* screen, GameState* gs, const SaveList* taken, const char* oldName,
+                          char* out) {
     char previous[kSaveNameLength];
     std::snprintf(previous, sizeof previous, "%s", oldName);
     // The old file's name is free for the new save: writing it replaces the old file in one step.

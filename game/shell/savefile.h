@@ -19,9 +19,9 @@ inline constexpr int kSaveErrorTextLength = 260;
 
 // Run flags word bits.
 enum RunFlags : uint16_t {
-    RUN_KEYS_CHANGED = 0x1,    // key bindings changed since start-up: a load keeps them and the option word
-    RUN_LEFT_BY_PAUSE = 0x2,   // left a level through the pause menu
-    RUN_SOUND_CHANGED = 0x4,   // sound options changed since start-up: a load keeps them
+    RUN_KEYS_CHANGED = 0x1,  // key bindings changed since start-up: a load keeps them and the option word
+    RUN_LEFT_BY_PAUSE = 0x2, // left a level through the pause menu
+    RUN_SOUND_CHANGED = 0x4, // sound options changed since start-up: a load keeps them
 };
 
 // The game-state words a save carries that no other subsystem owns yet (the run flags, the save

@@ -58,7 +58,8 @@ void showBigMessage(SaveScreen* screen, GameState* gs) {
     textPrintBigLines(screen->message, screen->messageY);
     resetBigTextDepth();
     // The pending stream stays set: it runs again at the end of any later big message.
-    if (screen->bigFrames == 0 && screen->pendingStream != 0) signalRunStream(gs->player, screen->pendingStream, nullptr);
+    if (screen->bigFrames == 0 && screen->pendingStream != 0)
+        signalRunStream(gs->player, screen->pendingStream, nullptr);
 }
 
 } // namespace
@@ -120,11 +121,13 @@ void saveScreenClearDialog(SaveScreen* screen) {
 
 void saveScreenSetup(SaveScreen* screen, GameState* gs) {
     linkTvButtonGrid(screen);
-    for (TvButton& b : screen->buttons) tvButtonSetEmpty(&b);
+    for (TvButton& b : screen->buttons)
+        tvButtonSetEmpty(&b);
     SaveList list{};
     const int32_t count = listSaveFiles(&list);
     if (count < 0) postError(screen);
-    for (int32_t i = 0; i < count; ++i) tvButtonSetFileName(&screen->buttons[i], list.names[i]);
+    for (int32_t i = 0; i < count; ++i)
+        tvButtonSetFileName(&screen->buttons[i], list.names[i]);
     const int32_t kept = count < 0 ? 0 : count % 16;
     screen->flags = uint16_t(SAVE_SCREEN_SET_UP | (kept << SAVE_SCREEN_COUNT_SHIFT));
     gs->gameFlags |= kPlayerControlsTaken;
@@ -176,7 +179,8 @@ void saveScreenMenu(SaveScreen* screen, GameState* gs) {
         if (file == nullptr) {
             saveScreenSave(screen, gs);
         } else {
-            saveScreenSetDialog(screen, "Overwrite", "Okay", "No Way!", saveScreenOverwrite, saveScreenAbortSave);
+            saveScreenSetDialog(screen, "Overwrite", "Okay", "No Way!", saveScreenOverwrite,
+                                saveScreenAbortSave);
         }
         return;
     }
@@ -184,7 +188,8 @@ void saveScreenMenu(SaveScreen* screen, GameState* gs) {
         if (file == nullptr) {
             saveScreenPostMessage(screen, kMessageFrames, "File not found", 30, 30);
         } else {
-            saveScreenSetDialog(screen, "Delete File?", "Okay", "No Way!", saveScreenDelete, saveScreenAbortDelete);
+            saveScreenSetDialog(screen, "Delete File?", "Okay", "No Way!", saveScreenDelete,
+                                saveScreenAbortDelete);
         }
     }
 }

@@ -45,10 +45,10 @@ enum SaveScreenFlags : uint16_t {
 
 struct SaveScreen {
     // Parameter block.
-    int32_t mode;          // 0 load, otherwise save
-    Addr32 exitSignal;     // run on leaving
+    int32_t mode;           // 0 load, otherwise save
+    Addr32 exitSignal;      // run on leaving
     Addr32 afterLoadSignal; // run when the "#2LOADing" message ends after a load (0 none)
-    bool closesOnExit;     // the screen's placement asks the menu to close on leaving
+    bool closesOnExit;      // the screen's placement asks the menu to close on leaving
     // State.
     uint32_t state;
     uint16_t flags;
@@ -58,8 +58,8 @@ struct SaveScreen {
     char message[kSaveErrorTextLength];
     SaveScreenDialog dialog;
     Addr32 pendingStream;
-    int32_t selected;      // the selected button, -1 none (set by the hosting menu)
-    bool menuInput;        // the hosting menu reacts to the stick (off while a dialog is up)
+    int32_t selected; // the selected button, -1 none (set by the hosting menu)
+    bool menuInput;   // the hosting menu reacts to the stick (off while a dialog is up)
     TvButton buttons[kSaveScreenButtons];
 };
 

@@ -23,11 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GameState* gs = gGameState;
     const int32_t loaded = saveGameRead(nullptr, gs, path.c_str());
     if (loaded != 0 && size != kSaveFileBytes) std::abort();
-    if (gShellSave.sfxVolume > 127 || gShellSave.musicVolume > 127 || gShellSave.voiceVolume > 127) std::abort();
+    if (gShellSave.sfxVolume > 127 || gShellSave.musicVolume > 127 || gShellSave.voiceVolume > 127)
+        std::abort();
     if (gs->optionFlags > 3) std::abort();
     for (const KeyBinding& b : keyBindings)
-        if (b.joystickMask != 0 && (b.joystickMask < 0x10 || b.joystickMask > 0x800 ||
-                                    (b.joystickMask & (b.joystickMask - 1)) != 0))
+        if (b.joystickMask != 0 &&
+            (b.joystickMask < 0x10 || b.joystickMask > 0x800 || (b.joystickMask & (b.joystickMask - 1)) != 0))
             std::abort();
     ProgressCounts counts{};
     progressCounts(gs, &counts);

@@ -23,8 +23,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ProgressRankBits,
     ::testing::Values(RankCase{"nothing found", {0, 0, 0}, 0, 0},
                       RankCase{"2 red: below the first threshold", {2, 0, 0}, 0, 0},
-                      RankCase{"3 red", {3, 0, 0}, 0, 0x1000},
-                      RankCase{"9 red", {9, 0, 0}, 0, 0x3000},
+                      RankCase{"3 red", {3, 0, 0}, 0, 0x1000}, RankCase{"9 red", {9, 0, 0}, 0, 0x3000},
                       RankCase{"10 red: still the 9 row", {10, 0, 0}, 0, 0x3000},
                       RankCase{"33 red", {33, 0, 0}, 0, 0x14F000},
                       RankCase{"27 silver: entries 1 to 9", {0, 27, 0}, 0, 0x1FF},
@@ -39,10 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProgressCounts, CountsSavedRedLevelsSilverAndGold) {
     gameStateReset();
     GameState* gs = gGameState;
-    gs->redRemoteBits[0] = 0x7;  // 3
-    gs->redRemoteBits[13] = 0x1; // 1
+    gs->redRemoteBits[0] = 0x7;   // 3
+    gs->redRemoteBits[13] = 0x1;  // 1
     gs->redRemoteBits[18] = 0xFF; // a bonus level: not counted
-    gs->redRemoteBits[25] = 0x3; // 2
+    gs->redRemoteBits[25] = 0x3;  // 2
     gs->silverMask = 0x80000001;
     gs->goldMask = 0x3C0001FF;
     ProgressCounts counts{};

@@ -31,7 +31,7 @@ namespace {
 constexpr int kFileLevels[17] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 23, 24, 25};
 
 class SaveFile : public SaveFolderTest {
-protected:
+  protected:
     // A game part-way through, and the same values as file fields.
     void fillGame(SaveFields* f) {
         gs->silverMask = f->silverBits = 0x0F0F00F1;
@@ -47,7 +47,8 @@ protected:
         for (int i = 0; i < 17; ++i) {
             gs->redRemoteBits[kFileLevels[i]] = f->redBits[i] = uint8_t(0x11 * (i % 15) + 1);
             for (int v = 0; v < 3; ++v)
-                gs->levelProgress[kFileLevels[i]][v] = f->bestTimes[i][v] = uint16_t(0x0102 * (i + 1) + 0x3001 * v);
+                gs->levelProgress[kFileLevels[i]][v] = f->bestTimes[i][v] =
+                    uint16_t(0x0102 * (i + 1) + 0x3001 * v);
         }
         // Rows as the key-binding screen leaves them: the joystick mask table is
         // {0x10, 0x20, 0x40, 0x80, 0x100, 0x200, 0x400, 0x800}; the directions have no button.
@@ -63,7 +64,6 @@ protected:
         keyBindings[11].key = int16_t(kKeyIsCharacter | '.');
         f->keyCode[11] = VK_OEM_PERIOD;
     }
-
 };
 
 TEST_F(SaveFile, SerialisesFieldByFieldAndRoundTrips) {
@@ -101,7 +101,8 @@ TEST_F(SaveFile, SerialisesFieldByFieldAndRoundTrips) {
 
 TEST_F(SaveFile, LoadRecomputesTheUnlockWord) {
     SaveFields fields;
-    for (int i = 0; i < 3; ++i) fields.redBits[i] = 0x7; // 9 red
+    for (int i = 0; i < 3; ++i)
+        fields.redBits[i] = 0x7; // 9 red
     fields.goldBits = 1u << 26;
     ASSERT_EQ(deserialiseSave(gs, saveFileBytes(fields).data()), kSaveFileBytes);
     EXPECT_EQ(gs->unlockWord, 0x3000u | 0x10000u);
@@ -157,8 +158,8 @@ TEST_P(SaveLives, LoadNeverGivesFewerThanTheStartingLives) {
 
 // The byte is signed: 0xFF is -1 lives.
 INSTANTIATE_TEST_SUITE_P(Cases, SaveLives,
-                         ::testing::Values(LivesCase{2, 3}, LivesCase{3, 3}, LivesCase{0, 3}, LivesCase{0xFF, 3},
-                                           LivesCase{9, 9}));
+                         ::testing::Values(LivesCase{2, 3}, LivesCase{3, 3}, LivesCase{0, 3},
+                                           LivesCase{0xFF, 3}, LivesCase{9, 9}));
 
 TEST_F(SaveFile, SavesTheStartingLivesWhenFewerAreLeft) {
     gShellSave.startingLives = 3;
@@ -211,7 +212,8 @@ TEST_P(SaveRunFlags, ChangedSettingsSurviveALoad) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveRunFlags,
-                         ::testing::Values(RunFlagsCase{0, false, false}, RunFlagsCase{RUN_KEYS_CHANGED, true, false},
+                         ::testing::Values(RunFlagsCase{0, false, false},
+                                           RunFlagsCase{RUN_KEYS_CHANGED, true, false},
                                            RunFlagsCase{RUN_SOUND_CHANGED, false, true},
                                            RunFlagsCase{RUN_KEYS_CHANGED | RUN_SOUND_CHANGED, true, true},
                                            RunFlagsCase{RUN_LEFT_BY_PAUSE, false, false}));
@@ -263,7 +265,8 @@ TEST_F(SaveFile, WritesAndReadsAFile) {
     ASSERT_EQ(saveGameRead(nullptr, gs, path.c_str()), 1);
     EXPECT_EQ(gShellSave.saveResult, 1);
     EXPECT_EQ(gs->silverMask, fields.silverBits);
-    EXPECT_EQ(std::vector<uint8_t>(gs->saveBuffer.bytes, gs->saveBuffer.bytes + kSaveFileBytes), readBytes(path));
+    EXPECT_EQ(std::vector<uint8_t>(gs->saveBuffer.bytes, gs->saveBuffer.bytes + kSaveFileBytes),
+              readBytes(path));
 }
 
 TEST_F(SaveFile, WriteThatFailsHalfWayKeepsTheOldSave) {
@@ -353,7 +356,8 @@ TEST_F(SaveFile, PercentCountsEveryRemoteAndStopsAt100) {
         gs->redRemoteBits[level] = uint8_t((1u << n) - 1);
         red += n;
     }
-    for (int level = 23; level <= 25; ++level) gs->redRemoteBits[level] = 0x1;
+    for (int level = 23; level <= 25; ++level)
+        gs->redRemoteBits[level] = 0x1;
     gs->silverMask = (1u << 28) - 1;
     gs->goldMask = 0x3C0001FF;
     EXPECT_EQ(countCollectable(), red + 3 + 28 + 13);
@@ -364,11 +368,12 @@ TEST_F(SaveFile, PercentCountsEveryRemoteAndStopsAt100) {
 }
 
 TEST_F(SaveFile, ListsOnlySaveNamesSortedAtMostFifteen) {
-    const char* names[] = {"VUZ250B.VUZ", "vuz250a.vuz", "VUZ2100A.VUZ", "VUZ203A.VUZ", "VUZ210A.VUZ",
-                           "VUZ211A.VUZ", "VUZ212A.VUZ", "VUZ213A.VUZ", "VUZ214A.VUZ", "VUZ215A.VUZ",
-                           "VUZ216A.VUZ", "VUZ217A.VUZ", "VUZ218A.VUZ", "VUZ219A.VUZ", "VUZ220A.VUZ",
-                           "VUZ299Z.VUZ", "readme.txt", "VUZ250C.VUZ.tmp", "VUZ2X.VUZ"};
-    for (const char* n : names) ASSERT_TRUE(writeFileBytes(pathOf(n), {1, 2, 3}));
+    const char* names[] = {"VUZ250B.VUZ", "vuz250a.vuz", "VUZ2100A.VUZ",    "VUZ203A.VUZ", "VUZ210A.VUZ",
+                           "VUZ211A.VUZ", "VUZ212A.VUZ", "VUZ213A.VUZ",     "VUZ214A.VUZ", "VUZ215A.VUZ",
+                           "VUZ216A.VUZ", "VUZ217A.VUZ", "VUZ218A.VUZ",     "VUZ219A.VUZ", "VUZ220A.VUZ",
+                           "VUZ299Z.VUZ", "readme.txt",  "VUZ250C.VUZ.tmp", "VUZ2X.VUZ"};
+    for (const char* n : names)
+        ASSERT_TRUE(writeFileBytes(pathOf(n), {1, 2, 3}));
     fs::create_directories(dir / "VUZ2001A.VUZ"); // a folder is no save
     SaveList list{};
     ASSERT_EQ(listSaveFiles(&list), 15);
@@ -390,7 +395,8 @@ TEST_F(SaveFile, ComposedNamesSkipTakenOnes) {
     EXPECT_STREQ(gShellSave.saveName, "VUZ200C.VUZ");
 
     taken.count = 0;
-    for (int n = 0; n < kSaveSlots; ++n) formatSaveName(0, n, taken.names[taken.count++]);
+    for (int n = 0; n < kSaveSlots; ++n)
+        formatSaveName(0, n, taken.names[taken.count++]);
     EXPECT_EQ(composeSaveName(&taken, gs, name), 0);
 }
 

@@ -21,7 +21,7 @@
 #include "platform/sys/savedisk.h"
 
 class SaveFolderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gameStateReset();
         inputStateReset();
@@ -50,7 +50,8 @@ protected:
 
     std::vector<std::string> filesInDir() const {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class SaveScreenTest : public SaveFolderTest {
-protected:
+  protected:
     void SetUp() override {
         SaveFolderTest::SetUp();
         screen = SaveScreen{};

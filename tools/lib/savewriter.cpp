@@ -9,10 +9,13 @@ std::vector<uint8_t> saveFileBytes(const SaveFields& f) {
     w.u32(f.goldBits);
     w.u8(f.lives);
     w.u8(f.optionByte);
-    for (uint8_t b : {f.sfxOn, f.musicOn, f.voiceOn, f.sfxVolume, f.musicVolume, f.voiceVolume}) w.u8(b);
-    for (uint8_t b : f.redBits) w.u8(b);
+    for (uint8_t b : {f.sfxOn, f.musicOn, f.voiceOn, f.sfxVolume, f.musicVolume, f.voiceVolume})
+        w.u8(b);
+    for (uint8_t b : f.redBits)
+        w.u8(b);
     for (const auto& level : f.bestTimes)
-        for (uint16_t t : level) w.u16(t);
+        for (uint16_t t : level)
+            w.u16(t);
     for (int row = 0; row < 12; ++row) {
         w.u8(f.joystickIndex[row]);
         w.u8(f.keyCode[row]);
