@@ -40,6 +40,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         inputStateReset();
         windowStateReset();
         loopSetServices(loopDefaultServices());
+        heroModelImage = 0; // an address in an arena a later test lays out afresh
         frameSetSteps(frameDefaultSteps());
         frameSetObserver(nullptr);
         fatalSetTrap(nullptr);

@@ -15,6 +15,7 @@
 #include "tools/lib/imagewriter.h"
 #include "tools/lib/signalfuzz.h"
 #include "tools/lib/signalwriter.h"
+#include "tools/lib/savewriter.h"
 #include "tools/lib/tex3dfwriter.h"
 #include "tools/lib/texturewriter.h"
 
@@ -98,6 +99,24 @@ std::vector<uint8_t> toneFile(SoundFileType type) {
     }
     std::filesystem::remove(path);
     return bytes;
+// A save of a game well under way: remotes, best times, sound options and rebound keys.
+SaveFields savePartWay() {
+    SaveFields f;
+    f.silverBits = 0x00FF00FF;
+    f.goldBits = (1u << 26) | 0x7;
+    f.lives = 5;
+    f.optionByte = 0x2;
+    f.musicOn = 0;
+    f.sfxVolume = 40;
+    for (int i = 0; i < 17; ++i) {
+        f.redBits[i] = uint8_t(i % 8);
+        f.bestTimes[i][i % 3] = uint16_t(900 + 37 * i);
+    }
+    for (int row = 0; row < 12; ++row) {
+        f.joystickIndex[row] = uint8_t(row % 8);
+        f.keyCode[row] = uint8_t('A' + row);
+    }
+    return f;
 }
 
 struct CorpusSet {
@@ -188,6 +207,15 @@ const CorpusSet kSets[] = {
              {"track02.flac", toneFile(SoundFileType::Flac)},
              {"track03.ogg", toneFile(SoundFileType::Ogg)},
              {"track04-cut.wav", truncated(wav, 30)},
+    {"savefile",
+     [] {
+         SaveFields badEnd = savePartWay();
+         badEnd.endMagic[3] = '3';
+         return std::vector<CorpusFile>{
+             {"VUZ200A.VUZ", saveFileBytes(SaveFields{})},
+             {"VUZ242B.VUZ", saveFileBytes(savePartWay())},
+             {"VUZ242C.VUZ", saveFileBytes(badEnd)},
+             {"VUZ242D.VUZ", truncated(saveFileBytes(savePartWay()), 100)},
          };
      }},
 };

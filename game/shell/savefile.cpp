@@ -1,0 +1,380 @@
+#include "game/shell/savefile.h"
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "game/core/diag.h"
+#include "game/core/gamestate.h"
+#include "game/core/input.h"
+#include "game/core/levelload.h"
+#include "game/core/startup.h"
+#include "game/shell/progress.h"
+#include "platform/sys/keys.h"
+#include "platform/sys/savedisk.h"
+
+ShellSaveState gShellSave;
+
+namespace {
+
+constexpr char kMagic[4] = {'V', 'U', 'Z', '2'};
+constexpr uint16_t kJoystickMasks[8] = {0x10, 0x20, 0x40, 0x80, 0x100, 0x200, 0x400, 0x800};
+constexpr uint8_t kMaxVolume = 127;
+// The option word keeps two bits in the file; bit 7 of the byte is the music query's answer.
+constexpr uint8_t kOptionBits = 0x3;
+// The levels whose red remotes and best times the file keeps, in file order.
+constexpr int kSavedLevels[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 23, 24, 25};
+
+char gSaveDirectory[kPathLength];
+
+// The music query of the sound layer: it always answers 0 on this platform.
+uint8_t musicQueryStub() {
+    return 0;
+}
+
+void noteError(int error, const char* path) {
+    std::snprintf(gShellSave.errorText, sizeof gShellSave.errorText, "%s", sysErrorText(error).c_str());
+    diagPrintf("%s: %s\n", path, gShellSave.errorText);
+}
+
+void noteFault(const char* path, const char* fault) {
+    std::snprintf(gShellSave.errorText, sizeof gShellSave.errorText, "%s", fault);
+    diagPrintf("%s: %s\n", path, fault);
+}
+
+void setSaveName(const char* name) {
+    std::snprintf(gShellSave.saveName, sizeof gShellSave.saveName, "%s", name);
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+void shellSaveReset() {
+    gShellSave = ShellSaveState{};
+    gShellSave.startingLives = 3;
+    gShellSave.sfxOn = gShellSave.musicOn = gShellSave.voiceOn = 1;
+    gShellSave.sfxVolume = 91;
+    gShellSave.musicVolume = 80;
+    gShellSave.voiceVolume = 127;
+}
+
+namespace {
+const bool kShellSaveStarted = [] {
+    shellSaveReset();
+    return true;
+}();
+} // namespace
+
+uint32_t bitPut(uint8_t* buffer, uint32_t position, uint32_t value, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i, ++position) {
+        uint8_t& byte = buffer[position / 8];
+        const uint8_t bit = uint8_t(1u << (position % 8));
+        byte = uint8_t(byte & ~bit);
+        if ((value >> i) & 1) byte = uint8_t(byte | bit);
+    }
+    return position;
+}
+
+uint32_t bitGet(const uint8_t* buffer, uint32_t position, uint32_t count) {
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < count; ++i, ++position)
+        value |= uint32_t((buffer[position / 8] >> (position % 8)) & 1) << i;
+    return value;
+}
+
+int32_t packKeyBindings(uint8_t* buffer) {
+    for (int row = 0; row < kKeyBindingCount; ++row) {
+        const KeyBinding& b = keyBindings[row];
+        uint8_t index = 0;
+        for (uint8_t k = 0; k < 8; ++k)
+            if (b.joystickMask == kJoystickMasks[k]) index = k;
+        const uint16_t key = uint16_t(b.key);
+        buffer[2 * row] = index;
+        buffer[2 * row + 1] = (key & kKeyIsCharacter) ? sysVkKeyScan(char(key & 0xFF)) : uint8_t(key);
+    }
+    return kSaveKeyBindingsBytes;
+}
+
+int32_t unpackKeyBindings(const uint8_t* buffer) {
+    for (int row = 0; row < kKeyBindingCount; ++row) {
+        // An index past the table (never written by the game) is taken as the first button.
+        const uint8_t index = buffer[2 * row] < 8 ? buffer[2 * row] : 0;
+        // Index 0 also stands for "no button": the rows that never take a joystick button (the
+        // four directions) keep none, or one button would press all of them at once.
+        keyBindings[row].joystickMask = defaultKeys.joystickMasks[row] != 0 ? kJoystickMasks[index] : 0;
+        keyBindings[row].key = int16_t(buffer[2 * row + 1]);
+    }
+    return kSaveKeyBindingsBytes;
+}
+
+int32_t serialiseSave(const GameState* gs, uint8_t* buffer) {
+    std::memset(buffer, 0, kSaveFileBytes);
+    uint32_t bit = 0;
+    for (char c : kMagic)
+        bit = bitPut(buffer, bit, uint8_t(c), 8);
+    bit = bitPut(buffer, bit, gs->silverMask, 32);
+    bit = bitPut(buffer, bit, gs->goldMask, 32);
+    // The byte is read back signed: lives above 127 are kept at 127.
+    const int32_t lives = std::clamp(std::max(gs->lives, gShellSave.startingLives), 0, 127);
+    bit = bitPut(buffer, bit, uint32_t(lives), 8);
+    bit = bitPut(buffer, bit, (gs->optionFlags & kOptionBits) | (musicQueryStub() ? 0x80u : 0u), 8);
+    const uint8_t sound[6] = {gShellSave.sfxOn,     gShellSave.musicOn,     gShellSave.voiceOn,
+                              gShellSave.sfxVolume, gShellSave.musicVolume, gShellSave.voiceVolume};
+    for (uint8_t v : sound)
+        bit = bitPut(buffer, bit, v, 8);
+    for (int level : kSavedLevels)
+        bit = bitPut(buffer, bit, gs->redRemoteBits[level], 8);
+    for (int level : kSavedLevels)
+        for (int v = 0; v < 3; ++v)
+            bit = bitPut(buffer, bit, gs->levelProgress[level][v], 16);
+    packKeyBindings(buffer + bit / 8);
+    // The gap byte at 163 stays 0; the magic again at the next multiple of 4.
+    for (int i = 0; i < 4; ++i)
+        buffer[kSaveEndMagicOffset + i] = uint8_t(kMagic[i]);
+    return kSaveFileBytes;
+}
+
+bool validateSave(const uint8_t* buffer) {
+    return std::memcmp(buffer, kMagic, 4) == 0 && std::memcmp(buffer + kSaveEndMagicOffset, kMagic, 4) == 0;
+}
+
+int32_t deserialiseSave(GameState* gs, const uint8_t* buffer) {
+    // Both magics before anything is cleared: a refused record leaves the game as it was.
+    if (!validateSave(buffer)) return 0;
+    for (int level = 0; level < kLevelCount; ++level) {
+        gs->redRemoteBits[level] = 0;
+        for (int v = 0; v < 3; ++v)
+            gs->levelProgress[level][v] = 0;
+    }
+    uint32_t bit = 32;
+    gs->silverMask = bitGet(buffer, bit, 32);
+    bit += 32;
+    gs->goldMask = bitGet(buffer, bit, 32);
+    bit += 32;
+    gs->lives = std::max<int32_t>(int8_t(bitGet(buffer, bit, 8)), gShellSave.startingLives);
+    bit += 8;
+    if (!(gShellSave.runFlags & RUN_KEYS_CHANGED)) gs->optionFlags = bitGet(buffer, bit, 8) & kOptionBits;
+    bit += 8;
+    if (!(gShellSave.runFlags & RUN_SOUND_CHANGED)) {
+        gShellSave.sfxOn = bitGet(buffer, bit, 8) != 0;
+        gShellSave.musicOn = bitGet(buffer, bit + 8, 8) != 0;
+        gShellSave.voiceOn = bitGet(buffer, bit + 16, 8) != 0;
+        gShellSave.sfxVolume = uint8_t(std::min<uint32_t>(bitGet(buffer, bit + 24, 8), kMaxVolume));
+        gShellSave.musicVolume = uint8_t(std::min<uint32_t>(bitGet(buffer, bit + 32, 8), kMaxVolume));
+        gShellSave.voiceVolume = uint8_t(std::min<uint32_t>(bitGet(buffer, bit + 40, 8), kMaxVolume));
+    }
+    bit += 48;
+    for (int level : kSavedLevels) {
+        gs->redRemoteBits[level] = uint8_t(bitGet(buffer, bit, 8));
+        bit += 8;
+    }
+    for (int level : kSavedLevels)
+        for (int v = 0; v < 3; ++v) {
+            gs->levelProgress[level][v] = uint16_t(bitGet(buffer, bit, 16));
+            bit += 16;
+        }
+    if (!(gShellSave.runFlags & RUN_KEYS_CHANGED)) unpackKeyBindings(buffer + bit / 8);
+    ProgressCounts counts{};
+    progressCounts(gs, &counts);
+    gs->unlockWord = progressRankBits(counts, gs->goldMask);
+    return kSaveFileBytes;
+}
+
+int32_t saveGameRead(Object*, GameState* gs, const char* path) {
+    std::vector<uint8_t> bytes;
+    bool tooLong = false;
+    if (!sysReadFileBounded(path, kSaveFileBytes, &bytes, &tooLong)) {
+        noteError(errno, path);
+        return 0;
+    }
+    if (tooLong || bytes.size() != size_t(kSaveFileBytes)) {
+        noteFault(path, "not a save file: its length is not 168 bytes");
+        return 0;
+    }
+    if (!validateSave(bytes.data())) {
+        noteFault(path, "not a save file: a magic is wrong");
+        return 0;
+    }
+    std::memcpy(gs->saveBuffer.bytes, bytes.data(), kSaveFileBytes);
+    deserialiseSave(gs, gs->saveBuffer.bytes);
+    gShellSave.saveResult = 1;
+    return 1;
+}
+
+int32_t saveGameWrite(Object*, GameState* gs, const char* path) {
+    serialiseSave(gs, gs->saveBuffer.bytes);
+    if (!sysWriteFileReplacing(path, gs->saveBuffer.bytes, kSaveFileBytes)) {
+        noteError(errno, path);
+        gShellSave.saveResult = -1;
+        return 0;
+    }
+    gShellSave.saveResult = 1;
+    return 1;
+}
+
+const char* saveDirectory() {
+    if (gSaveDirectory[0] != 0) return gSaveDirectory;
+    if (sysDirectoryWritable(dataDirectory)) {
+        std::snprintf(gSaveDirectory, sizeof gSaveDirectory, "%s", dataDirectory);
+        return gSaveDirectory;
+    }
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != 0) {
+        base = std::string(home) + "/.local/share";
+    }
+    const std::string saves = base + "/vuz/saves";
+    if (!base.empty() && saves.size() < sizeof gSaveDirectory && sysMakeDirectories(saves.c_str())) {
+        std::snprintf(gSaveDirectory, sizeof gSaveDirectory, "%s", saves.c_str());
+    } else {
+        // Nowhere better: the data directory, where writes will fail and say so.
+        std::snprintf(gSaveDirectory, sizeof gSaveDirectory, "%s", dataDirectory);
+    }
+    diagPrintf("saves: %s\n", gSaveDirectory);
+    return gSaveDirectory;
+}
+
+void saveDirectoryReset() {
+    gSaveDirectory[0] = 0;
+}
+
+void savePath(const char* name, char* out, int outSize) {
+    std::snprintf(out, size_t(outSize), "%s\\%s", saveDirectory(), name);
+}
+
+int32_t saveNamePercent(const char* name) {
+    // VUZ2 <tens digit> <units digit> <letter> .VUZ; 100 percent writes "10" then "0", and a name
+    // with a three-digit percent up to 100 is taken too.
+    const size_t length = std::strlen(name);
+    if (length != 11 && length != 12) return -1;
+    if (strncasecmp(name, "VUZ2", 4) != 0 || strcasecmp(name + length - 4, ".VUZ") != 0) return -1;
+    const size_t digits = length - 9;
+    if (!std::isalpha(static_cast<unsigned char>(name[4 + digits]))) return -1;
+    int32_t percent = 0;
+    for (size_t i = 0; i < digits; ++i) {
+        if (!isDigit(name[4 + i])) return -1;
+        percent = percent * 10 + (name[4 + i] - '0');
+    }
+    if (percent > 100) return -1;
+    return percent;
+}
+
+int32_t listSaveFiles(SaveList* list) {
+    list->count = 0;
+    std::vector<std::string> names;
+    if (!sysListDirectory(saveDirectory(), &names)) {
+        noteError(errno, saveDirectory());
+        return -1;
+    }
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& n) { return saveNamePercent(n.c_str()) < 0; }),
+                names.end());
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const int order = strcasecmp(a.c_str(), b.c_str());
+        return order != 0 ? order < 0 : a < b;
+    });
+    for (const std::string& n : names) {
+        if (list->count == kSaveSlots) break;
+        std::snprintf(list->names[list->count++], kSaveNameLength, "%s", n.c_str());
+    }
+    return list->count;
+}
+
+int32_t countCollected(const GameState* gs) {
+    int32_t n = 0;
+    for (int level = 0; level <= 12; ++level)
+        n += std::popcount(uint32_t(gs->redRemoteBits[level] & 0x7));
+    n += std::popcount(gs->silverMask);
+    n += std::popcount(gs->goldMask & 0x3C0001FFu);
+    for (int level = 23; level <= 25; ++level)
+        n += gs->redRemoteBits[level] & 0x1;
+    return n;
+}
+
+int32_t countCollectable() {
+    int32_t n = 44; // 28 silver, 13 gold and the red remotes of levels 23 to 25
+    for (int level = 0; level <= 12; ++level)
+        n += levelRedRemoteCount(level);
+    return n;
+}
+
+int32_t savePercent(const GameState* gs) {
+    // The silver word counts all 32 bits: a word with extra bits set must not name a file past 100.
+    return std::min(countCollected(gs) * 100 / countCollectable(), 100);
+}
+
+void formatSaveName(int32_t percent, int32_t n, char* out) {
+    const int32_t p = std::clamp(percent, 0, 100);
+    std::string name = "VUZ2" + std::to_string(p / 10) + std::to_string(p % 10);
+    name += char('A' + (n & 0x7FFFFFFF) % 26);
+    name += ".VUZ";
+    std::memcpy(out, name.c_str(), name.size() + 1);
+}
+
+int32_t composeSaveName(const SaveList* taken, const GameState* gs, char* out) {
+    const int32_t percent = savePercent(gs);
+    for (int32_t n = 0; n < kSaveSlots; ++n) {
+        char name[kSaveNameLength];
+        formatSaveName(percent, n, name);
+        bool used = false;
+        for (int32_t i = 0; i < std::min(taken->count, int32_t(kSaveSlots)); ++i)
+            used = used || strcasecmp(taken->names[i], name) == 0;
+        if (used) continue;
+        std::memcpy(out, name, kSaveNameLength);
+        setSaveName(name);
+        return 1;
+    }
+    return 0;
+}
+
+int32_t makeSaveFileName(GameState*, int32_t percent) {
+    for (int32_t n = 0; n < kSaveSlots; ++n) {
+        char name[kSaveNameLength];
+        char path[kPathLength];
+        formatSaveName(percent, n, name);
+        savePath(name, path, sizeof path);
+        if (sysFileExists(path)) continue;
+        setSaveName(name);
+        return 1;
+    }
+    return 0;
+}
+
+int32_t saveGameOverwrite(Object* screen, GameState* gs, const SaveList* taken, const char* oldName,
+                          char* out) {
+    char previous[kSaveNameLength];
+    std::snprintf(previous, sizeof previous, "%s", oldName);
+    // The old file's name is free for the new save: writing it replaces the old file in one step.
+    SaveList others{};
+    for (int32_t i = 0; i < std::min(taken->count, int32_t(kSaveSlots)); ++i)
+        if (strcasecmp(taken->names[i], previous) != 0)
+            std::memcpy(others.names[others.count++], taken->names[i], kSaveNameLength);
+    char name[kSaveNameLength];
+    if (!composeSaveName(&others, gs, name)) return 0;
+    char path[kPathLength];
+    savePath(name, path, sizeof path);
+    if (!saveGameWrite(screen, gs, path)) return 0;
+    std::memcpy(out, name, kSaveNameLength);
+    // The game is saved: an old file that cannot be removed only leaves one more save behind.
+    if (strcasecmp(previous, name) != 0) saveGameDelete(previous);
+    return 1;
+}
+
+int32_t saveGameDelete(const char* name) {
+    char path[kPathLength];
+    savePath(name, path, sizeof path);
+    if (sysDeleteFile(path)) return 1;
+    noteError(errno, path);
+    return 0;
+}

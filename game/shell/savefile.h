@@ -1,0 +1,99 @@
+// Save files: the 168-byte record of progress, options and key bindings, its reading and writing,
+// the names (from the completion percentage), the folder they live in and their listing.
+#pragma once
+
+#include <cstdint>
+
+struct GameState;
+struct Object;
+
+inline constexpr int kSaveFileBytes = 168;
+inline constexpr int kSaveEndMagicOffset = 164;
+inline constexpr int kSaveKeyBindingsOffset = 139;
+inline constexpr int kSaveKeyBindingsBytes = 24;
+// "VUZ2100A.VUZ" and its terminator.
+inline constexpr int kSaveNameLength = 13;
+// Buttons of the save screen that hold a file.
+inline constexpr int kSaveSlots = 15;
+inline constexpr int kSaveErrorTextLength = 260;
+
+// Run flags word bits.
+enum RunFlags : uint16_t {
+    RUN_KEYS_CHANGED = 0x1,  // key bindings changed since start-up: a load keeps them and the option word
+    RUN_LEFT_BY_PAUSE = 0x2, // left a level through the pause menu
+    RUN_SOUND_CHANGED = 0x4, // sound options changed since start-up: a load keeps them
+};
+
+// The game-state words a save carries that no other subsystem owns yet (the run flags, the save
+// name and result, the sound switches and volumes, the hero's starting lives); kept here until the
+// audio settings and the hero's PlayerState take them over.
+struct ShellSaveState {
+    uint16_t runFlags;
+    char saveName[kSaveNameLength]; // current save file name, without directory
+    int32_t saveResult;             // 1 last save or load succeeded, -1 last save failed
+    int32_t startingLives;          // the hero's default lives; a load never gives fewer
+    uint8_t sfxOn, musicOn, voiceOn;
+    uint8_t sfxVolume, musicVolume, voiceVolume; // 0..127
+    char errorText[kSaveErrorTextLength];        // the last file error, for the save screen to post
+};
+extern ShellSaveState gShellSave;
+
+// Defaults of a fresh start: all sound on, volumes 91 / 80 / 127, three lives, no name.
+void shellSaveReset();
+
+// Bit packer over a byte buffer, lowest bit of each byte first. Put returns the position after the
+// last bit written.
+uint32_t bitPut(uint8_t* buffer, uint32_t position, uint32_t value, uint32_t count);
+uint32_t bitGet(const uint8_t* buffer, uint32_t position, uint32_t count);
+
+// The record to and from the game state. deserialiseSave returns 168, or 0 (nothing changed) when
+// either magic is wrong.
+int32_t serialiseSave(const GameState* gs, uint8_t* buffer);
+int32_t deserialiseSave(GameState* gs, const uint8_t* buffer);
+bool validateSave(const uint8_t* buffer);
+int32_t packKeyBindings(uint8_t* buffer);
+int32_t unpackKeyBindings(const uint8_t* buffer);
+
+// A saved game file to and from the game state; 1 on success, 0 on failure (with the system's text
+// in gShellSave.errorText). A failed read changes nothing; a failed write leaves any old file as it
+// was. The screen object, when given, is the one that shows the error.
+int32_t saveGameRead(Object* screen, GameState* gs, const char* path);
+int32_t saveGameWrite(Object* screen, GameState* gs, const char* path);
+
+// The folder the saves live in: the data directory, or $XDG_DATA_HOME/vuz/saves (created on demand)
+// when the data directory cannot be written to.
+const char* saveDirectory();
+// Forgets the folder chosen (tests, and a new data directory).
+void saveDirectoryReset();
+// "<save directory>\<name>".
+void savePath(const char* name, char* out, int outSize);
+
+// The save files of the save folder: only names of the form VUZ2<percent><letter>.VUZ, at most 15,
+// sorted without regard to case. Returns the count, or -1 when the folder cannot be read.
+struct SaveList {
+    int32_t count;
+    char names[kSaveSlots][kSaveNameLength];
+};
+int32_t listSaveFiles(SaveList* list);
+// Whether a file name has the save name form; the percent it was saved at (0..100) or -1.
+int32_t saveNamePercent(const char* name);
+
+// Completion: the remotes found, the remotes there are, and the percentage (0..100).
+int32_t countCollected(const GameState* gs);
+int32_t countCollectable();
+int32_t savePercent(const GameState* gs);
+// "VUZ2<percent / 10><percent mod 10><'A' + n mod 26>.VUZ".
+void formatSaveName(int32_t percent, int32_t n, char* out);
+// The first of the 15 names of the current percentage that the list does not carry; it also becomes
+// the current save name. 0 when all 15 are taken.
+int32_t composeSaveName(const SaveList* taken, const GameState* gs, char* out);
+// The first of the 15 names of a percentage with no file in the save folder; it becomes the current
+// save name. 0 when all 15 exist.
+int32_t makeSaveFileName(GameState* gs, int32_t percent);
+
+// Saving over a listed file: writes the game under a new name first, and only when that succeeded
+// deletes the old file. 1 on success, with the new name in `out`.
+int32_t saveGameOverwrite(Object* screen, GameState* gs, const SaveList* taken, const char* oldName,
+                          char* out);
+// Deletes a save file of the save folder; 0 (error text set) when it cannot.
+int32_t saveGameDelete(const char* name);
