@@ -2,6 +2,7 @@
 
 #include "game/core/gamestate.h"
 #include "game/shell/progress.h"
+#include "support/casenames.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RankCase{"gold bit 29 alone adds nothing", {0, 0, 1}, 1u << 29, 0},
                       RankCase{"12 gold", {0, 0, 12}, 0xFFF, 0x200 | 0x400 | 0x800},
                       RankCase{"32 gold: past the table, as 12", {0, 0, 32}, 0, 0x200 | 0x400 | 0x800},
-                      RankCase{"all together", {14, 6, 4}, 1u << 27, 0x43000 | 0x20000 | 0x200 | 0x1 | 0x2}));
+                      RankCase{"all together", {14, 6, 4}, 1u << 27, 0x43000 | 0x20000 | 0x200 | 0x1 | 0x2}),
+                         [](const ::testing::TestParamInfo<RankCase>& i) { return identifierName(i.param.what); });
 
 TEST(ProgressCounts, CountsSavedRedLevelsSilverAndGold) {
     gameStateReset();

@@ -22,6 +22,7 @@
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/corpus.h"
 #include "tools/lib/savewriter.h"
+#include "support/casenames.h"
 
 namespace fs = std::filesystem;
 
@@ -139,7 +140,8 @@ TEST_P(SaveMagic, WrongMagicIsRefusedAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, SaveMagic,
                          ::testing::Values(MagicCase{"bad end", {'V', 'U', 'Z', '2'}, {'V', 'U', 'Z', '3'}},
                                            MagicCase{"bad start", {'v', 'U', 'Z', '2'}, {'V', 'U', 'Z', '2'}},
-                                           MagicCase{"both bad", {0, 0, 0, 0}, {0, 0, 0, 0}}));
+                                           MagicCase{"both bad", {0, 0, 0, 0}, {0, 0, 0, 0}}),
+                         [](const ::testing::TestParamInfo<MagicCase>& i) { return identifierName(i.param.what); });
 
 struct LivesCase {
     uint8_t saved;
@@ -159,7 +161,8 @@ TEST_P(SaveLives, LoadNeverGivesFewerThanTheStartingLives) {
 // The byte is signed: 0xFF is -1 lives.
 INSTANTIATE_TEST_SUITE_P(Cases, SaveLives,
                          ::testing::Values(LivesCase{2, 3}, LivesCase{3, 3}, LivesCase{0, 3},
-                                           LivesCase{0xFF, 3}, LivesCase{9, 9}));
+                                           LivesCase{0xFF, 3}, LivesCase{9, 9}),
+                         [](const ::testing::TestParamInfo<LivesCase>& i) { return "Saved" + numberName(i.param.saved); });
 
 TEST_F(SaveFile, SavesTheStartingLivesWhenFewerAreLeft) {
     gShellSave.startingLives = 3;
@@ -216,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveRunFlags,
                                            RunFlagsCase{RUN_KEYS_CHANGED, true, false},
                                            RunFlagsCase{RUN_SOUND_CHANGED, false, true},
                                            RunFlagsCase{RUN_KEYS_CHANGED | RUN_SOUND_CHANGED, true, true},
-                                           RunFlagsCase{RUN_LEFT_BY_PAUSE, false, false}));
+                                           RunFlagsCase{RUN_LEFT_BY_PAUSE, false, false}),
+                         [](const ::testing::TestParamInfo<RunFlagsCase>& i) { return "RunFlags" + numberName(i.param.runFlags); });
 
 TEST_F(SaveFile, BoundsWhatAFileMaySetFreely) {
     SaveFields fields;
@@ -335,7 +339,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveName,
                                            NameCase{"VUZ27C.VUZ", -1}, NameCase{"VUZ2A5A.VUZ", -1},
                                            NameCase{"VUZ2751.VUZ", -1}, NameCase{"VUZ275C.VUZ.tmp", -1},
                                            NameCase{"VUZ375C.VUZ", -1}, NameCase{"notes.txt", -1},
-                                           NameCase{"", -1}));
+                                           NameCase{"", -1}),
+                         [](const ::testing::TestParamInfo<NameCase>& i) { return identifierName(i.param.name); });
 
 TEST(SaveNameFormat, NamesCarryPercentDigitsAndALetter) {
     char name[kSaveNameLength];

@@ -18,6 +18,7 @@
 #include "shell/savefolder_fixture.h"
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/savewriter.h"
+#include "support/casenames.h"
 
 namespace fs = std::filesystem;
 
@@ -161,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveScreenPercent,
                                            PercentCase{"VUZ205A.VUZ", " 5 percent A"},
                                            PercentCase{"VUZ2075C.VUZ", "75 percent C"},
                                            PercentCase{"VUZ2100A.VUZ", "100 percent A"},
-                                           PercentCase{"notes.txt", ""}));
+                                           PercentCase{"notes.txt", ""}),
+                         [](const ::testing::TestParamInfo<PercentCase>& i) { return identifierName(i.param.name); });
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -53,6 +54,15 @@ inline std::string virtualKeyName(uint32_t vk) {
     char text[16];
     std::snprintf(text, sizeof text, "Vk%02X", unsigned(vk));
     return text;
+}
+
+// Any text as a name: letters and digits kept, everything else "_", "Empty" for no text.
+inline std::string identifierName(const std::string& text) {
+    if (text.empty()) return "Empty";
+    std::string out = text;
+    for (char& c : out)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return out;
 }
 
 // A number as a name part: "Minus" for a sign, so that the name stays a valid identifier.

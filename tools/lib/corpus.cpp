@@ -99,6 +99,8 @@ std::vector<uint8_t> toneFile(SoundFileType type) {
     }
     std::filesystem::remove(path);
     return bytes;
+}
+
 // A save of a game well under way: remotes, best times, sound options and rebound keys.
 SaveFields savePartWay() {
     SaveFields f;
@@ -207,6 +209,8 @@ const CorpusSet kSets[] = {
              {"track02.flac", toneFile(SoundFileType::Flac)},
              {"track03.ogg", toneFile(SoundFileType::Ogg)},
              {"track04-cut.wav", truncated(wav, 30)},
+         };
+     }},
     {"savefile",
      [] {
          SaveFields badEnd = savePartWay();
