@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Smoke test of the SDL back-end on a virtual X server: the window titled "Vuz: Enter the Mirlo" opens,
-# a screenshot shows it (the black board picture on the white root), and its close button ends the game
+# a screenshot shows it (the board's picture on the white root), and its close button ends the game
 # cleanly. Skipped (exit 77) where xvfb-run, the SDL back-end or the X helper is missing.
 # usage: sdl_window.sh VUZ VUZTOOL XSMOKE HAVE_SDL2 OUTDIR
 set -euo pipefail
@@ -13,13 +13,8 @@ command -v xvfb-run >/dev/null 2>&1 || skip "xvfb-run is not installed"
 mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Data that gets through boot and the level load: images and a pack made by the writers.
-"$vuztool" corpus levelfile "$work/corpus" >/dev/null
-mkdir -p "$work/data/level"
-cp "$work/corpus/image.dfx" "$work/data/vuz.dfx"
-cp "$work/corpus/image.dfx" "$work/data/level/map7.dfx"
-cp "$work/corpus/pack-formats.vfx" "$work/data/level/map7.vfx"
-"$vuztool" font "$work/data/font.3df"
+# Data that gets through boot and the level load's record checks: the demo data of the writers.
+"$vuztool" demo-data "$work/data" >/dev/null
 
 cat > "$work/run.sh" <<INNER
 set -euo pipefail
