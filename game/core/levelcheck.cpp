@@ -149,6 +149,8 @@ bool checkFaceMesh(Checker& c, Addr32 rec) {
 
 // A placement's light index picks one of the level's light sets.
 bool checkPlacement(Checker& c, Addr32 rec) {
+    // The live-object word is the game's own, written when the placement spawns.
+    if (rd32(bytesAt(rec + 36, 4)) != 0) return c.fault("Placement", rec, "live object", "set in the file");
     if (c.level == 0) return true;
     const Addr32 block = rd32(bytesAt(c.level + lvh::kLightBlock, 4));
     if (block == 0) return true;

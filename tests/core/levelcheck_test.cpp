@@ -228,6 +228,8 @@ TEST_F(LevelCheck, RefusesMalformedPlacementsAndKeys) {
                        "PlacementGroup"},
                       {"light index past the light sets",
                        [](Loaded& l) { *l.p(l.s.placement + 14, 1) = 200; }, "light index"},
+                      {"live object set in the file",
+                       [](Loaded& l) { wr32(l.p(l.s.placement + 36), 0x00300000); }, "live object"},
                       {"key track without keys", [](Loaded& l) { wr16(l.p(l.s.track + 4), 0); }, "key count"},
                       {"keys past the image", [](Loaded& l) { wr16(l.p(l.s.track + 4), 0x7FFF); }, "keys"},
                       {"key set at the image's end",
