@@ -2,9 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "game/core/diag.h"
@@ -17,6 +15,7 @@
 #include "platform/sound/soundfile.h"
 #include "platform/sound/soundoutput.h"
 #include "platform/sys/registry.h"
+#include "platform/sys/files.h"
 #include "platform/sys/window.h"
 #if VUZ_HAVE_SDL2
 #include "platform/sdl2/sdlaudio.h"
@@ -158,15 +157,24 @@ int main(int argc, char** argv) {
 
     std::vector<HeadlessEvent> events;
     if (o.input != nullptr) {
-        std::ifstream in(o.input);
-        if (!in) {
+        std::string why;
+        std::FILE* in = sysFileOpen(o.input, "rb", &why);
+        if (in == nullptr) {
+            std::fprintf(stderr, "vuz: cannot read the input script %s: %s\n", o.input, why.c_str());
+            return 2;
+        }
+        std::string text;
+        char chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+            text.append(chunk, n);
+        const bool readError = std::ferror(in) != 0;
+        std::fclose(in);
+        if (readError) {
             std::fprintf(stderr, "vuz: cannot read the input script %s\n", o.input);
             return 2;
         }
-        std::stringstream text;
-        text << in.rdbuf();
         std::string error;
-        if (!headlessParseScript(text.str(), events, error)) {
+        if (!headlessParseScript(text, events, error)) {
             std::fprintf(stderr, "vuz: %s: %s\n", o.input, error.c_str());
             return 2;
         }

@@ -4,10 +4,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/core/diag.h"
 #include "game/core/fatal.h"
+#include "game/core/levelcheck.h"
 #include "game/core/mempack.h"
 #include "game/core/texmem.h"
 #include "platform/glide/glide.h"
@@ -44,8 +46,9 @@ void refuse(const char* path, const char* format, ...) {
 
 // Reads the whole file into the arena; `size` gets its exact length.
 Addr32 readFile(const char* path, uint32_t* size) {
-    std::FILE* f = sysFileOpen(path, "rb");
-    if (f == nullptr) fatalError(kUnableToLoad, path);
+    std::string why;
+    std::FILE* f = sysFileOpen(path, "rb", &why);
+    if (f == nullptr) refuse(path, "cannot open: %s", why.c_str());
     long length = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
     if (length < 0 || uint64_t(length) > UINT32_MAX || std::fseek(f, 0, SEEK_SET) != 0) {
@@ -53,7 +56,14 @@ Addr32 readFile(const char* path, uint32_t* size) {
         refuse(path, "cannot take the file's size");
     }
     const auto n = uint32_t(length);
+    // Past the arena's block the allocation itself would end the game without naming the file.
+    const uint64_t room = uint64_t(gMemPack.base) + kMemPackBlockSize - gMemPack.marks[gMemPack.level].next;
+    if (uint64_t(n) + 3 > room) {
+        std::fclose(f);
+        refuse(path, "%u bytes do not fit the %llu bytes left in the arena", n, static_cast<unsigned long long>(room));
+    }
     const Addr32 buffer = memPackAlloc(n);
+    if (gMemPack.marks[gMemPack.level].free < 0) diagPrintf("%s: loaded into the arena's reserve\n", path);
     const size_t got = n == 0 ? 0 : std::fread(ptr32<uint8_t>(buffer, n), 1, n, f);
     std::fclose(f);
     if (got != n) refuse(path, "read %zu of %u bytes", got, n);
@@ -133,6 +143,12 @@ Addr32 loadRelocatable(const char* path) {
                  l.imageBytes);
     memPackShrink(l.headerBytes);
     return buffer;
+}
+
+Addr32 loadObjectFile(const char* path) {
+    const Addr32 image = loadRelocatable(path);
+    levelCheckOrRefuse(path, "ObjectDef", image, gMemPack.marks[gMemPack.level].next - image);
+    return image;
 }
 
 Addr32 loadRelocatableTo(const char* path, Addr32 dest) {

@@ -15,6 +15,9 @@ Addr32 loadRelocatable(const char* path);
 // Adds `base` to the word at image + (offset rounded down to 4) for each of the `count` offsets
 // (unchecked: callers validate the table first).
 void relocatePointers(uint32_t count, const uint32_t* offsets, Addr32 image, Addr32 base);
+// Loads and relocates an object's model file (the hero's) and checks every record its root ObjectDef
+// reaches; returns the root's address.
+Addr32 loadObjectFile(const char* path);
 // Builds gTextureTable and downloads the pack's textures to texture unit 0.
 void loadTexturePack(const char* path);
 // Loads an image relocated for `dest`, copies it there and gives the file's bytes back.

@@ -1,6 +1,7 @@
 #include "game/core/levelload.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "game/3dfx/glidestate.h"
@@ -11,6 +12,7 @@
 #include "game/core/frame.h"
 #include "game/core/gamestate.h"
 #include "game/core/input.h"
+#include "game/core/levelcheck.h"
 #include "game/core/levelfile.h"
 #include "game/core/mainloop.h"
 #include "game/core/mempack.h"
@@ -213,27 +215,6 @@ void runStartSignal(GameState* gs) {
     if (signal != 0) signalRunStream(gs->player, signal + 4, nullptr);
 }
 
-// The records the renderer walks every frame are checked once here, so that a malformed level ends
-// with the loader's message instead of a wild read.
-void validateLevel(const char* path, Addr32 image, uint32_t bytes) {
-    const LevelHeader* level = reinterpret_cast<const LevelHeader*>(ptr32<uint8_t>(image));
-    const char* fault = nullptr;
-    if (bytes < lvh::kBytes) fault = "the image is shorter than its level header";
-    const Addr32 world = fault == nullptr ? rd32(ptr32<uint8_t>(image, lvh::kBytes) + lvh::kWorld) : 0;
-    if (fault == nullptr && world != 0) fault = worldTreeValidate(world, image, bytes);
-    // The fog table is rebuilt in place at every load: all of it must lie in the image.
-    const Addr32 fog = fault == nullptr ? rd32(ptr32<uint8_t>(image, lvh::kBytes) + lvh::kFogTable) : 0;
-    if (fog != 0 && (fog % 2 != 0 || uint64_t(fog) + 2 * kFogTableEntries > uint64_t(image) + bytes))
-        fault = "the fog table does not lie in the image";
-    if (fault == nullptr) fault = bgModelsValidate(level, image, bytes);
-    if (fault == nullptr) fault = levelAnimValidate(level, image, bytes);
-    if (fault == nullptr) fault = signalsValidate(level, image, bytes);
-    if (fault != nullptr) {
-        diagPrintf("%s: %s\n", path, fault);
-        fatalError("Unable to load %s.", path);
-    }
-}
-
 } // namespace
 
 const char* levelChannelName(int32_t level) {
@@ -275,6 +256,9 @@ void allocPrimitiveBuffer() {
 
 void loadLevel(const char* levelImagePath, const char* texturePackPath, GameState* gs) {
     setHubExitCode(0);
+    char files[200];
+    std::snprintf(files, sizeof files, "%s and %s", levelImagePath, texturePackPath);
+    space32::setFaultFiles(files);
     if (gs->levelHeader != nullptr) showHintScreen(gs);
 
     loadTexturePack(texturePackPath);
@@ -282,8 +266,9 @@ void loadLevel(const char* levelImagePath, const char* texturePackPath, GameStat
     const Addr32 image = loadRelocatable(levelImagePath);
     gs->levelHeader = reinterpret_cast<LevelHeader*>(ptr32<uint8_t>(image));
     // The arena gave the relocation header back: the image ends at its next free byte.
-    validateLevel(levelImagePath, image, gMemPack.marks[gMemPack.level].next - image);
-    signalSetImage(image, gMemPack.marks[gMemPack.level].next - image);
+    const uint32_t imageBytes = gMemPack.marks[gMemPack.level].next - image;
+    levelCheckOrRefuse(levelImagePath, "LevelHeader", image, imageBytes);
+    signalSetImage(image, imageBytes);
     if (gs->levelExitRequest == 2) {
         if (const Addr32 theme = levelPointer(gs, lvh::kTheme))
             std::memcpy(ptr32<char>(theme, 8), "credits_", 8);
@@ -308,6 +293,9 @@ void loadLevel(const char* levelImagePath, const char* texturePackPath, GameStat
     gObjectServices.objectKillUnlessDead = objectKillUnlessDead;
     spawnTableClear();
     objectScriptsResolveLevel(gs->levelHeader);
+    // The theme name was rewritten in place (lower case, or "credits_"): the records it may share bytes
+    // with must still hold.
+    levelCheckOrRefuse(levelImagePath, "LevelHeader", image, imageBytes);
     bigFontDef = SpawnTable[kBigFontRow].def;
     gs->warpSparkleDef = SpawnTable[kWarpSparkleRow].def;
 

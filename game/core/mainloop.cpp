@@ -186,7 +186,7 @@ constexpr StateRow kStateTable[] = {
 } // namespace
 
 LoopServices loopDefaultServices() {
-    return {frameTick, loadLevel,   loadRelocatable, loadFont,        audioInit, audioStart,
+    return {frameTick, loadLevel,   loadObjectFile,  loadFont,        audioInit, audioStart,
             voiceInit, voiceUpdate, cdClose,         openMovieWindow, moviePlay, glideWindowOpen};
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "game/core/diag.h"
 #include "game/core/fatal.h"
 
 namespace space32 {
@@ -22,6 +23,8 @@ Addr32 bump(uint32_t* next, uint32_t end, uint32_t size, uint32_t align, const c
     std::memset(base() + at, 0, size);
     return Addr32(at);
 }
+char gFaultFiles[200] = "";
+bool gFaulting = false;
 
 } // namespace
 
@@ -47,10 +50,23 @@ Addr32 allocScratch(uint32_t size, uint32_t align) {
 
 void resetScratch() { gScratchNext = kScratchBase; }
 
+void setFaultFiles(const char* files) {
+    std::snprintf(gFaultFiles, sizeof gFaultFiles, "%s", files != nullptr ? files : "");
+}
+
 void addressFault(const char* what, uint64_t value, uint64_t size) {
-    std::fprintf(stderr, "%s: address 0x%llx (%llu) outside the 32-bit space\n", what,
-                 static_cast<unsigned long long>(value), static_cast<unsigned long long>(size));
-    std::abort();
+    // A fault on the way out (in a hook of the fatal routine) cannot be reported again.
+    if (gFaulting) std::abort();
+    gFaulting = true;
+    struct Reset { // a test's fatal trap leaves by throwing
+        ~Reset() { gFaulting = false; }
+    } reset;
+    char detail[120];
+    std::snprintf(detail, sizeof detail, "%s: address 0x%llx (%llu) outside the 32-bit space", what,
+                  static_cast<unsigned long long>(value), static_cast<unsigned long long>(size));
+    diagPrintf("%s\n", detail);
+    if (gFaultFiles[0] != 0) fatalError("Unable to load %s.", gFaultFiles);
+    fatalError("%s", detail);
 }
 
 } // namespace space32

@@ -39,7 +39,12 @@ Addr32 allocStatic(uint32_t size, uint32_t align = 4);
 Addr32 allocScratch(uint32_t size, uint32_t align = 4);
 void resetScratch();
 
+// A conversion outside the block: ends through the fatal-error routine. While a level is in play the
+// message names the level's files as a load refusal does ("Unable to load %s."), the address on the
+// diagnostic log: only a record of those files can have led there.
 [[noreturn]] void addressFault(const char* what, uint64_t value, uint64_t size);
+// The files whose records are in use, for that message (null or "": none).
+void setFaultFiles(const char* files);
 
 } // namespace space32
 

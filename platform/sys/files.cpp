@@ -1,8 +1,12 @@
 #include "platform/sys/files.h"
 
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,7 +66,47 @@ std::string sysResolvePath(const char* path) {
     return out;
 }
 
-std::FILE* sysFileOpen(const char* path, const char* mode) {
+namespace {
+
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+} // namespace
+
+std::FILE* sysFileOpen(const char* path, const char* mode, std::string* why) {
     if (path == nullptr || mode == nullptr) return nullptr;
-    return std::fopen(sysResolvePath(path).c_str(), mode);
+    const std::string host = sysResolvePath(path);
+    const bool readOnly = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
+    if (!readOnly) {
+        std::FILE* f = std::fopen(host.c_str(), mode);
+        if (f == nullptr && why != nullptr) *why = std::strerror(errno);
+        return f;
+    }
+    // Opened without blocking (a FIFO with no writer would wait forever), then checked on the descriptor
+    // itself, so that what is read is what was checked.
+    const int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (why != nullptr) *why = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (why != nullptr) *why = ::fstat(fd, &st) != 0 ? std::strerror(errno) : kindOf(st.st_mode);
+        ::close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, mode);
+    if (f == nullptr) {
+        if (why != nullptr) *why = std::strerror(errno);
+        ::close(fd);
+    }
+    return f;
 }

@@ -10,5 +10,7 @@
 // case. Components that match nothing are kept as written (so that a file can be created there).
 std::string sysResolvePath(const char* path);
 
-// fopen of the resolved path.
-std::FILE* sysFileOpen(const char* path, const char* mode);
+// fopen of the resolved path. A file opened for reading only must be a regular file: a directory, FIFO
+// or device is refused at once (checked on the opened descriptor, never waiting for a FIFO's writer).
+// On failure `why`, when given, says what is wrong ("a FIFO", "No such file or directory").
+std::FILE* sysFileOpen(const char* path, const char* mode, std::string* why = nullptr);

@@ -83,6 +83,13 @@ ImageWriter selfPointingImage(uint32_t pointers) {
     return w;
 }
 
+// A file larger than the room left in the arena is refused by name before the arena runs out.
+TEST_F(LevelFile, RefusesAFileLargerThanTheArenaByName) {
+    const std::string path = (dir_ / "huge.vfx").string();
+    ASSERT_TRUE(writeFileBytes(path, std::vector<uint8_t>(kMemPackBlockSize + 4, 0)));
+    expectRefused([&] { loadTexturePack(path.c_str()); }, path, "left in the arena");
+}
+
 TEST_F(LevelFile, HeaderSizeFollowsRelocationCount) {
     struct Case {
         uint32_t relocations;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -309,6 +310,83 @@ TEST_F(LevelLoad, RefusesAFogTableThatRunsPastTheImage) {
     const uint32_t imageBytes = uint32_t(file.size()) - header;
     wr32(file.data() + header + lvh::kFogTable, imageBytes - 4); // its last word
     expectRefused(file);
+}
+
+// Faults in the records the demo level's header reaches, one field at a time: each load ends with the
+// loader's message naming the file and the reason on the diagnostic log, before anything reads them.
+TEST_F(LevelLoad, RefusesTheDemoLevelWithOneRecordSpoiled) {
+    const std::vector<uint8_t> demo = demoLevelFiles().image;
+    const uint32_t header = uint32_t(relocatableHeaderBytes(rd32(demo.data())));
+    const uint32_t imageBytes = uint32_t(demo.size()) - header;
+    // Words of the image as the file holds them: pointers are image offsets.
+    auto word = [&](const std::vector<uint8_t>& f, uint32_t at) { return rd32(f.data() + header + at); };
+    auto put = [&](std::vector<uint8_t>& f, uint32_t at, uint32_t v) { wr32(f.data() + header + at, v); };
+    const struct {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> spoil;
+        const char* reason;
+    } cases[] = {
+        {"placement count 0x7FFFFFFF", [&](auto& f) { put(f, lvh::kPlacementCount, 0x7FFFFFFF); }, "placements"},
+        {"type list without its end marker",
+         [&](auto& f) {
+             const uint32_t list = word(f, lvh::kObjectDefs);
+             uint32_t at = list;
+             while (word(f, at) != list) at += 4;
+             put(f, at, word(f, list)); // the list runs on into whatever follows it
+         },
+         "object types"},
+        {"lighting block at the image's last word", [&](auto& f) { put(f, lvh::kLightBlock, imageBytes - 4); },
+         "lighting block"},
+        {"one byte marks a model polygon textured",
+         [&](auto& f) {
+             const uint32_t list = word(f, lvh::kObjectDefs);
+             uint32_t def = 0;
+             for (uint32_t at = list; def == 0; at += 4)
+                 if (word(f, at) != 0 && word(f, word(f, at) + 12) != 0) def = word(f, at);
+             const uint32_t model = word(f, word(f, def + 12));
+             f[header + word(f, model + 20) + 7] |= 0x02;
+         },
+         "polygon material"},
+        {"theme 2 bytes before the image's end", [&](auto& f) { put(f, lvh::kTheme, imageBytes - 2); }, "theme"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> file = demo;
+        c.spoil(file);
+        std::fflush(log);
+        const long before = std::ftell(log);
+        memPackInit();
+        expectRefused(file);
+        std::fflush(log);
+        std::string text(size_t(std::ftell(log) - before), '\0');
+        std::fseek(log, before, SEEK_SET);
+        ASSERT_EQ(std::fread(text.data(), 1, text.size(), log), text.size());
+        EXPECT_NE(text.find(levelPath() + ": "), std::string::npos) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    }
+}
+
+// The hero's file goes through the same check from its ObjectDef.
+TEST_F(LevelLoad, RefusesAHeroFileWhoseModelTableLiesElsewhere) {
+    std::vector<uint8_t> hero = heroModelFile();
+    const uint32_t header = uint32_t(relocatableHeaderBytes(rd32(hero.data())));
+    wr32(hero.data() + header + 12, 0x00FFFFF0);
+    const std::string path = (dir.path() / "vuz.dfx").string();
+    ASSERT_TRUE(writeFileBytes(path, hero));
+    fatalSetTrap(throwOnFatal);
+    EXPECT_THROW(
+        {
+            try {
+                loadObjectFile(path.c_str());
+            } catch (const FatalExit& f) {
+                EXPECT_EQ(std::string(f.what()), "Unable to load " + path + ".");
+                throw;
+            }
+        },
+        FatalExit);
+    fatalSetTrap(nullptr);
+    ASSERT_TRUE(writeFileBytes(path, heroModelFile()));
+    EXPECT_NE(loadObjectFile(path.c_str()), 0u);
 }
 
 TEST_F(LevelLoad, LevelFromTheHubWaitsForAHintUnlessBonusOrBoss) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Smoke test of the SDL back-end on a virtual X server: the window titled "Vuz: Enter the Mirlo" opens,
-# a screenshot shows it (the black board picture on the white root), and its close button ends the game
+# a screenshot shows it (the board's picture on the white root), and its close button ends the game
 # cleanly. Skipped (exit 77) where xvfb-run, the SDL back-end or the X helper is missing.
 # usage: sdl_window.sh VUZ VUZTOOL XSMOKE HAVE_SDL2 OUTDIR
 set -euo pipefail

@@ -5,9 +5,11 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 #include "game/core/fatal.h"
 #include "game/core/gamestate.h"
+#include "game/core/levelcheck.h"
 #include "game/core/levelfile.h"
 #include "game/core/mempack.h"
 #include "game/core/startup.h"
@@ -113,6 +115,40 @@ TEST(Corpus, SoundFileSeedsDecodeUnlessCut) {
             EXPECT_EQ(clip.frames(), 600u);
         }
     }
+    std::filesystem::remove_all(dir);
+}
+
+// The whole-game targets start from files the load accepts (and, for each, one it refuses): the demo
+// level and the hero's file pass every record check.
+TEST(Corpus, GameSeedsPassTheRecordChecksUnlessCut) {
+    const auto dir = std::filesystem::temp_directory_path() / ("vuz_corpus_game_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    fatalSetTrap(refusedTrap);
+    for (const auto& [target, root] : {std::pair{"level", "LevelHeader"}, std::pair{"hero", "ObjectDef"}}) {
+        std::vector<CorpusFile> files;
+        ASSERT_TRUE(corpusFiles(target, &files));
+        for (const CorpusFile& f : files) {
+            if (f.first == "sample.dfx") continue; // the level-file target's image: a relocation seed only
+            SCOPED_TRACE(f.first);
+            const std::string path = (dir / f.first).string();
+            ASSERT_TRUE(writeFileBytes(path, f.second));
+            memPackInit();
+            if (f.first.find("-cut") != std::string::npos) {
+                EXPECT_ANY_THROW(levelCheckOrRefuse(path.c_str(), root, loadRelocatable(path.c_str()),
+                                                    gMemPack.marks[0].next - gMemPack.base));
+                continue;
+            }
+            const Addr32 image = loadRelocatable(path.c_str());
+            std::string reason;
+            EXPECT_TRUE(levelCheckImage(root, image, gMemPack.marks[0].next - image, &reason)) << reason;
+        }
+    }
+    std::vector<CorpusFile> files;
+    EXPECT_TRUE(corpusFiles("tex3df", &files));
+    EXPECT_FALSE(files.empty());
+    EXPECT_TRUE(corpusFiles("worldtree", &files));
+    EXPECT_FALSE(files.empty());
+    fatalSetTrap(nullptr);
     std::filesystem::remove_all(dir);
 }
 

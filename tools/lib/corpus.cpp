@@ -12,6 +12,7 @@
 #include "game/events/commands.h"
 #include "platform/sound/soundfile.h"
 #include "tools/lib/herowriter.h"
+#include "tools/lib/demodata.h"
 #include "tools/lib/imagewriter.h"
 #include "tools/lib/signalfuzz.h"
 #include "tools/lib/signalwriter.h"
@@ -121,6 +122,27 @@ SaveFields savePartWay() {
     return f;
 }
 
+// The image part of a .dfx file (its offsets left image-relative), as the world-tree target takes it.
+std::vector<uint8_t> imagePart(const std::vector<uint8_t>& file) {
+    if (file.size() < 4) return {};
+    const uint32_t count = uint32_t(file[0]) | uint32_t(file[1]) << 8 | uint32_t(file[2]) << 16 |
+                           uint32_t(file[3]) << 24;
+    const size_t header = (size_t(count) + 512) / 512 * 2048;
+    return header < file.size() ? std::vector<uint8_t>(file.begin() + long(header), file.end())
+                                : std::vector<uint8_t>{};
+}
+
+std::vector<CorpusFile> fontSet() {
+    const std::vector<uint8_t> font = tex3dfBytes(tex3dfFont(kDemoFontGlyphs));
+    Tex3dfSpec small;
+    small.texels.assign(tex3dfTexelCount(small.smallest, small.largest, 1, 1), 0xFFFF);
+    return std::vector<CorpusFile>{
+        {"font.3df", font},
+        {"font-8x8.3df", tex3dfBytes(small)},
+        {"font-cut.3df", truncated(font, 4000)},
+    };
+}
+
 struct CorpusSet {
     const char* name;
     std::vector<CorpusFile> (*build)();
@@ -190,15 +212,31 @@ const CorpusSet kSets[] = {
              {"hero-cut.dfx", truncated(reference, 300)},
          };
      }},
-    {"font",
+    {"font", fontSet},
+    {"tex3df", fontSet},
+    {"level",
      [] {
-         const std::vector<uint8_t> font = tex3dfBytes(tex3dfFont(kDemoFontGlyphs));
-         Tex3dfSpec small;
-         small.texels.assign(tex3dfTexelCount(small.smallest, small.largest, 1, 1), 0xFFFF);
+         const std::vector<uint8_t> demo = demoLevelFiles().image;
          return std::vector<CorpusFile>{
-             {"font.3df", font},
-             {"font-8x8.3df", tex3dfBytes(small)},
-             {"font-cut.3df", truncated(font, 4000)},
+             {"map7.dfx", demo},
+             {"small.dfx", levelImageFile(demoLevelSpec())},
+             {"sample.dfx", sampleImage()},
+             {"map7-cut.dfx", truncated(demo, demo.size() / 2)},
+         };
+     }},
+    {"hero",
+     [] {
+         const std::vector<uint8_t> hero = heroModelFile();
+         return std::vector<CorpusFile>{
+             {"vuz.dfx", hero},
+             {"vuz-cut.dfx", truncated(hero, hero.size() - 8)},
+         };
+     }},
+    {"worldtree",
+     [] {
+         return std::vector<CorpusFile>{
+             {"map7.img", imagePart(demoLevelFiles().image)},
+             {"small.img", imagePart(levelImageFile(demoLevelSpec()))},
          };
      }},
     {"soundfile",

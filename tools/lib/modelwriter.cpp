@@ -148,6 +148,7 @@ void setObjectDefModels(ImageWriter& w, uint32_t def, const std::vector<uint32_t
     for (size_t i = 0; i < models.size(); ++i)
         w.pointer(table + uint32_t(4 * i), models[i]);
     w.pointer(def + 12, table);
+    w.put16(def + 8, uint16_t(models.size()));
     if (animations.empty()) return;
     const uint32_t anims = w.place(uint32_t(4 * animations.size()));
     for (size_t i = 0; i < animations.size(); ++i)

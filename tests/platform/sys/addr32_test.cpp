@@ -49,9 +49,19 @@ TEST(Space32, LittleEndianAccessorsAtAnyAlignment) {
 
 #if VUZ_CHECKED
 TEST(Space32DeathTest, CheckedBuildsRefuseAddressesOutsideTheBlock) {
+    space32::setFaultFiles(nullptr);
     EXPECT_DEATH(ptr32<uint32_t>(space32::kSize - 2), "outside the 32-bit space");
     EXPECT_DEATH(ptr32<uint32_t>(16), "outside the 32-bit space");
     int local = 0;
     EXPECT_DEATH(addr32(&local), "outside the 32-bit space");
+}
+
+// While a level is in play a fault ends as a refusal of its files, through the fatal routine (exit
+// code 1), not as an abort.
+TEST(Space32DeathTest, FaultWhileALevelIsInPlayNamesItsFiles) {
+    space32::setFaultFiles("level\\map7.dfx and level\\map7.vfx");
+    EXPECT_EXIT(ptr32<uint32_t>(space32::kSize - 2), testing::ExitedWithCode(1),
+                "Unable to load level.map7.dfx and level.map7.vfx.");
+    space32::setFaultFiles(nullptr);
 }
 #endif

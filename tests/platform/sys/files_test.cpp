@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/sys/files.h"
 #include "support/fakesys.h"
@@ -46,6 +47,28 @@ TEST_F(Files, OpensAFileNamedInAnotherCase) {
     EXPECT_EQ(std::fgetc(f), 'x');
     std::fclose(f);
     EXPECT_EQ(sysFileOpen((dir.str() + "\\data\\level\\none.dfx").c_str(), "rb"), nullptr);
+}
+
+// Reading takes regular files only: a FIFO is refused at once (no writer is waited for), and so are a
+// directory and a device, each with what it is.
+TEST_F(Files, ReadingRefusesAnythingButARegularFile) {
+    const std::string fifo = (dir.path() / "font.3df").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {fifo, "a FIFO"},
+        {(dir.path() / "Data").string(), "a directory"},
+        {"/dev/null", "a device"},
+        {(dir.path() / "none").string(), "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string why;
+        EXPECT_EQ(sysFileOpen(c.path.c_str(), "rb", &why), nullptr);
+        EXPECT_EQ(why, c.why);
+    }
 }
 
 } // namespace

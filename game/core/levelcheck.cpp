@@ -1,0 +1,467 @@
+#include "game/core/levelcheck.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "game/core/diag.h"
+#include "game/core/fatal.h"
+#include "game/core/levelfile.h"
+#include "game/events/signalcheck.h"
+#include "game/objects/object.h"
+#include "game/render/levelanim.h"
+#include "game/render/model.h"
+#include "game/render/segxform.h"
+#include "game/render/worldtree.h"
+
+namespace levelcheck {
+namespace {
+
+constexpr uint32_t kNameBytes = 8;
+constexpr uint32_t kFogTableBytes = 2 * 3464;
+constexpr uint32_t kLightSetBytes = 64;
+constexpr uint8_t kRotationKeys = 1;
+constexpr uint32_t kRotationKeyBytes = 10;
+constexpr uint32_t kVectorKeyBytes = 32;
+constexpr uint16_t kChannelMask = 0x1FF;
+
+const uint8_t* bytesAt(Addr32 a, uint32_t n) {
+    return ptr32<const uint8_t>(a, n);
+}
+
+// Records whose indexes point into their own tables.
+
+bool checkModel(Checker& c, Addr32 rec) {
+    const Model* m = ptr32<const Model>(rec);
+    const uint32_t polygons = m->polygonCount(), segments = m->segmentCount();
+    uint32_t vertices = 0;
+    for (uint32_t i = 0; i < segments; ++i) {
+        const ModelSegment* s = modelSegment(m, i);
+        if (s->hasPolygons() && (s->firstPolygon() > s->lastPolygon() || s->lastPolygon() >= polygons))
+            return c.fault("Model", rec, "segment polygons", "polygon range outside the polygon table");
+        if (s->lastVertex() != -1) {
+            if (s->firstVertex() < 0 || s->firstVertex() > s->lastVertex())
+                return c.fault("Model", rec, "segment vertices", "vertex range out of order");
+            vertices = std::max(vertices, uint32_t(s->lastVertex()) + 1);
+        }
+        if (s->parent() < -1 || s->parent() >= int32_t(i))
+            return c.fault("Model", rec, "segment parent", "parent not an earlier segment");
+    }
+    for (uint32_t i = 0; i < polygons; ++i) {
+        const ModelPolygon* p = modelPolygon(m, i);
+        for (int k = 0; k < 3; ++k)
+            vertices = std::max(vertices, uint32_t(p->vertex(k)) + 1);
+        if (p->normal() >= kNormalTableSize)
+            return c.fault("Model", rec, "polygon normal", "past the normal table");
+        if ((p->flags() & POLY_TEXTURED) && !c.visit("PolygonMaterial", p->word(), rec, "polygon material"))
+            return false;
+    }
+    if (vertices == 0) return true;
+    if (!c.inside(m->vertices(), uint64_t(vertices) * sizeof(ModelVertex)))
+        return c.fault("Model", rec, "vertices", "vertex table outside the image");
+    for (uint32_t i = 0; i < vertices; ++i)
+        if (modelVertex(m, i)->normal() >= kNormalTableSize)
+            return c.fault("Model", rec, "vertex normal", "past the normal table");
+    return true;
+}
+
+// Animation records are read against the segments of whichever of the type's models is shown. What an
+// animation needs grows with the segment count, so each record is checked once against the most
+// segments any model of any type that uses it has (a record shared by many types is not walked again).
+bool checkAnimation(Checker& c, Addr32 anim, uint64_t segments) {
+    uint64_t& checked = c.animSegments[anim];
+    if (segments <= checked) return true; // also: no segments read nothing
+    checked = segments;
+    const uint8_t* r = bytesAt(anim, animrec::kBytes);
+    const uint64_t frames = uint64_t(std::max<int32_t>(rdI16(r + animrec::kFrameCount), 1));
+    const Addr32 masks = rd32(r + animrec::kMasks);
+    if (!c.inside(masks, segments * 2))
+        return c.fault("AnimRecord", anim, "channel masks", "fewer than the model's segments");
+    if (!c.inside(rd32(r + animrec::kRestPose), segments * 12))
+        return c.fault("AnimRecord", anim, "rest pose", "fewer than the model's segments");
+    uint64_t channels = 0;
+    for (uint64_t s = 0; s < segments; ++s)
+        channels += uint32_t(__builtin_popcount(rd16(bytesAt(masks + uint32_t(2 * s), 2)) & kChannelMask));
+    if (channels > 0 && !c.inside(rd32(r + animrec::kChannels), channels * frames * 2))
+        return c.fault("AnimRecord", anim, "channel data", "shorter than its channels and frames");
+    return true;
+}
+
+bool checkObjectDef(Checker& c, Addr32 rec) {
+    const ObjectDef* def = ptr32<const ObjectDef>(rec);
+    if (def->animTable() == 0 || def->animCount() == 0) return true;
+    const uint32_t models = std::max<uint32_t>(rd16(def->raw + 8), 1);
+    uint64_t segments = 0;
+    for (uint32_t k = 0; def->modelTable() != 0 && k < models; ++k) {
+        const Addr32 model = rd32(bytesAt(def->modelTable() + 4 * k, 4));
+        if (model == 0) continue;
+        if (!c.inside(model, sizeof(Model))) return c.fault("ObjectDef", rec, "model", "outside the image");
+        segments = std::max<uint64_t>(segments, ptr32<const Model>(model)->segmentCount());
+    }
+    for (uint32_t a = 0; a < def->animCount(); ++a) {
+        const Addr32 anim = rd32(bytesAt(def->animTable() + 4 * a, 4));
+        if (anim == 0) return c.fault("ObjectDef", rec, "animation table", "an animation is missing");
+        if (!c.inside(anim, animrec::kBytes))
+            return c.fault("ObjectDef", rec, "animation", "outside the image");
+        if (!checkAnimation(c, anim, segments)) return false;
+    }
+    return true;
+}
+
+bool checkKeyTrack(Checker& c, Addr32 rec) {
+    const uint8_t* t = bytesAt(rec, 8);
+    const int32_t keys = rdI16(t + 4);
+    const uint32_t size = rd8(t + 6) == kRotationKeys ? kRotationKeyBytes : kVectorKeyBytes;
+    if (keys < 1) return c.fault("KeyTrack", rec, "key count", "no keys");
+    if (!c.inside(rd32(t), uint64_t(keys) * size))
+        return c.fault("KeyTrack", rec, "keys", "outside the image");
+    return true;
+}
+
+bool checkUvAnimTable(Checker& c, Addr32 rec) {
+    const uint32_t count = rd32(bytesAt(rec, 4));
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* e = bytesAt(rec + 4 + 12 * i, 12);
+        if (!c.inside(rd32(e), 16 + 16 * uint64_t(rd32(e + 4))))
+            return c.fault("UVAnimTable", rec, "target block", "its frames lie outside the image");
+    }
+    return true;
+}
+
+bool checkFaceMesh(Checker& c, Addr32 rec) {
+    const uint8_t* m = bytesAt(rec, 16);
+    const uint32_t faces = rd32(m);
+    uint32_t vertices = 0, normals = 0;
+    for (uint32_t i = 0; i < faces; ++i) {
+        const uint8_t* f = bytesAt(rd32(m + 4) + 16 * i, 16);
+        for (int k = 0; k < 3; ++k)
+            vertices = std::max(vertices, uint32_t(rd16(f + 2 * k)) + 1);
+        for (int k = 0; k < 4; ++k) {
+            const int32_t n = rdI16(f + 8 + 2 * k);
+            normals = std::max(normals, uint32_t(n < 0 ? -n : n) + 1);
+        }
+    }
+    if (vertices > 0 && !c.inside(rd32(m + 8), uint64_t(vertices) * 8))
+        return c.fault("FaceMesh", rec, "vertices", "a face names a vertex outside the image");
+    if (normals > 0 && !c.inside(rd32(m + 12), uint64_t(normals) * 8))
+        return c.fault("FaceMesh", rec, "normals", "a face names a normal outside the image");
+    return true;
+}
+
+// A placement's light index picks one of the level's light sets.
+bool checkPlacement(Checker& c, Addr32 rec) {
+    // The live-object word is the game's own, written when the placement spawns.
+    if (rd32(bytesAt(rec + 36, 4)) != 0) return c.fault("Placement", rec, "live object", "set in the file");
+    if (c.level == 0) return true;
+    const Addr32 block = rd32(bytesAt(c.level + lvh::kLightBlock, 4));
+    if (block == 0) return true;
+    const Addr32 sets = rd32(bytesAt(block + 4, 4));
+    const uint8_t light = rd8(bytesAt(rec + 14, 1));
+    // Sets that do not lie in the image at all are the lighting block's fault, reported there.
+    if (sets != 0 && c.inside(sets, kLightSetBytes) &&
+        !c.inside(sets + kLightSetBytes * light, kLightSetBytes))
+        return c.fault("Placement", rec, "light index", "its light set lies outside the image");
+    return true;
+}
+
+// The world's own walk bounds the trees; the instance leaves' placements and lights are then checked
+// as the records the spawn reads.
+bool checkWorldTree(Checker& c, Addr32 rec) {
+    if (const char* why = worldTreeValidate(rec, c.image(), c.bytes()))
+        return c.fault("WorldTree", rec, "tree", why);
+    using namespace world;
+    std::vector<Addr32> stack;
+    if (const Addr32 root = rd32(bytesAt(rec + kInstanceRoot, 4))) stack.push_back(root);
+    while (!stack.empty()) {
+        const Addr32 node = stack.back();
+        stack.pop_back();
+        const uint8_t* n = bytesAt(node, kNodeBytes);
+        if (rd16(n + kNodeFlags) & NODE_INTERNAL) {
+            for (const uint32_t child : {kNodeFront, kNodeBack})
+                if (const Addr32 a = rd32(n + child)) stack.push_back(a);
+            continue;
+        }
+        for (int32_t i = 0; i < rdI16(n + kLeafPlacementCount); ++i)
+            if (!c.visit("Placement", rd32(bytesAt(rd32(n + kLeafPlacements) + 4 * uint32_t(i), 4)), node,
+                         "instance placement"))
+                return false;
+        for (int32_t i = 0; i < rdI16(n + kLeafLightCount); ++i)
+            if (!c.visit("LightRecord", rd32(bytesAt(rd32(n + kLeafLights) + 4 * uint32_t(i), 4)), node,
+                         "instance light"))
+                return false;
+    }
+    return true;
+}
+
+bool checkLevelHeader(Checker& c, Addr32 rec) {
+    const auto* level = reinterpret_cast<const LevelHeader*>(bytesAt(rec, lvh::kBytes));
+    if (const char* why = bgModelsValidate(level, c.image(), c.bytes()))
+        return c.fault("LevelHeader", rec, "background models", why);
+    if (const char* why = levelAnimValidate(level, c.image(), c.bytes()))
+        return c.fault("LevelHeader", rec, "animations", why);
+    // The signal streams: command rows and the records their arguments name.
+    if (const char* why = signalsValidate(level, c.image(), c.bytes()))
+        return c.fault("LevelHeader", rec, "signals", why);
+    return true;
+}
+
+constexpr Count U32 = Count::U32, I32 = Count::I32, U16 = Count::U16;
+constexpr Shape Ptr = Shape::Ptr, Array = Shape::Array, PtrArray = Shape::PtrArray, Name = Shape::Name;
+
+// One row per record kind (see levelcheck.h). Kinds whose fields no subsystem reads yet are plain sizes.
+// clang-format off
+const Rule kRecordRules[] = {
+    {"LevelHeader", lvh::kBytes, {}, {
+        {"world", lvh::kWorld, Ptr, "WorldTree"},
+        {"lighting block", lvh::kLightBlock, Ptr, "LightingBlock"},
+        {"lights", lvh::kLights, Array, "LightRecord", lvh::kLightCount, U32},
+        {"light groups", lvh::kLightGroups, Array, "LightGroup", lvh::kLightGroupCount, I32},
+        {"placements", lvh::kPlacements, Array, "Placement", lvh::kPlacementCount, U32},
+        {"object types", lvh::kObjectDefs, Shape::SelfEndedList, "ObjectDef"},
+        {"fog table", lvh::kFogTable, Ptr, "FogTable"},
+        {"freeze list", lvh::kFreezeList, Array, "Placement", lvh::kFreezeCount, U32},
+        {"value list", lvh::kValueList, Ptr, "ValueList"},
+        {"start signal", lvh::kStartSignal, Ptr, "Signal"},
+        {"checkpoints", lvh::kCheckpoints, Array, "Checkpoint", lvh::kCheckpointCount, U32},
+        {"theme", lvh::kTheme, Name, nullptr, 0, Count::None, false, true},
+        {"borrowed models", lvh::kBorrowedModels, Name},
+        {"tier name 1", lvh::kTierNames, Name},
+        {"tier name 2", lvh::kTierNames + 4, Name},
+        {"tier name 3", lvh::kTierNames + 8, Name},
+        {"font object", lvh::kFontObject, Name},
+        {"hint signal 1", lvh::kHintSignals + 4, Ptr, "Signal"},
+        {"hint signal 2", lvh::kHintSignals + 8, Ptr, "Signal"},
+        {"hint signal 3", lvh::kHintSignals + 12, Ptr, "Signal"},
+        {"tier signal 1", lvh::kTierSignals, Ptr, "Signal"},
+        {"tier signal 2", lvh::kTierSignals + 4, Ptr, "Signal"},
+        {"tier signal 3", lvh::kTierSignals + 8, Ptr, "Signal"},
+    }, checkLevelHeader},
+    {"WorldTree", world::kWorldTreeBytes, {}, {}, checkWorldTree},
+    {"LightingBlock", 8, {}, {{"light sets", 4, Ptr, "LightSet"}}},
+    {"LightSet", kLightSetBytes, {}, {}},
+    {"LightRecord", 44, {}, {}},
+    {"LightGroup", 12, {}, {{"lights", 8, PtrArray, "LightRecord", 4, I32}}},
+    {"Placement", 48, {}, {
+        {"type", 0, Ptr, "ObjectDef"},
+        {"group", 4, Ptr, "PlacementGroup"},
+        {"parameters", 32, Ptr, "ParameterBlock"},
+        {"key set", 40, Ptr, "KeySet"},
+        {"death signal", 44, Ptr, "Signal"},
+    }, checkPlacement},
+    {"PlacementGroup", 4, {0, U32, 4, "Placement"}, {}},
+    {"ObjectDef", 52, {}, {
+        {"model table", 12, PtrArray, "Model", 8, Count::U16AtLeast1},
+        {"animation table", 16, PtrArray, "AnimRecord", 10, U16},
+        {"type data", 28, Ptr, "TypeData"},
+        {"script name", 32, Name},
+        {"object name", 36, Name},
+        {"sound events", 40, Ptr, "SoundEventTable"},
+        {"frame sounds", 44, Array, "Word", 10, U16},
+    }, checkObjectDef},
+    {"AnimRecord", animrec::kBytes, {}, {}},
+    {"Model", sizeof(Model), {}, {
+        {"polygons", 20, Array, "ModelPolygon", 16, U32},
+        {"segments", 28, Array, "ModelSegment", 24, U32},
+        {"segment collision", 12, Array, "SegmentCollision", 24, U32},
+        {"UV animations", 32, Ptr, "UVAnimTable"},
+        {"default key set", 40, Ptr, "KeySet"},
+    }, checkModel},
+    {"ModelPolygon", sizeof(ModelPolygon), {}, {}},
+    {"ModelSegment", sizeof(ModelSegment), {}, {}},
+    {"PolygonMaterial", material::kBytes, {}, {}},
+    {"UVAnimTable", 4, {0, U32, 12}, {}, checkUvAnimTable},
+    {"SegmentCollision", 12, {}, {
+        {"spheres", 0, Ptr, "SphereSet"},
+        {"faces", 4, Ptr, "FaceMesh"},
+        {"boxes", 8, Ptr, "BoxList"},
+    }},
+    {"SphereSet", 8, {}, {{"spheres", 4, Array, "CollisionSphere", 0, U32}}},
+    {"CollisionSphere", 20, {}, {}},
+    {"FaceMesh", 16, {}, {{"faces", 4, Array, "MeshFace", 0, U32}}, checkFaceMesh},
+    {"MeshFace", 16, {}, {}},
+    {"BoxList", 8, {}, {{"boxes", 4, Array, "CollisionBox", 0, U32}}},
+    {"CollisionBox", 28, {}, {}},
+    {"KeySet", 64, {}, {
+        {"position track", 0, Ptr, "KeyTrack"},
+        {"rotation track", 4, Ptr, "KeyTrack"},
+        {"scale track", 8, Ptr, "KeyTrack"},
+    }},
+    {"KeyTrack", 8, {}, {}, checkKeyTrack},
+    {"FogTable", kFogTableBytes, {}, {}, nullptr, 2},
+    {"Checkpoint", 8, {}, {}},
+    // Records whose layouts their subsystems check: here only their first word must lie in the image.
+    {"Signal", 4, {}, {}},
+    {"ParameterBlock", 4, {}, {}},
+    {"ValueList", 4, {}, {}},
+    {"TypeData", 4, {}, {}},
+    {"SoundEventTable", 16, {}, {}},
+    {"Word", 4, {}, {}},
+};
+// clang-format on
+constexpr uint32_t kRuleCount = sizeof kRecordRules / sizeof kRecordRules[0];
+
+uint32_t ruleIndex(const Rule* r) {
+    return uint32_t(r - kRecordRules);
+}
+
+} // namespace
+
+const Rule* findRule(const char* kind) {
+    for (const Rule& r : kRecordRules)
+        if (kind != nullptr && std::strcmp(r.kind, kind) == 0) return &r;
+    return nullptr;
+}
+
+const Rule* rules(uint32_t* count) {
+    *count = kRuleCount;
+    return kRecordRules;
+}
+
+bool Checker::fault(const char* kind, Addr32 record, const char* field, const char* what) {
+    char text[200];
+    std::snprintf(text, sizeof text, "%s at image offset %u: %s: %s", kind, record - image_, field, what);
+    reason = text;
+    return false;
+}
+
+bool Checker::visit(const char* kind, Addr32 record, Addr32 from, const char* field) {
+    if (record == 0) return true;
+    const Rule* rule = findRule(kind);
+    if (rule == nullptr) return fault(current_, from, field, "names a record kind without a rule");
+    if (!inside(record, rule->bytes)) {
+        char what[120];
+        std::snprintf(what, sizeof what,
+                      "a %u-byte %s at address 0x%x lies outside the %u-byte image at 0x%x", rule->bytes,
+                      kind, record, bytes(), image_);
+        return fault(current_, from, field, what);
+    }
+    if (record % rule->align != 0) return fault(kind, record, field, "misaligned");
+    if (seen_.insert(uint64_t(ruleIndex(rule)) << 32 | record).second) {
+        pending_.push_back({rule, record});
+        spans_.push_back({record, rule->bytes});
+    }
+    return true;
+}
+
+bool Checker::count(const Rule& rule, Addr32 record, uint32_t at, Count type, const char* name, uint64_t* n) {
+    const uint8_t* p = bytesAt(record + at, 4);
+    int64_t v = 0;
+    switch (type) {
+    case Count::None:
+        v = 0;
+        break;
+    case Count::U16:
+        v = rd16(p);
+        break;
+    case Count::U16AtLeast1:
+        v = std::max<int64_t>(rd16(p), 1);
+        break;
+    case Count::I16:
+        v = rdI16(p);
+        break;
+    case Count::U32:
+        v = rd32(p);
+        break;
+    case Count::I32:
+        v = rdI32(p);
+        break;
+    }
+    if (v < 0) return fault(rule.kind, record, name, "negative count");
+    *n = uint64_t(v);
+    return true;
+}
+
+bool Checker::field(const Rule& rule, const Field& f, Addr32 record) {
+    const Addr32 target = rd32(bytesAt(record + f.offset, 4));
+    if (target == 0) return f.required ? fault(rule.kind, record, f.name, "missing") : true;
+    switch (f.shape) {
+    case Shape::Name:
+        if (!inside(target, kNameBytes)) return fault(rule.kind, record, f.name, "name outside the image");
+        if (f.written) written_.push_back({target, kNameBytes});
+        return true;
+    case Shape::Ptr:
+        return visit(f.kind, target, record, f.name);
+    case Shape::Array:
+    case Shape::PtrArray: {
+        uint64_t n = 0;
+        if (!count(rule, record, f.countAt, f.count, f.name, &n)) return false;
+        const Rule* element = findRule(f.kind);
+        if (element == nullptr) return fault(rule.kind, record, f.name, "names a record kind without a rule");
+        const uint64_t size = f.shape == Shape::Array ? element->bytes : 4;
+        if (!inside(target, n * size)) return fault(rule.kind, record, f.name, "count runs past the image");
+        spans_.push_back({target, n * size});
+        // Elements with nothing of their own to check are covered by the array's bounds.
+        if (f.shape == Shape::Array && element->fields[0].name == nullptr && element->extra == nullptr &&
+            element->tail.count == Count::None && element->align == 1)
+            return true;
+        for (uint64_t i = 0; i < n; ++i) {
+            const Addr32 at = target + uint32_t(i * size);
+            if (!visit(f.kind, f.shape == Shape::Array ? at : rd32(bytesAt(at, 4)), record, f.name))
+                return false;
+        }
+        return true;
+    }
+    case Shape::SelfEndedList:
+        for (Addr32 at = target;; at += 4) {
+            if (!inside(at, 4)) return fault(rule.kind, record, f.name, "list not ended inside the image");
+            const Addr32 entry = rd32(bytesAt(at, 4));
+            if (entry == target) return true;
+            if (!visit(f.kind, entry, record, f.name)) return false;
+        }
+    }
+    return true;
+}
+
+bool Checker::check(const Rule& rule, Addr32 record) {
+    current_ = rule.kind;
+    if (rule.tail.count != Count::None) {
+        uint64_t n = 0;
+        if (!count(rule, record, rule.tail.countAt, rule.tail.count, "count", &n)) return false;
+        if (!inside(record, rule.bytes + n * rule.tail.elementBytes))
+            return fault(rule.kind, record, "count", "its elements run past the image");
+        spans_.push_back({record, rule.bytes + n * rule.tail.elementBytes});
+        for (uint64_t i = 0; rule.tail.elementKind != nullptr && i < n; ++i) {
+            const Addr32 at = record + rule.bytes + uint32_t(i * rule.tail.elementBytes);
+            if (!visit(rule.tail.elementKind, rd32(bytesAt(at, 4)), record, "element")) return false;
+        }
+    }
+    for (const Field& f : rule.fields) {
+        if (f.name == nullptr) break;
+        if (!field(rule, f, record)) return false;
+    }
+    return rule.extra == nullptr || rule.extra(*this, record);
+}
+
+bool Checker::run(const char* rootKind, Addr32 root) {
+    if (std::strcmp(rootKind, "LevelHeader") == 0) {
+        if (!inside(root, lvh::kBytes)) return fault("LevelHeader", root, "image", "shorter than the header");
+        level = root;
+    }
+    if (!visit(rootKind, root, root, "root")) return false;
+    while (!pending_.empty()) {
+        const Pending p = pending_.back();
+        pending_.pop_back();
+        if (!check(*p.rule, p.record)) return false;
+    }
+    for (const Span& w : written_)
+        for (const Span& r : spans_)
+            if (w.at < r.at + r.bytes && r.at < w.at + w.bytes)
+                return fault("name", w.at, "rewritten at load", "overlaps a record of the image");
+    return true;
+}
+
+} // namespace levelcheck
+
+bool levelCheckImage(const char* rootKind, Addr32 image, uint32_t bytes, std::string* reason) {
+    levelcheck::Checker c(image, bytes);
+    const bool ok = c.run(rootKind, image);
+    if (!ok && reason != nullptr) *reason = c.reason;
+    return ok;
+}
+
+void levelCheckOrRefuse(const char* path, const char* rootKind, Addr32 image, uint32_t bytes) {
+    std::string reason;
+    if (levelCheckImage(rootKind, image, bytes, &reason)) return;
+    diagPrintf("%s: %s\n", path, reason.c_str());
+    fatalError("Unable to load %s.", path);
+}
