@@ -30,7 +30,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "game/core/addr32.h"
+#include "platform/sys/addr32.h"
 
 namespace levelcheck {
 
