@@ -215,11 +215,16 @@ const CameraModeRow CameraModeTable[CAMERA_MODE_COUNT] = {
 
 CameraServices cameraDefaultServices() {
     return {defaultPlaySound,   callPlayerCanAct, callPlayerSetModeWarp, defaultSetModeNormal,
-            defaultSetLookPose, defaultTimer,     defaultTimer,          defaultDrawModeIcon};
+            defaultSetLookPose, defaultTimer,     defaultTimer,          defaultDrawModeIcon,
+            cameraTerrainRay};
 }
 
 void cameraSetServices(const CameraServices& services) {
     gServices = services;
+}
+
+const CameraServices& cameraServices() {
+    return gServices;
 }
 
 void cameraStateReset() {

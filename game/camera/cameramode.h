@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/core/addr32.h"
+#include "game/render/geometry.h"
 
 struct CameraState;
 struct GameState;
@@ -41,9 +42,13 @@ struct CameraServices {
     void (*expireShownTimer)();
     void (*shortenShownTimer)();
     void (*drawModeIcon)(int32_t frame, int32_t scale); // icon 46 at (468, 232), 20 x 20
+    // The line-of-sight rays: true when from -> to meets solid terrain, with from moved to the hit and
+    // the face's normal (cameraTerrainRay by default).
+    bool (*terrainRay)(GameState* gs, SVector* from, const SVector& to, SVector* normal);
 };
 CameraServices cameraDefaultServices();
 void cameraSetServices(const CameraServices& services);
+const CameraServices& cameraServices();
 // Default services, base mode 12, no icon delay, free move off.
 void cameraStateReset();
 

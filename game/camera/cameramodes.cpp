@@ -1,9 +1,10 @@
-// The mode updates the driver calls once per frame. The look and fixed views are complete; the follow,
-// semi-automatic, automatic, pole and cinematic views keep the pose the camera was given until their
-// own updates are built.
+// The mode updates the driver calls once per frame.
+#include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "game/camera/camera.h"
+#include "game/camera/camerahero.h"
 #include "game/core/fixed.h"
 #include "game/core/gamestate.h"
 #include "game/objects/object.h"
@@ -34,9 +35,131 @@ void easePoints(CameraState* c, bool atOnce) {
                 c->leadDistance);
 }
 
+// Both working points ease toward their targets with the limited spring at the lead speed; under lock
+// 0x80 x and y are taken at once and only z eases (taken too while the hero walks on walls).
+void followPoints(CameraState* c, bool wall) {
+    if (c->lock & CAMERA_LOCK_NO_SCALE) {
+        for (auto [point, target, velocity, accel] :
+             {std::tuple{&c->lookAt, &c->lookAtTarget, &c->lookAtVelocity, &c->lookAtAccel},
+              std::tuple{&c->orbitCentre, &c->orbitCentreTarget, &c->orbitVelocity, &c->orbitAccel}}) {
+            point->x = target->x;
+            point->y = target->y;
+            if (wall)
+                point->z = target->z;
+            else
+                approach16(EASE_SPRING_LIMIT, &point->z, target->z, &velocity->z, &accel->z, c->leadDistance);
+        }
+        return;
+    }
+    approachVec(EASE_SPRING_LIMIT, &c->lookAt, c->lookAtTarget, &c->lookAtVelocity, &c->lookAtAccel,
+                c->leadDistance);
+    approachVec(EASE_SPRING_LIMIT, &c->orbitCentre, c->orbitCentreTarget, &c->orbitVelocity, &c->orbitAccel,
+                c->leadDistance);
+}
+
+void setReferenceHeights(CameraState* c, int16_t z) {
+    c->heightWords[0] = c->heightWords[1] = z;
+}
+
+// The follow targets from cameraFollowUpdate, each pulled back to the hero's chest side of any wall.
+void followTargets(GameState* gs, CameraState* c, SVector* chest) {
+    SVector lead;
+    cameraFollowUpdate(gs, c, &c->lookAtTarget, &c->orbitCentreTarget, &lead, chest);
+    cameraLineClear(&c->orbitCentreTarget, *chest);
+    cameraLineClear(&c->lookAtTarget, *chest);
+}
+
+SVector offsetPoint(const SVector& a, const SVector& b) {
+    return {fx::trunc16(a.x + b.x), fx::trunc16(a.y + b.y), fx::trunc16(a.z + b.z)};
+}
+
 } // namespace
 
-void cameraDefaultModeUpdate(GameState*) {}
+void cameraDefaultModeUpdate(GameState* gs) {
+    CameraState* c = cameraOf(gs);
+    if (c == nullptr || !heroPresent(gs)) return;
+    const bool wall = heroOnWall(gs);
+    const SVector hero = heroPosition(gs);
+    const int32_t preset = c->values[CAMERA_VALUE_PRESET_TARGET];
+
+    if (c->values[CAMERA_VALUE_VIEW_CLEAR] != 0 || (c->lock & CAMERA_LOCK_DISTANCE)) c->distanceTarget = preset;
+    cameraBlendRotation(c);
+    approach32(EASE_SPRING_LIMIT, &c->distance, c->distanceTarget, &c->distanceVelocity, &c->distanceAccel,
+               256);
+    cameraTrackPlayerMotion(c, gs);
+    SVector chest;
+    followTargets(gs, c, &chest);
+
+    if (snapping(c)) {
+        if (c->snapCount2 == 3) cameraSetHeading(int16_t(c->storedHeading));
+        easePoints(c, true);
+        c->distance = c->distanceTarget;
+        setReferenceHeights(c, hero.z);
+    } else {
+        followPoints(c, wall);
+    }
+
+    if (wall && c->identityBase == 1) {
+        const SVector surface = heroSurfaceVector(gs);
+        if (surface.x != 0 || surface.y != 0 || surface.z != 0) {
+            int16_t toward;
+            headingToPoint(&toward, SVector{0, 0, 0}, surface);
+            if (angleDistance(c->headingTarget, toward) > 512)
+                c->headingTarget =
+                    int16_t((toward + 512 * angleTurnSign(c->headingTarget, toward)) & fx::kAngleMask);
+        }
+    }
+    approachAngle(EASE_SPRING, &c->easedRotation[2], c->headingTarget, &c->easedVelocity[2], &c->easedAccel[2],
+                  64);
+    approachAngle(EASE_SPRING_LIMIT, &c->slopeTilt, cameraSlopeTarget(gs, c->headingTarget), &c->slopeVelocity,
+                  &c->slopeAccel, 16);
+    const int32_t tilt = cameraLimitTilt(c->tiltTarget + c->slopeTilt, 1024);
+    approachAngle(EASE_SPRING, &c->easedRotation[0], tilt, &c->easedVelocity[0], &c->easedAccel[0], 64);
+    cameraPlaceOnOrbit(c, &c->secondPosition, c->orbitCentre, c->easedRotation, c->distance + 160);
+
+    const bool allLocked = (c->lock & 7) == 7;
+    if (!allLocked && c->snapCount != 3 && c->snapCount2 != 3) {
+        SVector up;
+        cameraUpOffset(c, &up, 320);
+        CameraProbe& focus = c->probes[0];
+        focus.point = offsetPoint(hero, up);
+        cameraSphereSweep(&focus, c->lastFocus);
+        const int16_t probeAngles[3] = {fx::trunc16(c->easedRotation[0] + c->tiltOffset), c->easedRotation[1],
+                                        c->easedRotation[2]};
+        SVector probe;
+        cameraPlaceOnOrbit(c, &probe, c->orbitCentre, probeAngles, preset);
+        const int32_t length = vecLength(SVector{fx::trunc16(probe.x - focus.point.x),
+                                                 fx::trunc16(probe.y - focus.point.y),
+                                                 fx::trunc16(probe.z - focus.point.z)});
+        CameraProbe& start = c->probes[1];
+        CameraProbe& end = c->probes[2];
+        start.point = focus.point;
+        end.point = probe;
+        if (!wall && end.point.z < start.point.z) end.point.z = start.point.z;
+
+        int32_t count = 0, distances[kCameraRays] = {};
+        uint32_t mask = 0;
+        CameraRayHit hits[kCameraRays] = {};
+        const int32_t nearest = cameraLineOfSight(gs, c, &count, &mask, hits, distances, start, end, kCameraAllRays);
+        if (nearest >= 0) {
+            if (!(c->lock & CAMERA_LOCK_DISTANCE))
+                cameraObstructionUpdate(gs, c, mask, count, nearest, hits, distances, start, end, length);
+            if (snapping(c)) c->distance = c->distanceTarget;
+            c->values[CAMERA_VALUE_VIEW_CLEAR] = 0;
+        } else {
+            c->closeFrames = 0;
+            c->values[CAMERA_VALUE_VIEW_CLEAR] = 1;
+            c->distanceTarget = preset;
+        }
+        c->distanceTarget = std::max(c->distanceTarget, kCameraMinimumRayDistance);
+        c->lastFocus = focus.point;
+    }
+
+    std::memcpy(c->desiredRotation, c->easedRotation, sizeof c->desiredRotation);
+    if (!wall && !(c->lock & CAMERA_LOCK_TILT) && c->blendFraction == 4096)
+        pitchToPoint(&c->desiredRotation[0], c->lookAt, c->position);
+}
+
 void cameraPoleModeUpdate(GameState*) {}
 void cameraCinematicUpdate(GameState*) {}
 void cameraSemiAutoModeUpdate(GameState*) {}

@@ -158,6 +158,18 @@ struct CameraState {
     SVector storedSplinePoint;
     Object* focusObject; // when set the modes look at it instead of the hero
 
+    // The follow modes: the hero's heading as the camera follows it (late, see cameraFollowUpdate),
+    // the slope tilt of the ground under the hero, the obstruction reaction's memory and the focus
+    // sphere of last frame.
+    int16_t laggedHeading;
+    int16_t lagFrames;
+    int16_t slopeTilt, slopeTiltTarget, slopeVelocity, slopeAccel;
+    int16_t tiltOffset;   // added to the eased tilt for the line-of-sight probe
+    int16_t lastTurnSide; // of the last obstruction turn: CAMERA_TURNED_UP or CAMERA_TURNED_DOWN
+    int32_t closeFrames;  // frames the obstruction has held the camera closer than 761
+    SVector obstructionPlayer;
+    SVector lastFocus;
+
     // The fixed mode: its angles, the distance target it replaced and its look-at offset.
     int16_t fixedAngles[4]; // tilt, roll, heading, a word not read
     int32_t savedDistanceTarget;

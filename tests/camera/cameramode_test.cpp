@@ -476,7 +476,9 @@ TEST_F(CameraModes, DriverTailsByMode) {
     EXPECT_EQ(cam->snapCount, 1);
     cameraSetMode(cam, CAMERA_MODE_DEFAULT);
     cameraUpdate(gs);
-    EXPECT_EQ(cam->position.x, 10); // the common tail takes the desired position
+    EXPECT_EQ(cam->position.x, cam->secondPosition.x); // the common tail takes the desired position
+    EXPECT_EQ(cam->position.y, cam->secondPosition.y);
+    EXPECT_NE(cam->position.x, 0);
     EXPECT_EQ(cam->snapCount, 0);
 }
 
