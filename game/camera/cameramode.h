@@ -45,6 +45,8 @@ struct CameraServices {
     // The line-of-sight rays: true when from -> to meets solid terrain, with from moved to the hit and
     // the face's normal (cameraTerrainRay by default).
     bool (*terrainRay)(GameState* gs, SVector* from, const SVector& to, SVector* normal);
+    // The hub's exit code (0 while no hub exit runs): the cinematic view waits while it is set.
+    int32_t (*hubExitCode)(GameState* gs);
 };
 CameraServices cameraDefaultServices();
 void cameraSetServices(const CameraServices& services);
@@ -105,6 +107,8 @@ void cameraDrawModeIcon(CameraState* camera, GameState* gs);
 void cameraPlayerInput(Object* player, GameState* gs);
 void cameraLookRelease(CameraState* camera);
 void cameraCinematicPad(GameState* gs);
+// The next point of a spline record (a KeyTrack, then its cursor); false at its end or without one.
+bool cameraSplineStep(Addr32 spline, SVector* out);
 // Down (direction -1) or up (1) to a multiple of 512.
 int32_t cameraSnapHeading(int32_t heading, int32_t direction);
 // The refusal sound, at most once per 15 frames.
@@ -116,6 +120,10 @@ void cameraRefuseSound(CameraState* camera);
 void cameraEnterFixed(CameraState* camera, const int16_t angles[4], int32_t distance,
                       const int16_t offset[3]);
 void cameraLeaveFixed(CameraState* camera);
+
+// The camera's place on the pole: the preset distance from the look-at point at the tilt target,
+// kept within the pole's heights and its distance slots.
+void cameraPolePosition(SVector* out, GameState* gs, const CameraState* camera);
 
 // The mode updates.
 void cameraDefaultModeUpdate(GameState* gs);

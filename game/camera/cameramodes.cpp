@@ -1,5 +1,6 @@
 // The mode updates the driver calls once per frame.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <tuple>
 
@@ -7,6 +8,7 @@
 #include "game/camera/camerahero.h"
 #include "game/core/fixed.h"
 #include "game/core/gamestate.h"
+#include "game/core/maths.h"
 #include "game/objects/object.h"
 #include "game/render/text.h"
 
@@ -160,8 +162,164 @@ void cameraDefaultModeUpdate(GameState* gs) {
         pitchToPoint(&c->desiredRotation[0], c->lookAt, c->position);
 }
 
-void cameraPoleModeUpdate(GameState*) {}
-void cameraCinematicUpdate(GameState*) {}
+void cameraPolePosition(SVector* out, GameState* gs, const CameraState* c) {
+    const int32_t d = c->values[CAMERA_VALUE_PRESET_TARGET];
+    const int32_t t = c->tiltTarget;
+    const int32_t h = int32_t(int64_t(d) * rsin(-t) >> 12);
+    const int32_t w = int32_t(int64_t(d) * rcos(t) >> 12);
+    const SVector half{fx::trunc16((c->lookAt.x - c->poleX) >> 1), fx::trunc16((c->lookAt.y - c->poleY) >> 1), 0};
+    const int32_t l2 = vecLengthCoarse(half);
+    const int32_t l = 2 * l2;
+    const int32_t lo = c->values[CAMERA_VALUE_POLE_MIN];
+    const int32_t hi = std::max(lo, c->values[CAMERA_VALUE_POLE_MAX]);
+    const int32_t xyDist = std::clamp(l - w, lo, hi);
+    const int32_t z = std::clamp<int32_t>(c->lookAt.z + h, c->poleBottom, std::max(c->poleBottom, c->poleTop));
+    // The camera stands on the line from the pole toward the look-at point, xyDist from the pole; a
+    // look-at point on the pole's axis leaves it on the axis.
+    if (l2 != 0)
+        *out = {fx::trunc16(c->poleX + half.x * xyDist / l2), fx::trunc16(c->poleY + half.y * xyDist / l2),
+                fx::trunc16(z)};
+    else
+        *out = {c->poleX, c->poleY, fx::trunc16(z)};
+    if (gs != nullptr && (gs->stateFlags & kDebugCameraLines)) {
+        textPrint("h = %d  w = %d  l = %d\n", h, w, l);
+        textPrint("xyDist %d\n", xyDist);
+        textPrint("xyz = %d, %d, %d\n", out->x, out->y, out->z);
+        textPrint("focus = %d, %d, %d\n", c->lookAt.x, c->lookAt.y, c->lookAt.z);
+    }
+}
+
+void cameraPoleModeUpdate(GameState* gs) {
+    CameraState* c = cameraOf(gs);
+    if (c == nullptr || !heroPresent(gs)) return;
+    cameraBlendRotation(c);
+    cameraTrackPlayerMotion(c, gs);
+    SVector lead, chest;
+    cameraFollowUpdate(gs, c, &c->lookAtTarget, &c->orbitCentreTarget, &lead, &chest);
+    const bool easeAlways = c->values[CAMERA_VALUE_POLE_EASE] != 0;
+    if (!snapping(c) || easeAlways) {
+        followPoints(c, heroOnWall(gs));
+    } else {
+        easePoints(c, true);
+        c->distance = c->distanceTarget;
+        setReferenceHeights(c, heroPosition(gs).z);
+    }
+    SVector pole;
+    cameraPolePosition(&pole, gs, c);
+    int16_t aim[3];
+    anglesToPoint(aim, c->lookAt, pole);
+    anglesToPoint(c->easedRotation, c->orbitCentre, pole);
+
+    if (c->lock & CAMERA_LOCK_HEADING) {
+        c->easedRotation[2] = c->desiredRotation[2] = c->headingTarget;
+    } else {
+        if (snapping(c) && !easeAlways)
+            c->desiredRotation[2] = aim[2];
+        else
+            approachAngle(EASE_SPRING_LIMIT, &c->desiredRotation[2], aim[2], &c->easedVelocity[2],
+                          &c->easedAccel[2], 128);
+        c->headingTarget = c->desiredRotation[2];
+    }
+    if (c->lock & CAMERA_LOCK_TILT)
+        c->easedRotation[0] = c->desiredRotation[0] = c->tiltTarget;
+    else
+        c->desiredRotation[0] = aim[0];
+    c->easedRotation[1] = c->desiredRotation[1] = c->rollTarget;
+    if (!(c->lock & CAMERA_LOCK_DISTANCE))
+        c->distance = c->distanceTarget = vecLength(SVector{fx::trunc16(pole.x - c->lookAt.x),
+                                                            fx::trunc16(pole.y - c->lookAt.y),
+                                                            fx::trunc16(pole.z - c->lookAt.z)});
+    c->secondPosition = pole;
+
+    if (gs->stateFlags & kDebugCameraLines) {
+        const SVector r = heroRotation(gs);
+        textPrint("Camera base ROT %d, %d, %d\n", c->easedRotation[0], c->easedRotation[1], c->easedRotation[2]);
+        textPrint("Camera target ROT %d, %d, %d\n", c->tiltTarget, c->rollTarget, c->headingTarget);
+        textPrint("Camera player ROT %d, %d, %d\n", r.x, r.y, r.z);
+        textPrint("FD SIGNAL %d TARGET %d ACTUAL %d\n", c->settleDistance, c->distanceTarget, c->distance);
+        textPrint("LOCK ");
+        textPrint("%s", (c->lock & CAMERA_LOCK_HEADING) ? "ROT* " : "ROT  ");
+        textPrint("%s", (c->lock & CAMERA_LOCK_TILT) ? "TILT* " : "TILT  ");
+        textPrint("%s", (c->lock & CAMERA_LOCK_DISTANCE) ? "DIST* " : "DIST  ");
+        textPrint("%s", (c->lock & CAMERA_LOCK_POSITION) ? "POS* " : "POS  ");
+        textPrint("BASEROT %d %d %d FD %d\n", c->easedRotation[0], c->easedRotation[1], c->easedRotation[2],
+                  c->distance);
+    }
+}
+
+void cameraCinematicUpdate(GameState* gs) {
+    CameraState* c = cameraOf(gs);
+    if (c == nullptr || !heroPresent(gs)) return;
+    const CameraServices& services = cameraServices();
+    if (gs->currentLevel > 30 && services.hubExitCode != nullptr && services.hubExitCode(gs) != 0) return;
+    const auto within8 = [](const SVector& a, const SVector& b) {
+        return std::abs(a.x - b.x) <= 8 && std::abs(a.y - b.y) <= 8 && std::abs(a.z - b.z) <= 8;
+    };
+    const int32_t settleSpeed = -int32_t(c->smooth);
+    const auto easeTwice = [c] {
+        approachVec(EASE_SPRING_LIMIT, &c->lookAt, c->lookAtTarget, &c->lookAtVelocity, &c->lookAtAccel,
+                    2 * c->leadDistance);
+        approachVec(EASE_SPRING_LIMIT, &c->orbitCentre, c->orbitCentreTarget, &c->orbitVelocity, &c->orbitAccel,
+                    2 * c->leadDistance);
+    };
+
+    if (c->settlePosition != CAMERA_SETTLE_IDLE) {
+        // Ease from where the camera was onto the start of the splines.
+        approachVec(EASE_SETTLE, &c->position, c->secondPosition, &c->positionVelocity, &c->positionAccel,
+                    settleSpeed);
+        bool settled;
+        if (c->lookAtSpline != 0) {
+            approachVec(EASE_SETTLE, &c->lookAt, c->lookAtTarget, &c->lookAtVelocity, &c->lookAtAccel,
+                        settleSpeed);
+            approachVec(EASE_SPRING_LIMIT, &c->orbitCentre, c->orbitCentreTarget, &c->orbitVelocity,
+                        &c->orbitAccel, c->leadDistance);
+            settled = within8(c->position, c->secondPosition) && within8(c->lookAt, c->lookAtTarget);
+        } else {
+            const Object* focus = c->focusObject != nullptr ? c->focusObject : gs->player;
+            approachVec(EASE_SETTLE, &c->lookAt, focus->pos, &c->lookAtVelocity, &c->lookAtAccel, settleSpeed);
+            settled = within8(c->position, c->secondPosition);
+        }
+        cameraLookAtDistance(c, c->lookAt);
+        if (settled) {
+            c->settlePosition = CAMERA_SETTLE_IDLE;
+            c->positionVelocity = c->positionAccel = {0, 0, 0};
+        }
+    } else {
+        if (c->lookAtSpline == 0) {
+            SVector lead, chest;
+            cameraFollowUpdate(gs, c, &c->lookAtTarget, &c->orbitCentreTarget, &lead, &chest);
+        }
+        if (c->positionSpline != 0) {
+            const bool trail = c->values[CAMERA_VALUE_CINEMATIC_TRAIL] != 0;
+            SVector point;
+            if (cameraSplineStep(c->positionSpline, &point)) {
+                if (trail) {
+                    // One frame behind the spline, looking at where it goes next.
+                    c->position = c->storedSplinePoint;
+                    cameraLookAtDistance(c, point);
+                    c->storedSplinePoint = point;
+                } else {
+                    c->position = point;
+                }
+            }
+            if (!trail && c->lookAtSpline != 0 && cameraSplineStep(c->lookAtSpline, &point))
+                c->lookAtTarget = c->orbitCentreTarget = point;
+            easeTwice();
+            if (!trail) cameraLookAtDistance(c, c->lookAt);
+            c->secondPosition = c->position;
+        } else {
+            textPrint("ERROR: No spline for cinematic camera!\n");
+        }
+    }
+    int16_t toward[3];
+    anglesToPoint(toward, c->orbitCentre, c->position);
+    c->tiltTarget = toward[0];
+    c->rollTarget = toward[1];
+    c->headingTarget = toward[2];
+    std::memcpy(c->viewAngles, c->desiredRotation, sizeof c->viewAngles);
+    std::memcpy(c->rotation, c->desiredRotation, sizeof c->rotation);
+    c->headingCopy = uint16_t(c->desiredRotation[2]);
+}
 void cameraSemiAutoModeUpdate(GameState*) {}
 void cameraAutoModeUpdate(GameState*) {}
 
