@@ -125,6 +125,12 @@ void cameraLeaveFixed(CameraState* camera);
 // kept within the pole's heights and its distance slots.
 void cameraPolePosition(SVector* out, GameState* gs, const CameraState* camera);
 
+// The automatic view: 1 when the hero moved, the desired rotation changed by 4 or more, the distance
+// target changed or the up-frame blend runs (it keeps the histories it compares).
+int32_t cameraAutoChanged(CameraState* camera);
+// The heading of the direction behind the hero, as the camera's heading of a camera behind it.
+int32_t cameraBehindHeading(GameState* gs, const CameraState* camera);
+
 // The mode updates.
 void cameraDefaultModeUpdate(GameState* gs);
 void cameraPoleModeUpdate(GameState* gs);

@@ -9,6 +9,7 @@
 #include "game/core/fixed.h"
 #include "game/core/gamestate.h"
 #include "game/core/maths.h"
+#include "game/core/rotation.h"
 #include "game/objects/object.h"
 #include "game/render/text.h"
 
@@ -321,7 +322,151 @@ void cameraCinematicUpdate(GameState* gs) {
     c->headingCopy = uint16_t(c->desiredRotation[2]);
 }
 void cameraSemiAutoModeUpdate(GameState*) {}
-void cameraAutoModeUpdate(GameState*) {}
+
+int32_t cameraAutoChanged(CameraState* c) {
+    const GameState* gs = gGameState;
+    c->historyPlayer[0] = c->historyPlayer[1];
+    c->historyPlayer[1] = heroPosition(gs);
+    std::memcpy(c->historyRotation[0], c->historyRotation[1], sizeof c->historyRotation[0]);
+    std::memcpy(c->historyRotation[1], c->desiredRotation, sizeof c->historyRotation[1]);
+    c->historyDistance[0] = c->historyDistance[1];
+    c->historyDistance[1] = c->distanceTarget;
+    const SVector& a = c->historyPlayer[0];
+    const SVector& b = c->historyPlayer[1];
+    if (a.x != b.x || a.y != b.y || a.z != b.z) return 1;
+    for (int i = 0; i < 3; ++i)
+        if (angleDistance(c->historyRotation[0][i], c->historyRotation[1][i]) >= 4) return 1;
+    if (c->historyDistance[0] != c->historyDistance[1]) return 1;
+    return c->blendFraction < 4096 ? 1 : 0;
+}
+
+int32_t cameraBehindHeading(GameState* gs, const CameraState* c) {
+    if (!heroOnWall(gs)) return (heroHeading(gs) + 2048) & fx::kAngleMask;
+    // On a wall: the hero's backward direction, turned by its rotation and then into the up frame.
+    const SVector r = heroRotation(gs);
+    int16_t m[3][3];
+    matrixIdentity(m);
+    rotMatrixX(r.x, m);
+    rotMatrixY(r.y, m);
+    rotMatrixZ(r.z, m);
+    int32_t back[3], up[3];
+    for (int i = 0; i < 3; ++i)
+        back[i] = int32_t(int64_t(m[i][1]) * -4096 >> 12);
+    for (int i = 0; i < 3; ++i)
+        up[i] = int32_t((int64_t(c->upMatrix[0][i]) * back[0] + int64_t(c->upMatrix[1][i]) * back[1] +
+                         int64_t(c->upMatrix[2][i]) * back[2]) >>
+                        12);
+    return (ratan2(up[1], up[0]) + 1024 + 2048) & fx::kAngleMask;
+}
+
+void cameraAutoModeUpdate(GameState* gs) {
+    CameraState* c = cameraOf(gs);
+    if (c == nullptr || !heroPresent(gs)) return;
+    const bool wall = heroOnWall(gs);
+    const SVector hero = heroPosition(gs);
+    cameraTrackPlayerMotion(c, gs);
+    cameraBlendRotation(c);
+    SVector lead, chest;
+    cameraFollowUpdate(gs, c, &c->lookAtTarget, &c->orbitCentreTarget, &lead, &chest);
+    if (snapping(c)) {
+        easePoints(c, true);
+        c->distance = c->distanceTarget;
+        setReferenceHeights(c, hero.z);
+    } else if (c->lock & CAMERA_LOCK_NO_SCALE) {
+        SVector raise;
+        cameraUpOffset(c, &raise, cameraRaiseHeight(gs, c));
+        approachVec(EASE_SPRING_LIMIT, &c->lookAt, offsetPoint(hero, raise), &c->lookAtVelocity, &c->lookAtAccel,
+                    c->leadDistance);
+        approachVec(EASE_SPRING_LIMIT, &c->orbitCentre, c->orbitCentreTarget, &c->orbitVelocity, &c->orbitAccel,
+                    c->leadDistance);
+    } else {
+        followPoints(c, wall);
+    }
+
+    int16_t orbit[3];
+    anglesToPointUp(c, orbit, c->lookAt, c->secondPosition);
+    int32_t behind = cameraBehindHeading(gs, c);
+    const int32_t apart = angleDistance(orbit[2], behind);
+    if (apart <= 16) {
+        behind = c->previousBehindHeading;
+    } else {
+        c->autoTurnSpeed = std::max(apart / 24, 12);
+        c->previousBehindHeading = int16_t(behind);
+    }
+    c->behindHeading = int16_t(behind);
+
+    int32_t slope = cameraSlopeTarget(gs, c->desiredRotation[2]);
+    if (heroAlternateModel(gs) != 0) slope -= 256;
+    approachAngle(EASE_SPRING_LIMIT, &c->slopeTilt, slope, &c->slopeVelocity, &c->slopeAccel, 16);
+    const int32_t tilt =
+        cameraLimitTilt(cameraTiltPreset(c, CAMERA_MODE_AUTO, c->zoom) + c->slopeTilt, 1024);
+
+    if (!(wall && c->identityBase == 1)) {
+        if (c->snapCount == 0)
+            approachAngle(EASE_SPRING_LIMIT, &c->desiredRotation[2], behind, &c->easedVelocity[2],
+                          &c->easedAccel[2], c->autoTurnSpeed);
+        else
+            c->desiredRotation[2] = int16_t(behind);
+    } else if (c->upMatrix[0][2] != 0 || c->upMatrix[1][2] != 0) {
+        int16_t axis;
+        headingToPoint(&axis, SVector{0, 0, 0}, SVector{c->upMatrix[0][2], c->upMatrix[1][2], 0});
+        if (angleDistance(c->desiredRotation[2], axis) > 512)
+            c->desiredRotation[2] =
+                int16_t(axis + 512 * angleTurnSign(c->desiredRotation[2], axis));
+    }
+    c->desiredRotation[2] = int16_t(c->desiredRotation[2] & fx::kAngleMask);
+    if (c->snapCount > 0)
+        c->desiredRotation[0] = int16_t(tilt & fx::kAngleMask);
+    else
+        approachAngle(EASE_SPRING_LIMIT, &c->desiredRotation[0], tilt, &c->easedVelocity[0], &c->easedAccel[0],
+                      64);
+
+    if (cameraAutoChanged(c)) {
+        SVector up;
+        cameraUpOffset(c, &up, 320);
+        CameraProbe& focus = c->probes[0];
+        focus.point = offsetPoint(hero, up);
+        cameraSphereSweep(&focus, c->autoLastFocus);
+        c->autoLastFocus = focus.point;
+        const int32_t preset = cameraDistancePreset(c, CAMERA_MODE_AUTO, c->zoom);
+        cameraPlaceOnOrbit(c, &c->secondPosition, c->lookAt, c->desiredRotation, preset);
+        CameraProbe& start = c->probes[1];
+        CameraProbe& end = c->probes[2];
+        start.point = focus.point;
+        end.point = c->secondPosition;
+        int32_t count = 0, distances[kCameraRays] = {};
+        uint32_t mask = 0;
+        CameraRayHit hits[kCameraRays] = {};
+        const int32_t nearest = cameraLineOfSight(gs, c, &count, &mask, hits, distances, start, end, kCameraAllRays);
+        const int32_t lo = c->values[CAMERA_VALUE_MIN_DISTANCE];
+        const int32_t hi = std::max(lo, c->values[CAMERA_VALUE_MAX_DISTANCE]);
+        c->distanceTarget = std::clamp(nearest >= 0 ? distances[nearest] : c->values[CAMERA_VALUE_PRESET_TARGET], lo, hi);
+        approach32(EASE_SPRING_LIMIT, &c->distance, c->distanceTarget, &c->distanceVelocity, &c->distanceAccel,
+                   128);
+        cameraPlaceOnOrbit(c, &c->secondPosition, c->lookAt, c->desiredRotation, c->distance);
+    } else {
+        // Nothing moved: the camera stays where it is.
+        c->distanceTarget = c->distance =
+            vecLength(SVector{fx::trunc16(c->position.x - c->lookAt.x), fx::trunc16(c->position.y - c->lookAt.y),
+                              fx::trunc16(c->position.z - c->lookAt.z)});
+        c->distanceVelocity = c->distanceAccel = 0;
+        anglesToPoint(c->desiredRotation, c->lookAt, c->secondPosition);
+    }
+
+    c->tiltTarget = c->desiredRotation[0];
+    c->rollTarget = c->desiredRotation[1];
+    c->headingTarget = c->desiredRotation[2];
+    std::memcpy(c->viewAngles, c->desiredRotation, sizeof c->viewAngles);
+    std::memcpy(c->rotation, c->desiredRotation, sizeof c->rotation);
+    c->position = c->secondPosition;
+    if (gs->stateFlags & kDebugCameraLines) {
+        const SVector r = heroRotation(gs);
+        textPrint("vuzRot = %d, %d, %d\n", r.x, r.y, r.z);
+        textPrint("camRot = %d, %d, %d\n", c->rotation[0], c->rotation[1], c->rotation[2]);
+        textPrint("target FD, FD = %d, %d\n", c->distanceTarget, c->distance);
+        textPrint("PFD = %d, %d\n", c->values[CAMERA_VALUE_PRESET_TARGET], c->values[CAMERA_VALUE_PRESET_TARGET]);
+    }
+}
 
 void cameraLookModeUpdate(GameState* gs) {
     CameraState* c = cameraOf(gs);

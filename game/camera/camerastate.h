@@ -170,6 +170,15 @@ struct CameraState {
     SVector obstructionPlayer;
     SVector lastFocus;
 
+    // The automatic view: the heading behind the hero it turns toward and its turn speed, the focus
+    // sphere of last frame, and the history cameraAutoChanged compares.
+    int16_t behindHeading, previousBehindHeading;
+    int32_t autoTurnSpeed;
+    SVector autoLastFocus;
+    SVector historyPlayer[2];
+    int16_t historyRotation[2][3];
+    int32_t historyDistance[2];
+
     // The fixed mode: its angles, the distance target it replaced and its look-at offset.
     int16_t fixedAngles[4]; // tilt, roll, heading, a word not read
     int32_t savedDistanceTarget;

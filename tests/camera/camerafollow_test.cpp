@@ -325,3 +325,105 @@ TEST_F(CameraObstruction, WhileThePadTurnsASideWallStopsTheTurn) {
 }
 
 } // namespace
+
+namespace {
+
+// The automatic view on the same corridor.
+class CameraAuto : public CameraFollow {
+  protected:
+    void SetUp() override {
+        CameraFollow::SetUp();
+        cameraSetMode(cam, CAMERA_MODE_AUTO);
+    }
+    int32_t autoPreset() const { return cameraDistancePreset(cam, CAMERA_MODE_AUTO, cam->zoom); }
+};
+
+TEST_F(CameraAuto, SwingsBehindTheHeroAtItsPreset) {
+    gWalls = {{0, 1500, -30000, 30000}, {0, -1500, -30000, 30000}};
+    frames(5);
+    player->rot.z = 0; // now facing -y: behind it is heading 2048
+    for (int i = 0; i < 300; ++i) {
+        player->pos.y = int16_t(player->pos.y - 5);
+        cameraUpdate(gs);
+    }
+    EXPECT_LE(angleDistance(cam->desiredRotation[2], 2048), 16);
+    EXPECT_EQ(cam->distanceTarget, cameraGetValue(cam, CAMERA_VALUE_PRESET_TARGET));
+    EXPECT_GT(cam->position.y, player->pos.y + 1000); // behind a hero walking toward -y
+    EXPECT_EQ(cam->projection, kCameraProjectionAuto);
+}
+
+TEST_F(CameraAuto, TheTurnSpeedFollowsTheGapAndSmallGapsKeepThePreviousHeading) {
+    struct Case {
+        int32_t gap;
+        int32_t keep, speed; // -1: the previous behind heading (500) and speed (77) kept
+    } cases[] = {{10, -1, -1}, {16, -1, -1}, {-16, -1, -1}, {17, 0, 12}, {1024, 0, 42}, {-2000, 0, 83}};
+    for (const Case& c : cases) {
+        cam->snapCount = 1;
+        cam->snapCount2 = 0;
+        cam->laggedHeading = player->rot.z = 2048;
+        SVector look, orbit, lead, chest;
+        cameraFollowUpdate(gs, cam, &look, &orbit, &lead, &chest);
+        const int16_t at[3] = {3900, 0, 1000};
+        cameraPlaceOnOrbit(cam, &cam->secondPosition, look, at, 2000);
+        int16_t orbitAngles[3];
+        anglesToPointUp(cam, orbitAngles, look, cam->secondPosition);
+        player->rot.z = int16_t((orbitAngles[2] + c.gap - 2048) & 4095); // behind it: orbit + gap
+        cam->previousBehindHeading = 500;
+        cam->autoTurnSpeed = 77;
+        cameraAutoModeUpdate(gs);
+        const int32_t behind = c.keep < 0 ? 500 : (orbitAngles[2] + c.gap) & 4095;
+        EXPECT_EQ(cam->behindHeading, behind) << "gap " << c.gap;
+        EXPECT_EQ(cam->autoTurnSpeed, c.speed < 0 ? 77 : c.speed) << "gap " << c.gap;
+    }
+}
+
+TEST_F(CameraAuto, AWallBehindBringsTheCameraToTheHitClampedToTheZoomRange) {
+    gWalls = {{1, -1200, -30000, 30000}};
+    frames(120);
+    EXPECT_LT(cam->distanceTarget, autoPreset());
+    EXPECT_GE(cam->distanceTarget, cam->values[CAMERA_VALUE_MIN_DISTANCE]);
+    EXPECT_GT(cam->position.y, -1200);
+    const int32_t hit = cam->distanceTarget;
+    cam->values[CAMERA_VALUE_MIN_DISTANCE] = hit + 300; // the hit is now nearer than the minimum
+    player->pos.x = int16_t(player->pos.x + 1);
+    frames(1);
+    EXPECT_EQ(cam->distanceTarget, hit + 300);
+}
+
+TEST_F(CameraAuto, ChangedAnswersOnMotionRotationDistanceAndBlend) {
+    cam->desiredRotation[0] = 100;
+    cameraAutoChanged(cam);
+    EXPECT_EQ(cameraAutoChanged(cam), 0); // nothing changed since
+    struct Case {
+        const char* what;
+        void (*change)(CameraState*, Object*);
+        int32_t answer;
+    } cases[] = {
+        {"hero moved", [](CameraState*, Object* p) { p->pos.x = int16_t(p->pos.x + 1); }, 1},
+        {"tilt by 3", [](CameraState* c, Object*) { c->desiredRotation[0] = int16_t(c->desiredRotation[0] + 3); }, 0},
+        {"tilt by 4", [](CameraState* c, Object*) { c->desiredRotation[0] = int16_t(c->desiredRotation[0] + 4); }, 1},
+        {"heading across 0", [](CameraState* c, Object*) { c->desiredRotation[2] = int16_t(4094); }, 0},
+        {"distance target", [](CameraState* c, Object*) { c->distanceTarget += 1; }, 1},
+        {"up-frame blend", [](CameraState* c, Object*) { c->blendFraction = 4000; }, 1},
+    };
+    cam->desiredRotation[2] = 1;
+    cameraAutoChanged(cam);
+    cameraAutoChanged(cam);
+    for (const Case& c : cases) {
+        c.change(cam, player);
+        EXPECT_EQ(cameraAutoChanged(cam), c.answer) << c.what;
+        cam->blendFraction = 4096;
+        cameraAutoChanged(cam);
+    }
+}
+
+TEST_F(CameraAuto, AStillHeroAndCameraLeaveTheCameraWhereItIs) {
+    frames(200);
+    const SVector before = cam->position;
+    frames(5);
+    EXPECT_EQ(cam->position.x, before.x);
+    EXPECT_EQ(cam->position.y, before.y);
+    EXPECT_EQ(cam->position.z, before.z);
+}
+
+} // namespace
