@@ -11,6 +11,7 @@
 #include "game/core/maths.h"
 #include "game/core/rotation.h"
 #include "game/objects/object.h"
+#include "game/objects/services.h"
 #include "game/render/text.h"
 
 namespace {
@@ -74,6 +75,29 @@ void followTargets(GameState* gs, CameraState* c, SVector* chest) {
 
 SVector offsetPoint(const SVector& a, const SVector& b) {
     return {fx::trunc16(a.x + b.x), fx::trunc16(a.y + b.y), fx::trunc16(a.z + b.z)};
+}
+
+// The semi-automatic and automatic views: both points ease toward their targets; under lock 0x80 the
+// look-at point eases toward the raised hero instead of the led one.
+void leashedPoints(GameState* gs, CameraState* c) {
+    if (c->lock & CAMERA_LOCK_NO_SCALE) {
+        SVector raise;
+        cameraUpOffset(c, &raise, cameraRaiseHeight(gs, c));
+        approachVec(EASE_SPRING_LIMIT, &c->lookAt, offsetPoint(heroPosition(gs), raise), &c->lookAtVelocity,
+                    &c->lookAtAccel, c->leadDistance);
+        approachVec(EASE_SPRING_LIMIT, &c->orbitCentre, c->orbitCentreTarget, &c->orbitVelocity, &c->orbitAccel,
+                    c->leadDistance);
+    } else {
+        followPoints(c, false);
+    }
+}
+
+int32_t lengthBetween(const SVector& a, const SVector& b) {
+    return vecLength(SVector{fx::trunc16(b.x - a.x), fx::trunc16(b.y - a.y), fx::trunc16(b.z - a.z)});
+}
+
+bool samePoint(const SVector& a, const SVector& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
 } // namespace
@@ -321,7 +345,177 @@ void cameraCinematicUpdate(GameState* gs) {
     std::memcpy(c->rotation, c->desiredRotation, sizeof c->rotation);
     c->headingCopy = uint16_t(c->desiredRotation[2]);
 }
-void cameraSemiAutoModeUpdate(GameState*) {}
+void cameraSemiAutoModeUpdate(GameState* gs) {
+    CameraState* c = cameraOf(gs);
+    if (c == nullptr || !heroPresent(gs)) return;
+    const bool wall = heroOnWall(gs);
+    const SVector hero = heroPosition(gs);
+    const int32_t heroH = heroHeading(gs);
+    const int32_t preset = c->values[CAMERA_VALUE_PRESET_TARGET];
+    const bool moved = !samePoint(hero, c->semiLastPlayer);
+
+    c->previousDesiredPosition = c->secondPosition;
+    c->previousLookAt = c->lookAt;
+    cameraTrackPlayerMotion(c, gs);
+    cameraBlendRotation(c);
+    SVector chest;
+    followTargets(gs, c, &chest);
+
+    // The ground's slope tilts the camera down; a slope re-aims it.
+    int32_t slope = 0;
+    uint16_t flags = 0;
+    SVector normal{0, 0, 0};
+    if (!wall && heroGroundFace(gs, &flags, &normal) && (flags & kCameraSlopeFace) && normal.z < 3800) {
+        slope = std::min(slopeTowardHeading(normal, c->headingTarget), 0);
+        c->reaim = 1;
+    }
+    approachAngle(EASE_SPRING_LIMIT, &c->slopeTilt, slope, &c->slopeVelocity, &c->slopeAccel, 16);
+    const int32_t tilt = cameraLimitTilt(c->tiltTarget + c->slopeTilt, 768) & fx::kAngleMask;
+
+    if (snapping(c)) {
+        easePoints(c, true);
+        c->distance = c->distanceTarget = preset;
+        if (c->snapCount2 > 0) cameraSetHeading(int16_t(c->storedHeading));
+        cameraPlaceOnOrbit(c, &c->secondPosition, c->lookAt, c->desiredRotation, c->distance);
+        c->position = c->secondPosition;
+        c->semiLastPlayer = hero;
+        setReferenceHeights(c, hero.z);
+    } else {
+        leashedPoints(gs, c);
+    }
+
+    // The leash: the camera stays where it is until the hero pulls it along at the preset distance.
+    if (!c->reaim) {
+        const int32_t length = lengthBetween(c->orbitCentre, c->secondPosition);
+        if (length > preset && length > 0) {
+            const SVector& o = c->orbitCentre;
+            SVector& p = c->secondPosition;
+            p = {fx::trunc16(o.x + int64_t(p.x - o.x) * preset / length),
+                 fx::trunc16(o.y + int64_t(p.y - o.y) * preset / length),
+                 fx::trunc16(o.z + int64_t(p.z - o.z) * preset / length)};
+            if (gs->stateFlags & kDebugCameraLines) textPrint("length = %d\n", length);
+        }
+    }
+
+    // After a while without the hero moving or the pad turning, swing round behind the hero; a pad turn
+    // holds the swing off for 300 frames or until the hero has gone 3000 units from where it turned.
+    if (!moved) {
+        if (c->turned) c->idleFrames = -108000;
+        ++c->idleFrames;
+    } else {
+        c->swingDone = 0;
+        const int32_t away = lengthBetween(hero, c->stack.turnPosition);
+        const int32_t byDistance = away >= 3000 ? 0 : -(3000 - away) / 10;
+        const int64_t byTime = int64_t(gs->frameCount) - (int64_t(c->stack.turnFrame) + 300);
+        c->idleFrames = std::max<int32_t>(byDistance, int32_t(std::min<int64_t>(byTime, 0)));
+    }
+    if (c->idleFrames > 30 && !c->swingDone) {
+        if (c->semiLastReaction) c->swingDone = 1;
+        turnToward(&c->headingTarget, heroH + 2048, 32);
+        c->reaim = 1;
+    }
+
+    c->previousReach = c->reach;
+    c->reach = vecLength(SVector{fx::trunc16(c->secondPosition.x - c->lookAt.x),
+                                 fx::trunc16(c->secondPosition.y - c->lookAt.y), 0});
+    if (angleDistance(c->headingTarget, heroH) < 800 && !c->semiLastHit && moved) {
+        c->following = 1;
+        c->followingHeading = int16_t((heroH + 2048) & fx::kAngleMask);
+        ++c->followingFrames;
+        c->distance = std::max(c->distance, c->values[CAMERA_VALUE_MIN_DISTANCE]);
+        approachAngle(EASE_SPRING_LIMIT, &c->desiredRotation[0], tilt, &c->easedVelocity[0], &c->easedAccel[0], 16);
+        cameraPlaceOnOrbit(c, &c->secondPosition, c->lookAt, c->desiredRotation, c->distance);
+    } else if (!c->reaim) {
+        c->following = 0;
+        c->followingFrames = 0;
+        anglesToPointUp(c, c->desiredRotation, c->lookAt, c->secondPosition);
+    }
+    c->desiredRotation[0] = int16_t(c->desiredRotation[0] & fx::kAngleMask);
+    c->desiredRotation[2] = int16_t(c->desiredRotation[2] & fx::kAngleMask);
+    c->headingTarget = int16_t(c->headingTarget & fx::kAngleMask);
+
+    bool hit = false;
+    if ((c->lock & 7) != 7) {
+        SVector up;
+        cameraUpOffset(c, &up, 320);
+        CameraProbe& focus = c->probes[0];
+        focus.point = offsetPoint(hero, up);
+        cameraSphereSweep(&focus, c->semiLastFocus);
+        c->semiLastFocus = focus.point;
+        CameraProbe& start = c->probes[1];
+        CameraProbe& end = c->probes[2];
+        start.point = focus.point;
+        cameraPlaceOnOrbit(c, &end.point, c->lookAt, c->desiredRotation, preset);
+        if (!wall) end.point.z = std::max<int16_t>(end.point.z, fx::trunc16(c->lookAt.z + 320));
+        const int32_t length = lengthBetween(focus.point, end.point);
+        int32_t count = 0, distances[kCameraRays] = {};
+        uint32_t mask = 0;
+        CameraRayHit hits[kCameraRays] = {};
+        const int32_t nearest = cameraLineOfSight(gs, c, &count, &mask, hits, distances, start, end, kCameraAllRays);
+        hit = nearest >= 0;
+        if (hit) {
+            c->semiLastReaction = int16_t(
+                cameraObstructionUpdate(gs, c, mask, count, nearest, hits, distances, start, end, length));
+        } else {
+            c->semiLastReaction = 0;
+            c->distanceTarget = preset;
+        }
+        c->distanceTarget = std::max(c->distanceTarget, kCameraMinimumRayDistance);
+        if (c->distanceTarget < kCameraCloseDistance && c->settleHeadingState == CAMERA_SETTLE_IDLE && !c->turned) {
+            turnToward(&c->headingTarget, heroH + 2048, 256);
+            c->reaim = 1;
+        }
+    }
+    c->semiLastHit = hit ? 1 : 0;
+
+    if (!c->turned && !hit && !c->reaim && c->settleHeadingState == CAMERA_SETTLE_IDLE &&
+        c->settleDistanceState == CAMERA_SETTLE_IDLE && (c->lock & 7) == 0) {
+        c->headingTarget = c->desiredRotation[2];
+        c->easedVelocity[2] = c->easedAccel[2] = 0;
+        c->distanceVelocity = c->distanceAccel = 0;
+    } else {
+        // Re-aiming (or turned by the pad) with the view clear: ease round to the heading target at the
+        // preset distance and the tilt.
+        if ((c->reaim || c->turned) && !hit) {
+            approach32(EASE_SPRING_LIMIT, &c->distanceTarget, preset, &c->semiTargetVelocity, &c->semiTargetAccel,
+                       256);
+            approachAngle(EASE_SPRING_LIMIT, &c->desiredRotation[0], tilt, &c->easedVelocity[0], &c->easedAccel[0],
+                          256);
+            approach32(EASE_SPRING_LIMIT, &c->distance, c->distanceTarget, &c->distanceVelocity, &c->distanceAccel,
+                       256);
+            approachAngle(EASE_SPRING_LIMIT, &c->desiredRotation[2], c->headingTarget, &c->easedVelocity[2],
+                          &c->easedAccel[2], 256);
+            if (angleDistance(c->desiredRotation[0], tilt) <= 4 && std::abs(c->distance - c->distanceTarget) <= 4 &&
+                angleDistance(c->desiredRotation[2], c->headingTarget) <= 8)
+                c->reaim = 0;
+        }
+        cameraPlaceOnOrbit(c, &c->secondPosition, c->lookAt, c->desiredRotation, c->distance);
+    }
+    if (!c->turned) {
+        const int32_t d = lengthBetween(c->lookAt, c->secondPosition);
+        if (d < c->distance - 4 || d > c->distance) c->distance = d;
+    }
+    if (angleTurnSign(c->desiredRotation[0], tilt) == 1 || c->settleTiltState == CAMERA_SETTLE_RUNNING) {
+        approachAngle(EASE_SPRING_LIMIT, &c->desiredRotation[0], tilt, &c->easedVelocity[0], &c->easedAccel[0], 64);
+        cameraPlaceOnOrbit(c, &c->secondPosition, c->lookAt, c->desiredRotation, c->distance);
+    }
+    if (gs->stateFlags & kDebugCameraLines) {
+        textPrint("svector = %d, %d, %d\n", c->secondPosition.x, c->secondPosition.y, c->secondPosition.z);
+        textPrint("target FD, FD = %d, %d\n", c->distanceTarget, c->distance);
+        textPrint("PFD = %d, %d\n", preset, preset);
+    }
+
+    std::memcpy(c->viewAngles, c->desiredRotation, sizeof c->viewAngles);
+    std::memcpy(c->rotation, c->desiredRotation, sizeof c->rotation);
+    c->headingCopy = uint16_t(c->following ? c->headingHistory[0] : c->desiredRotation[2]);
+    std::memmove(c->headingHistory, c->headingHistory + 1, sizeof c->headingHistory[0] * 3);
+    c->headingHistory[3] = c->desiredRotation[2];
+    // The tilt target stays the zoom's: taking the eased tilt (which holds the slope) would add the
+    // slope again every frame.
+    c->rollTarget = c->desiredRotation[1];
+    c->headingTarget = c->desiredRotation[2];
+    c->semiLastPlayer = hero;
+}
 
 int32_t cameraAutoChanged(CameraState* c) {
     const GameState* gs = gGameState;
@@ -372,15 +566,8 @@ void cameraAutoModeUpdate(GameState* gs) {
         easePoints(c, true);
         c->distance = c->distanceTarget;
         setReferenceHeights(c, hero.z);
-    } else if (c->lock & CAMERA_LOCK_NO_SCALE) {
-        SVector raise;
-        cameraUpOffset(c, &raise, cameraRaiseHeight(gs, c));
-        approachVec(EASE_SPRING_LIMIT, &c->lookAt, offsetPoint(hero, raise), &c->lookAtVelocity, &c->lookAtAccel,
-                    c->leadDistance);
-        approachVec(EASE_SPRING_LIMIT, &c->orbitCentre, c->orbitCentreTarget, &c->orbitVelocity, &c->orbitAccel,
-                    c->leadDistance);
     } else {
-        followPoints(c, wall);
+        leashedPoints(gs, c);
     }
 
     int16_t orbit[3];

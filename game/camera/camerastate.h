@@ -179,6 +179,21 @@ struct CameraState {
     int16_t historyRotation[2][3];
     int32_t historyDistance[2];
 
+    // The semi-automatic view: the swing-behind idle counter, the following state, the horizontal
+    // reach of the camera, a short history of headings, and what its last line-of-sight test found.
+    SVector previousDesiredPosition, previousLookAt;
+    int32_t idleFrames;
+    int16_t swingDone;
+    int16_t following;
+    int32_t followingFrames;
+    int16_t followingHeading;
+    int16_t headingHistory[4];
+    int32_t reach, previousReach;
+    SVector semiLastPlayer, semiLastFocus;
+    int16_t semiLastHit;        // the last line-of-sight test met a wall
+    int16_t semiLastReaction;   // the last obstruction reaction turned the heading
+    int32_t semiTargetVelocity, semiTargetAccel;
+
     // The fixed mode: its angles, the distance target it replaced and its look-at offset.
     int16_t fixedAngles[4]; // tilt, roll, heading, a word not read
     int32_t savedDistanceTarget;

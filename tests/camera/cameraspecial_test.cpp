@@ -17,6 +17,15 @@ class CameraPole : public CameraTest {
         cam->poleBottom = 0;
         cam->poleTop = 2000;
     }
+    // The pole from z 0 to 1500 at (500, 500), as its marker enters it.
+    void enterPole() {
+        cam->poleX = cam->poleY = 500;
+        cam->poleBottom = 0;
+        cam->poleTop = 1500;
+        cam->mode = CAMERA_MODE_POLE;
+        cam->identityBase = 1;
+        cam->settlePosition = CAMERA_SETTLE_RUNNING;
+    }
     SVector place(SVector lookAt, int32_t preset, int16_t tilt) {
         cam->lookAt = lookAt;
         cam->values[CAMERA_VALUE_PRESET_TARGET] = preset;
@@ -58,10 +67,7 @@ TEST_F(CameraPole, PlaceOnThePole) {
 }
 
 TEST_F(CameraPole, ThePoleViewStaysOnThePoleAndAimsAtTheHero) {
-    // The pole from z 0 to 1500 at (500, 500), entered from its marker.
-    cameraSetTarget(cam, marker({500, 500, 0}, 0, 0, 0, {0, 0, 1500}));
-    cameraSetMode(cam, CAMERA_MODE_POLE);
-    ASSERT_EQ(cam->mode, CAMERA_MODE_POLE);
+    enterPole();
     player->pos = {-3000, -3000, 0};
     for (int frame = 0; frame < 400; ++frame) {
         player->pos.x = int16_t(player->pos.x + 20);
@@ -87,8 +93,7 @@ TEST_F(CameraPole, ThePoleViewStaysOnThePoleAndAimsAtTheHero) {
 }
 
 TEST_F(CameraPole, LocksHoldTheHeadingTiltAndDistance) {
-    cameraSetTarget(cam, marker({500, 500, 0}, 0, 0, 0, {0, 0, 1500}));
-    cameraSetMode(cam, CAMERA_MODE_POLE);
+    enterPole();
     cameraLock(cam, CAMERA_LOCK_HEADING | CAMERA_LOCK_TILT | CAMERA_LOCK_DISTANCE);
     cam->headingTarget = 700;
     cam->tiltTarget = 3900;
@@ -195,6 +200,83 @@ TEST_F(CameraCinematic, WaitsWhileTheHubExits) {
     gs->currentLevel = 30; // only levels above 30 wait
     cameraUpdate(gs);
     EXPECT_NE(cam->position.x, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The semi-automatic view (the camera style the game starts with).
+class CameraSemiAuto : public CameraTest {
+  protected:
+    void SetUp() override {
+        CameraTest::SetUp();
+        ASSERT_EQ(cam->mode, CAMERA_MODE_SEMI_AUTO);
+        gs->frameCount = 1000;
+    }
+};
+
+TEST_F(CameraSemiAuto, AStillHeroIsSwungBehindAfterThirtyIdleFrames) {
+    player->rot.z = 0; // behind the hero: heading 2048; the camera starts at heading 0
+    cam->stack.turnPosition = player->pos;
+    cam->stack.turnFrame = 0; // the last turn long ago
+    cameraUpdate(gs);
+    int32_t idle = cam->idleFrames;
+    int swingFrame = -1;
+    int16_t heading = cam->desiredRotation[2];
+    for (int frame = 0; frame < 300; ++frame) {
+        cameraUpdate(gs);
+        EXPECT_EQ(cam->idleFrames, idle + 1) << "frame " << frame;
+        idle = cam->idleFrames;
+        const int32_t step = angleDistance(cam->desiredRotation[2], heading);
+        EXPECT_LE(step, 32) << "frame " << frame;
+        if (idle <= 30) EXPECT_EQ(step, 0) << "frame " << frame;
+        if (swingFrame < 0 && step > 0) swingFrame = frame;
+        heading = cam->desiredRotation[2];
+    }
+    EXPECT_GE(swingFrame, 0);
+    EXPECT_LE(angleDistance(cam->desiredRotation[2], 2048), 32);
+}
+
+TEST_F(CameraSemiAuto, APadTurnHoldsTheSwingOffByTimeAndDistance) {
+    struct Case {
+        int16_t moved;
+        uint32_t framesSinceTurn;
+        int32_t idle; // after the frame the hero moved in
+    } cases[] = {{100, 0, -290}, {1000, 100, -200}, {1000, 250, -50}, {3100, 0, 0}, {100, 400, 0}};
+    for (const Case& c : cases) {
+        cam->stack.turnPosition = player->pos;
+        cam->stack.turnFrame = gs->frameCount - c.framesSinceTurn;
+        cameraUpdate(gs); // still
+        player->pos.x = int16_t(player->pos.x + c.moved);
+        cameraUpdate(gs);
+        EXPECT_EQ(cam->idleFrames, c.idle) << c.moved << " units, " << c.framesSinceTurn << " frames";
+        cameraUpdate(gs); // still again: the count climbs from there
+        EXPECT_EQ(cam->idleFrames, c.idle + 1);
+    }
+}
+
+TEST_F(CameraSemiAuto, APadTurnWhileStillRestartsTheWaitFarBack) {
+    cameraUpdate(gs);
+    cam->turned = 1;
+    cameraUpdate(gs);
+    EXPECT_EQ(cam->idleFrames, -108000 + 1);
+}
+
+TEST_F(CameraSemiAuto, TheLeashPullsTheCameraAlongAtThePresetDistance) {
+    cameraUpdate(gs);
+    cam->reaim = 0;
+    const int32_t preset = cameraGetValue(cam, CAMERA_VALUE_PRESET_TARGET);
+    for (int frame = 0; frame < 200; ++frame) {
+        player->pos.y = int16_t(player->pos.y + 30);
+        cameraUpdate(gs);
+        if (cam->reaim) continue;
+        const SVector& p = cam->secondPosition;
+        const SVector& o = cam->orbitCentre;
+        EXPECT_LE(vecLength(SVector{int16_t(p.x - o.x), int16_t(p.y - o.y), int16_t(p.z - o.z)}), preset + 2)
+            << "frame " << frame;
+    }
+    EXPECT_LT(cam->position.y, player->pos.y);
 }
 
 } // namespace

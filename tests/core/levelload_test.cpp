@@ -85,6 +85,7 @@ class LevelLoad : public ::testing::Test {
 
     void SetUp() override {
         resetGameAndPlatform(&backend);
+        heroModelImage = 0; // an earlier run's hero model may lie where the player record now is
         log = std::tmpfile();
         diagSetStream(log);
         memPackInit();
