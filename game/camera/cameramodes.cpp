@@ -96,6 +96,17 @@ int32_t lengthBetween(const SVector& a, const SVector& b) {
     return vecLength(SVector{fx::trunc16(b.x - a.x), fx::trunc16(b.y - a.y), fx::trunc16(b.z - a.z)});
 }
 
+// The focus sphere 320 above the hero, swept from the view's last focus, which then takes it.
+const CameraProbe& sweepFocus(GameState* gs, CameraState* c, SVector* last) {
+    SVector up;
+    cameraUpOffset(c, &up, 320);
+    CameraProbe& focus = c->probes[0];
+    focus.point = offsetPoint(heroPosition(gs), up);
+    cameraSphereSweep(&focus, *last);
+    *last = focus.point;
+    return focus;
+}
+
 bool samePoint(const SVector& a, const SVector& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
@@ -146,11 +157,7 @@ void cameraDefaultModeUpdate(GameState* gs) {
 
     const bool allLocked = (c->lock & 7) == 7;
     if (!allLocked && c->snapCount != 3 && c->snapCount2 != 3) {
-        SVector up;
-        cameraUpOffset(c, &up, 320);
-        CameraProbe& focus = c->probes[0];
-        focus.point = offsetPoint(hero, up);
-        cameraSphereSweep(&focus, c->lastFocus);
+        const CameraProbe& focus = sweepFocus(gs, c, &c->lastFocus);
         const int16_t probeAngles[3] = {fx::trunc16(c->easedRotation[0] + c->tiltOffset), c->easedRotation[1],
                                         c->easedRotation[2]};
         SVector probe;
@@ -179,7 +186,6 @@ void cameraDefaultModeUpdate(GameState* gs) {
             c->distanceTarget = preset;
         }
         c->distanceTarget = std::max(c->distanceTarget, kCameraMinimumRayDistance);
-        c->lastFocus = focus.point;
     }
 
     std::memcpy(c->desiredRotation, c->easedRotation, sizeof c->desiredRotation);
@@ -436,12 +442,7 @@ void cameraSemiAutoModeUpdate(GameState* gs) {
 
     bool hit = false;
     if ((c->lock & 7) != 7) {
-        SVector up;
-        cameraUpOffset(c, &up, 320);
-        CameraProbe& focus = c->probes[0];
-        focus.point = offsetPoint(hero, up);
-        cameraSphereSweep(&focus, c->semiLastFocus);
-        c->semiLastFocus = focus.point;
+        const CameraProbe& focus = sweepFocus(gs, c, &c->semiLastFocus);
         CameraProbe& start = c->probes[1];
         CameraProbe& end = c->probes[2];
         start.point = focus.point;
@@ -609,12 +610,7 @@ void cameraAutoModeUpdate(GameState* gs) {
                       64);
 
     if (cameraAutoChanged(c)) {
-        SVector up;
-        cameraUpOffset(c, &up, 320);
-        CameraProbe& focus = c->probes[0];
-        focus.point = offsetPoint(hero, up);
-        cameraSphereSweep(&focus, c->autoLastFocus);
-        c->autoLastFocus = focus.point;
+        const CameraProbe& focus = sweepFocus(gs, c, &c->autoLastFocus);
         const int32_t preset = cameraDistancePreset(c, CAMERA_MODE_AUTO, c->zoom);
         cameraPlaceOnOrbit(c, &c->secondPosition, c->lookAt, c->desiredRotation, preset);
         CameraProbe& start = c->probes[1];

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/camera/camera.h"
 #include "game/camera/camerastate.h"
 #include "game/core/diag.h"
 #include "game/core/frame.h"
@@ -64,6 +65,7 @@ class DemoRun : public ::testing::Test {
         diagSetStream(log);
     }
     void TearDown() override {
+        cameraStyle = kCameraStyleDefault;
         frameSetObserver(nullptr);
         sysSetBackend(nullptr);
         gRenderServices = RenderServices{};
@@ -81,6 +83,9 @@ class DemoRun : public ::testing::Test {
         std::memset(static_cast<void*>(playerObject()), 0, sizeof(Object));
         gRenderServices = RenderServices{};
         gGameState->demoMode = 1;
+        // The scene these frames show is the one seen from the level's start camera: a script-held
+        // camera keeps it there instead of the follow view going to the hero.
+        cameraStyle = CAMERA_MODE_HELD;
         frameSetObserver(observe);
         startup(data.str().c_str());
         int passes = 0;
