@@ -22,6 +22,7 @@
 #include "game/render/renderservices.h"
 #include "platform/headless/framecapture.h"
 #include "platform/headless/headless.h"
+#include "support/demorun.h"
 #include "support/fakesys.h"
 #include "tools/lib/demodata.h"
 
@@ -51,48 +52,13 @@ void observe(GameState* gs) {
     }
 }
 
-class DemoRun : public ::testing::Test {
+class DemoRun : public DemoRunTest {
   protected:
-    TempDir data{"vuz_demo_data"};
-    TempDir config{"vuz_demo_config"};
-    std::FILE* log = nullptr;
-
-    void SetUp() override {
-        ::setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
-        std::string error;
-        ASSERT_TRUE(writeDemoData(data.str(), &error)) << error;
-        log = std::tmpfile();
-        diagSetStream(log);
-    }
-    void TearDown() override {
-        cameraStyle = kCameraStyleDefault;
-        frameSetObserver(nullptr);
-        sysSetBackend(nullptr);
-        gRenderServices = RenderServices{};
-        diagSetStream(nullptr);
-        std::fclose(log);
-    }
-
-    // Boots on the demo data and runs `frames` frames with the demo-mode byte set (the game then prints
-    // "DEMO MODE" every frame).
+    // The scene these frames show is the one seen from the level's start camera: a script-held camera
+    // keeps it there instead of the follow view going to the hero.
     void run(int frames) {
         gRun = RunResult{};
-        HeadlessBackend backend;
-        backend.setFrameLimit(frames);
-        resetGameAndPlatform(&backend);
-        std::memset(static_cast<void*>(playerObject()), 0, sizeof(Object));
-        gRenderServices = RenderServices{};
-        gGameState->demoMode = 1;
-        // The scene these frames show is the one seen from the level's start camera: a script-held
-        // camera keeps it there instead of the follow view going to the hero.
-        cameraStyle = CAMERA_MODE_HELD;
-        frameSetObserver(observe);
-        startup(data.str().c_str());
-        int passes = 0;
-        while (mainLoopPass() && ++passes < 10000) {
-        }
-        EXPECT_EQ(backend.framesPolled(), uint32_t(frames));
-        sysSetBackend(nullptr);
+        runDemo(frames, CAMERA_MODE_HELD, observe, true);
     }
 
     static const Object* find(const char* name) {
