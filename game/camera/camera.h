@@ -99,5 +99,6 @@ void cameraNop(const SVector* position, const int16_t* angles, int32_t distance)
 // True on the two cartoon levels that keep the plain projection in the automatic mode.
 bool levelIsLooney(const GameState* gs);
 
+#include "game/camera/camerafollow.h"
 #include "game/camera/cameramath.h"
 #include "game/camera/cameramode.h"

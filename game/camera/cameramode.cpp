@@ -40,6 +40,9 @@ void defaultSetModeNormal(GameState* gs) {
 }
 void defaultSetLookPose(GameState*, int16_t*, int16_t*) {}
 void defaultTimer() {}
+int32_t defaultHubExitCode(GameState*) {
+    return 0;
+}
 void defaultDrawModeIcon(int32_t frame, int32_t scale) {
     const HudSprite icon{kModeIcon, frame, 0, 468, 232, 0, scale, scale, 20, 20};
     drawHudIconByIndex(&icon);
@@ -215,11 +218,20 @@ const CameraModeRow CameraModeTable[CAMERA_MODE_COUNT] = {
 
 CameraServices cameraDefaultServices() {
     return {defaultPlaySound,   callPlayerCanAct, callPlayerSetModeWarp, defaultSetModeNormal,
-            defaultSetLookPose, defaultTimer,     defaultTimer,          defaultDrawModeIcon};
+            defaultSetLookPose, defaultTimer,     defaultTimer,          defaultDrawModeIcon,
+            cameraTerrainRay,   defaultHubExitCode};
 }
 
 void cameraSetServices(const CameraServices& services) {
     gServices = services;
+}
+
+bool cameraSplineStep(Addr32 spline, SVector* out) {
+    return splineStep(spline, out);
+}
+
+const CameraServices& cameraServices() {
+    return gServices;
 }
 
 void cameraStateReset() {

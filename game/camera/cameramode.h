@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/sys/addr32.h"
+#include "game/render/geometry.h"
 
 struct CameraState;
 struct GameState;
@@ -41,9 +42,15 @@ struct CameraServices {
     void (*expireShownTimer)();
     void (*shortenShownTimer)();
     void (*drawModeIcon)(int32_t frame, int32_t scale); // icon 46 at (468, 232), 20 x 20
+    // The line-of-sight rays: true when from -> to meets solid terrain, with from moved to the hit and
+    // the face's normal (cameraTerrainRay by default).
+    bool (*terrainRay)(GameState* gs, SVector* from, const SVector& to, SVector* normal);
+    // The hub's exit code (0 while no hub exit runs): the cinematic view waits while it is set.
+    int32_t (*hubExitCode)(GameState* gs);
 };
 CameraServices cameraDefaultServices();
 void cameraSetServices(const CameraServices& services);
+const CameraServices& cameraServices();
 // Default services, base mode 12, no icon delay, free move off.
 void cameraStateReset();
 
@@ -100,6 +107,8 @@ void cameraDrawModeIcon(CameraState* camera, GameState* gs);
 void cameraPlayerInput(Object* player, GameState* gs);
 void cameraLookRelease(CameraState* camera);
 void cameraCinematicPad(GameState* gs);
+// The next point of a spline record (a KeyTrack, then its cursor); false at its end or without one.
+bool cameraSplineStep(Addr32 spline, SVector* out);
 // Down (direction -1) or up (1) to a multiple of 512.
 int32_t cameraSnapHeading(int32_t heading, int32_t direction);
 // The refusal sound, at most once per 15 frames.
@@ -111,6 +120,16 @@ void cameraRefuseSound(CameraState* camera);
 void cameraEnterFixed(CameraState* camera, const int16_t angles[4], int32_t distance,
                       const int16_t offset[3]);
 void cameraLeaveFixed(CameraState* camera);
+
+// The camera's place on the pole: the preset distance from the look-at point at the tilt target,
+// kept within the pole's heights and its distance slots.
+void cameraPolePosition(SVector* out, GameState* gs, const CameraState* camera);
+
+// The automatic view: 1 when the hero moved, the desired rotation changed by 4 or more, the distance
+// target changed or the up-frame blend runs (it keeps the histories it compares).
+int32_t cameraAutoChanged(CameraState* camera);
+// The heading of the direction behind the hero, as the camera's heading of a camera behind it.
+int32_t cameraBehindHeading(GameState* gs, const CameraState* camera);
 
 // The mode updates.
 void cameraDefaultModeUpdate(GameState* gs);

@@ -158,6 +158,42 @@ struct CameraState {
     SVector storedSplinePoint;
     Object* focusObject; // when set the modes look at it instead of the hero
 
+    // The follow modes: the hero's heading as the camera follows it (late, see cameraFollowUpdate),
+    // the slope tilt of the ground under the hero, the obstruction reaction's memory and the focus
+    // sphere of last frame.
+    int16_t laggedHeading;
+    int16_t lagFrames;
+    int16_t slopeTilt, slopeTiltTarget, slopeVelocity, slopeAccel;
+    int16_t tiltOffset;   // added to the eased tilt for the line-of-sight probe
+    int16_t lastTurnSide; // of the last obstruction turn: CAMERA_TURNED_UP or CAMERA_TURNED_DOWN
+    int32_t closeFrames;  // frames the obstruction has held the camera closer than 761
+    SVector obstructionPlayer;
+    SVector lastFocus;
+
+    // The automatic view: the heading behind the hero it turns toward and its turn speed, the focus
+    // sphere of last frame, and the history cameraAutoChanged compares.
+    int16_t behindHeading, previousBehindHeading;
+    int32_t autoTurnSpeed;
+    SVector autoLastFocus;
+    SVector historyPlayer[2];
+    int16_t historyRotation[2][3];
+    int32_t historyDistance[2];
+
+    // The semi-automatic view: the swing-behind idle counter, the following state, the horizontal
+    // reach of the camera, a short history of headings, and what its last line-of-sight test found.
+    SVector previousDesiredPosition, previousLookAt;
+    int32_t idleFrames;
+    int16_t swingDone;
+    int16_t following;
+    int32_t followingFrames;
+    int16_t followingHeading;
+    int16_t headingHistory[4];
+    int32_t reach, previousReach;
+    SVector semiLastPlayer, semiLastFocus;
+    int16_t semiLastHit;        // the last line-of-sight test met a wall
+    int16_t semiLastReaction;   // the last obstruction reaction turned the heading
+    int32_t semiTargetVelocity, semiTargetAccel;
+
     // The fixed mode: its angles, the distance target it replaced and its look-at offset.
     int16_t fixedAngles[4]; // tilt, roll, heading, a word not read
     int32_t savedDistanceTarget;

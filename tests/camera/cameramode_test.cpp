@@ -349,7 +349,9 @@ TEST_F(CameraModes, TurningRefusedWithARefusalSoundAtMostEvery15Frames) {
             pad(PAD_CAMERA_LT);
             cameraUpdate(gs); // counts the refusal countdown down
         }
-        EXPECT_EQ(cam->headingTarget, heading) << "mode " << c.mode;
+        // The automatic view sets the heading target itself each frame; the pad never turns it.
+        EXPECT_EQ(cam->headingTarget, c.mode == CAMERA_MODE_AUTO ? cam->desiredRotation[2] : heading)
+            << "mode " << c.mode;
         EXPECT_EQ(gCameraCalls.sounds, (std::vector<int32_t>{kCameraSoundRefuse, kCameraSoundRefuse}))
             << "mode " << c.mode;
     }
@@ -476,7 +478,9 @@ TEST_F(CameraModes, DriverTailsByMode) {
     EXPECT_EQ(cam->snapCount, 1);
     cameraSetMode(cam, CAMERA_MODE_DEFAULT);
     cameraUpdate(gs);
-    EXPECT_EQ(cam->position.x, 10); // the common tail takes the desired position
+    EXPECT_EQ(cam->position.x, cam->secondPosition.x); // the common tail takes the desired position
+    EXPECT_EQ(cam->position.y, cam->secondPosition.y);
+    EXPECT_NE(cam->position.x, 0);
     EXPECT_EQ(cam->snapCount, 0);
 }
 

@@ -86,6 +86,7 @@ class LevelLoad : public ::testing::Test {
 
     void SetUp() override {
         resetGameAndPlatform(&backend);
+        heroModelImage = 0; // an earlier run's hero model may lie where the player record now is
         log = std::tmpfile();
         diagSetStream(log);
         memPackInit();
@@ -441,10 +442,12 @@ std::vector<uint64_t> headlessRun(const std::string& data, int frames) {
     resetGameAndPlatform(&b);
     frameSetObserver(recordHash);
     std::memset(static_cast<void*>(playerObject()), 0, sizeof(Object));
+    cameraStyle = CAMERA_MODE_HELD; // the camera stays at the level's start, near the intro object
     startup(data.c_str());
     int passes = 0;
     while (mainLoopPass() && ++passes < 10000) {
     }
+    cameraStyle = kCameraStyleDefault;
     frameSetObserver(nullptr);
     sysSetBackend(nullptr);
     EXPECT_EQ(b.framesPolled(), uint32_t(frames));

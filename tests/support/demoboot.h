@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/camera/camera.h"
 #include "game/core/diag.h"
 #include "game/core/frame.h"
 #include "game/core/gamestate.h"
@@ -35,6 +36,7 @@ class DemoBoot : public ::testing::Test {
         diagSetStream(log);
     }
     void TearDown() override {
+        cameraStyle = kCameraStyleDefault;
         frameSetObserver(nullptr);
         sysSetBackend(nullptr);
         gRenderServices = RenderServices{};
@@ -43,14 +45,16 @@ class DemoBoot : public ::testing::Test {
     }
 
     // Boots on the demo data and runs `frames` frames; demoMode sets the demo-mode byte (the game then
-    // prints "DEMO MODE" every frame).
-    void boot(int frames, void (*observer)(GameState*), uint8_t demoMode = 0) {
+    // prints "DEMO MODE" every frame); `style` is the camera style the level starts with.
+    void boot(int frames, void (*observer)(GameState*), uint8_t demoMode = 0,
+              uint32_t style = kCameraStyleDefault) {
         HeadlessBackend backend;
         backend.setFrameLimit(frames);
         resetGameAndPlatform(&backend);
         std::memset(static_cast<void*>(playerObject()), 0, sizeof(Object));
         gRenderServices = RenderServices{};
         gGameState->demoMode = demoMode;
+        cameraStyle = style;
         frameSetObserver(observer);
         startup(data.str().c_str());
         int passes = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/camera/camera.h"
 #include "game/camera/camerastate.h"
 #include "game/core/diag.h"
 #include "game/core/frame.h"
@@ -51,10 +52,11 @@ void observe(GameState* gs) {
 
 class DemoRun : public DemoBoot {
   protected:
-    // Boots with the demo-mode byte set and the shot observer.
+    // The scene these frames show is the one seen from the level's start camera: a script-held camera
+    // keeps it there instead of the follow view going to the hero.
     void run(int frames) {
         gRun = RunResult{};
-        boot(frames, observe, 1);
+        boot(frames, observe, 1, CAMERA_MODE_HELD);
     }
 
     static const Object* find(const char* name) {

@@ -1,0 +1,57 @@
+#include "game/camera/camerahero.h"
+
+#include "platform/sys/addr32.h"
+#include "game/core/gamestate.h"
+#include "game/objects/object.h"
+#include "game/player/player.h"
+#include "game/render/worldtree.h"
+
+namespace {
+
+const Object* hero(const GameState* gs) {
+    return gs != nullptr ? gs->player : nullptr;
+}
+
+} // namespace
+
+bool heroPresent(const GameState* gs) {
+    return hero(gs) != nullptr;
+}
+
+SVector heroPosition(const GameState* gs) {
+    const Object* h = hero(gs);
+    return h != nullptr ? h->pos : SVector{0, 0, 0};
+}
+
+int32_t heroHeading(const GameState* gs) {
+    const Object* h = hero(gs);
+    return h != nullptr ? h->rot.z & 4095 : 0;
+}
+
+SVector heroRotation(const GameState* gs) {
+    const Object* h = hero(gs);
+    return h != nullptr ? h->rot : SVector{0, 0, 0};
+}
+
+bool heroOnWall(const GameState* gs) {
+    Object* h = gs != nullptr ? gs->player : nullptr;
+    return h != nullptr && playerMovementMode(h) == PLAYER_MODE_WALL;
+}
+
+bool heroGroundFace(const GameState* gs, uint16_t* flags, SVector* normal) {
+    const Object* h = hero(gs);
+    if (h == nullptr || h->groundPoly == 0) return false;
+    *flags = rd16(ptr32<uint8_t>(h->groundPoly, world::kPolygonBytes) + world::kPolyFlags);
+    *normal = h->groundNormal;
+    return true;
+}
+
+SVector heroSurfaceVector(const GameState*) {
+    // The hero's wall-mode record does not give its surface vector yet.
+    return {0, 0, 0};
+}
+
+int32_t heroAlternateModel(const GameState*) {
+    // Not kept by the hero yet.
+    return 0;
+}
