@@ -1,7 +1,6 @@
 #include "game/player/playerhooks.h"
 
-#include <cstring>
-
+#include "game/camera/cameramode.h"
 #include "game/camera/camerastate.h"
 #include "game/core/gamestate.h"
 #include "game/core/maths.h"
@@ -17,29 +16,14 @@ void record(const char* name, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
     ++gLogCount;
 }
 
-// Until the camera follows the hero, its stand-in keeps the hero in view: 1000 units behind it, 300
-// above its feet, looking along its heading.
-constexpr int32_t kStandInDistance = 1000;
-constexpr int32_t kStandInHeight = 300;
-
+// The camera's pad input and look release are the camera's own; the calls are recorded as well.
 void recCameraPlayerInput(GameState* gs) {
     record("cameraPlayerInput");
-    if (gs == nullptr || gs->camera == nullptr || gs->player == nullptr) return;
-    const Object* hero = gs->player;
-    const int32_t heading = int16_t(hero->rot.z);
-    CameraState* camera = gs->camera;
-    camera->position.x = int16_t(hero->pos.x - ((kStandInDistance * rsin(heading)) >> 12));
-    camera->position.y = int16_t(hero->pos.y + ((kStandInDistance * rcos(heading)) >> 12));
-    camera->position.z = int16_t(hero->pos.z + kStandInHeight);
-    camera->viewAngles[0] = camera->viewAngles[1] = 0;
-    // View heading 0 looks along +y, the hero's heading 2048.
-    camera->viewAngles[2] = int16_t((heading - 2048) & 4095);
-    // The camera's own update settles on its second position and desired rotation each frame.
-    camera->secondPosition = camera->position;
-    std::memcpy(camera->desiredRotation, camera->viewAngles, sizeof camera->desiredRotation);
+    if (gs != nullptr && gs->camera != nullptr && gs->player != nullptr) cameraPlayerInput(gs->player, gs);
 }
-void recCameraLookRelease(GameState*) {
+void recCameraLookRelease(GameState* gs) {
     record("cameraLookRelease");
+    if (gs != nullptr && gs->camera != nullptr) cameraLookRelease(gs->camera);
 }
 void recCameraSetMovedWord(GameState*, int32_t value) {
     record("cameraSetMovedWord", value);

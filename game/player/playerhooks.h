@@ -1,7 +1,7 @@
-// The calls the hero makes on the camera, sound and music that those subsystems do not offer yet.
-// Each entry is a function pointer; the defaults record what was asked in a small log so that tests
-// (and a later subsystem taking an entry over) can see it. The camera input's stand-in also keeps the
-// hero in view (behind it, along its heading) until the camera follows the hero itself.
+// The calls the hero makes on the camera, sound and music. Each entry is a function pointer; the
+// defaults record what was asked in a small log so that tests (and a later subsystem taking an entry
+// over) can see it. The camera entries record and then call the camera's own pad input and look
+// release; the sound and music entries only record until those subsystems offer them.
 #pragma once
 
 #include <cstdint>

@@ -59,11 +59,10 @@ class CameraDemo : public DemoBoot {
     }
 };
 
-// Reviewed by eye against tests/golden/demo/camera_style*_frame*.png (frame 90 is frame 40 while the
-// hero stands still, so only 10 and 40 are kept); regenerate with VUZ_UPDATE_GOLDEN=1 only after looking
+// Reviewed by eye against tests/golden/demo/camera_style*_frame*.png; regenerate with VUZ_UPDATE_GOLDEN=1 only after looking
 // at the new pictures.
-const char* const kGolden[2][3] = {{"f994617d9dff9d2c", "22f6775683202281", "22f6775683202281"},
-                                   {"45e0d4954787364e", "b4cfe0d62f07e8ec", "b4cfe0d62f07e8ec"}};
+const char* const kGolden[2][3] = {{"3e1473ce675541b5", "408c6bf11609c1e7", "123db15166ab341a"},
+                                   {"e485bb17a13c8969", "294021e53baa3e71", "3d3b3aad479855c8"}};
 
 TEST_F(CameraDemo, FollowStylesKeepTheHeroInViewAndLookDifferent) {
     const uint32_t styles[2] = {CAMERA_MODE_DEFAULT, CAMERA_MODE_AUTO};

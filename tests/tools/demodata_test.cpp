@@ -32,7 +32,7 @@ namespace {
 
 // Reviewed by eye against tests/golden/demo/map7_frame60.png. Regenerate both with VUZ_UPDATE_GOLDEN=1
 // only after looking at the new picture.
-constexpr const char* kGoldenHash = "af3744eacec6a6c6";
+constexpr const char* kGoldenHash = "8b5598898a8b56c6";
 constexpr uint32_t kShotFrame = 60;
 
 struct RunResult {
@@ -52,11 +52,10 @@ void observe(GameState* gs) {
 
 class DemoRun : public DemoBoot {
   protected:
-    // The scene these frames show is the one seen from the level's start camera: a script-held camera
-    // keeps it there instead of the follow view going to the hero.
+    // The game's own camera: the follow view behind the hero.
     void run(int frames) {
         gRun = RunResult{};
-        boot(frames, observe, 1, CAMERA_MODE_HELD);
+        boot(frames, observe, 1);
     }
 
     static const Object* find(const char* name) {
@@ -85,9 +84,8 @@ TEST_F(DemoRun, GoldenFrameOfTheWorldObjectsShadowBurstAndText) {
 TEST_F(DemoRun, ObjectsAheadOfTheCameraAreDrawnAnimatedShadowedAndTheBombBursts) {
     run(int(kShotFrame) + 1);
     GameState* gs = gGameState;
-    // The camera stands behind the hero at the start with view angles 0, looking along +y.
+    // The follow camera stands behind the hero, looking along +y past it.
     EXPECT_LT(gs->camera->position.y, kDemoStart[1]);
-    EXPECT_EQ(gs->camera->viewAngles[2], 0);
 
     // Both figures and the crate were spawned by the visibility walk and are in view.
     EXPECT_EQ(count("figure__"), 2);
