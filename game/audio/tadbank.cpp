@@ -6,6 +6,7 @@
 #include "game/audio/imaadpcm.h"
 #include "game/core/diag.h"
 #include "game/core/fatal.h"
+#include "platform/sound/dsound.h"
 #include "platform/sys/addr32.h"
 #include "platform/sys/files.h"
 
@@ -131,4 +132,39 @@ void tadLoadFile(const char* path, TadBank* out) {
         diagPrintf("%s: %s\n", path, error.c_str());
         fatalError("Unable to load %s.", path);
     }
+}
+
+int32_t tadLoadSamples(DirectSound* device, const TadBank& bank, int32_t firstEntry, int32_t firstSlot,
+                       int32_t k, std::vector<DirectSoundBuffer*>& slots,
+                       std::vector<uint32_t>& baseFrequency) {
+    const int64_t n = int64_t(bank.samples.size()), slotCount = int64_t(slots.size());
+    if (device == nullptr || k < 0 || firstEntry < 0 || firstEntry >= n || int64_t(firstEntry) + k > n ||
+        firstSlot < 0 || firstSlot >= slotCount || int64_t(firstSlot) + k > slotCount)
+        return 0;
+    for (int32_t i = 0; i < k; ++i) {
+        const TadSample& sample = bank.samples[size_t(firstEntry + i)];
+        const auto slot = size_t(firstSlot + i);
+        if (slots[slot] != nullptr) {
+            slots[slot]->Release();
+            slots[slot] = nullptr;
+        }
+        if (slot >= kTadMaxEntries || slot >= baseFrequency.size()) return 0;
+        baseFrequency[slot] = sample.format.samplesPerSec;
+        const DSBUFFERDESC desc{
+            20, DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | DSBCAPS_LOCSOFTWARE,
+            uint32_t(sample.pcm.size()), 0, &sample.format};
+        DirectSoundBuffer* buffer = nullptr;
+        if (device->CreateSoundBuffer(&desc, &buffer) != DS_OK) return 0;
+        slots[slot] = buffer;
+        void* part1 = nullptr;
+        void* part2 = nullptr;
+        uint32_t bytes1 = 0, bytes2 = 0;
+        if (buffer->Lock(0, desc.dwBufferBytes, &part1, &bytes1, &part2, &bytes2, DSBLOCK_ENTIREBUFFER) !=
+            DS_OK)
+            return 0;
+        std::memcpy(part1, sample.pcm.data(), bytes1);
+        if (part2 != nullptr) std::memcpy(part2, sample.pcm.data() + bytes1, bytes2);
+        buffer->Unlock(part1, bytes1, part2, bytes2);
+    }
+    return 1;
 }

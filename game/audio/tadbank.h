@@ -43,3 +43,15 @@ bool tadParse(const uint8_t* bytes, size_t size, TadBank* out, std::string* erro
 // Reads and parses the bank at path; a missing or malformed bank puts the reason on the diagnostic
 // log and ends through the fatal-error routine with "Unable to load <path>.".
 void tadLoadFile(const char* path, TadBank* out);
+
+class DirectSound;
+class DirectSoundBuffer;
+
+// Loads the k samples from entry firstEntry on into the sample slots from firstSlot on: each slot's
+// old buffer is released, a buffer of the sample's format and size is created (frequency, pan and
+// volume control, software, 0xE8) and filled by Lock, copy, Unlock, and the slot's base frequency
+// (baseFrequency holds kTadMaxEntries) becomes the format's rate. 0 when the ranges do not fit the
+// bank or the slots, or the device refuses a buffer (slots loaded before keep their samples); else 1.
+int32_t tadLoadSamples(DirectSound* device, const TadBank& bank, int32_t firstEntry, int32_t firstSlot,
+                       int32_t k, std::vector<DirectSoundBuffer*>& slots,
+                       std::vector<uint32_t>& baseFrequency);

@@ -12,6 +12,9 @@
 #include "game/audio/imaadpcm.h"
 #include "game/audio/tadbank.h"
 #include "game/core/diag.h"
+#include "platform/headless/headlesssound.h"
+#include "platform/sound/dsound.h"
+#include "platform/sound/soundoutput.h"
 #include "platform/sys/addr32.h"
 #include "tests/support/casenames.h"
 #include "tests/support/fatal_trap.h"
@@ -376,6 +379,93 @@ TEST_F(TadBankFile, AMissingBankEndsNamingTheBank) {
     const std::string path = (dir_ / "none.tad").string();
     TadBank bank;
     EXPECT_EQ(expectFatal([&] { tadLoadFile(path.c_str(), &bank); }).message, "Unable to load " + path + ".");
+}
+
+} // namespace
+
+namespace {
+
+class TadBankBuffers : public ::testing::Test {
+  protected:
+    HeadlessSoundOutput output;
+    DirectSound* device = nullptr;
+    std::vector<DirectSoundBuffer*> slots;
+    std::vector<uint32_t> base = std::vector<uint32_t>(kTadMaxEntries, 0);
+    TadBank bank;
+    void SetUp() override {
+        soundReset();
+        soundSetOutput(&output);
+        ASSERT_EQ(DirectSoundCreate(nullptr, &device), DS_OK);
+        ASSERT_EQ(device->SetCooperativeLevel(nullptr, DSSCL_EXCLUSIVE), DS_OK);
+    }
+    void TearDown() override {
+        for (DirectSoundBuffer* b : slots)
+            if (b != nullptr) b->Release();
+        dsoundReset();
+        soundReset();
+    }
+    void parseBank(const TadWriter& w) {
+        std::string error;
+        ASSERT_TRUE(parse(w.file(), &bank, &error)) << error;
+        slots.assign(bank.samples.size(), nullptr);
+    }
+    std::vector<uint8_t> contents(DirectSoundBuffer* b) {
+        void* p1 = nullptr;
+        void* p2 = nullptr;
+        uint32_t n1 = 0, n2 = 0;
+        EXPECT_EQ(b->Lock(0, 0, &p1, &n1, &p2, &n2, DSBLOCK_ENTIREBUFFER), DS_OK);
+        std::vector<uint8_t> bytes(static_cast<uint8_t*>(p1), static_cast<uint8_t*>(p1) + n1);
+        b->Unlock(p1, 0, p2, 0);
+        return bytes;
+    }
+};
+
+TEST_F(TadBankBuffers, EverySampleFillsItsSlotWithItsRate) {
+    TadWriter w;
+    w.addPcm(1, 0, soundPcmFormat(22050, 1, 8), {10, 20, 30, 40, 50});
+    w.addAdpcm(2, 0, 11025, tone(64, 3000, 400, 11025));
+    parseBank(w);
+    ASSERT_EQ(tadLoadSamples(device, bank, 0, 0, 2, slots, base), 1);
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_NE(slots[i], nullptr);
+        EXPECT_EQ(contents(slots[i]), bank.samples[i].pcm);
+    }
+    EXPECT_EQ(base[0], 22050u);
+    EXPECT_EQ(base[1], 11025u);
+    uint32_t frequency = 0;
+    EXPECT_EQ(slots[1]->GetFrequency(&frequency), DS_OK);
+    EXPECT_EQ(frequency, 11025u);
+    // Loading another entry into a used slot replaces its sample and rate.
+    ASSERT_EQ(tadLoadSamples(device, bank, 1, 0, 1, slots, base), 1);
+    EXPECT_EQ(contents(slots[0]), bank.samples[1].pcm);
+    EXPECT_EQ(base[0], 11025u);
+}
+
+TEST_F(TadBankBuffers, RangesOutsideTheBankOrTheSlotsLoadNothing) {
+    TadWriter w;
+    w.addPcm(1, 0, kPcm8, {1, 2, 3, 4});
+    w.addPcm(1, 1, kPcm8, {1, 2, 3, 4});
+    parseBank(w);
+    struct Case {
+        int32_t firstEntry, firstSlot, k;
+    };
+    for (const Case c : {Case{-1, 0, 1}, Case{2, 0, 1}, Case{1, 0, 2}, Case{0, -1, 1}, Case{0, 2, 1},
+                         Case{0, 1, 2}, Case{0, 0, -1}}) {
+        SCOPED_TRACE(testing::Message() << c.firstEntry << " " << c.firstSlot << " " << c.k);
+        EXPECT_EQ(tadLoadSamples(device, bank, c.firstEntry, c.firstSlot, c.k, slots, base), 0);
+        EXPECT_EQ(slots[0], nullptr);
+        EXPECT_EQ(slots[1], nullptr);
+    }
+}
+
+TEST_F(TadBankBuffers, ARefusedBufferFailsAndKeepsTheSlotsBefore) {
+    TadWriter w;
+    w.addPcm(1, 0, kPcm8, {1, 2, 3, 4});
+    w.addPcm(1, 1, kPcm8, {1, 2}); // smaller than the device's least buffer
+    parseBank(w);
+    EXPECT_EQ(tadLoadSamples(device, bank, 0, 0, 2, slots, base), 0);
+    EXPECT_NE(slots[0], nullptr);
+    EXPECT_EQ(slots[1], nullptr);
 }
 
 } // namespace
