@@ -19,6 +19,7 @@
 #include "platform/glide/glide.h"
 #include "platform/sound/soundfile.h"
 #include "tools/lib/bytewriter.h"
+#include "game/audio/tadbank.h"
 #include "tools/lib/corpus.h"
 
 namespace {
@@ -180,4 +181,22 @@ TEST(Corpus, HeroFileSeedsBindUnlessCut) {
     fatalSetTrap(nullptr);
     gameStateReset();
     std::filesystem::remove(path);
+}
+
+// The sound bank seeds parse, except the cut one, which fails naming the entry it cuts.
+TEST(Corpus, TadBankSeedsParseUnlessCut) {
+    std::vector<CorpusFile> files;
+    ASSERT_TRUE(corpusFiles("tadbank", &files));
+    ASSERT_FALSE(files.empty());
+    for (const CorpusFile& f : files) {
+        SCOPED_TRACE(f.first);
+        TadBank bank;
+        std::string error;
+        if (f.first.find("-cut") != std::string::npos) {
+            EXPECT_FALSE(tadParse(f.second.data(), f.second.size(), &bank, &error));
+            EXPECT_NE(error.find("entry 4"), std::string::npos) << error;
+        } else {
+            EXPECT_TRUE(tadParse(f.second.data(), f.second.size(), &bank, &error)) << error;
+        }
+    }
 }

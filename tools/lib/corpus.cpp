@@ -14,9 +14,10 @@
 #include "tools/lib/herowriter.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/imagewriter.h"
+#include "tools/lib/savewriter.h"
 #include "tools/lib/signalfuzz.h"
 #include "tools/lib/signalwriter.h"
-#include "tools/lib/savewriter.h"
+#include "tools/lib/tadwriter.h"
 #include "tools/lib/tex3dfwriter.h"
 #include "tools/lib/texturewriter.h"
 
@@ -100,6 +101,25 @@ std::vector<uint8_t> toneFile(SoundFileType type) {
     }
     std::filesystem::remove(path);
     return bytes;
+}
+
+// A bank of PCM entries of each width and ADPCM entries, with a name used twice.
+std::vector<uint8_t> soundBank() {
+    TadWriter w;
+    std::vector<int16_t> tone(300);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = int16_t(9000 * std::sin(double(i) * 0.2));
+    std::vector<uint8_t> pcm8(64), pcm16(128);
+    for (size_t i = 0; i < pcm8.size(); ++i)
+        pcm8[i] = uint8_t(128 + 100 * std::sin(double(i) * 0.3));
+    for (size_t i = 0; i < pcm16.size(); ++i)
+        pcm16[i] = uint8_t(i * 37);
+    w.addPcm(0, 0, soundPcmFormat(11025, 1, 8), pcm8);
+    w.addAdpcm(1, 0, 11025, tone);
+    w.addPcm(1, 3, soundPcmFormat(22050, 2, 16), pcm16);
+    w.addAdpcm(127, 9, 22050, tone);
+    w.addPcm(0, 0, soundPcmFormat(8000, 1, 16), pcm16);
+    return w.file();
 }
 
 // A save of a game well under way: remotes, best times, sound options and rebound keys.
@@ -247,6 +267,17 @@ const CorpusSet kSets[] = {
              {"track02.flac", toneFile(SoundFileType::Flac)},
              {"track03.ogg", toneFile(SoundFileType::Ogg)},
              {"track04-cut.wav", truncated(wav, 30)},
+         };
+     }},
+    {"tadbank",
+     [] {
+         const std::vector<uint8_t> bank = soundBank();
+         TadWriter one;
+         one.addAdpcm(5, 2, 11025, std::vector<int16_t>(8, 1000));
+         return std::vector<CorpusFile>{
+             {"level.tad", bank},
+             {"one.tad", one.file()},
+             {"level-cut.tad", truncated(bank, bank.size() - 100)},
          };
      }},
     {"savefile",

@@ -1,0 +1,170 @@
+#include "game/audio/tadbank.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "game/audio/imaadpcm.h"
+#include "game/core/diag.h"
+#include "game/core/fatal.h"
+#include "platform/sound/dsound.h"
+#include "platform/sys/addr32.h"
+#include "platform/sys/files.h"
+
+namespace {
+
+// The number a run of name characters spells as a decimal string: the leading digits, 0 when the
+// run starts with a non-digit.
+int32_t decimal(const uint8_t* p, size_t n) {
+    int32_t v = 0;
+    for (size_t i = 0; i < n && p[i] >= '0' && p[i] <= '9'; ++i)
+        v = v * 10 + (p[i] - '0');
+    return v;
+}
+
+bool fail(std::string* error, uint32_t entry, const char* what) {
+    char text[160];
+    std::snprintf(text, sizeof text, "entry %u: %s", entry, what);
+    *error = text;
+    return false;
+}
+
+// Reads entry `i` at `at` into `out`.
+bool parseEntry(const uint8_t* bytes, uint64_t size, uint32_t i, uint64_t at, TadSample* out,
+                std::string* error) {
+    if (at + kTadChunksAt > size) return fail(error, i, "header runs past the file");
+    const uint8_t* e = bytes + at;
+    out->group = decimal(e + kTadNameAt + 4, 3);
+    out->variant = decimal(e + kTadNameAt + 7, 1);
+    if (out->group >= kTadGroups) return fail(error, i, "group number past the group table");
+    if (rd32(e + kTadMarkAt) < 1) return fail(error, i, "entry mark is 0");
+    if (std::memcmp(e + kTadContainerAt, "RIFF", 4) == 0)
+        out->adpcm = false;
+    else if (std::memcmp(e + kTadContainerAt, "SLAG", 4) == 0)
+        out->adpcm = true;
+    else
+        return fail(error, i, "container is neither RIFF nor SLAG");
+    if (std::memcmp(e + kTadContainerAt + 8, "WAVE", 4) != 0) return fail(error, i, "no WAVE tag");
+
+    bool haveFormat = false;
+    uint64_t pos = at + kTadChunksAt;
+    for (;;) {
+        if (pos + 8 > size) return fail(error, i, "no data chunk");
+        const uint8_t* c = bytes + pos;
+        const uint32_t chunk = rd32(c + 4);
+        pos += 8;
+        if (std::memcmp(c, "fmt ", 4) == 0) {
+            if (pos + chunk > size) return fail(error, i, "fmt chunk runs past the file");
+            uint8_t f[kTadFmtBytes] = {};
+            std::memcpy(f, bytes + pos, chunk < kTadFmtBytes ? chunk : kTadFmtBytes);
+            out->format = {rd16(f),      rd16(f + 2),  rd32(f + 4), rd32(f + 8),
+                           rd16(f + 12), rd16(f + 14), rd16(f + 16)};
+            haveFormat = true;
+        } else if (std::memcmp(c, "data", 4) == 0) {
+            break;
+        }
+        pos += chunk;
+    }
+    const uint32_t s = rd32(bytes + pos - 4);
+    if (!haveFormat) return fail(error, i, "no fmt chunk before the data");
+    if (!soundFormatPlayable(out->format)) return fail(error, i, "fmt is not a playable PCM format");
+    if (out->adpcm && (out->format.channels != 1 || out->format.bitsPerSample != 16))
+        return fail(error, i, "ADPCM entry does not decode to 16-bit mono");
+    if (s == 0) return fail(error, i, "data size is 0");
+    if (out->adpcm) {
+        // S / 4 bytes of two codes each must yield the S / 2 samples of the buffer.
+        if (s % 4 != 0) return fail(error, i, "ADPCM block is short of the data size");
+        if (pos + s / 4 > size) return fail(error, i, "ADPCM data runs past the file");
+        std::vector<int16_t> pcm(s / 2);
+        ImaState state;
+        adpcmDecodeBank(state, bytes + pos, pcm.data(), pcm.size());
+        out->pcm.resize(s);
+        for (size_t k = 0; k < pcm.size(); ++k) {
+            wr16(&out->pcm[2 * k], uint16_t(pcm[k]));
+        }
+    } else {
+        if (pos + s > size) return fail(error, i, "PCM data runs past the file");
+        out->pcm.assign(bytes + pos, bytes + pos + s);
+    }
+    return true;
+}
+
+} // namespace
+
+bool tadParse(const uint8_t* bytes, size_t size, TadBank* out, std::string* error) {
+    *out = TadBank{};
+    if (size < kTadOffsetTable) {
+        *error = "shorter than the header";
+        return false;
+    }
+    const uint32_t n = rd32(bytes + kTadCountOffset);
+    if (n == 0 || n > kTadMaxEntries) {
+        *error = "entry count " + std::to_string(n) + " outside 1.." + std::to_string(kTadMaxEntries);
+        return false;
+    }
+    const uint64_t first = kTadOffsetTable + 4ull * n;
+    if (first > size) {
+        *error = "offset table runs past the file";
+        return false;
+    }
+    if (rd32(bytes + kTadOffsetTable) != first) return fail(error, 0, "does not follow the offset table");
+    out->samples.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        TadSample& s = out->samples[i];
+        if (!parseEntry(bytes, size, i, rd32(bytes + kTadOffsetTable + 4 * i), &s, error)) return false;
+        out->table[s.group][s.variant] = int32_t(i);
+        out->variantCount[s.group] = s.variant + 1;
+    }
+    return true;
+}
+
+void tadLoadFile(const char* path, TadBank* out) {
+    std::FILE* f = sysFileOpen(path, "rb");
+    if (f == nullptr) fatalError("Unable to load %s.", path);
+    std::vector<uint8_t> bytes;
+    uint8_t block[65536];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0)
+        bytes.insert(bytes.end(), block, block + got);
+    const bool readError = std::ferror(f) != 0;
+    std::fclose(f);
+    std::string error = "read error";
+    if (readError || !tadParse(bytes.data(), bytes.size(), out, &error)) {
+        diagPrintf("%s: %s\n", path, error.c_str());
+        fatalError("Unable to load %s.", path);
+    }
+}
+
+int32_t tadLoadSamples(DirectSound* device, const TadBank& bank, int32_t firstEntry, int32_t firstSlot,
+                       int32_t k, std::vector<DirectSoundBuffer*>& slots,
+                       std::vector<uint32_t>& baseFrequency) {
+    const int64_t n = int64_t(bank.samples.size()), slotCount = int64_t(slots.size());
+    if (device == nullptr || k < 0 || firstEntry < 0 || firstEntry >= n || int64_t(firstEntry) + k > n ||
+        firstSlot < 0 || firstSlot >= slotCount || int64_t(firstSlot) + k > slotCount)
+        return 0;
+    for (int32_t i = 0; i < k; ++i) {
+        const TadSample& sample = bank.samples[size_t(firstEntry + i)];
+        const auto slot = size_t(firstSlot + i);
+        if (slots[slot] != nullptr) {
+            slots[slot]->Release();
+            slots[slot] = nullptr;
+        }
+        if (slot >= kTadMaxEntries || slot >= baseFrequency.size()) return 0;
+        baseFrequency[slot] = sample.format.samplesPerSec;
+        const DSBUFFERDESC desc{
+            20, DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | DSBCAPS_LOCSOFTWARE,
+            uint32_t(sample.pcm.size()), 0, &sample.format};
+        DirectSoundBuffer* buffer = nullptr;
+        if (device->CreateSoundBuffer(&desc, &buffer) != DS_OK) return 0;
+        slots[slot] = buffer;
+        void* part1 = nullptr;
+        void* part2 = nullptr;
+        uint32_t bytes1 = 0, bytes2 = 0;
+        if (buffer->Lock(0, desc.dwBufferBytes, &part1, &bytes1, &part2, &bytes2, DSBLOCK_ENTIREBUFFER) !=
+            DS_OK)
+            return 0;
+        std::memcpy(part1, sample.pcm.data(), bytes1);
+        if (part2 != nullptr) std::memcpy(part2, sample.pcm.data() + bytes1, bytes2);
+        buffer->Unlock(part1, bytes1, part2, bytes2);
+    }
+    return 1;
+}
