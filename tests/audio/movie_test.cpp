@@ -150,6 +150,17 @@ TEST_F(JamFile, PlaysEveryMethodWithItsPaletteAndTheParityOfEveryChunk) {
     EXPECT_EQ(movie.error, "");
 }
 
+TEST_F(JamFile, TheSampleMovieShowsEachPictureItWasWrittenFrom) {
+    const uint32_t w = 96, h = 40, frames = 9;
+    ASSERT_TRUE(open(jamSampleMovie(w, h, frames)));
+    for (uint32_t n = 0; n < frames; ++n) {
+        ASSERT_EQ(jamReadChunk(movie, n), 1) << movie.error;
+        EXPECT_EQ(movie.frames[n & 1], jamSamplePicture(w, h, n)) << "frame " << n;
+    }
+    EXPECT_EQ(jamReadChunk(movie, frames), 0);
+    EXPECT_EQ(movie.error, "");
+}
+
 TEST_F(JamFile, BuffersStartZeroed) {
     const uint32_t w = 40, h = 30;
     JamLzPayload same(w * h); // every byte copied from the previous frame at the same place

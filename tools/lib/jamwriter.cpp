@@ -170,3 +170,32 @@ void JamWriter::frame(uint32_t method, const std::vector<uint8_t>& pixels) {
     buffers_[steps_ & 1] = pixels;
     chunk(jam::kChunkFrame, method, uint32_t(pixels.size()), payload);
 }
+
+std::vector<uint8_t> jamSamplePicture(uint32_t width, uint32_t height, uint32_t frame) {
+    // Diagonal bands drifting right, with a square moving down over them.
+    std::vector<uint8_t> p(size_t(width) * height);
+    const uint32_t side = std::max(4u, height / 4), top = (frame * 3) % height, left = width / 3;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const bool square = x >= left && x < left + side && y >= top && y < top + side;
+            p[size_t(y) * width + x] =
+                square ? uint8_t(250 - frame % 4) : uint8_t((x + y + 2 * frame) / 8 % 200);
+        }
+    return p;
+}
+
+std::vector<uint8_t> jamSampleMovie(uint32_t width, uint32_t height, uint32_t frames) {
+    JamWriter w(width, height);
+    std::vector<uint8_t> rgb(jam::kPaletteBytes);
+    for (uint32_t i = 0; i < jam::kPaletteBytes; ++i)
+        rgb[i] = uint8_t(i * 5 / 3);
+    for (uint32_t k = 0; k < frames; ++k) {
+        if (k == 0 || k == frames / 2) {
+            w.palette(rgb);
+            std::reverse(rgb.begin(), rgb.end());
+        }
+        const uint32_t methods[] = {jam::kMethodRaw, jam::kMethodDelta, jam::kMethodSelf};
+        w.frame(methods[k % 3], jamSamplePicture(width, height, k));
+    }
+    return w.file();
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/audio/movie.h"
 #include "tools/lib/bytewriter.h"
 
 // An LZ payload built item by item: literals and copy tokens (length 3..34, 11-bit offset field), with
@@ -54,3 +55,8 @@ class JamWriter {
     std::vector<uint8_t> buffers_[2];
     uint32_t steps_ = 0;
 };
+
+// A moving test picture of w x h: a palette, then `frames` frames cycling through the three methods
+// (raw first), with a second palette half-way. What frame k shows is jamSamplePicture(w, h, k).
+std::vector<uint8_t> jamSampleMovie(uint32_t width, uint32_t height, uint32_t frames);
+std::vector<uint8_t> jamSamplePicture(uint32_t width, uint32_t height, uint32_t frame);
