@@ -128,6 +128,19 @@ TEST_F(JamFile, PlaysEveryMethodWithItsPaletteAndTheParityOfEveryChunk) {
     writer.chunk(7, 0, 4, {1, 2, 3, 4}); // ignored, yet it takes step 3's buffer
     writer.frame(jam::kMethodDelta, frames[3]);
     writer.frame(jam::kMethodRaw + 1, frames[4]); // an unknown method: nothing is decoded
+    // The first three frames went out by the methods asked for (none fell back to raw).
+    std::vector<uint32_t> methods;
+    const std::vector<uint8_t>& bytes = writer.file();
+    auto u32At = [&](size_t at) {
+        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+               uint32_t(bytes[at + 3]) << 24;
+    };
+    for (size_t at = jam::kHeaderBytes; at < bytes.size(); at += u32At(at + 8))
+        if (u32At(at) == jam::kChunkFrame) methods.push_back(u32At(at + 4));
+    ASSERT_GE(methods.size(), 3u);
+    EXPECT_EQ(methods[0], jam::kMethodRaw);
+    EXPECT_EQ(methods[1], jam::kMethodDelta);
+    EXPECT_EQ(methods[2], jam::kMethodSelf);
     ASSERT_TRUE(open(writer.file()));
     EXPECT_EQ(movie.width, w);
     EXPECT_EQ(movie.height, h);
