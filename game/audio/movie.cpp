@@ -1,5 +1,9 @@
 #include "game/audio/movie.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "game/core/diag.h"
 #include "platform/glide/glide.h"
 
 int openMovieWindow() {
@@ -9,4 +13,144 @@ int openMovieWindow() {
 
 int moviePlay(const char*, int, int) {
     return 0;
+}
+
+namespace {
+
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The one LZ loop of both methods; `Self` picks where copies come from. Groups are a u32 flag word
+// (bit k set: item k is a literal byte) and min(32, bytes still to produce) items; the frame ends when
+// `length` bytes are out, even inside a group.
+template <bool Self>
+const char* lzDecode(const uint8_t* payload, size_t payloadBytes, uint8_t* out, const uint8_t* prev,
+                     uint32_t length) {
+    const uint8_t* in = payload;
+    const uint8_t* end = payload + payloadBytes;
+    uint32_t pos = 0;
+    while (pos < length) {
+        if (end - in < 4) return "payload ends inside a flag word";
+        uint32_t flags = le32(in);
+        in += 4;
+        const uint32_t items = std::min(jam::kGroupItems, length - pos);
+        for (uint32_t k = 0; k < items && pos < length; ++k, flags >>= 1) {
+            if (flags & 1) {
+                if (in == end) return "payload ends inside a literal";
+                out[pos++] = *in++;
+                continue;
+            }
+            if (end - in < 2) return "payload ends inside a copy token";
+            const uint32_t t = uint32_t(in[0]) | uint32_t(in[1]) << 8;
+            in += 2;
+            const uint32_t n = (t >> 11) + jam::kMinCopy;
+            if (n > length - pos) return "copy past the frame's length";
+            const int64_t field = int64_t(t & 0x7FF);
+            if (Self) {
+                const int64_t from = int64_t(pos) + field - jam::kSelfBias;
+                if (from < 0) return "copy from before the frame";
+                // At least 34 bytes back and at most 34 long: source and output never overlap.
+                std::memcpy(out + pos, out + from, n);
+            } else {
+                const int64_t from = int64_t(pos) + field - jam::kDeltaBias;
+                if (from < 0 || from + n > length) return "copy from outside the previous frame";
+                std::memcpy(out + pos, prev + from, n);
+            }
+            pos += n;
+        }
+    }
+    return nullptr;
+}
+
+bool fail(JamMovie& movie, const char* what) {
+    movie.error = movie.path + ": " + what;
+    diagPrintf("movie: %s\n", movie.error.c_str());
+    jamClose(movie); // nothing after a fault is read
+    return false;
+}
+
+// Reads one chunk into movie.chunk; false at a clean end of file (no bytes left) or a fault.
+bool readChunk(JamMovie& movie, uint32_t* type, uint32_t* method, uint32_t* length, size_t* payloadBytes) {
+    uint8_t h[jam::kChunkHeaderBytes];
+    const size_t got = std::fread(h, 1, sizeof h, movie.file);
+    if (got == 0) return false;
+    if (got < sizeof h) return fail(movie, "chunk header cut short");
+    *type = le32(h);
+    *method = le32(h + 4);
+    const uint32_t size = le32(h + 8);
+    *length = le32(h + 12);
+    if (size < jam::kChunkHeaderBytes) return fail(movie, "chunk smaller than its header");
+    *payloadBytes = size - jam::kChunkHeaderBytes;
+    if (*payloadBytes > movie.chunk.size()) return fail(movie, "chunk payload larger than a frame");
+    if (std::fread(movie.chunk.data(), 1, *payloadBytes, movie.file) != *payloadBytes)
+        return fail(movie, "chunk payload cut short");
+    return true;
+}
+
+} // namespace
+
+const char* jamDecodeDelta(const uint8_t* payload, size_t payloadBytes, uint8_t* out, const uint8_t* prev,
+                           uint32_t length) {
+    return lzDecode<false>(payload, payloadBytes, out, prev, length);
+}
+
+const char* jamDecodeSelf(const uint8_t* payload, size_t payloadBytes, uint8_t* out, uint32_t length) {
+    return lzDecode<true>(payload, payloadBytes, out, nullptr, length);
+}
+
+bool jamOpen(JamMovie& movie, const char* path) {
+    jamClose(movie);
+    movie = JamMovie{};
+    movie.path = path;
+    movie.file = std::fopen(path, "rb");
+    if (movie.file == nullptr) return fail(movie, "cannot open");
+    uint8_t h[jam::kHeaderBytes];
+    if (std::fread(h, 1, sizeof h, movie.file) != sizeof h) return fail(movie, "header cut short");
+    movie.width = le32(h + 4);
+    movie.height = le32(h + 8);
+    if (movie.width == 0 || movie.width > jam::kMaxWidth || movie.height == 0 ||
+        movie.height > jam::kMaxHeight)
+        return fail(movie, "picture size outside 1..320 x 1..240");
+    const size_t pixels = size_t(movie.width) * movie.height;
+    // A palette chunk must fit as well in a movie smaller than 768 pixels.
+    movie.chunk.assign(std::max<size_t>(pixels, jam::kPaletteBytes), 0);
+    movie.frames[0].assign(pixels, 0);
+    movie.frames[1].assign(pixels, 0);
+    return true;
+}
+
+int jamReadChunk(JamMovie& movie, uint32_t frameNumber) {
+    if (movie.file == nullptr) return 0;
+    uint32_t type = 0, method = 0, length = 0;
+    size_t payloadBytes = 0;
+    if (!readChunk(movie, &type, &method, &length, &payloadBytes)) return 0;
+    if (type == jam::kChunkPalette) {
+        if (length > jam::kPaletteBytes) return fail(movie, "palette longer than 768 bytes");
+        if (length > payloadBytes) return fail(movie, "palette longer than its chunk");
+        std::memcpy(movie.palette, movie.chunk.data(), length);
+        // The palette travels with the chunk after it, in the same step.
+        if (!readChunk(movie, &type, &method, &length, &payloadBytes)) return 0;
+    }
+    // Ignored chunks still take their step, so frames[n & 1] is shown as it stands.
+    if (type != jam::kChunkFrame || method > jam::kMethodRaw) return 1;
+    uint8_t* out = movie.frames[frameNumber & 1].data();
+    if (length > movie.frames[0].size()) return fail(movie, "frame longer than width x height");
+    const char* fault = nullptr;
+    if (method == jam::kMethodRaw) {
+        if (length > payloadBytes) return fail(movie, "raw frame longer than its chunk");
+        std::memcpy(out, movie.chunk.data(), length);
+    } else if (method == jam::kMethodDelta) {
+        fault = jamDecodeDelta(movie.chunk.data(), payloadBytes, out,
+                               movie.frames[(frameNumber + 1) & 1].data(), length);
+    } else {
+        fault = jamDecodeSelf(movie.chunk.data(), payloadBytes, out, length);
+    }
+    if (fault != nullptr) return fail(movie, fault);
+    return 1;
+}
+
+void jamClose(JamMovie& movie) {
+    if (movie.file != nullptr) std::fclose(movie.file);
+    movie.file = nullptr;
 }

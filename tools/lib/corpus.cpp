@@ -14,6 +14,7 @@
 #include "tools/lib/herowriter.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/imagewriter.h"
+#include "tools/lib/jamwriter.h"
 #include "tools/lib/savewriter.h"
 #include "tools/lib/signalfuzz.h"
 #include "tools/lib/signalwriter.h"
@@ -289,6 +290,21 @@ const CorpusSet kSets[] = {
              {"VUZ242B.VUZ", saveFileBytes(savePartWay())},
              {"VUZ242C.VUZ", saveFileBytes(badEnd)},
              {"VUZ242D.VUZ", truncated(saveFileBytes(savePartWay()), 100)},
+         };
+     }},
+    {"jam",
+     [] {
+         const std::vector<uint8_t> movie = jamSampleMovie(48, 32, 7);
+         JamWriter odd(20, 10); // a palette larger than the picture, an ignored chunk, an unknown method
+         odd.palette(std::vector<uint8_t>(768, 40));
+         odd.chunk(5, 0, 3, {1, 2, 3});
+         odd.frame(jam::kMethodSelf, std::vector<uint8_t>(200, 7));
+         odd.frame(jam::kMethodDelta, std::vector<uint8_t>(200, 9));
+         odd.chunk(jam::kChunkFrame, 3, 200, std::vector<uint8_t>(200, 1));
+         return std::vector<CorpusFile>{
+             {"sample.jam", movie},
+             {"odd.jam", odd.file()},
+             {"sample-cut.jam", truncated(movie, movie.size() - 100)},
          };
      }},
 };
