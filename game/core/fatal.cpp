@@ -4,10 +4,20 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/core/diag.h"
+#include "platform/sys/addr32.h"
+
 namespace {
 
 FatalHooks gHooks;
 FatalTrap gTrap = nullptr;
+
+// The 32-bit space reports its faults (a record outside it, its static region exhausted) here.
+[[noreturn]] void spaceFault(const char* message, const char* detail) {
+    if (detail != nullptr) diagPrintf("%s\n", detail);
+    fatalError("%s", message);
+}
+const bool kSpaceFaultsReported = (space32::setFaultHandler(spaceFault), true);
 
 } // namespace
 

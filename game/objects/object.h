@@ -311,7 +311,7 @@ struct ObjectServices {
     void (*objectKillUnlessDead)(Object* obj) = nullptr;
     // Positional sounds: the sound layer's soundPlayAt (tests record the calls here).
     uint32_t (*soundPlayAt)(Object* obj, int32_t soundId, int32_t pitch, int32_t volume,
-                            int32_t range) = soundPlayAt;
+                            int32_t range) = ::soundPlayAt;
 };
 extern ObjectServices gObjectServices;
 

@@ -140,12 +140,6 @@ void fillCircleTables(PlayerState* ps) {
     }
 }
 
-void setStateAnim(Object* player, uint32_t state, int32_t anim, bool frameZero = true) {
-    playerStateWord(player) = state;
-    player->anim = uint8_t(anim);
-    if (frameZero) player->frame = 0;
-}
-
 void pitDeath(Object* player, GameState* gs) {
     playerStartDeath(player, gs);
     gs->gameFlags |= 0x20000;

@@ -4,13 +4,19 @@
 #include <cstdlib>
 #include <memory>
 
-#include "game/core/diag.h"
-#include "game/core/fatal.h"
-
 namespace space32 {
 namespace {
 
 uint8_t* gBlock = nullptr;
+FaultHandler gFaultHandler = nullptr;
+
+// Ends the process through the installed handler; without one (a program that never installed it) the
+// fault is printed and the process aborts.
+[[noreturn]] void report(const char* message, const char* detail) {
+    if (gFaultHandler != nullptr) gFaultHandler(message, detail);
+    std::fprintf(stderr, "%s\n", detail != nullptr ? detail : message);
+    std::abort();
+}
 uint32_t gStaticNext = kStaticBase;
 uint32_t gScratchNext = kScratchBase;
 
@@ -18,7 +24,11 @@ uint32_t gScratchNext = kScratchBase;
 Addr32 bump(uint32_t* next, uint32_t end, uint32_t size, uint32_t align, const char* region) {
     if (align == 0 || (align & (align - 1)) != 0) align = 4;
     const uint64_t at = (uint64_t(*next) + align - 1) & ~uint64_t(align - 1);
-    if (at + size > end) fatalError("%s record space exhausted (%u bytes asked).", region, size);
+    if (at + size > end) {
+        char message[80];
+        std::snprintf(message, sizeof message, "%s record space exhausted (%u bytes asked).", region, size);
+        report(message, nullptr);
+    }
     *next = uint32_t(at + size);
     std::memset(base() + at, 0, size);
     return Addr32(at);
@@ -50,6 +60,8 @@ Addr32 allocScratch(uint32_t size, uint32_t align) {
 
 void resetScratch() { gScratchNext = kScratchBase; }
 
+void setFaultHandler(FaultHandler handler) { gFaultHandler = handler; }
+
 void setFaultFiles(const char* files) {
     std::snprintf(gFaultFiles, sizeof gFaultFiles, "%s", files != nullptr ? files : "");
 }
@@ -64,9 +76,10 @@ void addressFault(const char* what, uint64_t value, uint64_t size) {
     char detail[120];
     std::snprintf(detail, sizeof detail, "%s: address 0x%llx (%llu) outside the 32-bit space", what,
                   static_cast<unsigned long long>(value), static_cast<unsigned long long>(size));
-    diagPrintf("%s\n", detail);
-    if (gFaultFiles[0] != 0) fatalError("Unable to load %s.", gFaultFiles);
-    fatalError("%s", detail);
+    if (gFaultFiles[0] == 0) report(detail, detail);
+    char message[sizeof gFaultFiles + 20];
+    std::snprintf(message, sizeof message, "Unable to load %s.", gFaultFiles);
+    report(message, detail);
 }
 
 } // namespace space32

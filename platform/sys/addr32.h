@@ -39,6 +39,12 @@ Addr32 allocStatic(uint32_t size, uint32_t align = 4);
 Addr32 allocScratch(uint32_t size, uint32_t align = 4);
 void resetScratch();
 
+// Where a fault of the space ends: `message` for the user, `detail` (or null) for the diagnostic log.
+// The game installs its fatal-error routine here; a handler never returns. Without one a fault is
+// printed and the process aborts.
+using FaultHandler = void (*)(const char* message, const char* detail);
+void setFaultHandler(FaultHandler handler);
+
 // A conversion outside the block: ends through the fatal-error routine. While a level is in play the
 // message names the level's files as a load refusal does ("Unable to load %s."), the address on the
 // diagnostic log: only a record of those files can have led there.

@@ -90,7 +90,9 @@ TEST(ImaAdpcm, AnEncodedToneDecodesWithinTheCodecError) {
         const uint8_t code = (i % 2 == 0) ? coded[i / 2] >> 4 : coded[i / 2] & 15;
         const int32_t out = imaDecodeNibble(state, code);
         // Once the step has grown to the tone's slope, each sample lands within one step of the input.
-        if (i >= 100) EXPECT_LE(std::abs(out - in[i]), step) << i;
+        if (i >= 100) {
+            EXPECT_LE(std::abs(out - in[i]), step) << i;
+        }
         signal += double(in[i]) * in[i];
         noise += double(out - in[i]) * (out - in[i]);
     }

@@ -84,7 +84,9 @@ TEST_F(CameraPole, ThePoleViewStaysOnThePoleAndAimsAtTheHero) {
                     vecLength(SVector{int16_t(p.x - cam->lookAt.x), int16_t(p.y - cam->lookAt.y),
                                       int16_t(p.z - cam->lookAt.z)}),
                     1);
-        if (settled) EXPECT_EQ(cam->headingTarget, cam->desiredRotation[2]);
+        if (settled) {
+            EXPECT_EQ(cam->headingTarget, cam->desiredRotation[2]);
+        }
     }
     int16_t aim[3];
     anglesToPoint(aim, cam->lookAt, cam->secondPosition);
@@ -230,7 +232,9 @@ TEST_F(CameraSemiAuto, AStillHeroIsSwungBehindAfterThirtyIdleFrames) {
         idle = cam->idleFrames;
         const int32_t step = angleDistance(cam->desiredRotation[2], heading);
         EXPECT_LE(step, 32) << "frame " << frame;
-        if (idle <= 30) EXPECT_EQ(step, 0) << "frame " << frame;
+        if (idle <= 30) {
+            EXPECT_EQ(step, 0) << "frame " << frame;
+        }
         if (swingFrame < 0 && step > 0) swingFrame = frame;
         heading = cam->desiredRotation[2];
     }

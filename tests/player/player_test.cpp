@@ -28,6 +28,13 @@
 
 namespace {
 
+// A level type with only its name set.
+LevelTypeSpec typeNamed(const char* name) {
+    LevelTypeSpec t;
+    t.name = name;
+    return t;
+}
+
 constexpr uint32_t kPadDebugWarp = 0x20000000;
 
 TEST_F(Hero, SetUpPlacesTheHeroAtTheLevelStartWithTheListedValues) {
@@ -101,7 +108,7 @@ TEST_F(Hero, ZeroDivisorsFromTheDataGiveZero) {
 
 TEST_F(Hero, HudTypeGivesInvulnerabilityAndAnIntroLeavesTheTierAlone) {
     LevelSpec level = heroTestLevelSpec();
-    level.types = {LevelTypeSpec{"hud_____"}, LevelTypeSpec{"intro___"}};
+    level.types = {typeNamed("hud_____"), typeNamed("intro___")};
     start(referenceHeroSpec(), level);
     EXPECT_EQ(ps->i16(pst::kInvulnerable), 60);
     EXPECT_EQ(gs->playerLevelWord, 0u);
@@ -377,7 +384,7 @@ TEST_F(Hero, SlotZeroTypeRunsItsInitWithNoObject) {
     HeroSpec spec = referenceHeroSpec();
     spec.slot0 = {20, "helmet__"};
     LevelSpec level = heroTestLevelSpec();
-    LevelTypeSpec helmet{"helmet__"};
+    LevelTypeSpec helmet = typeNamed("helmet__");
     helmet.script = "helmet__";
     level.types = {helmet};
     gSlotInitCalls = 0;

@@ -55,17 +55,17 @@ LevelSpec demoLevelSpec() {
     s.start[0] = 0;
     s.start[1] = -600;
     s.start[2] = 200;
-    LevelTypeSpec intro{"intro___", 0, 0, 6000, 8000, 4000, {{0, 0, 0, 0, {}}}};
+    LevelTypeSpec intro{"intro___", 0, 0, 6000, 8000, 4000, {{0, 0, 0, 0, {}}}, {}};
     LevelTypeSpec crate{
-        "crate___", 0x8 | 0x10, 0, 6000, 8000, 4000, {{-300, 200, 0, 0, {}}, {300, 200, 0, 0, {}}}};
-    LevelTypeSpec coin{"coin____", 0x10, 0, 6000, 8000, 4000, {{0, 400, 64, 0x4, {}}}};
+        "crate___", 0x8 | 0x10, 0, 6000, 8000, 4000, {{-300, 200, 0, 0, {}}, {300, 200, 0, 0, {}}}, {}};
+    LevelTypeSpec coin{"coin____", 0x10, 0, 6000, 8000, 4000, {{0, 400, 64, 0x4, {}}}, {}};
     LevelTypeSpec lift{"lift____",
                        0x8,
                        0,
                        6000,
                        8000,
                        4000,
-                       {{0, 800, 0, 0, {{30, 0, 800, 0}, {30, 0, 800, 300}, {0, 0, 800, 0}}}}};
+                       {{0, 800, 0, 0, {{30, 0, 800, 0}, {30, 0, 800, 300}, {0, 0, 800, 0}}}}, {}};
     s.types = {intro, crate, coin, lift};
     return s;
 }
@@ -248,7 +248,7 @@ LevelSpec demoMapSpec() {
     s.fogNear = 1500;
     s.fogFar = 7000;
     const int16_t x = kDemoStart[0];
-    const LevelTypeSpec intro{"intro___", 0, 0, 6000, 8000, 4000, {{x, kDemoStart[1], 0, 0, {}}}};
+    const LevelTypeSpec intro{"intro___", 0, 0, 6000, 8000, 4000, {{x, kDemoStart[1], 0, 0, {}}}, {}};
     const LevelTypeSpec figure{
         "figure__",
         0,
@@ -256,14 +256,14 @@ LevelSpec demoMapSpec() {
         6000,
         8000,
         4000,
-        {{int16_t(x - 300), kFigureY, 0, 0, {}}, {int16_t(x + 300), kFigureY, 0, 0, {}}}};
+        {{int16_t(x - 300), kFigureY, 0, 0, {}}, {int16_t(x + 300), kFigureY, 0, 0, {}}}, {}};
     const LevelTypeSpec crate{"crate___",
                               DEF_CASTS_SHADOW,
                               0,
                               6000,
                               8000,
                               4000,
-                              {{kDemoCratePosition[0], kDemoCratePosition[1], kDemoCratePosition[2], 0, {}}}};
+                              {{kDemoCratePosition[0], kDemoCratePosition[1], kDemoCratePosition[2], 0, {}}}, {}};
     const LevelTypeSpec bomb{
         "bomb____",
         DEF_KILL_AT_KEYS_END | kDefBurstAtDeath,
@@ -271,9 +271,9 @@ LevelSpec demoMapSpec() {
         6000,
         8000,
         4000,
-        {{kBombX, kBombY, 40, 0, {{kBombRise, kBombX, kBombY, 40}, {0, kBombX, kBombY, 240}}}}};
-    const LevelTypeSpec shadow{"shadow3_", 0, 0, 6000, 8000, 4000, {}};
-    const LevelTypeSpec whack{"whack___", 0, 0, 6000, 8000, 4000, {}};
+        {{kBombX, kBombY, 40, 0, {{kBombRise, kBombX, kBombY, 40}, {0, kBombX, kBombY, 240}}}}, {}};
+    const LevelTypeSpec shadow{"shadow3_", 0, 0, 6000, 8000, 4000, {}, {}};
+    const LevelTypeSpec whack{"whack___", 0, 0, 6000, 8000, 4000, {}, {}};
     s.types = {intro, figure, crate, bomb, shadow, whack};
     return s;
 }
