@@ -164,6 +164,24 @@ std::vector<CorpusFile> fontSet() {
     };
 }
 
+// Hero files of every shape the loader knows: the reference hero, one with no model, one with eye
+// strings and attachment lists, and a cut one.
+std::vector<CorpusFile> heroFileSet() {
+    HeroSpec rich = referenceHeroSpec();
+    rich.eyeStrings.assign(size_t(rich.animCount), "");
+    rich.eyeStrings[8] = "OOHCCHOO";
+    rich.attachLists.assign(size_t(rich.animCount), {});
+    rich.attachLists[8] = {{2, {3, "fpower__"}, {0, "________"}}, {4, {3, "ice_____"}, {2, "tailpuf_"}}};
+    const std::vector<uint8_t> reference = heroModelFile(referenceHeroSpec());
+    HeroSpec bare; // a PlayerState and no model: a hero that draws nothing
+    return std::vector<CorpusFile>{
+        {"hero.dfx", reference},
+        {"hero-bare.dfx", heroModelFile(bare)},
+        {"hero-rich.dfx", heroModelFile(rich)},
+        {"hero-cut.dfx", truncated(reference, 300)},
+    };
+}
+
 struct CorpusSet {
     const char* name;
     std::vector<CorpusFile> (*build)();
@@ -217,22 +235,7 @@ const CorpusSet kSets[] = {
              {"logic.bin", signalFuzzInput(logic)},
          };
      }},
-    {"herofile",
-     [] {
-         HeroSpec rich = referenceHeroSpec();
-         rich.eyeStrings.assign(size_t(rich.animCount), "");
-         rich.eyeStrings[8] = "OOHCCHOO";
-         rich.attachLists.assign(size_t(rich.animCount), {});
-         rich.attachLists[8] = {{2, {3, "fpower__"}, {0, "________"}}, {4, {3, "ice_____"}, {2, "tailpuf_"}}};
-         const std::vector<uint8_t> reference = heroModelFile(referenceHeroSpec());
-         HeroSpec bare; // a PlayerState and no model: a hero that draws nothing
-         return std::vector<CorpusFile>{
-             {"hero.dfx", reference},
-             {"hero-bare.dfx", heroModelFile(bare)},
-             {"hero-rich.dfx", heroModelFile(rich)},
-             {"hero-cut.dfx", truncated(reference, 300)},
-         };
-     }},
+    {"herofile", heroFileSet},
     {"font", fontSet},
     {"tex3df", fontSet},
     {"level",
@@ -247,11 +250,12 @@ const CorpusSet kSets[] = {
      }},
     {"hero",
      [] {
+         // The whole-game target starts from the demo's hero as well as the hero-file seeds.
+         std::vector<CorpusFile> files = heroFileSet();
          const std::vector<uint8_t> hero = heroModelFile();
-         return std::vector<CorpusFile>{
-             {"vuz.dfx", hero},
-             {"vuz-cut.dfx", truncated(hero, hero.size() - 8)},
-         };
+         files.push_back({"vuz.dfx", hero});
+         files.push_back({"vuz-cut.dfx", truncated(hero, hero.size() - 8)});
+         return files;
      }},
     {"worldtree",
      [] {
