@@ -35,6 +35,7 @@
 #include "platform/glide/glide.h"
 #include "platform/headless/headless.h"
 #include "support/fakesys.h"
+#include "support/levelloadfixture.h"
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/imagewriter.h"
@@ -78,33 +79,9 @@ TEST(LevelMemory, PrimitiveBuffersTakeTheRestOfTheArena) {
     EXPECT_LT(m.free, 8);
 }
 
-class LevelLoad : public ::testing::Test {
+class LevelLoad : public LevelLoadFixture {
   protected:
-    TempDir dir{"vuz_levelload"};
-    FakeBackend backend;
-    std::FILE* log = nullptr;
-
-    void SetUp() override {
-        resetGameAndPlatform(&backend);
-        heroModelImage = 0; // an earlier run's hero model may lie where the player record now is
-        log = std::tmpfile();
-        diagSetStream(log);
-        memPackInit();
-        grGlideInit();
-        grSstSelect(0);
-        textureMemoryStart = textureMemoryNext = textureMemoryLevelBase = 0;
-        textureMemoryEnd = 0x200000;
-        objectScriptsInstall(nullptr);
-        Object* player = playerObject();
-        std::memset(static_cast<void*>(player), 0, sizeof *player);
-        gGameState->currentLevel = gGameState->previousLevel = kNoLevel;
-        std::snprintf(dataDirectory, sizeof dataDirectory, "%s", dir.str().c_str());
-    }
-    void TearDown() override {
-        diagSetStream(nullptr);
-        std::fclose(log);
-        sysSetBackend(nullptr);
-    }
+    LevelLoad() : LevelLoadFixture("vuz_levelload") {}
 
     std::string levelPath() const { return (dir.path() / "level.dfx").string(); }
     // Loads a level from the bytes of its image file, with the demo texture pack.

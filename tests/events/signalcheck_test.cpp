@@ -12,6 +12,7 @@
 #include "platform/glide/glide.h"
 #include "support/fakesys.h"
 #include "support/fatal_trap.h"
+#include "support/levelloadfixture.h"
 #include "tools/lib/demodata.h"
 
 namespace {
@@ -100,29 +101,11 @@ TEST_F(SignalCheck, SignalOutsideTheImageIsRefused) {
     EXPECT_STREQ(validate(), "a signal lies outside the image");
 }
 
-class SignalCheckLoad : public ::testing::Test {
+class SignalCheckLoad : public LevelLoadFixture {
   protected:
-    TempDir dir{"vuz_signalcheck"};
-    FakeBackend backend;
-    std::FILE* log = nullptr;
-
-    void SetUp() override {
-        resetGameAndPlatform(&backend);
-        log = std::tmpfile();
-        diagSetStream(log);
-        memPackInit();
-        grGlideInit();
-        grSstSelect(0);
-        textureMemoryStart = textureMemoryNext = textureMemoryLevelBase = 0;
-        textureMemoryEnd = 0x200000;
-        objectScriptsInstall(nullptr);
-        gGameState->currentLevel = gGameState->previousLevel = kNoLevel;
-        std::snprintf(dataDirectory, sizeof dataDirectory, "%s", dir.str().c_str());
-    }
+    SignalCheckLoad() : LevelLoadFixture("vuz_signalcheck") {}
     void TearDown() override {
-        diagSetStream(nullptr);
-        std::fclose(log);
-        sysSetBackend(nullptr);
+        LevelLoadFixture::TearDown();
         signalSetImage(0, 0);
     }
 };
