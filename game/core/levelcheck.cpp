@@ -164,6 +164,14 @@ bool checkPlacement(Checker& c, Addr32 rec) {
     return true;
 }
 
+// The link words are the game's own, written when the light joins a list: a parked light with a link
+// from the file would be unlinked through it.
+bool checkLightRecord(Checker& c, Addr32 rec) {
+    const uint8_t* l = bytesAt(rec, 8);
+    if (rd32(l) != 0 || rd32(l + 4) != 0) return c.fault("LightRecord", rec, "links", "set in the file");
+    return true;
+}
+
 // The world's own walk bounds the trees; the instance leaves' placements and lights are then checked
 // as the records the spawn reads.
 bool checkWorldTree(Checker& c, Addr32 rec) {
@@ -239,7 +247,7 @@ const Rule kRecordRules[] = {
     {"WorldTree", world::kWorldTreeBytes, {}, {}, checkWorldTree},
     {"LightingBlock", 8, {}, {{"light sets", 4, Ptr, "LightSet"}}},
     {"LightSet", kLightSetBytes, {}, {}},
-    {"LightRecord", 44, {}, {}},
+    {"LightRecord", 44, {}, {}, checkLightRecord, 1, {{"links", 0, 8}, {"flags", 11, 1}}},
     {"LightGroup", 12, {}, {{"lights", 8, PtrArray, "LightRecord", 4, I32}}},
     {"Placement", 48, {}, {
         {"type", 0, Ptr, "ObjectDef"},
@@ -247,7 +255,7 @@ const Rule kRecordRules[] = {
         {"parameters", 32, Ptr, "ParameterBlock"},
         {"key set", 40, Ptr, "KeySet"},
         {"death signal", 44, Ptr, "Signal"},
-    }, checkPlacement},
+    }, checkPlacement, 1, {{"flags", 28, 4}, {"live object", 36, 4}}},
     {"PlacementGroup", 4, {0, U32, 4, "Placement"}, {}},
     {"ObjectDef", 52, {}, {
         {"model table", 12, PtrArray, "Model", 8, Count::U16AtLeast1},
@@ -338,7 +346,7 @@ bool Checker::visit(const char* kind, Addr32 record, Addr32 from, const char* fi
     if (record % rule->align != 0) return fault(kind, record, field, "misaligned");
     if (seen_.insert(uint64_t(ruleIndex(rule)) << 32 | record).second) {
         pending_.push_back({rule, record});
-        spans_.push_back({record, rule->bytes});
+        spans_.push_back({record, rule->bytes, rule, 0});
     }
     return true;
 }
@@ -377,7 +385,7 @@ bool Checker::field(const Rule& rule, const Field& f, Addr32 record) {
     switch (f.shape) {
     case Shape::Name:
         if (!inside(target, kNameBytes)) return fault(rule.kind, record, f.name, "name outside the image");
-        if (f.written) written_.push_back({target, kNameBytes});
+        if (f.written) written_.push_back({target, kNameBytes, nullptr, 0, f.name});
         return true;
     case Shape::Ptr:
         return visit(f.kind, target, record, f.name);
@@ -389,7 +397,10 @@ bool Checker::field(const Rule& rule, const Field& f, Addr32 record) {
         if (element == nullptr) return fault(rule.kind, record, f.name, "names a record kind without a rule");
         const uint64_t size = f.shape == Shape::Array ? element->bytes : 4;
         if (!inside(target, n * size)) return fault(rule.kind, record, f.name, "count runs past the image");
-        spans_.push_back({target, n * size});
+        if (f.shape == Shape::Array)
+            spans_.push_back({target, n * size, element, size});
+        else
+            spans_.push_back({target, n * size});
         // Elements with nothing of their own to check are covered by the array's bounds.
         if (f.shape == Shape::Array && element->fields[0].name == nullptr && element->extra == nullptr &&
             element->tail.count == Count::None && element->align == 1)
@@ -419,11 +430,15 @@ bool Checker::check(const Rule& rule, Addr32 record) {
         if (!count(rule, record, rule.tail.countAt, rule.tail.count, "count", &n)) return false;
         if (!inside(record, rule.bytes + n * rule.tail.elementBytes))
             return fault(rule.kind, record, "count", "its elements run past the image");
-        spans_.push_back({record, rule.bytes + n * rule.tail.elementBytes});
+        spans_.push_back({record, rule.bytes + n * rule.tail.elementBytes, &rule, 0});
         for (uint64_t i = 0; rule.tail.elementKind != nullptr && i < n; ++i) {
             const Addr32 at = record + rule.bytes + uint32_t(i * rule.tail.elementBytes);
             if (!visit(rule.tail.elementKind, rd32(bytesAt(at, 4)), record, "element")) return false;
         }
+    }
+    for (const LiveWord& w : rule.live) {
+        if (w.name == nullptr) break;
+        written_.push_back({record + w.offset, w.bytes, &rule, record, w.name});
     }
     for (const Field& f : rule.fields) {
         if (f.name == nullptr) break;
@@ -443,11 +458,20 @@ bool Checker::run(const char* rootKind, Addr32 root) {
         pending_.pop_back();
         if (!check(*p.rule, p.record)) return false;
     }
-    for (const Span& w : written_)
-        for (const Span& r : spans_)
-            if (w.at < r.at + r.bytes && r.at < w.at + w.bytes)
+    for (const Written& w : written_)
+        for (const Span& r : spans_) {
+            if (!(w.at < r.at + r.bytes && r.at < w.at + w.bytes) || holdsOwner(r, w)) continue;
+            if (w.owner == nullptr)
                 return fault("name", w.at, "rewritten at load", "overlaps a record of the image");
+            return fault(w.owner->kind, w.record, w.name, "written in play, overlaps another record");
+        }
     return true;
+}
+
+bool Checker::holdsOwner(const Span& s, const Written& w) {
+    if (w.owner == nullptr || s.rule != w.owner || w.record < s.at || w.record >= s.at + s.bytes)
+        return false;
+    return s.stride == 0 ? w.record == s.at : (w.record - s.at) % s.stride == 0;
 }
 
 } // namespace levelcheck

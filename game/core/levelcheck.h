@@ -18,6 +18,8 @@
 //   ended by an entry equal to the list's own address (`SelfEndedList`) or 8 name characters (`Name`).
 //   The count of a counted field lies in the same record at `countAt`. A required field may not be 0;
 //   a `written` name (one the load rewrites in place) may not overlap any record of the image.
+// - `live` lists the words the game writes in the record while the level plays: no other record may
+//   overlap them.
 // - A rule whose records hold indexes into their own tables (vertices, polygons, segments, keys) adds
 //   an `extra` operation that checks them through the Checker.
 // Then add the row to the record's entry in docs/formats.md. A pointer field whose kind has no row yet
@@ -60,6 +62,13 @@ struct Tail {
 class Checker;
 using ExtraCheck = bool (*)(Checker& c, Addr32 record);
 
+// A word of the record that the game writes while the level plays (a flags word, a link).
+struct LiveWord {
+    const char* name = nullptr; // null ends the list
+    uint32_t offset = 0;
+    uint32_t bytes = 0;
+};
+
 struct Rule {
     const char* kind;
     uint32_t bytes;
@@ -67,6 +76,9 @@ struct Rule {
     Field fields[24];
     ExtraCheck extra = nullptr;
     uint32_t align = 1; // the record's address must be a multiple of this
+    // Words written in play may not overlap any other record (or another record of the same kind at a
+    // different address): a write there would change that record's checked fields behind the check.
+    LiveWord live[3] = {};
 };
 
 // What an extra check works with.
@@ -105,9 +117,20 @@ class Checker {
     struct Span {
         Addr32 at;
         uint64_t bytes;
+        const Rule* rule = nullptr; // the kind of the records the span holds (null: none, or pointers)
+        uint64_t stride = 0;        // of an array of `rule` records (0: one record at `at`)
     };
+    struct Written {
+        Addr32 at;
+        uint64_t bytes;
+        const Rule* owner = nullptr; // the record the word belongs to (null: a name, owned by none)
+        Addr32 record = 0;
+        const char* name = nullptr;
+    };
+    // True when the span holds the record `w` belongs to, at one of its own element boundaries.
+    static bool holdsOwner(const Span& s, const Written& w);
     std::vector<Span> spans_;           // every record and array checked
-    std::vector<Span> written_;         // names the load writes in place
+    std::vector<Written> written_;      // names the load writes in place, words written in play
     std::unordered_set<uint64_t> seen_; // rule index << 32 | record: each record is checked once
 };
 

@@ -252,6 +252,42 @@ TEST_F(LevelCheck, RefusesMalformedLights) {
         });
 }
 
+// The game writes a placement's flags and live-object words and a light's links and flags while the
+// level plays: a record lying over them would change behind the check (a type whose model table is a
+// placement's flags word was followed at the first spawn).
+TEST_F(LevelCheck, RefusesRecordsOverTheWordsWrittenInPlay) {
+    auto checkpointAt = [](uint32_t offset) {
+        return [offset](Loaded& l) { wr32(l.p(lvh::kCheckpoints), l.at(offset)); };
+    };
+    expectRefused(
+        "LevelHeader",
+        {
+            {"checkpoint over a placement's flags", [&](Loaded& l) { checkpointAt(l.s.placement + 28)(l); },
+             "Placement at image offset"},
+            {"checkpoint over a placement's live object",
+             [&](Loaded& l) { checkpointAt(l.s.placement + 32)(l); }, "live object: written in play"},
+            {"checkpoint over a light's flags", [&](Loaded& l) { checkpointAt(l.s.light + 8)(l); },
+             "flags: written in play"},
+            {"checkpoint over a light's links", [&](Loaded& l) { checkpointAt(l.s.light)(l); },
+             "links: written in play"},
+            {"light over a placement's flags",
+             [](Loaded& l) { wr32(l.p(lvh::kLights), l.at(l.s.placement + 20)); }, "written in play"},
+            {"light links set in the file", [](Loaded& l) { wr32(l.p(l.s.light + 4), l.at(l.s.light)); },
+             "links: set in the file"},
+        });
+}
+
+TEST_F(LevelCheck, ARecordReachedTwiceOverlapsOnlyItself) {
+    // The freeze list names the header's placements again, and the light group its light: one record each.
+    Loaded l;
+    l.image = loadImageInArena(l.s.w);
+    l.bytes = (l.s.w.size() + 3) & ~3u;
+    wr32(l.p(lvh::kFreezeCount), 1);
+    wr32(l.p(lvh::kFreezeList), l.at(l.s.placement));
+    std::string reason;
+    EXPECT_TRUE(levelCheckImage("LevelHeader", l.image, l.bytes, &reason)) << reason;
+}
+
 TEST_F(LevelCheck, ChecksTheHerosFileFromItsObjectDef) {
     // The hero's file has the ObjectDef as its root; the level fields do not apply.
     ImageWriter w;
