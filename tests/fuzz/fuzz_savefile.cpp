@@ -4,19 +4,17 @@
 #include "game/core/input.h"
 #include "game/shell/progress.h"
 #include "game/shell/savefile.h"
+#include "tools/lib/bytewriter.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = "/tmp/vuz_fuzz_savefile_" + std::to_string(getpid()) + ".vuz";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!writeFileBytes(path, std::vector<uint8_t>(data, data + size))) return 0;
     gameStateReset();
     inputStateReset();
     shellSaveReset();
