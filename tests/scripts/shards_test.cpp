@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "game/player/player.h"
+#include "game/render/fxspawn.h"
 #include "game/scripts/routines/carry.h"
+#include "game/scripts/routines/puffs.h"
 #include "scripts/routine_fixture.h"
 
 namespace {
@@ -63,6 +65,30 @@ TEST_F(BounceShard, ARiderMovesWithItsPlatform) {
     EXPECT_EQ((std::array<int, 3>{hero->pos.x, hero->pos.y, hero->pos.z}), (std::array<int, 3>{15, 13, 30}));
     carryRiderBy(gGameState, SVector{0, 0, 0}, SVector{5, -7, 9}, true);
     EXPECT_EQ((std::array<int, 3>{hero->pos.x, hero->pos.y, hero->pos.z}), (std::array<int, 3>{20, 6, 39}));
+}
+
+} // namespace
+
+namespace {
+
+class Puffs : public routinefix::RoutineTest {};
+
+TEST_F(Puffs, SixPuffsFanForwardTurnedByTheYaw) {
+    const uint32_t def = modelType("puff____", 2);
+    load({def});
+    const Model* model = defModel(img.at<ObjectDef>(def), 0);
+    ASSERT_EQ(spawnSixPuffs(model, SVector{0, 0, 500}, 1024, fx), kPuffCount);
+    std::vector<std::array<int, 3>> velocities;
+    for (const FxParticle* p = fxFirst(fx); p != nullptr; p = fxNext(p)) {
+        velocities.push_back({p->velocity.x, p->velocity.y, p->velocity.z});
+        EXPECT_EQ(p->life, kPuffLife);
+        EXPECT_EQ(p->position.z, 500);
+    }
+    // A quarter turn takes forward (-y) to +x: (16, -50, 32) becomes (50, 16, 32). Linked at the head, the
+    // last puff comes first.
+    ASSERT_EQ(velocities.size(), 6u);
+    EXPECT_EQ(velocities.back(), (std::array<int, 3>{50, 16, 32}));
+    EXPECT_EQ(velocities.front(), (std::array<int, 3>{50, -16, -32}));
 }
 
 } // namespace
