@@ -22,6 +22,7 @@
 #include "game/render/renderservices.h"
 #include "game/render/text.h"
 #include "game/render/warp.h"
+#include "game/scripts/routines/follow.h"
 #include "platform/sys/window.h"
 
 namespace {
@@ -56,6 +57,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         textStateReset();
         warpStateReset();
         signalFaultCount = 0;
+        playerFollowReset();
         std::copy(kHudStart.items, kHudStart.items + kHudItems, gHudItems);
     }
 };
