@@ -46,10 +46,6 @@ void audioInit() {
 void audioStart(const char*) {
     dsoundInit(nullptr);
 }
-void streamRefill() {}
-int streamIsPlaying() {
-    return 0;
-}
 void cdStop() {}
 void cdResume() {}
 void cdClose(int) {}
