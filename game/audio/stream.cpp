@@ -45,6 +45,7 @@ size_t SagSource::read(uint8_t* out, size_t n) {
     if (file_ != nullptr) return std::fread(out, 1, n, file_);
     if (!inMemory_) return 0;
     const size_t take = std::min(n, bytes_.size() - pos_);
+    if (take == 0) return 0; // an empty file holds no bytes at all
     std::memcpy(out, bytes_.data() + pos_, take);
     pos_ += take;
     return take;
