@@ -18,6 +18,7 @@
 #include "platform/headless/headlesssound.h"
 #include "platform/sound/soundoutput.h"
 #include "platform/sys/keys.h"
+#include "streamfixture.h"
 #include "support/casenames.h"
 #include "support/demoboot.h"
 #include "support/fakesys.h"
@@ -80,11 +81,7 @@ class MoviePlayer : public ::testing::Test {
         backend = std::make_unique<HeadlessBackend>(events);
         gBackend = backend.get();
         resetGameAndPlatform(backend.get());
-        streamReset();
-        soundReset();
-        dsoundForget();
-        soundSetOutputMode(SoundOutputMode::Original);
-        soundSetOutput(&output);
+        resetStreamAndSound(&output, SoundOutputMode::Original);
         backend->attachSound();
         output.startCapture();
         grGlideInit();
@@ -95,10 +92,7 @@ class MoviePlayer : public ::testing::Test {
     }
     void TearDown() override {
         movieSetFrameObserver(nullptr);
-        streamReset();
-        soundReset();
-        dsoundForget();
-        soundSetOutputMode(SoundOutputMode::Stereo);
+        resetStreamAndSound(nullptr, SoundOutputMode::Stereo);
         gBackend = nullptr;
         sysSetBackend(nullptr);
         glideReset();
@@ -313,11 +307,7 @@ class DemoMovie : public DemoBoot {
         HeadlessBackend backend(std::move(events));
         backend.setFrameLimit(polls);
         resetGameAndPlatform(&backend);
-        streamReset();
-        soundReset();
-        dsoundForget();
-        soundSetOutputMode(SoundOutputMode::Original);
-        soundSetOutput(&output);
+        resetStreamAndSound(&output, SoundOutputMode::Original);
         backend.attachSound();
         output.startCapture();
         std::memset(static_cast<void*>(playerObject()), 0, sizeof(Object));
@@ -333,10 +323,7 @@ class DemoMovie : public DemoBoot {
     }
     void TearDown() override {
         movieSetFrameObserver(nullptr);
-        streamReset();
-        soundReset();
-        dsoundForget();
-        soundSetOutputMode(SoundOutputMode::Stereo);
+        resetStreamAndSound(nullptr, SoundOutputMode::Stereo);
         DemoBoot::TearDown();
     }
 };

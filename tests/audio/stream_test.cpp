@@ -265,11 +265,8 @@ TEST_F(Stream, AMissingFileOrNoDeviceFailsAndTheServiceStaysSafe) {
     openDevice();
     EXPECT_EQ(streamStart(nullptr, (dir + "/missing.sag").c_str(), 0), -1);
     EXPECT_EQ(streamStart(nullptr, (dir + "/missing.sag").c_str(), 1), -1);
-    streamReset();
-    soundReset();
-    dsoundForget();
     output.setFailOpen(true);
-    soundSetOutput(&output);
+    resetStreamAndSound(&output, SoundOutputMode::Original);
     const std::string path = file("fine.sag", sagFile(kStreamRate, sagSquareWave(100, 10, 100)));
     EXPECT_EQ(streamStart(nullptr, path.c_str(), 0), -1);
     streamRefill();

@@ -17,6 +17,15 @@
 
 inline constexpr uint32_t kStreamRate = 11025; // the primary format's rate: no resampling
 
+// No stream, no device, and the output (null: none) in the original's mono format, or back to stereo.
+inline void resetStreamAndSound(SoundOutput* output, SoundOutputMode mode) {
+    streamReset();
+    soundReset();
+    dsoundForget();
+    soundSetOutputMode(mode);
+    soundSetOutput(output);
+}
+
 class StreamFixture : public ::testing::Test {
   protected:
     HeadlessSoundOutput output;
@@ -24,18 +33,11 @@ class StreamFixture : public ::testing::Test {
     std::string dir = (std::filesystem::temp_directory_path() / ("vuz_stream_" + std::to_string(::getpid()))).string();
 
     void SetUp() override {
-        streamReset();
-        soundReset();
-        dsoundForget();
-        soundSetOutputMode(SoundOutputMode::Original);
-        soundSetOutput(&output);
+        resetStreamAndSound(&output, SoundOutputMode::Original);
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
-        streamReset();
-        soundReset();
-        dsoundForget();
-        soundSetOutputMode(SoundOutputMode::Stereo);
+        resetStreamAndSound(nullptr, SoundOutputMode::Stereo);
         std::filesystem::remove_all(dir);
     }
 

@@ -376,19 +376,14 @@ class VoiceLevel : public LevelLoadFixture {
     HeadlessSoundOutput output;
     void SetUp() override {
         LevelLoadFixture::SetUp();
-        streamReset();
-        soundReset();
-        dsoundForget();
-        soundSetOutput(&output);
+        resetStreamAndSound(&output, SoundOutputMode::Original);
         voiceStateReset();
         writeVoiceData(dir.path());
         voiceInit();
     }
     void TearDown() override {
         voiceStateReset();
-        streamReset();
-        soundReset();
-        dsoundForget();
+        resetStreamAndSound(nullptr, SoundOutputMode::Stereo);
         LevelLoadFixture::TearDown();
     }
     void load(uint8_t level) {
