@@ -61,7 +61,8 @@ uint16_t moviePixel565(uint8_t r, uint8_t g, uint8_t b) {
     return uint16_t(((r >> 3) << 11) + ((g >> 2) << 5) + (b >> 3)) | 1;
 }
 
-void movieDoubleFrame(const uint8_t* frame, uint32_t w, uint32_t h, const uint16_t table[256], uint16_t* image) {
+void movieDoubleFrame(const uint8_t* frame, uint32_t w, uint32_t h, const uint16_t table[256],
+                      uint16_t* image) {
     for (uint32_t y = 0; y < h; ++y) {
         const uint8_t* src = frame + size_t(y) * w;
         uint16_t* dst = image + size_t(2 * y) * kMovieImageWidth;
@@ -98,7 +99,8 @@ void movieVideoLoop(const char* jamPath, uint32_t fps, int skippable) {
         start += 1000;
         if (jamReadChunk(movie, n) == 0) break;
         for (int i = 0; i < 256; ++i)
-            table[i] = moviePixel565(movie.palette[3 * i], movie.palette[3 * i + 1], movie.palette[3 * i + 2]);
+            table[i] =
+                moviePixel565(movie.palette[3 * i], movie.palette[3 * i + 1], movie.palette[3 * i + 2]);
         movieDoubleFrame(movie.frames[n & 1].data(), movie.width, movie.height, table, image.data());
         grLfbWriteRegion(GR_BUFFER_BACKBUFFER, 0, 0, GR_LFB_SRC_FMT_565, kMovieImageWidth, kMovieImageHeight,
                          kMovieImageWidth * 2, image.data());

@@ -27,7 +27,8 @@ inline constexpr int kMovieImageHeight = 480;
 uint16_t moviePixel565(uint8_t r, uint8_t g, uint8_t b);
 // Writes a w x h frame through the 256-colour table into the 640 x 480 image: source line y goes to
 // image line 2y, each pixel doubled; the odd lines are left as they are.
-void movieDoubleFrame(const uint8_t* frame, uint32_t w, uint32_t h, const uint16_t table[256], uint16_t* image);
+void movieDoubleFrame(const uint8_t* frame, uint32_t w, uint32_t h, const uint16_t table[256],
+                      uint16_t* image);
 
 // Called with each frame number as it is shown (tests, the headless run's frame hashes). Null: none.
 void movieSetFrameObserver(void (*observer)(uint32_t frameNumber));

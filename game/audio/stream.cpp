@@ -87,7 +87,8 @@ int64_t sagParseHeader(SagSource& source, SoundFormat* format, std::string* why)
                 *why = "fmt chunk cut short";
                 return -1;
             }
-            *format = {rd16(f), rd16(f + 2), rd32(f + 4), rd32(f + 8), rd16(f + 12), rd16(f + 14), rd16(f + 16)};
+            *format = {rd16(f),      rd16(f + 2),  rd32(f + 4), rd32(f + 8),
+                       rd16(f + 12), rd16(f + 14), rd16(f + 16)};
             haveFormat = true;
         } else if (!source.skip(size)) {
             *why = "no data chunk";

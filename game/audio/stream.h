@@ -9,8 +9,8 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -69,9 +69,9 @@ void streamSetVolume(int32_t percent);
 struct StreamStatus {
     bool hasBuffer;
     bool sourceOpen;
-    bool ended;         // a half of silence has been written after the data
-    uint32_t nextHalf;  // 0 or 16384
-    int32_t volume;     // percent
+    bool ended;        // a half of silence has been written after the data
+    uint32_t nextHalf; // 0 or 16384
+    int32_t volume;    // percent
 };
 StreamStatus streamStatus();
 // Releases the buffer and the source and forgets the volume (tests, shut-down).

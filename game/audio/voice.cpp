@@ -303,10 +303,9 @@ bool voiceLipSync(const uint8_t** bytes, int32_t* count, uint32_t* startTime) {
 }
 
 VoiceStatus voiceStatus() {
-    return {gVoice.coolDown,     gVoice.requested,  gVoice.current,    gVoice.chosen,
-            gVoice.lastRequested, gVoice.lastCategory, gVoice.lastLine, gVoice.queueCount,
-            gVoice.queue,         gVoice.pauseCount, gVoice.pendingDisable, gVoice.lipMark,
-            gVoice.startTime};
+    return {gVoice.coolDown,       gVoice.requested, gVoice.current,    gVoice.chosen, gVoice.lastRequested,
+            gVoice.lastCategory,   gVoice.lastLine,  gVoice.queueCount, gVoice.queue,  gVoice.pauseCount,
+            gVoice.pendingDisable, gVoice.lipMark,   gVoice.startTime};
 }
 
 VoiceTable& voiceTable() {

@@ -41,8 +41,8 @@ HeadlessBackend* gBackend = nullptr;
 uint32_t gLateAtFrame = ~0u;
 
 void recordFrame(uint32_t n) {
-    gShown.push_back({n, sysGetTickCount(),
-                      std::vector<uint16_t>(glideFrontBuffer(), glideFrontBuffer() + 640 * 480)});
+    gShown.push_back(
+        {n, sysGetTickCount(), std::vector<uint16_t>(glideFrontBuffer(), glideFrontBuffer() + 640 * 480)});
     if (n == gPostAtFrame && gPost.message != 0) sysPostMessage(gPost);
     if (n == gLateAtFrame && gBackend != nullptr) gBackend->advanceClock(200);
 }
@@ -109,9 +109,8 @@ TEST(MoviePixels, PaletteEntriesBecome565WithBitZeroSet) {
     const struct {
         uint8_t r, g, b;
         uint16_t pixel;
-    } cases[] = {{0, 0, 0, 0x0001},       {255, 255, 255, 0xFFFF}, {255, 0, 0, 0xF801},
-                 {0, 255, 0, 0x07E1},     {0, 0, 255, 0x001F},     {8, 4, 8, 0x0821},
-                 {7, 3, 7, 0x0001}};
+    } cases[] = {{0, 0, 0, 0x0001},   {255, 255, 255, 0xFFFF}, {255, 0, 0, 0xF801}, {0, 255, 0, 0x07E1},
+                 {0, 0, 255, 0x001F}, {8, 4, 8, 0x0821},       {7, 3, 7, 0x0001}};
     for (const auto& c : cases)
         EXPECT_EQ(moviePixel565(c.r, c.g, c.b), c.pixel) << int(c.r) << " " << int(c.g) << " " << int(c.b);
 }
@@ -127,8 +126,9 @@ TEST(MoviePixels, EachSourceLineGoesToAnEvenLineWithPixelsDoubled) {
     const uint16_t line2[] = {103, 103, 104, 104, 105, 105, 0xBEEF};
     EXPECT_TRUE(std::equal(line0, line0 + 7, image.begin()));
     EXPECT_TRUE(std::equal(line2, line2 + 7, image.begin() + 2 * 640));
-    EXPECT_TRUE(std::all_of(image.begin() + 640, image.begin() + 2 * 640, [](uint16_t p) { return p == 0xBEEF; }))
-        << "odd lines are never written";
+    EXPECT_TRUE(std::all_of(image.begin() + 640, image.begin() + 2 * 640, [](uint16_t p) {
+        return p == 0xBEEF;
+    })) << "odd lines are never written";
 }
 
 TEST_F(MoviePlayer, ShowsEveryFrameAt15PerSecondThroughItsPaletteWithItsSound) {
@@ -163,10 +163,11 @@ TEST_F(MoviePlayer, ShowsEveryFrameAt15PerSecondThroughItsPaletteWithItsSound) {
     ASSERT_NE(first, heard.end());
     const size_t at = size_t(first - heard.begin());
     EXPECT_LT(at, 30u) << "the sound starts with the movie";
-    const size_t firstExpected = size_t(std::find_if(expected.begin(), expected.end(), [](int16_t v) { return v != 0; }) -
-                                        expected.begin());
+    const size_t firstExpected = size_t(
+        std::find_if(expected.begin(), expected.end(), [](int16_t v) { return v != 0; }) - expected.begin());
     const size_t n = std::min<size_t>(heard.size() - at, 4000);
-    EXPECT_TRUE(std::equal(heard.begin() + long(at), heard.begin() + long(at + n), expected.begin() + long(firstExpected)));
+    EXPECT_TRUE(std::equal(heard.begin() + long(at), heard.begin() + long(at + n),
+                           expected.begin() + long(firstExpected)));
     EXPECT_EQ(streamIsPlaying(), 0);
 }
 
@@ -255,13 +256,15 @@ TEST_F(MoviePlayer, TheHoldTimeKeepsTheLastPicture) {
 }
 
 TEST_F(MoviePlayer, AMovieWhoseSoundIsRefusedPlaysSilently) {
-    ASSERT_TRUE(writeFileBytes(base + ".sag",
-                               sagFileRaw({{"fmt ", 18, tadFormatBytes(soundPcmFormat(11025, 2, 16))}, {"data", 4, {}}},
-                                          {1, 2, 3, 4})));
+    ASSERT_TRUE(writeFileBytes(
+        base + ".sag",
+        sagFileRaw({{"fmt ", 18, tadFormatBytes(soundPcmFormat(11025, 2, 16))}, {"data", 4, {}}},
+                   {1, 2, 3, 4})));
     start();
     moviePlay(base.c_str(), 0, 0);
     EXPECT_EQ(gShown.size(), size_t(kFrames));
-    EXPECT_TRUE(std::all_of(output.captured().begin(), output.captured().end(), [](int16_t v) { return v == 0; }));
+    EXPECT_TRUE(
+        std::all_of(output.captured().begin(), output.captured().end(), [](int16_t v) { return v == 0; }));
 }
 
 TEST_F(MoviePlayer, ACutMovieEndsAtTheCutAndABadHeaderShowsNothing) {
@@ -354,16 +357,17 @@ TEST_F(DemoMovie, TheBootChainPlaysTheDemoMovieWithItsSoundThenTheLevel) {
     const auto first = std::find_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0; });
     ASSERT_NE(first, heard.end()) << "the movie was silent";
     const size_t at = size_t(first - heard.begin());
-    const size_t lead = size_t(std::find_if(expected.begin(), expected.end(), [](int16_t v) { return v != 0; }) -
-                               expected.begin());
+    const size_t lead = size_t(
+        std::find_if(expected.begin(), expected.end(), [](int16_t v) { return v != 0; }) - expected.begin());
     const size_t n = std::min<size_t>(heard.size() - at, expected.size() - lead);
     ASSERT_GT(n, 5000u);
-    EXPECT_TRUE(std::equal(heard.begin() + long(at), heard.begin() + long(at + n), expected.begin() + long(lead)));
+    EXPECT_TRUE(
+        std::equal(heard.begin() + long(at), heard.begin() + long(at + n), expected.begin() + long(lead)));
 }
 
 TEST_F(DemoMovie, EscapeSkipsTheBootMovieAndTheLevelStarts) {
-    bootWithSound(int(kDemoMovieFrames) + 5, {{3, HeadlessEvent::KEY_DOWN, VK_ESCAPE, 0},
-                                              {4, HeadlessEvent::KEY_UP, VK_ESCAPE, 0}});
+    bootWithSound(int(kDemoMovieFrames) + 5,
+                  {{3, HeadlessEvent::KEY_DOWN, VK_ESCAPE, 0}, {4, HeadlessEvent::KEY_UP, VK_ESCAPE, 0}});
     EXPECT_EQ(gBoot.hashes.size(), 4u);
     EXPECT_EQ(gBoot.levelFrames, kDemoMovieFrames + 5 - 4);
 }

@@ -53,7 +53,8 @@ TEST_P(StreamSources, PlaysTheDecodedLineThroughTheRingThenSilenceThenStops) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileAndMemory, StreamSources,
-                         ::testing::Values(SourceCase{"FromFile", 0}, SourceCase{"FromMemory", 1}), CaseName());
+                         ::testing::Values(SourceCase{"FromFile", 0}, SourceCase{"FromMemory", 1}),
+                         CaseName());
 
 TEST_F(Stream, DataOfWholePiecesEndsWithTwoHalvesOfSilenceThenStops) {
     // 8192 ADPCM bytes: the prefill and the first refill take both pieces.
@@ -250,15 +251,15 @@ std::vector<uint8_t> shortFormat() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StreamGoodHeaders,
-    ::testing::Values(
-        GoodHeaderCase{"FormatThenData", {{"fmt ", 18, fmtBytes(1, 16)}, {"data", 0, {}}}},
-        GoodHeaderCase{"FormatLongerThan18Bytes", {{"fmt ", 24, longFormat()}, {"data", 0, {}}}},
-        GoodHeaderCase{"FormatOf16Bytes",
-                       {{"fmt ", 16, shortFormat()},
-                        {"data", 0, {}}}},
-        GoodHeaderCase{"OtherChunksSkipped",
-                       {{"LIST", 5, {1, 2, 3, 4, 5}}, {"fmt ", 18, fmtBytes(1, 16)}, {"fact", 4, {0, 0, 0, 0}},
-                        {"data", 12345, {}}}}),
+    ::testing::Values(GoodHeaderCase{"FormatThenData", {{"fmt ", 18, fmtBytes(1, 16)}, {"data", 0, {}}}},
+                      GoodHeaderCase{"FormatLongerThan18Bytes",
+                                     {{"fmt ", 24, longFormat()}, {"data", 0, {}}}},
+                      GoodHeaderCase{"FormatOf16Bytes", {{"fmt ", 16, shortFormat()}, {"data", 0, {}}}},
+                      GoodHeaderCase{"OtherChunksSkipped",
+                                     {{"LIST", 5, {1, 2, 3, 4, 5}},
+                                      {"fmt ", 18, fmtBytes(1, 16)},
+                                      {"fact", 4, {0, 0, 0, 0}},
+                                      {"data", 12345, {}}}}),
     CaseName());
 
 TEST_F(Stream, AMissingFileOrNoDeviceFailsAndTheServiceStaysSafe) {

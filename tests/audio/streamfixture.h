@@ -30,7 +30,8 @@ class StreamFixture : public ::testing::Test {
   protected:
     HeadlessSoundOutput output;
     uint32_t now = 0;
-    std::string dir = (std::filesystem::temp_directory_path() / ("vuz_stream_" + std::to_string(::getpid()))).string();
+    std::string dir =
+        (std::filesystem::temp_directory_path() / ("vuz_stream_" + std::to_string(::getpid()))).string();
 
     void SetUp() override {
         resetStreamAndSound(&output, SoundOutputMode::Original);

@@ -30,12 +30,9 @@ constexpr int32_t kNoLipSync = 9;
 constexpr int32_t kEmpty = 60;
 
 const std::vector<VoiceTableLine> kLines = {
-    {kThreeLines, "three00", {1, 2, 3}},
-    {kThreeLines, "three01", {4, 5}},
-    {kThreeLines, "three02", {6}},
-    {kZombie, "zomb00", {7, 8, 9, 10}},
-    {kZombie, "zomb01", {11}},
-    {kLevel0Intro, "intro00", {12, 13}},
+    {kThreeLines, "three00", {1, 2, 3}}, {kThreeLines, "three01", {4, 5}},
+    {kThreeLines, "three02", {6}},       {kZombie, "zomb00", {7, 8, 9, 10}},
+    {kZombie, "zomb01", {11}},           {kLevel0Intro, "intro00", {12, 13}},
     {kNoLipSync, "quiet00", {}},
 };
 
@@ -265,9 +262,7 @@ TEST_F(Voice, MaybePlayAlwaysPlaysAtOneInOneAndAboutOnceInFourAtFour) {
 }
 
 TEST_F(Voice, TheLineVolumeIsTheVoiceVolumeInPercent) {
-    const struct {
-        int32_t volume, percent;
-    } cases[] = {{127, 100}, {64, 50}, {0, 0}, {200, 100}, {-5, 0}};
+    const struct { int32_t volume, percent; } cases[] = {{127, 100}, {64, 50}, {0, 0}, {200, 100}, {-5, 0}};
     bool zombie = true;
     for (const auto& c : cases) {
         gVolume = c.volume;

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t lines = 0;
         for (const VoiceCategory& c : table.categories) {
             for (const VoiceLine& l : c.lines) {
-                if (l.fileName.empty() || l.fileName.size() > 8 || l.lipSync.values.size() > 255) __builtin_trap();
+                if (l.fileName.empty() || l.fileName.size() > 8 || l.lipSync.values.size() > 255)
+                    __builtin_trap();
                 ++lines;
             }
         }

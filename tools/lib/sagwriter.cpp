@@ -14,9 +14,9 @@ std::vector<uint8_t> sagFileRaw(const std::vector<TadChunk>& chunks, const std::
 std::vector<uint8_t> sagFile(uint32_t rate, const std::vector<int16_t>& samples) {
     const std::vector<uint8_t> adpcm = imaEncode(samples);
     // The data chunk's size counts the decoded PCM bytes, as in the bank's ADPCM entries.
-    return sagFileRaw({{"fmt ", 18, tadFormatBytes(soundPcmFormat(rate, 1, 16))},
-                       {"data", uint32_t(adpcm.size() * 4), {}}},
-                      adpcm);
+    return sagFileRaw(
+        {{"fmt ", 18, tadFormatBytes(soundPcmFormat(rate, 1, 16))}, {"data", uint32_t(adpcm.size() * 4), {}}},
+        adpcm);
 }
 
 std::vector<int16_t> sagDecoded(const std::vector<uint8_t>& adpcm) {
