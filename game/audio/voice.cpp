@@ -13,5 +13,3 @@ void voiceReset() {}
 void voiceLevelStart(GameState*) {}
 void voiceClearPause() {}
 void voiceQueue(int32_t) {}
-void sfxStopAll() {}
-void soundRunAnimEvents(Object*) {}

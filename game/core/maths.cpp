@@ -27,6 +27,8 @@ int16_t cosOfReduced(int32_t r) {
     return T[r - 3072];
 }
 
+} // namespace
+
 // Floored integer square root: a floating estimate corrected to the exact floor, the result a
 // digit-by-digit root gives. Roots stay below 2^32, so the squares cannot wrap.
 uint64_t isqrt64(uint64_t v) {
@@ -37,8 +39,6 @@ uint64_t isqrt64(uint64_t v) {
     while (r < kMaxRoot && (r + 1) * (r + 1) <= v) ++r;
     return r;
 }
-
-} // namespace
 
 int16_t rsin(int32_t angle) {
     if (angle < 0) return int16_t(-sinOfReduced(reduce(-int64_t(angle))));

@@ -15,6 +15,8 @@ int16_t rasin(int16_t x);
 uint32_t sqrtFixed(uint32_t x);
 // floor(sqrt(x x 2^bits)) for an even fraction count `bits` (0..32).
 uint32_t sqrtFixedBits(uint32_t x, int32_t bits);
+// floor(sqrt(v)) of a 64-bit value (squared distances of 16-bit vectors fit).
+uint64_t isqrt64(uint64_t v);
 // The angle (0..2048) between two 1.12 unit vectors.
 int16_t vectorDotCompare(const int16_t a[3], const int16_t b[3]);
 void matrixIdentity(int16_t m[3][3]);

@@ -21,20 +21,6 @@
 
 namespace {
 
-// floor(sqrt(x)) over 64 bits.
-uint64_t isqrt64(uint64_t x) {
-    uint64_t r = 0;
-    for (uint64_t bit = uint64_t(1) << 62; bit != 0; bit >>= 2) {
-        if (x >= r + bit) {
-            x -= r + bit;
-            r = (r >> 1) + bit;
-        } else {
-            r >>= 1;
-        }
-    }
-    return r;
-}
-
 int64_t distSqXY(const SVector& a, const SVector& b) {
     const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y;
     return dx * dx + dy * dy;
