@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "game/audio/samplebank.h"
+#include "game/audio/sound.h"
 #include "game/core/diag.h"
 #include "game/core/fatal.h"
 #include "game/core/frame.h"
@@ -56,6 +58,8 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         textStateReset();
         warpStateReset();
         signalFaultCount = 0;
+        bankReset();
+        sndLibReset();
         std::copy(kHudStart.items, kHudStart.items + kHudItems, gHudItems);
     }
 };
