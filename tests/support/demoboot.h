@@ -19,6 +19,7 @@
 #include "game/player/player.h"
 #include "game/render/renderservices.h"
 #include "platform/headless/headless.h"
+#include "platform/sound/soundoutput.h"
 #include "support/fakesys.h"
 #include "tools/lib/demodata.h"
 
@@ -27,6 +28,8 @@ class DemoBoot : public ::testing::Test {
     TempDir data{"vuz_demo_data"};
     TempDir config{"vuz_demo_config"};
     std::FILE* log = nullptr;
+    // When set, the boot plays sound into this output on the headless clock, as `vuz --wav` does.
+    SoundOutput* sound = nullptr;
 
     void SetUp() override {
         ::setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
@@ -51,6 +54,10 @@ class DemoBoot : public ::testing::Test {
         HeadlessBackend backend;
         backend.setFrameLimit(frames);
         resetGameAndPlatform(&backend);
+        if (sound != nullptr) {
+            backend.attachSound();
+            soundSetOutput(sound);
+        }
         std::memset(static_cast<void*>(playerObject()), 0, sizeof(Object));
         gRenderServices = RenderServices{};
         gGameState->demoMode = demoMode;

@@ -77,8 +77,8 @@ inline constexpr int16_t kDemoTriggerZ = kDemoStart[2] + 60;
 // number, which plays track 3), started by the start signal.
 inline constexpr uint16_t kDemoChimeSound = 0x0801;
 inline constexpr uint16_t kDemoBurstSound = 0x0802;
-inline constexpr int16_t kDemoChimePosition[3] = {700, -15000, 100};
-inline constexpr uint16_t kDemoChimeRange = 4000;
+inline constexpr int16_t kDemoChimePosition[3] = {1200, -15000, 100};
+inline constexpr uint16_t kDemoChimeRange = 2500;
 inline constexpr uint16_t kDemoChimeRepeat = 40; // frames between chimes
 inline constexpr int32_t kDemoMusicTrack = 3;
 std::vector<uint8_t> demoSoundBankFile();
