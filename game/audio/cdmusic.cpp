@@ -8,8 +8,8 @@
 namespace {
 
 // One track per level number 0..30.
-constexpr int32_t kLevelTracks[31] = {9,  12, 12, 10, 8, 4, 16, 9, 16, 10, 12, 4,  8,  6, 4, 12,
-                                      11, 2,  5,  4,  8, 5, 10, 16, 12, 5, 14, 15, 13, 7, 2};
+constexpr int32_t kLevelTracks[31] = {9,  12, 12, 10, 8, 4, 16, 9,  16, 10, 12, 4,  8,  6, 4, 12,
+                                      11, 2,  5,  4,  8, 5, 10, 16, 12, 5,  14, 15, 13, 7, 2};
 constexpr int32_t kTrackAboveTable = 3;
 constexpr uint32_t kNoMixerDevice = 0xFFFFFFFFu;
 // The main window as the device's notices name it; the notices go to the one window whatever it is.

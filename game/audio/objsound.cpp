@@ -74,14 +74,21 @@ struct EventValues {
 };
 
 EventValues plainRecord(const uint8_t* r) {
-    return {rd16(r + 2),     rd16(r + 4),  r[6], r[7], int16_t(rd16(r + 8)), rd16(r + 10), rd16(r + 12),
-            rd16(r + 14),    r[7]};
+    return {rd16(r + 2),  rd16(r + 4),  r[6],         r[7], int16_t(rd16(r + 8)),
+            rd16(r + 10), rd16(r + 12), rd16(r + 14), r[7]};
 }
 
 // Type 3, and type 6's set s.
 EventValues loopRecord(const uint8_t* r, uint32_t type, uint32_t s) {
     if (type == 3) return {rd16(r + 2), rd16(r + 4), r[6], 0, int16_t(rd16(r + 8)), 0, 0, 0, r[7]};
-    return {rd16(r + 2 + 2 * s), rd16(r + 6 + 2 * s), r[10 + s], 0, int16_t(rd16(r + 14 + 2 * s)), 0, 0, 0,
+    return {rd16(r + 2 + 2 * s),
+            rd16(r + 6 + 2 * s),
+            r[10 + s],
+            0,
+            int16_t(rd16(r + 14 + 2 * s)),
+            0,
+            0,
+            0,
             r[12 + s]};
 }
 
@@ -149,13 +156,14 @@ void soundEvLoopAlt(Object* o, const uint8_t* r) {
 void ambientEvent(Object* o, const uint8_t* r, uint32_t type) {
     EventValues e = plainRecord(r);
     if (type == 7) {
-        e = {0,     rd16(r + 18), r[20], r[21], int16_t(rd16(r + 22)), rd16(r + 24), rd16(r + 26),
-             rd16(r + 28), 0};
+        e = {0, rd16(r + 18), r[20], r[21], int16_t(rd16(r + 22)), rd16(r + 24), rd16(r + 26), rd16(r + 28),
+             0};
     }
     if (o->flags2 & SND_AMBIENT_PLAYING) {
         if (!sfxVoicePlayingAlt(o->loopSound)) {
             o->flags2 &= ~SND_AMBIENT_PLAYING;
-        } else if (updatePhase(o) && !soundUpdateAt(o, o->loopSound, o->soundPitch, o->soundVolume, e.range)) {
+        } else if (updatePhase(o) &&
+                   !soundUpdateAt(o, o->loopSound, o->soundPitch, o->soundVolume, e.range)) {
             o->flags2 &= ~SND_AMBIENT_PLAYING;
             sfxStopVoice(o->loopSound);
             o->loopSound = 0;
@@ -293,7 +301,8 @@ SoundPlacement soundPlacementAt(const Object* obj, int32_t volume, int32_t range
         int32_t panBase, panSign, changeBase, changeSign;
     };
     // pan = base + sign x (f >> 4); change = base + sign x (f >> 6).
-    static constexpr Quadrant kQuadrants[4] = {{63, -1, -15, 1}, {0, 1, 0, 1}, {64, 1, 15, -1}, {127, -1, 0, -1}};
+    static constexpr Quadrant kQuadrants[4] = {
+        {63, -1, -15, 1}, {0, 1, 0, 1}, {64, 1, 15, -1}, {127, -1, 0, -1}};
     const Quadrant& k = kQuadrants[q];
     int32_t p = k.panBase + k.panSign * (f >> 4);
     const int32_t change = k.changeBase + k.changeSign * (f >> 6);

@@ -19,7 +19,7 @@ SoundLibrary gSoundLibrary;
 
 constexpr int32_t kBankDirect = 8;
 constexpr int32_t kOtherBanksGroup = 64;
-constexpr int32_t kPanUnit = 156;     // device pan per step of the 0..127 pan
+constexpr int32_t kPanUnit = 156; // device pan per step of the 0..127 pan
 constexpr int32_t kPitchUnitHz = 16;
 constexpr int32_t kPitchLimitHz = 8192;
 

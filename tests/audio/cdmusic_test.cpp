@@ -68,7 +68,8 @@ class CdMusic : public SoundBankTest {
 
     static uint32_t mode() {
         MCI_STATUS_PARMS status{0, 0, MCI_STATUS_MODE, 0};
-        if (mciSendCommandA(gGameState->audio.cdDeviceId, MCI_STATUS, MCI_STATUS_ITEM, &status) != 0) return 0;
+        if (mciSendCommandA(gGameState->audio.cdDeviceId, MCI_STATUS, MCI_STATUS_ITEM, &status) != 0)
+            return 0;
         return status.dwReturn;
     }
     static uint32_t playingTrack() {
@@ -181,7 +182,8 @@ TEST_P(SoundRunCommand, ReturnsPastTheWordsOfItsRow) {
 
 // Row 25 with the CD closed does nothing but still takes four words.
 INSTANTIATE_TEST_SUITE_P(Cases, SoundRunCommand,
-                         ::testing::Values(CommandCase{"StartSequence", 25, 4}, CommandCase{"MusicVariable", 86, 4},
+                         ::testing::Values(CommandCase{"StartSequence", 25, 4},
+                                           CommandCase{"MusicVariable", 86, 4},
                                            CommandCase{"AnyOtherRow", 24, 3}, CommandCase{"Row0", 0, 3}),
                          CaseName());
 

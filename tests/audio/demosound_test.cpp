@@ -35,7 +35,8 @@ struct Heard {
 Heard gHeard;
 
 Object* chimeObject(GameState* gs) {
-    for (Object* o = gs->objectList != nullptr ? gs->objectList->activeHead : nullptr; o != nullptr; o = o->next)
+    for (Object* o = gs->objectList != nullptr ? gs->objectList->activeHead : nullptr; o != nullptr;
+         o = o->next)
         if (o->pos.x == kDemoChimePosition[0] && o->pos.y == kDemoChimePosition[1]) return o;
     return nullptr;
 }

@@ -97,8 +97,8 @@ class ObjectSound : public SoundBankTest {
 
 struct PlaceCase {
     const char* name;
-    int16_t heading;  // the camera's
-    int16_t x, y, z;  // the object, the listener at the origin
+    int16_t heading; // the camera's
+    int16_t x, y, z; // the object, the listener at the origin
     int16_t range, volume;
     bool heard;
     int32_t v, pan, change;
@@ -118,23 +118,24 @@ TEST_P(ObjectSoundPlacement, VolumePanAndPitchFollowTheBearingAndDistance) {
     EXPECT_EQ(s.pitchChange, c.change);
 }
 
-// An object on +x has bearing 0 + 1024 (one on the listener, 1024 + 1024); rel = heading - 1024. At the edge of the range (d = r) the
-// pan is not pulled and the volume is 0; at the listener the pan is 63 or 64.
+// An object on +x has bearing 0 + 1024 (one on the listener, 1024 + 1024); rel = heading - 1024. At the edge
+// of the range (d = r) the pan is not pulled and the volume is 0; at the listener the pan is 63 or 64.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ObjectSoundPlacement,
-    ::testing::Values(PlaceCase{"Rel0Pan63Down15", 1024, 1000, 0, 0, 1000, 100, true, 0, 63, -15},
-                      PlaceCase{"Rel1023Pan0", 2047, 1000, 0, 0, 1000, 100, true, 0, 0, 0},
-                      PlaceCase{"Rel1024Pan0", 2048, 1000, 0, 0, 1000, 100, true, 0, 0, 0},
-                      PlaceCase{"Rel2048Pan64Up15", 3072, 1000, 0, 0, 1000, 100, true, 0, 64, 15},
-                      PlaceCase{"Rel3072Pan127", 0, 1000, 0, 0, 1000, 100, true, 0, 127, 0},
-                      PlaceCase{"Rel4095Pan64Down15", 1023, 1000, 0, 0, 1000, 100, true, 0, 64, -15},
-                      PlaceCase{"OneUnitPastTheRangeIsNotHeard", 0, 1001, 0, 0, 1000, 100, false, 0, 0, 0},
-                      PlaceCase{"HalfWayPullsThePanHalfToTheCentre", 0, 1000, 0, 0, 2000, 100, true, 50, 95, 0},
-                      PlaceCase{"AtTheListenerFullVolumeCentred", 0, 0, 0, 0, 12700, 127, true, 127, 64, 15},
-                      PlaceCase{"VolumeIsCappedAt127", 0, 0, 0, 0, 1000, 127, true, 127, 64, 15},
-                      PlaceCase{"HeightCountsInTheDistance", 0, 600, 0, 800, 1000, 100, true, 0, 127, 0},
-                      PlaceCase{"Volume0IsNotHeard", 0, 10, 0, 0, 1000, 0, false, 0, 0, 0},
-                      PlaceCase{"ARangeShorterThanTheVolumeDividesBy1", 0, 20, 0, 0, 50, 100, true, 30, 89, 0}),
+    ::testing::Values(
+        PlaceCase{"Rel0Pan63Down15", 1024, 1000, 0, 0, 1000, 100, true, 0, 63, -15},
+        PlaceCase{"Rel1023Pan0", 2047, 1000, 0, 0, 1000, 100, true, 0, 0, 0},
+        PlaceCase{"Rel1024Pan0", 2048, 1000, 0, 0, 1000, 100, true, 0, 0, 0},
+        PlaceCase{"Rel2048Pan64Up15", 3072, 1000, 0, 0, 1000, 100, true, 0, 64, 15},
+        PlaceCase{"Rel3072Pan127", 0, 1000, 0, 0, 1000, 100, true, 0, 127, 0},
+        PlaceCase{"Rel4095Pan64Down15", 1023, 1000, 0, 0, 1000, 100, true, 0, 64, -15},
+        PlaceCase{"OneUnitPastTheRangeIsNotHeard", 0, 1001, 0, 0, 1000, 100, false, 0, 0, 0},
+        PlaceCase{"HalfWayPullsThePanHalfToTheCentre", 0, 1000, 0, 0, 2000, 100, true, 50, 95, 0},
+        PlaceCase{"AtTheListenerFullVolumeCentred", 0, 0, 0, 0, 12700, 127, true, 127, 64, 15},
+        PlaceCase{"VolumeIsCappedAt127", 0, 0, 0, 0, 1000, 127, true, 127, 64, 15},
+        PlaceCase{"HeightCountsInTheDistance", 0, 600, 0, 800, 1000, 100, true, 0, 127, 0},
+        PlaceCase{"Volume0IsNotHeard", 0, 10, 0, 0, 1000, 0, false, 0, 0, 0},
+        PlaceCase{"ARangeShorterThanTheVolumeDividesBy1", 0, 20, 0, 0, 50, 100, true, 30, 89, 0}),
     CaseName());
 
 TEST_F(ObjectSound, SquaredDistancesAcrossTheWholeWorldDoNotOverflow) {

@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SampleBankGuard,
                          ::testing::Values(GuardCase{"FiveMsApartIsRefused", -1, 5, false},
                                            GuardCase{"NineMsApartIsRefused", -1, 9, false},
                                            GuardCase{"TenMsApartPlays", -1, 10, true},
-                                           GuardCase{"AnotherSoundBetweenResetsTheGuard", kAdpcmGroup, 5, true}),
+                                           GuardCase{"AnotherSoundBetweenResetsTheGuard", kAdpcmGroup, 5,
+                                                     true}),
                          CaseName());
 
 TEST_F(SampleBank, ARefusedRepeatDoesNotMoveTheGuard) {

@@ -65,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SoundLibraryKeyOn,
                                            KeyOnCase{"PanRightmost", 127, 127, 0, 0, 63 * 156, 0},
                                            KeyOnCase{"Pitch10Is160Hz", 127, 64, 10, 0, 0, 160},
                                            KeyOnCase{"Pitch600IsCappedAt8192Hz", 127, 64, 600, 0, 0, 8192},
-                                           KeyOnCase{"PitchMinus513IsCappedAtMinus8192Hz", 127, 64, -513, 0, 0,
-                                                     -8192}),
+                                           KeyOnCase{"PitchMinus513IsCappedAtMinus8192Hz", 127, 64, -513, 0,
+                                                     0, -8192}),
                          CaseName());
 
 TEST_F(SoundLibrary, VoiceVolumeAndPanChangeInTheSameUnits) {
@@ -103,13 +103,12 @@ TEST_P(SoundEffectCurve, RaisesQuietSoundsAndCompressesLoudOnes) {
     EXPECT_EQ(sfxVolumeCurve(GetParam().in), GetParam().out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SoundEffectCurve,
-                         ::testing::Values(CurveCase{"ZeroIs24", 0, 24}, CurveCase{"NinetyFiveIs119", 95, 119},
-                                           CurveCase{"NinetySixIs120", 96, 120},
-                                           CurveCase{"NinetyNineIs120", 99, 120},
-                                           CurveCase{"OneHundredIs121", 100, 121},
-                                           CurveCase{"OneTwentySevenIs127", 127, 127}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SoundEffectCurve,
+    ::testing::Values(CurveCase{"ZeroIs24", 0, 24}, CurveCase{"NinetyFiveIs119", 95, 119},
+                      CurveCase{"NinetySixIs120", 96, 120}, CurveCase{"NinetyNineIs120", 99, 120},
+                      CurveCase{"OneHundredIs121", 100, 121}, CurveCase{"OneTwentySevenIs127", 127, 127}),
+    CaseName());
 
 using SoundEffects = SoundBankTest;
 
@@ -170,14 +169,13 @@ TEST_P(SoundEffectGates, PlaysNeedAnIdSoundAvailableAndEffectsOn) {
     EXPECT_EQ(sfxVoicePlayingAlt(playing), GetParam().answersPlaying ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SoundEffectGates,
-                         ::testing::Values(GateCase{"AvailableAndOnPlays", 255, 1, 0x0805, true, true},
-                                           GateCase{"EffectsOffPlaysNothingButStillAnswers", 255, 0, 0x0805,
-                                                    false, true},
-                                           GateCase{"UnavailablePlaysAndAnswersNothing", 0, 1, 0x0805, false,
-                                                    false},
-                                           GateCase{"Id0PlaysNothing", 255, 1, 0, false, true}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SoundEffectGates,
+    ::testing::Values(GateCase{"AvailableAndOnPlays", 255, 1, 0x0805, true, true},
+                      GateCase{"EffectsOffPlaysNothingButStillAnswers", 255, 0, 0x0805, false, true},
+                      GateCase{"UnavailablePlaysAndAnswersNothing", 0, 1, 0x0805, false, false},
+                      GateCase{"Id0PlaysNothing", 255, 1, 0, false, true}),
+    CaseName());
 
 TEST_F(SoundEffects, StopAllStopsEveryEffect) {
     load();
