@@ -6,6 +6,7 @@
 #include "audio/soundbank_fixture.h"
 #include "game/audio/objsound.h"
 #include "game/camera/camera.h"
+#include "game/camera/cameramode.h"
 #include "game/camera/camerastate.h"
 #include "game/core/mempack.h"
 #include "game/objects/object.h"
@@ -463,6 +464,13 @@ TEST_F(ObjectSound, FrameSoundsPlayWhenTheAnimationReachesTheirFrame) {
     obj.frame = 5;
     soundPlayFrameSounds(&obj);
     EXPECT_EQ(voicesPlaying(), 1);
+}
+
+TEST_F(ObjectSound, TheCamerasClicksSoundAtTheHeroAsAnObjectSound) {
+    cameraDefaultServices().playSound(gGameState, 0x0805);
+    ASSERT_EQ(voicesPlaying(), 1);
+    // Volume 90 at the hero's own place, range 3000: the effect curve of 90.
+    EXPECT_EQ(volumeOf(1), (sfxVolumeCurve(90) * 100 / 127) * 30 - 3000);
 }
 
 } // namespace
