@@ -70,12 +70,12 @@ struct EventValues {
     int32_t volume, volumeVar;
     int32_t pitch, pitchVar;
     int32_t repeat, repeatVar;
-    uint8_t startDelay;
+    uint8_t startDelay; // the loop types' only
 };
 
 EventValues plainRecord(const uint8_t* r) {
     return {rd16(r + 2),  rd16(r + 4),  r[6],         r[7], int16_t(rd16(r + 8)),
-            rd16(r + 10), rd16(r + 12), rd16(r + 14), r[7]};
+            rd16(r + 10), rd16(r + 12), rd16(r + 14), 0};
 }
 
 // Type 3, and type 6's set s.
