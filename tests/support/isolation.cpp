@@ -22,6 +22,7 @@
 #include "game/render/renderservices.h"
 #include "game/render/text.h"
 #include "game/render/warp.h"
+#include "game/shell/gamemode.h"
 #include "platform/sys/window.h"
 
 namespace {
@@ -55,6 +56,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         transformRegsReset();
         textStateReset();
         warpStateReset();
+        shellStateReset();
         signalFaultCount = 0;
         std::copy(kHudStart.items, kHudStart.items + kHudItems, gHudItems);
     }
