@@ -103,8 +103,11 @@ int firstButton(uint32_t mask) {
 const char* keyConfigKeyName(uint32_t virtualKey) {
     for (const SpecialKey& k : kSpecialKeys)
         if (k.virtualKey == virtualKey) return k.name;
-    for (const CharacterKey& k : kCharacterKeys)
-        if (sysVkKeyScan(k.character) == virtualKey) return k.name;
+    for (const CharacterKey& k : kCharacterKeys) {
+        const uint8_t scanned = sysVkKeyScan(k.character);
+        // 0xFF: no key of the keyboard types the character.
+        if (scanned != 0xFF && scanned == virtualKey) return k.name;
+    }
     return nullptr;
 }
 
