@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -21,6 +23,7 @@
 #include "tools/lib/bytewriter.h"
 #include "game/audio/tadbank.h"
 #include "tools/lib/corpus.h"
+#include "game/shell/credits.h"
 
 namespace {
 
@@ -198,5 +201,18 @@ TEST(Corpus, TadBankSeedsParseUnlessCut) {
         } else {
             EXPECT_TRUE(tadParse(f.second.data(), f.second.size(), &bank, &error)) << error;
         }
+    }
+}
+
+// The credits seeds are read, except the one with a control character.
+TEST(Corpus, CreditsSeedsParseUnlessBad) {
+    std::vector<CorpusFile> files;
+    ASSERT_TRUE(corpusFiles("credits", &files));
+    ASSERT_EQ(files.size(), 3u);
+    auto list = std::make_unique<CreditsList>();
+    for (const CorpusFile& f : files) {
+        std::string error;
+        const bool ok = creditsParse(f.second.data(), f.second.size(), list.get(), &error);
+        EXPECT_EQ(ok, f.first.find("-bad") == std::string::npos) << f.first << ": " << error;
     }
 }
