@@ -50,23 +50,29 @@ inline ShellServices recordingShellServices() {
     return s;
 }
 
+// The hero, the camera in the default style's mode, a normal game in level 1.
+inline GameState* shellLevelSetUp() {
+    shellSaveReset();
+    cameraStateReset();
+    cameraStyle = kCameraStyleDefault;
+    GameState* gs = gGameState;
+    gs->player = playerObject();
+    gs->camera = &gCamera;
+    cameraInit(&gCamera);
+    // The level start's snap has run out, as it has three frames into a level.
+    gCamera.snapCount = gCamera.snapCount2 = 0;
+    gs->stateFlags = STATE_NORMAL_PLAY;
+    gs->currentLevel = 1;
+    gs->lives = 4;
+    gs->hitPoints = 3;
+    return gs;
+}
+
 class ShellLevel : public ::testing::Test {
   protected:
     void SetUp() override {
         gShellRecord = ShellRecord{};
-        shellSaveReset();
-        cameraStateReset();
-        cameraStyle = kCameraStyleDefault;
-        gs = gGameState;
-        gs->player = playerObject();
-        gs->camera = &gCamera;
-        cameraInit(&gCamera);
-        // The level start's snap has run out, as it has three frames into a level.
-        gCamera.snapCount = gCamera.snapCount2 = 0;
-        gs->stateFlags = STATE_NORMAL_PLAY;
-        gs->currentLevel = 1;
-        gs->lives = 4;
-        gs->hitPoints = 3;
+        gs = shellLevelSetUp();
         shellSetServices(recordingShellServices());
     }
     void TearDown() override {

@@ -21,6 +21,7 @@
 #include "support/demoboot.h"
 #include "support/golden.h"
 #include "support/textfixture.h"
+#include "shell/shell_fixture.h"
 #include "game/render/primpacket.h"
 #include "game/render/sinetable.h"
 #include "tools/lib/arenaimage.h"
@@ -112,17 +113,9 @@ TEST(PauseMenuGolden, TheMenuInBigLettersOverTheVeil) {
     w.place(16);
     const uint32_t def = placeBigFontType(w, kDemoFontGlyphs, 0x2040C0F0);
     bigFontDef = ptr32<ObjectDef>(loadImageInArena(w) + def);
-    GameState* gs = gGameState;
-    gs->player = playerObject();
-    gs->camera = &gCamera;
-    cameraInit(&gCamera);
-    gCamera.snapCount = gCamera.snapCount2 = 0;
-    gs->stateFlags = STATE_NORMAL_PLAY;
-    gs->currentLevel = 1;
+    GameState* gs = shellLevelSetUp();
     gShellGame.missionNumber = 1;
-    ShellServices quiet = shellDefaultServices();
-    quiet.soundPlaying = [](int32_t) -> int32_t { return 0; };
-    shellSetServices(quiet);
+    shellSetServices(recordingShellServices());
     pauseEnter(gs);
     ASSERT_EQ(gs->gameMode, GAME_MODE_PAUSE);
     pauseMenuUpdate(gs); // the menu is shown from the next frame on
