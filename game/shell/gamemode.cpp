@@ -132,10 +132,9 @@ void shellStateReset() {
     choiceListStateReset();
 }
 
+// The pad the dispatch reads (pad 0, or while the hero follows the script pad, the raw pad in a
+// normal game) serves only the debug hooks, which do nothing: it is not read here.
 void gameModeUpdate(GameState* gs) {
-    const PadState& pad = !(gs->gameFlags & GAME_SCRIPTED_INPUT) ? gs->pads[0]
-                          : (gs->stateFlags & STATE_NORMAL_PLAY) ? gs->rawPads[0]
-                                                                 : gs->scriptPads[0];
     switch (gs->gameMode) {
     case GAME_MODE_PLAY:
         if (gs->stateFlags & STATE_FREE_CAMERA) debugFreeCamera(gs);
@@ -159,8 +158,6 @@ void gameModeUpdate(GameState* gs) {
     default:
         break;
     }
-    // The debug hook of button 0x400 does nothing.
-    (void)pad;
     cheatSequenceUpdate(gs);
 }
 
