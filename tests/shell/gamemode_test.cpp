@@ -5,6 +5,8 @@
 #include <cctype>
 #include <string>
 
+#include "game/render/geometry.h"
+#include "game/render/matrixrecord.h"
 #include "game/render/text.h"
 #include "support/casenames.h"
 #include "shell/shell_fixture.h"
@@ -118,6 +120,28 @@ TEST_F(LevelTimer, FrozenModeHoldsTheHero) {
     gs->gameMode = GAME_MODE_FROZEN;
     gameModeUpdate(gs);
     EXPECT_TRUE(gs->player->flags & kPlayerHoldFlag);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LevelTimer, ProjectToScreenUsesTheCamerasViewAndGivesTheOrderingIndex) {
+    transformRegsReset();
+    MatrixRecord view{};
+    for (int i = 0; i < 3; ++i)
+        view.m[i][i] = 4096;
+    view.t[2] = 640; // the point lies 640 + 160 = 800 in front of the camera
+    MatrixRecord* const kept = gCamera.viewMatrix;
+    gCamera.viewMatrix = &view;
+    const int16_t point[3] = {100, -50, 160};
+    int16_t out[3];
+    const int32_t index = projectToScreen(gs, point, out);
+    EXPECT_EQ(out[0], 256 + 100 * 320 / 800);
+    EXPECT_EQ(out[1], 192 - 50 * 320 / 800);
+    EXPECT_EQ(out[2], 800);
+    EXPECT_EQ(index, 800 / 4 - 20);
+    gCamera.viewMatrix = kept;
 }
 
 } // namespace
