@@ -30,8 +30,8 @@ void choiceListStateReset() {
     gChoiceList = ChoiceListState{};
 }
 
-void choiceListUpdate(GameState* gs, const char* const* items, int32_t count, int32_t* cursor, uint32_t* result,
-                      int32_t y) {
+void choiceListUpdate(GameState* gs, const char* const* items, int32_t count, int32_t* cursor,
+                      uint32_t* result, int32_t y) {
     if (y == -1) y = kDefaultY;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t length = int32_t(std::strlen(items[i]));

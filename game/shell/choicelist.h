@@ -19,15 +19,15 @@ enum ChoiceButtons : uint32_t {
 };
 
 struct ChoiceListState {
-    uint32_t startFrame;  // the frame count at the last (re)start
-    int32_t sinceStart;   // frames since then
-    int32_t repeatGuard;  // 0: the stick may move the cursor; 1..3 waiting
-    uint32_t pressedSet;  // ChoiceButtons pressed since the start
+    uint32_t startFrame; // the frame count at the last (re)start
+    int32_t sinceStart;  // frames since then
+    int32_t repeatGuard; // 0: the stick may move the cursor; 1..3 waiting
+    uint32_t pressedSet; // ChoiceButtons pressed since the start
 };
 extern ChoiceListState gChoiceList;
 void choiceListStateReset();
 
 // Once per frame while the list is shown. The cursor is the caller's; the result is written only when
 // a choice is made. y is the first line's y in 240-line units, -1 meaning 63.
-void choiceListUpdate(GameState* gs, const char* const* items, int32_t count, int32_t* cursor, uint32_t* result,
-                      int32_t y);
+void choiceListUpdate(GameState* gs, const char* const* items, int32_t count, int32_t* cursor,
+                      uint32_t* result, int32_t y);

@@ -22,7 +22,7 @@ namespace {
 constexpr int32_t kDepth = 700;
 constexpr int32_t kHeadingX = 282;
 constexpr int32_t kNameX = 264;
-constexpr int32_t kLowestY = 489;  // lines start below the screen and are walked until here
+constexpr int32_t kLowestY = 489;   // lines start below the screen and are walked until here
 constexpr int32_t kHighestY = -105; // lines above this have left the screen
 constexpr int32_t kHeadingStep = 21, kNameStep = 16, kBeforeHeading = 24;
 constexpr uint32_t kScrollStep = 0x30000; // 3 pixels a frame
@@ -131,7 +131,8 @@ bool creditsParse(const uint8_t* bytes, size_t size, CreditsList* out, std::stri
         size_t stop = end;
         if (stop > pos && bytes[stop - 1] == '\r') --stop;
         for (size_t i = pos; i < stop; ++i) {
-            if (bytes[i] < 0x20 || bytes[i] > 0x7E) return fail(error, line, "a character that is not printable");
+            if (bytes[i] < 0x20 || bytes[i] > 0x7E)
+                return fail(error, line, "a character that is not printable");
         }
         const char* text = reinterpret_cast<const char*>(bytes + pos);
         size_t length = stop - pos;

@@ -10,7 +10,7 @@
 #include <string>
 
 inline constexpr int kCreditsMaxEntries = 512;
-inline constexpr int kCreditsMaxLine = 40;     // characters of one heading or name
+inline constexpr int kCreditsMaxLine = 40; // characters of one heading or name
 inline constexpr size_t kCreditsMaxBytes = 65536;
 inline constexpr const char* kCreditsFileName = "credits.txt";
 

@@ -140,19 +140,23 @@ void buildPage(MenuItem* page, std::initializer_list<MenuItem> head, int first, 
 
 void buildLevelPages() {
     for (int i = 0; i < kMenuLevels; ++i) {
-        const char* name = i < kLevelTableRows ? levelTable[i].fileName : (i == kLevelTableRows ? "map7" : "map8");
+        const char* name =
+            i < kLevelTableRows ? levelTable[i].fileName : (i == kLevelTableRows ? "map7" : "map8");
         int n = 0;
         for (; name[n] != 0 && n < kLabelLength - 2; ++n)
             gLevelLabels[i][n] = char(std::toupper(static_cast<unsigned char>(name[n])));
         gLevelLabels[i][n] = ' ';
         gLevelLabels[i][n + 1] = 0;
     }
-    buildPage(levelPages[0], {submenu("MAIN MENU...", mainMenu), submenu("LEVEL SELECT MENU 2...", levelPages[1])},
-              0, 15, {});
-    buildPage(levelPages[1], {submenu("MAIN MENU...", mainMenu), submenu("LEVEL SELECT MENU 3...", levelPages[2])},
-              15, 15, {});
-    buildPage(levelPages[2], {submenu("MAIN MENU...", mainMenu), submenu("LEVEL SELECT MENU 1...", levelPages[0])},
-              30, 3, {});
+    buildPage(levelPages[0],
+              {submenu("MAIN MENU...", mainMenu), submenu("LEVEL SELECT MENU 2...", levelPages[1])}, 0, 15,
+              {});
+    buildPage(levelPages[1],
+              {submenu("MAIN MENU...", mainMenu), submenu("LEVEL SELECT MENU 3...", levelPages[2])}, 15, 15,
+              {});
+    buildPage(levelPages[2],
+              {submenu("MAIN MENU...", mainMenu), submenu("LEVEL SELECT MENU 1...", levelPages[0])}, 30, 3,
+              {});
     buildPage(selectOnlyPages[0], {submenu("LEVEL SELECT MENU 2...", selectOnlyPages[1])}, 0, 14, {});
     buildPage(selectOnlyPages[1], {submenu("LEVEL SELECT MENU 3...", selectOnlyPages[2])}, 14, 16, {});
     buildPage(selectOnlyPages[2], {submenu("LEVEL SELECT MENU 1...", selectOnlyPages[0])}, 30, 1,
@@ -373,8 +377,14 @@ void debugFreeCamera(GameState* gs) {
     };
     // The diagonals before the single directions, so that a diagonal is not read as its first arrow.
     static constexpr Direction kDirections[] = {
-        {PAD_UP | PAD_RIGHT, 6}, {PAD_DOWN | PAD_RIGHT, 2}, {PAD_DOWN | PAD_LEFT, 14}, {PAD_UP | PAD_LEFT, 10},
-        {PAD_UP, 8},             {PAD_RIGHT, 4},            {PAD_DOWN, 16},            {PAD_LEFT, 12},
+        {PAD_UP | PAD_RIGHT, 6},
+        {PAD_DOWN | PAD_RIGHT, 2},
+        {PAD_DOWN | PAD_LEFT, 14},
+        {PAD_UP | PAD_LEFT, 10},
+        {PAD_UP, 8},
+        {PAD_RIGHT, 4},
+        {PAD_DOWN, 16},
+        {PAD_LEFT, 12},
     };
     int16_t& pitch = camera->freeAngles[0];
     int16_t& heading = camera->freeAngles[2];
@@ -417,7 +427,8 @@ void debugMenuClose() {
 
 void debugLevelNames(const char* label, char* level, char* bank) {
     int n = 0, b = 0;
-    for (; n < kLevelNameMax && label[n] != 0 && label[n] != ' ' && label[n] != '\t' && label[n] != '\n'; ++n) {
+    for (; n < kLevelNameMax && label[n] != 0 && label[n] != ' ' && label[n] != '\t' && label[n] != '\n';
+         ++n) {
         level[n] = label[n];
         if (!std::isdigit(static_cast<unsigned char>(label[n]))) bank[b++] = label[n];
     }

@@ -25,10 +25,10 @@ struct MenuItem {
     int32_t lo; // number: minimum; end item: the saved cursor
     int32_t hi; // number: maximum
     const char* label;
-    MenuWord word;       // toggle, number: the word it shows and changes
-    void (*action)();    // action
-    MenuItem* submenu;   // sub-menu: the first item of that menu
-    uint32_t mask;       // toggle: the bits it sets and clears
+    MenuWord word;     // toggle, number: the word it shows and changes
+    void (*action)();  // action
+    MenuItem* submenu; // sub-menu: the first item of that menu
+    uint32_t mask;     // toggle: the bits it sets and clears
 };
 
 // The menus the tests and the sequences name.
@@ -49,11 +49,11 @@ MenuItem* debugMenu(DebugMenuId id);
 struct DebugMenuState {
     MenuItem* current;
     int32_t cursor;
-    uint32_t remoteCheat;    // bit 0x1: the remote cheat
-    uint32_t redRemotes;     // 0..34
-    uint32_t silverRemotes;  // 0..28
-    uint32_t goldRemotes;    // 0..13
-    uint32_t previousPress;  // the sequence detector's pressed buttons of the previous frame
+    uint32_t remoteCheat;   // bit 0x1: the remote cheat
+    uint32_t redRemotes;    // 0..34
+    uint32_t silverRemotes; // 0..28
+    uint32_t goldRemotes;   // 0..13
+    uint32_t previousPress; // the sequence detector's pressed buttons of the previous frame
 };
 extern DebugMenuState gDebugMenu;
 void debugMenuStateReset();

@@ -109,8 +109,11 @@ void stepLevelTimer(GameState* gs) {
 } // namespace
 
 ShellServices shellDefaultServices() {
-    return {defaultPlaySound, defaultPlaySoundAtPlayer, sfxIdPlaying, defaultVoiceState, voiceUpdate, cdStop,
-            cdResume,         cdClose,                  setNextLevel, sysGetTickCount};
+    return {defaultPlaySound, defaultPlaySoundAtPlayer,
+            sfxIdPlaying,     defaultVoiceState,
+            voiceUpdate,      cdStop,
+            cdResume,         cdClose,
+            setNextLevel,     sysGetTickCount};
 }
 
 void shellSetServices(const ShellServices& services) {

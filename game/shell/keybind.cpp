@@ -16,38 +16,15 @@ struct SpecialKey {
 };
 
 constexpr SpecialKey kSpecialKeys[] = {
-    {VK_BACK, "BACKSPACE"},
-    {VK_CAPITAL, "CAPSLOCK"},
-    {VK_CONTROL, "CTRL"},
-    {VK_DELETE, "DEL"},
-    {VK_DOWN, "DOWN"},
-    {VK_END, "END"},
-    {VK_ESCAPE, "ESC"},
-    {VK_F1, "F1"},
-    {VK_F1 + 9, "F10"},
-    {VK_F1 + 10, "F11"},
-    {VK_F1 + 11, "F12"},
-    {VK_F1 + 1, "F2"},
-    {VK_F1 + 2, "F3"},
-    {VK_F1 + 3, "F4"},
-    {VK_F1 + 4, "F5"},
-    {VK_F1 + 5, "F6"},
-    {VK_F1 + 6, "F7"},
-    {VK_F1 + 7, "F8"},
-    {VK_F1 + 8, "F9"},
-    {VK_HOME, "HOME"},
-    {VK_INSERT, "INS"},
-    {VK_LEFT, "LEFT"},
-    {VK_NEXT, "PGDN"},
-    {VK_NUMLOCK, "NUMLOCK"},
+    {VK_BACK, "BACKSPACE"},   {VK_CAPITAL, "CAPSLOCK"}, {VK_CONTROL, "CTRL"}, {VK_DELETE, "DEL"},
+    {VK_DOWN, "DOWN"},        {VK_END, "END"},          {VK_ESCAPE, "ESC"},   {VK_F1, "F1"},
+    {VK_F1 + 9, "F10"},       {VK_F1 + 10, "F11"},      {VK_F1 + 11, "F12"},  {VK_F1 + 1, "F2"},
+    {VK_F1 + 2, "F3"},        {VK_F1 + 3, "F4"},        {VK_F1 + 4, "F5"},    {VK_F1 + 5, "F6"},
+    {VK_F1 + 6, "F7"},        {VK_F1 + 7, "F8"},        {VK_F1 + 8, "F9"},    {VK_HOME, "HOME"},
+    {VK_INSERT, "INS"},       {VK_LEFT, "LEFT"},        {VK_NEXT, "PGDN"},    {VK_NUMLOCK, "NUMLOCK"},
     {VK_NUMPAD0 + 5, "PAD5"}, // the keypad key that stays itself through the arrow translation
-    {VK_PRIOR, "PGUP"},
-    {VK_RETURN, "ENTER"},
-    {VK_RIGHT, "RIGHT"},
-    {VK_SCROLL, "SCRLOCK"},
-    {VK_SHIFT, "SHIFT"},
-    {VK_TAB, "TAB"},
-    {VK_UP, "UP"},
+    {VK_PRIOR, "PGUP"},       {VK_RETURN, "ENTER"},     {VK_RIGHT, "RIGHT"},  {VK_SCROLL, "SCRLOCK"},
+    {VK_SHIFT, "SHIFT"},      {VK_TAB, "TAB"},          {VK_UP, "UP"},
 };
 
 // Character keys: the key that types the character is looked up when the table is searched.
@@ -57,16 +34,14 @@ struct CharacterKey {
 };
 
 constexpr CharacterKey kCharacterKeys[] = {
-    {' ', "SPACE"},  {'*', "EIGHT"},    {'+', "PLUS"},      {',', "COMMA"},  {'-', "MINUS"},
-    {'-', "PADMINUS"}, {'.', "PERIOD"}, {'/', "FWDSLASH"},  {'0', "ZERO"},   {'1', "ONE"},
-    {'2', "TWO"},    {'3', "THREE"},    {'4', "FOUR"},      {'5', "FIVE"},   {'6', "SIX"},
-    {'7', "SEVEN"},  {'8', "EIGHT"},    {'9', "NINE"},      {';', "SEMICOLON"}, {'=', "EQUALS"},
-    {'A', "A"},      {'B', "B"},        {'C', "C"},         {'D', "D"},      {'E', "E"},
-    {'F', "F"},      {'G', "G"},        {'H', "H"},         {'I', "I"},      {'J', "J"},
-    {'K', "K"},      {'L', "L"},        {'M', "M"},         {'N', "N"},      {'O', "O"},
-    {'P', "P"},      {'Q', "Q"},        {'R', "R"},         {'S', "S"},      {'T', "T"},
-    {'U', "U"},      {'V', "V"},        {'W', "W"},         {'X', "X"},      {'Y', "Y"},
-    {'Z', "Z"},
+    {' ', "SPACE"},     {'*', "EIGHT"},    {'+', "PLUS"}, {',', "COMMA"}, {'-', "MINUS"}, {'-', "PADMINUS"},
+    {'.', "PERIOD"},    {'/', "FWDSLASH"}, {'0', "ZERO"}, {'1', "ONE"},   {'2', "TWO"},   {'3', "THREE"},
+    {'4', "FOUR"},      {'5', "FIVE"},     {'6', "SIX"},  {'7', "SEVEN"}, {'8', "EIGHT"}, {'9', "NINE"},
+    {';', "SEMICOLON"}, {'=', "EQUALS"},   {'A', "A"},    {'B', "B"},     {'C', "C"},     {'D', "D"},
+    {'E', "E"},         {'F', "F"},        {'G', "G"},    {'H', "H"},     {'I', "I"},     {'J', "J"},
+    {'K', "K"},         {'L', "L"},        {'M', "M"},    {'N', "N"},     {'O', "O"},     {'P', "P"},
+    {'Q', "Q"},         {'R', "R"},        {'S', "S"},    {'T', "T"},     {'U', "U"},     {'V', "V"},
+    {'W', "W"},         {'X', "X"},        {'Y', "Y"},    {'Z', "Z"},
 };
 
 constexpr uint32_t kButtonBits = 0xFF0; // 0x10 .. 0x800: the joystick buttons a row may take
@@ -200,8 +175,10 @@ void keyConfigInput(KeyConfigScreen* screen, GameState* gs) {
     }
     if (screen->toggle == 0) {
         const int32_t before = screen->selected;
-        if (gs->pads[0].y >= 1) screen->selected = screen->selected == kKeyBindingCount - 1 ? 0 : screen->selected + 1;
-        if (gs->pads[0].y < 0) screen->selected = screen->selected == 0 ? kKeyBindingCount - 1 : screen->selected - 1;
+        if (gs->pads[0].y >= 1)
+            screen->selected = screen->selected == kKeyBindingCount - 1 ? 0 : screen->selected + 1;
+        if (gs->pads[0].y < 0)
+            screen->selected = screen->selected == 0 ? kKeyBindingCount - 1 : screen->selected - 1;
         if (screen->selected != before) shellServices().playSound(kKeyConfigSelectSound, 91, 64, 0);
     }
     raw.pressed = result;

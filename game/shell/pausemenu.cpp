@@ -148,9 +148,10 @@ void drawMenu(GameState* gs) {
         return;
     }
     const char* second = gs->currentLevel == kLevelWithOptions ? "OPTIONS" : "EXIT TO MAP";
-    const char* items[3][2] = {{"RESUME", "#2RESUME"},
-                               {second, gs->currentLevel == kLevelWithOptions ? "#2OPTIONS" : "#2EXIT TO MAP"},
-                               {"QUIT GAME", "#2QUIT GAME"}};
+    const char* items[3][2] = {
+        {"RESUME", "#2RESUME"},
+        {second, gs->currentLevel == kLevelWithOptions ? "#2OPTIONS" : "#2EXIT TO MAP"},
+        {"QUIT GAME", "#2QUIT GAME"}};
     for (int i = 0; i < 3; ++i)
         textPrintBigLines(items[i][gPause.cursor == i ? 1 : 0], 110 + 30 * i);
 }

@@ -7,8 +7,8 @@
 struct CameraState;
 struct GameState;
 
-inline constexpr int32_t kPauseSound = 2081;      // opening and closing
-inline constexpr int32_t kPauseMoveSound = 2080;  // cursor step
+inline constexpr int32_t kPauseSound = 2081;       // opening and closing
+inline constexpr int32_t kPauseMoveSound = 2080;   // cursor step
 inline constexpr int32_t kPauseCameraSound = 2071; // camera option step, at the hero
 
 enum PauseCursor : int32_t {

@@ -5,18 +5,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "game/core/startup.h"
 #include "game/render/prim2d.h"
 #include "game/render/primpacket.h"
 #include "game/render/text.h"
+#include "shell/shell_fixture.h"
 #include "support/casenames.h"
 #include "support/fatal_trap.h"
 #include "support/textfixture.h"
-#include "shell/shell_fixture.h"
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/creditswriter.h"
 
@@ -35,7 +35,8 @@ TEST_P(CreditsParse, ReadsOrRefusesTheText) {
     const ParseCase& c = GetParam();
     auto list = std::make_unique<CreditsList>();
     std::string error;
-    const bool ok = creditsParse(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(), list.get(), &error);
+    const bool ok =
+        creditsParse(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(), list.get(), &error);
     if (c.count < 0) {
         EXPECT_FALSE(ok);
         EXPECT_NE(error.find(c.problem), std::string::npos) << error;
@@ -47,22 +48,24 @@ TEST_P(CreditsParse, ReadsOrRefusesTheText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CreditsParse,
-    ::testing::Values(ParseCase{"HeadingsNamesCommentsAndBlankLines", "* CAST\nVUZ\n\n; a note\nMIRLO\n", 3, ""},
-                      ParseCase{"WindowsLineEnds", "* CAST\r\nVUZ\r\n", 2, ""},
-                      ParseCase{"NoLineEndAtTheEnd", "* CAST\nVUZ", 2, ""},
-                      ParseCase{"LineOfFortyCharacters", std::string(40, 'A') + "\n", 1, ""},
-                      ParseCase{"LineOfFortyOneCharacters", std::string(41, 'A') + "\n", -1, "line 1: a line longer"},
-                      ParseCase{"ControlCharacter", "* CAST\nV\x01Z\n", -1, "line 2: a character"},
-                      ParseCase{"HighByte", "\xC3\xA9\n", -1, "not printable"},
-                      ParseCase{"Empty", "", -1, "no headings or names"},
-                      ParseCase{"OnlyComments", ";\n;\n", -1, "no headings or names"},
-                      ParseCase{"TooManyLines", [] {
-                                    std::string s;
-                                    for (int i = 0; i < kCreditsMaxEntries + 1; ++i)
-                                        s += "A\n";
-                                    return s;
-                                }(),
-                                -1, "more than 512 lines"}),
+    ::testing::Values(
+        ParseCase{"HeadingsNamesCommentsAndBlankLines", "* CAST\nVUZ\n\n; a note\nMIRLO\n", 3, ""},
+        ParseCase{"WindowsLineEnds", "* CAST\r\nVUZ\r\n", 2, ""},
+        ParseCase{"NoLineEndAtTheEnd", "* CAST\nVUZ", 2, ""},
+        ParseCase{"LineOfFortyCharacters", std::string(40, 'A') + "\n", 1, ""},
+        ParseCase{"LineOfFortyOneCharacters", std::string(41, 'A') + "\n", -1, "line 1: a line longer"},
+        ParseCase{"ControlCharacter", "* CAST\nV\x01Z\n", -1, "line 2: a character"},
+        ParseCase{"HighByte", "\xC3\xA9\n", -1, "not printable"},
+        ParseCase{"Empty", "", -1, "no headings or names"},
+        ParseCase{"OnlyComments", ";\n;\n", -1, "no headings or names"},
+        ParseCase{"TooManyLines",
+                  [] {
+                      std::string s;
+                      for (int i = 0; i < kCreditsMaxEntries + 1; ++i)
+                          s += "A\n";
+                      return s;
+                  }(),
+                  -1, "more than 512 lines"}),
     CaseName{});
 
 TEST(CreditsParseLimits, RefusesAFileOverSixtyFourKibibytes) {

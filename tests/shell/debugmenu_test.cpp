@@ -6,8 +6,8 @@
 
 #include "game/core/frame.h"
 #include "game/render/sinetable.h"
-#include "support/casenames.h"
 #include "shell/shell_fixture.h"
+#include "support/casenames.h"
 
 namespace {
 
@@ -49,7 +49,9 @@ TEST_P(CheatSequenceEntry, FiresOnceWhenCompletedAndTogglesOnlyItsBit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEntry, CheatSequenceEntry, ::testing::Range(0, kCheatSequences),
-                         [](const ::testing::TestParamInfo<int>& i) { return "Entry" + std::to_string(i.param); });
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return "Entry" + std::to_string(i.param);
+                         });
 
 TEST_F(CheatSequences, TheTableHoldsTheEightEntries) {
     const uint16_t lengths[kCheatSequences] = {10, 6, 7, 6, 9, 5, 6, 6};

@@ -8,8 +8,8 @@
 #include "game/render/geometry.h"
 #include "game/render/matrixrecord.h"
 #include "game/render/text.h"
-#include "support/casenames.h"
 #include "shell/shell_fixture.h"
+#include "support/casenames.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "game/core/window.h"
 #include "game/render/text.h"
 #include "platform/sys/keys.h"
-#include "support/casenames.h"
 #include "shell/shell_fixture.h"
+#include "support/casenames.h"
 
 namespace {
 
@@ -60,15 +60,15 @@ TEST_P(KeyConfigRefused, ChangesNothingAndPlaysTheRefusal) {
     EXPECT_EQ(gShellRecord.sounds[0], (PlayedSound{kKeyConfigRefuseSound, 91, 64, -100}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, KeyConfigRefused,
-                         ::testing::Values(RefusedCase{"UsedByTailWhip", 'K'}, RefusedCase{"UsedByLook", VK_SPACE},
-                                           RefusedCase{"UsedByCameraRightAsACharacter", VK_OEM_PERIOD},
-                                           RefusedCase{"Q", 'Q'}, RefusedCase{"Delete", VK_DELETE},
-                                           RefusedCase{"End", VK_END}, RefusedCase{"F1", VK_F1},
-                                           RefusedCase{"Pause", VK_PAUSE}, RefusedCase{"Tilde", VK_OEM_3},
-                                           RefusedCase{"ArrowLeft", VK_LEFT}, RefusedCase{"NumLock", VK_NUMLOCK},
-                                           RefusedCase{"KeyWithoutAName", VK_OEM_4}),
-                         CaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyConfigRefused,
+    ::testing::Values(RefusedCase{"UsedByTailWhip", 'K'}, RefusedCase{"UsedByLook", VK_SPACE},
+                      RefusedCase{"UsedByCameraRightAsACharacter", VK_OEM_PERIOD}, RefusedCase{"Q", 'Q'},
+                      RefusedCase{"Delete", VK_DELETE}, RefusedCase{"End", VK_END}, RefusedCase{"F1", VK_F1},
+                      RefusedCase{"Pause", VK_PAUSE}, RefusedCase{"Tilde", VK_OEM_3},
+                      RefusedCase{"ArrowLeft", VK_LEFT}, RefusedCase{"NumLock", VK_NUMLOCK},
+                      RefusedCase{"KeyWithoutAName", VK_OEM_4}),
+    CaseName{});
 
 TEST_F(KeyConfig, ARowMayTakeBackItsOwnKey) {
     screen.selected = JUMP;
@@ -211,20 +211,17 @@ TEST_P(KeyConfigName, NamesTheKey) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, KeyConfigName,
-                         ::testing::Values(NameCase{"Letter", 'J', "J"}, NameCase{"Digit", '7', "SEVEN"},
-                                           NameCase{"Zero", '0', "ZERO"}, NameCase{"Space", VK_SPACE, "SPACE"},
-                                           NameCase{"Period", VK_OEM_PERIOD, "PERIOD"},
-                                           NameCase{"Comma", VK_OEM_COMMA, "COMMA"},
-                                           NameCase{"Slash", VK_OEM_2, "FWDSLASH"},
-                                           NameCase{"Semicolon", VK_OEM_1, "SEMICOLON"},
-                                           NameCase{"Backspace", VK_BACK, "BACKSPACE"},
-                                           NameCase{"F10", VK_F1 + 9, "F10"}, NameCase{"Keypad5", 0x65, "PAD5"},
-                                           NameCase{"PageDown", VK_NEXT, "PGDN"},
-                                           NameCase{"Bracket", VK_OEM_4, nullptr},
-                                           NameCase{"Keypad0", VK_NUMPAD0, nullptr},
-                                           NameCase{"NoKey", 0xFF, nullptr}),
-                         CaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyConfigName,
+    ::testing::Values(NameCase{"Letter", 'J', "J"}, NameCase{"Digit", '7', "SEVEN"},
+                      NameCase{"Zero", '0', "ZERO"}, NameCase{"Space", VK_SPACE, "SPACE"},
+                      NameCase{"Period", VK_OEM_PERIOD, "PERIOD"}, NameCase{"Comma", VK_OEM_COMMA, "COMMA"},
+                      NameCase{"Slash", VK_OEM_2, "FWDSLASH"}, NameCase{"Semicolon", VK_OEM_1, "SEMICOLON"},
+                      NameCase{"Backspace", VK_BACK, "BACKSPACE"}, NameCase{"F10", VK_F1 + 9, "F10"},
+                      NameCase{"Keypad5", 0x65, "PAD5"}, NameCase{"PageDown", VK_NEXT, "PGDN"},
+                      NameCase{"Bracket", VK_OEM_4, nullptr}, NameCase{"Keypad0", VK_NUMPAD0, nullptr},
+                      NameCase{"NoKey", 0xFF, nullptr}),
+    CaseName{});
 
 TEST_F(KeyConfig, DrawListsEveryRowWithItsKeyAndButton) {
     screen.selected = TAIL_WHIP;

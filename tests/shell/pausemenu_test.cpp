@@ -11,9 +11,9 @@
 #include "game/render/text.h"
 #include "platform/sys/keys.h"
 #include "platform/sys/window.h"
+#include "shell/shell_fixture.h"
 #include "support/casenames.h"
 #include "support/fatal_trap.h"
-#include "shell/shell_fixture.h"
 
 namespace {
 
@@ -255,8 +255,8 @@ TEST_F(PauseMenu, CameraOptionStepsOncePerPushAndIsKeptAfterThePause) {
     frame();
     frame(0, 0, kStickFull, 0);
     EXPECT_EQ(cameraStyle, uint32_t(CAMERA_MODE_AUTO));
-    EXPECT_EQ(gShellRecord.soundsAtPlayer, (std::vector<int32_t>{kPauseCameraSound, kPauseCameraSound,
-                                                                kPauseCameraSound}));
+    EXPECT_EQ(gShellRecord.soundsAtPlayer,
+              (std::vector<int32_t>{kPauseCameraSound, kPauseCameraSound, kPauseCameraSound}));
     frame(PAD_PAUSE);
     EXPECT_EQ(gs->gameMode, GAME_MODE_PLAY);
     EXPECT_EQ(gCamera.mode, CAMERA_MODE_AUTO);

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "game/3dfx/packetdraw.h"
 #include "game/camera/camera.h"
 #include "game/core/mainloop.h"
 #include "game/core/startup.h"
+#include "game/render/primpacket.h"
+#include "game/render/sinetable.h"
 #include "game/render/text.h"
-#include "game/3dfx/packetdraw.h"
 #include "game/shell/gamemode.h"
 #include "game/shell/keybind.h"
 #include "game/shell/pausemenu.h"
@@ -18,12 +20,10 @@
 #include "platform/headless/framecapture.h"
 #include "platform/headless/headless.h"
 #include "platform/sys/keys.h"
+#include "shell/shell_fixture.h"
 #include "support/demoboot.h"
 #include "support/golden.h"
 #include "support/textfixture.h"
-#include "shell/shell_fixture.h"
-#include "game/render/primpacket.h"
-#include "game/render/sinetable.h"
 #include "tools/lib/arenaimage.h"
 #include "tools/lib/hudwriter.h"
 #include "tools/lib/imagewriter.h"
@@ -99,8 +99,8 @@ TEST(KeyBindingGolden, TheScreenListsTheRowsWithTheSelection) {
     keyConfigDraw(&screen, gGameState);
     flushSmallText();
     grBufferSwap(0);
-    expectGoldenPixels("shell", "key_binding_screen", glideFrontBuffer(), glideScreenWidth(), glideScreenHeight(),
-                       kKeyBindingHash);
+    expectGoldenPixels("shell", "key_binding_screen", glideFrontBuffer(), glideScreenWidth(),
+                       glideScreenHeight(), kKeyBindingHash);
 }
 
 // The menu as a level with the big font shows it, on the board: the grey veil over a picture, the
@@ -129,8 +129,8 @@ TEST(PauseMenuGolden, TheMenuInBigLettersOverTheVeil) {
     flushSmallText();
     grBufferSwap(0);
     cameraStyle = kCameraStyleDefault;
-    expectGoldenPixels("shell", "pause_menu_letters", glideFrontBuffer(), glideScreenWidth(), glideScreenHeight(),
-                       kPauseLettersHash);
+    expectGoldenPixels("shell", "pause_menu_letters", glideFrontBuffer(), glideScreenWidth(),
+                       glideScreenHeight(), kPauseLettersHash);
 }
 
 } // namespace
