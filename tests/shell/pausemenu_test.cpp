@@ -13,6 +13,7 @@
 #include "platform/sys/window.h"
 #include "shell/shell_fixture.h"
 #include "support/casenames.h"
+#include "support/fakesys.h"
 #include "support/fatal_trap.h"
 
 namespace {
@@ -92,6 +93,26 @@ TEST_F(PauseMenu, EscapeKeyPausesThroughTheFixedPauseKey) {
     ASSERT_TRUE(gs->rawPads[0].pressed & PAD_PAUSE);
     checkPauseKey(gs);
     EXPECT_EQ(gs->gameMode, GAME_MODE_PAUSE);
+}
+
+TEST_F(PauseMenu, PadStartButtonPausesAndResumes) {
+    FakeBackend backend;
+    backend.joystick[0] = true;
+    sysSetBackend(&backend);
+    joystickInit();
+    auto poll = [&](uint32_t buttons) {
+        backend.joy[0].buttons = buttons;
+        inputPoll(gs);
+        checkPauseKey(gs);
+        gameModeUpdate(gs);
+    };
+    const uint32_t kStart = 1u << 9; // button 10
+    poll(kStart);
+    EXPECT_EQ(gs->gameMode, GAME_MODE_PAUSE);
+    poll(0);
+    poll(kStart);
+    EXPECT_EQ(gs->gameMode, GAME_MODE_PLAY);
+    sysSetBackend(nullptr);
 }
 
 TEST_F(PauseMenu, FocusLossAndReturnKeepThePauseAndForgetThePressedWords) {
