@@ -27,6 +27,7 @@
 #include "game/render/text.h"
 #include "game/render/warp.h"
 #include "game/scripts/routines/follow.h"
+#include "game/shell/gamemode.h"
 #include "platform/sys/window.h"
 
 namespace {
@@ -60,6 +61,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         transformRegsReset();
         textStateReset();
         warpStateReset();
+        shellStateReset();
         signalFaultCount = 0;
         playerFollowReset();
         streamReset();
