@@ -10,6 +10,7 @@
 #include "game/objects/services.h"
 #include "game/player/player.h"
 #include "game/player/playerhooks.h"
+#include "game/player/playermove.h"
 #include "game/render/hud.h"
 #include "platform/sys/crt.h"
 
@@ -27,17 +28,7 @@ bool onGround(const PlayerState* ps) {
     return ps->u16(pst::kContactFlags) & CONTACT_ON_GROUND;
 }
 
-// Movement physics and wall mode: the steering, gravity choice, speed steps, the move and the wall
-// entry. Until those rules are built the hero keeps its place.
-void playerSteer(Object*, GameState*, PlayerState*, PadState*) {}
-void playerSelectGravity(Object*, GameState*, PlayerState*, PadState*) {}
-void playerSpeedUpdate(Object*, GameState*, PlayerState*, PadState*) {}
-void playerMoveStep(Object*, GameState*, PlayerState*, PadState*) {}
-void objectApplyGravity(Object*, GameState*, PlayerState*, PadState*) {}
-void playerEnterWallMode(Object*, GameState*, PlayerState*, PadState*) {}
-void playerOrientToSurface(Object*, GameState*, PlayerState*, PadState*) {}
 void playerTryTailWhip(Object*, GameState*, PlayerState*, PadState*) {}
-void playerFaceTarget(Object*, GameState*, PlayerState*, int32_t) {}
 
 // The state handlers; their rules come with the state machine.
 void playerStateIdle(Object*, GameState*, PlayerState*, PadState*) {}
@@ -103,7 +94,7 @@ void playerModeNormal(Object* player, GameState* gs, PlayerState* ps, PadState* 
         playerMoveStep(player, gs, ps, pad);
         player->rot.z = ps->i16(pst::kHeading);
     }
-    if (!(now & kStatesNoGravity)) objectApplyGravity(player, gs, ps, pad);
+    if (!(now & kStatesNoGravity)) objectApplyGravity(player, gs);
     playerEnterWallMode(player, gs, ps, pad);
 
     if (playerMovementMode(player) != PLAYER_MODE_WALL) {
@@ -130,7 +121,7 @@ void playerModeNormal(Object* player, GameState* gs, PlayerState* ps, PadState* 
 }
 
 void playerModeWall(Object* player, GameState* gs, PlayerState* ps, PadState* pad) {
-    playerOrientToSurface(player, gs, ps, pad);
+    playerOrientToSurface(player, gs);
     if (playerMovementMode(player) == PLAYER_MODE_WALL) {
         const uint32_t state = playerStateWord(player);
         if (state == PS_RECOVER) playerStateRecover(player, gs, ps, pad);
@@ -254,8 +245,14 @@ void playerTrySlide(Object* player, GameState*, PlayerState* ps, PadState*) {
 }
 
 // Entries whose bodies come with the collision, damage, powers, costume, death and drawing work.
-void playerCollide(Object*, GameState*) {}
-void playerInteract(GameState*) {}
+void playerAttackHit(Object*, const CollisionRecord*) {}
+int32_t playerHurtDefault(Object*, GameState* gs) {
+    return gs->hitPoints;
+}
+void playerHurtKnockback(GameState*, int32_t, Addr32) {}
+void playerEnterLaunch(GameState*) {}
+void playerTryGrabSlider(Object*, GameState*, PlayerState*, PadState*) {}
+void playerUpdateSurfaceEffect(Object*) {}
 void playerStartDeath(Object* player, GameState*) {
     playerMovementMode(player) = PLAYER_MODE_DYING;
 }

@@ -245,6 +245,7 @@ LevelSpec demoMapSpec() {
         s.clearColour[k] = s.worldFarColour[k] = s.objectFarColour[k] = kFogColour[k];
     }
     s.startHeading = kDemoStartHeading;
+    s.pitDepth = kDemoPitDepth;
     s.fogNear = 1500;
     s.fogFar = 7000;
     const int16_t x = kDemoStart[0];
@@ -304,6 +305,7 @@ DemoLevelFiles demoLevelFiles() {
     const LevelSpec spec = demoMapSpec();
     ImageWriter w;
     const LevelRecords level = writeLevelRecords(w, spec);
+    w.putI32(level.root + lvh::kPitDepth, spec.pitDepth);
     const uint32_t figureDef = level.defs[1], crateDef = level.defs[2], bombDef = level.defs[3],
                    shadowDef = level.defs[4], whackDef = level.defs[5];
 

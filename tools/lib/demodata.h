@@ -62,6 +62,8 @@ struct DemoLevelFiles {
 DemoLevelFiles demoLevelFiles();
 // Positions of the demo level.
 inline constexpr int16_t kDemoStart[3] = {0, -16000, 0}; // on the floor: the hero stands here
+// Well below the floor: a hero that sinks into the floor during a frame is not taken for fallen.
+inline constexpr int32_t kDemoPitDepth = -2000;
 inline constexpr int16_t kDemoCratePosition[3] = {60, -15200, 200};
 // The start signal's texts: a greeting shown for the first frames, and the line of the height trigger
 // above the start; positions in percent of the screen.
