@@ -344,10 +344,18 @@ std::vector<uint8_t> heroModelFile() {
     // Without animations the hero is drawn segment by segment, which leaves out the segments whose
     // meshes the update empties (the projected path of animated models draws every polygon).
     HeroSpec spec = referenceHeroSpec();
+    // The body sphere rides above the corridor's step (64 high), so that the hero walks up onto it.
+    spec.spheres[kHeroBodySegment] = {CollisionSphereSpec{0x2000, 0, 0, {0, 0, 150}, 80}};
     spec.animCount = 0;
     spec.animations.clear();
     spec.animRates.clear();
     return heroModelFile(spec);
+}
+
+std::string demoWalkScript() {
+    return "# The demo hero walks up the corridor onto the step: W held, then let go.\n" +
+           std::to_string(kDemoWalkFirstFrame) + " keydown W\n" +
+           std::to_string(kDemoWalkFirstFrame + kDemoWalkFrames) + " keyup W\n";
 }
 
 bool writeDemoData(const std::string& dir, std::string* error) {
@@ -367,6 +375,10 @@ bool writeDemoData(const std::string& dir, std::string* error) {
         {fs::path(dir) / "level" / "map7.vfx", level.texturePack},
         {fs::path(dir) / "vuz.dfx", heroModelFile()},
         {fs::path(dir) / "font.3df", tex3dfBytes(tex3dfFont(kDemoFontGlyphs))},
+        {fs::path(dir) / "walk.input", [] {
+             const std::string s = demoWalkScript();
+             return std::vector<uint8_t>(s.begin(), s.end());
+         }()},
     };
     for (const auto& f : files) {
         if (!writeFileBytes(f.path.string(), f.bytes)) {

@@ -78,4 +78,9 @@ std::vector<uint8_t> heroModelFile();
 
 // Writes level/map7.dfx, level/map7.vfx, vuz.dfx and font.3df under `dir`; false with a message on
 // failure.
+// A headless input script (docs/formats.md) that walks the demo hero up the corridor and onto the step:
+// the UP key (W) held from frame kDemoWalkFirstFrame for kDemoWalkFrames frames. writeDemoData puts it
+// into the data directory as "walk.input".
+inline constexpr uint32_t kDemoWalkFirstFrame = 30, kDemoWalkFrames = 35;
+std::string demoWalkScript();
 bool writeDemoData(const std::string& dir, std::string* error);
