@@ -81,6 +81,23 @@ TEST_F(DemoWalk, TheWalkScriptTakesTheHeroAlongTheFloorAndOntoTheStep) {
     EXPECT_EQ(end.z, kDemoStepHeight);
 }
 
+TEST_F(DemoWalk, TheArrowKeysSteerAsTheLetterKeysDo) {
+    // Keys go down after the level's start signal has handed the pad back (frame 30).
+    const int frames = 70;
+    walk("30 keydown W\n60 keyup W\n", frames);
+    const std::vector<SVector> byLetter = gTrack.positions;
+    walk("30 keydown 0x26\n60 keyup 0x26\n", frames); // the Up arrow
+    ASSERT_EQ(byLetter.size(), gTrack.positions.size());
+    for (size_t f = 0; f < byLetter.size(); ++f) {
+        ASSERT_EQ(byLetter[f].x, gTrack.positions[f].x) << "frame " << f;
+        ASSERT_EQ(byLetter[f].y, gTrack.positions[f].y) << "frame " << f;
+    }
+    EXPECT_GT(byLetter.back().y, kDemoStart[1] + 200);
+    // A (left) from the start: the hero walks off to the left of the camera's view, -x here.
+    walk("30 keydown A\n60 keyup A\n", 65);
+    EXPECT_LT(gTrack.positions.back().x, kDemoStart[0] - 50);
+}
+
 TEST_F(DemoWalk, WithoutKeysTheHeroStaysAtTheStart) {
     walk("", 40);
     ASSERT_FALSE(gTrack.positions.empty());
