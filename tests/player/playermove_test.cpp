@@ -318,6 +318,58 @@ TEST_F(HeroMove, WalkingIntoAWallPushesAtTheFixedMiddleSpeed) {
     EXPECT_EQ(ps->i16(pst::kSpeedStepFrame), 6);
 }
 
+TEST_F(HeroMove, SlidingOnFlatGroundReadsNoSlopeAndLeavesTheStepFrame) {
+    begin();
+    place(0, 0, 0, 2048);
+    playerStateWord(hero) = PS_SLIDE;
+    gPlayerContact.normal = SVector{0, 0, 4096};
+    ps->setI16(pst::kSpeedStepFrame, 5);
+    gs->rawPads[0] = PadState{0, 0, 0, 0, -128};
+    playerSteer(hero, gs, ps, &gs->pads[0]);
+    playerSpeedUpdate(hero, gs, ps, &gs->pads[0]);
+    EXPECT_EQ(ps->i16(pst::kSlopeAngle), 4096);
+    EXPECT_EQ(ps->i16(pst::kSpeedStepFrame), 5);
+}
+
+struct SlideCase {
+    const char* name;
+    int32_t stickX, stickY; // the slope falls toward -y
+    int16_t stepBefore, stepAfter;
+};
+class SlopeSlide : public HeroMove, public ::testing::WithParamInterface<SlideCase> {};
+
+TEST_P(SlopeSlide, SteeringAgainstTheSlopeBrakesTheSlideDownToStep3) {
+    const SlideCase& c = GetParam();
+    begin();
+    place(0, 0, 0, 2048);
+    playerStateWord(hero) = PS_SLIDE;
+    ps->setI16(pst::kSlopePushLength, 64);
+    gPlayerContact.normal = SVector{0, -1500, 3811}; // a slope facing -y: the slide goes -y
+    ps->setI16(pst::kSpeedStepFrame, c.stepBefore);
+    gs->rawPads[0] = PadState{0, 0, 0, c.stickX, c.stickY};
+    playerSteer(hero, gs, ps, &gs->pads[0]);
+    playerSpeedUpdate(hero, gs, ps, &gs->pads[0]);
+    EXPECT_EQ(ps->i16(pst::kSpeedStepFrame), c.stepAfter);
+    EXPECT_LT(ps->i16(pst::kSlopePush + 2), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SlopeSlide,
+                         ::testing::Values(SlideCase{"DownTheSlopeSpeedsUp", 0, 127, 4, 5},
+                                           SlideCase{"AgainstTheSlopeBrakes", 0, -128, 5, 4},
+                                           SlideCase{"AgainstTheSlopeStopsBrakingAt3", 0, -128, 3, 3},
+                                           SlideCase{"SlowSlidesSpeedUpAnyway", 0, -128, 1, 2}),
+                         CaseName());
+
+TEST_F(HeroMove, TheHeadTurnsTowardTheCameraByAtMost128AFrame) {
+    begin();
+    place(0, 0, 0, 0);
+    gs->camera->position = SVector{1000, 0, 0}; // at +x: a quarter turn from heading 0
+    for (int i = 1; i <= 10; ++i) {
+        playerFaceTarget(hero, gs, ps, 0);
+        ASSERT_EQ(ps->i16(pst::kExitWord), std::min(128 * i, 1024)) << "call " << i;
+    }
+}
+
 // The move step's arithmetic -------------------------------------------------------------------------
 
 struct WrapCase {
