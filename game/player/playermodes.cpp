@@ -1,6 +1,7 @@
 // The movement-mode handlers, the state-handler table and the transition routines the state handlers
 // share. Movement physics, the state handlers' own rules, death and the level-complete walk have
 // named entries here whose bodies come with that work.
+#include <algorithm>
 #include <cstdlib>
 
 #include "game/audio/voice.h"
@@ -190,7 +191,10 @@ void playerLandOrWalk(Object* player, GameState* gs, PlayerState* ps, PadState* 
         if (!(ps->u16(pst::kContactFlags) & CONTACT_ON_GROUND_LAST)) {
             const int32_t dx = player->pos.x - ps->i16(pst::kTakeOff),
                           dy = player->pos.y - ps->i16(pst::kTakeOff + 2);
-            ps->setI16(pst::kJumpDistance, int32_t(isqrt(uint32_t(dx * dx + dy * dy))));
+            // Squared in 64 bits: a jump across the whole map squares past 32 bits.
+            const int64_t d2 = int64_t(dx) * dx + int64_t(dy) * dy;
+            const uint32_t d = isqrt(uint32_t(std::min<int64_t>(d2, UINT32_MAX)));
+            ps->setI16(pst::kJumpDistance, int32_t(std::min<uint32_t>(d, INT16_MAX)));
         }
     } else {
         const int32_t height = player->pos.z - ps->i16(pst::kTakeOff + 4);

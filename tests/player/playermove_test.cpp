@@ -454,6 +454,22 @@ TEST_F(HeroMove, AFullStickPushDoesNotOverflowTheSquaredPush) {
     EXPECT_EQ(ps->i16(pst::kStickAngle), ratan2(128, -128) + 1024);
 }
 
+TEST_F(HeroMove, AJumpAcrossTheWholeMapMeasuresWithoutOverflow) {
+    begin();
+    place(30000, 30000, 0, 2048);
+    ps->setI16(pst::kTakeOff, -30000);
+    ps->setI16(pst::kTakeOff + 2, -30000);
+    ps->setI16(pst::kContactFlags, CONTACT_ON_GROUND); // landing now, in the air last frame
+    PadState pad{};
+    playerLandOrWalk(hero, gs, ps, &pad);
+    EXPECT_EQ(ps->i16(pst::kJumpDistance), INT16_MAX); // 84852 units, as far as the word holds
+    place(300, 400, 0, 2048);
+    ps->setI16(pst::kTakeOff, 0);
+    ps->setI16(pst::kTakeOff + 2, 0);
+    playerLandOrWalk(hero, gs, ps, &pad);
+    EXPECT_EQ(ps->i16(pst::kJumpDistance), 500);
+}
+
 // Wall mode ------------------------------------------------------------------------------------------
 
 struct EntryCase {
