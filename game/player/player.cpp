@@ -267,6 +267,7 @@ void playerPendingMove(const Object* player, int16_t out[4]) {
 void playerRunReset() {
     std::memset(static_cast<void*>(playerObject()), 0, sizeof(Object));
     gPlayerContact = PlayerContact{};
+    playerProbesReset();
     blinkCountdown = 0;
     playerCameraWord = 0;
     gCircleTablesFilled = false;
@@ -365,6 +366,7 @@ void playerLevelSetup() {
         if (objectDefFind("hud_____") != nullptr) ps->setI16(pst::kInvulnerable, kPlayerInvulnerableFrames);
     }
     gPlayerContact.surface = gPlayerContact.previousSurface = 0;
+    playerProbesReset();
 
     gs->gameFlags &= ~uint32_t(0x10 | 0x1 | 0x4);
     if (ps != nullptr) {

@@ -182,6 +182,11 @@ void playerTrySlide(Object* player, GameState* gs, PlayerState* ps, PadState* pa
 // set-up call them where they belong.
 void playerCollide(Object* player, GameState* gs);
 void playerInteract(GameState* gs);
+void playerAttackHit(Object* player, const struct CollisionRecord* record);
+int32_t playerHurtDefault(Object* source, GameState* gs);
+void playerHurtKnockback(GameState* gs, int32_t speed, Addr32 face);
+void playerEnterLaunch(GameState* gs);
+void playerTryGrabSlider(Object* player, GameState* gs, PlayerState* ps, PadState* pad);
 void playerStartDeath(Object* player, GameState* gs);
 void playerReleaseHeld(Object* player, GameState* gs);
 void playerReleaseItems(Object* player, GameState* gs);
@@ -192,4 +197,6 @@ void playerSegmentHook(const struct MatrixRecord* viewMatrix, Object* player,
                        struct ProjectedVertex* projected, struct PrimBuffer* primBuffer,
                        struct OrderingTable* orderingTable);
 
+#include "game/player/playercontact.h"
+#include "game/player/playermove.h"
 #include "game/player/playerservices.h"

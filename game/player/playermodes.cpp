@@ -1,6 +1,7 @@
 // The movement-mode handlers, the state-handler table and the transition routines the state handlers
 // share. Movement physics, the state handlers' own rules, death and the level-complete walk have
 // named entries here whose bodies come with that work.
+#include <algorithm>
 #include <cstdlib>
 
 #include "game/audio/voice.h"
@@ -10,6 +11,7 @@
 #include "game/objects/services.h"
 #include "game/player/player.h"
 #include "game/player/playerhooks.h"
+#include "game/player/playermove.h"
 #include "game/render/hud.h"
 #include "platform/sys/crt.h"
 
@@ -27,17 +29,7 @@ bool onGround(const PlayerState* ps) {
     return ps->u16(pst::kContactFlags) & CONTACT_ON_GROUND;
 }
 
-// Movement physics and wall mode: the steering, gravity choice, speed steps, the move and the wall
-// entry. Until those rules are built the hero keeps its place.
-void playerSteer(Object*, GameState*, PlayerState*, PadState*) {}
-void playerSelectGravity(Object*, GameState*, PlayerState*, PadState*) {}
-void playerSpeedUpdate(Object*, GameState*, PlayerState*, PadState*) {}
-void playerMoveStep(Object*, GameState*, PlayerState*, PadState*) {}
-void objectApplyGravity(Object*, GameState*, PlayerState*, PadState*) {}
-void playerEnterWallMode(Object*, GameState*, PlayerState*, PadState*) {}
-void playerOrientToSurface(Object*, GameState*, PlayerState*, PadState*) {}
 void playerTryTailWhip(Object*, GameState*, PlayerState*, PadState*) {}
-void playerFaceTarget(Object*, GameState*, PlayerState*, int32_t) {}
 
 // The state handlers; their rules come with the state machine.
 void playerStateIdle(Object*, GameState*, PlayerState*, PadState*) {}
@@ -103,7 +95,7 @@ void playerModeNormal(Object* player, GameState* gs, PlayerState* ps, PadState* 
         playerMoveStep(player, gs, ps, pad);
         player->rot.z = ps->i16(pst::kHeading);
     }
-    if (!(now & kStatesNoGravity)) objectApplyGravity(player, gs, ps, pad);
+    if (!(now & kStatesNoGravity)) objectApplyGravity(player, gs);
     playerEnterWallMode(player, gs, ps, pad);
 
     if (playerMovementMode(player) != PLAYER_MODE_WALL) {
@@ -130,7 +122,7 @@ void playerModeNormal(Object* player, GameState* gs, PlayerState* ps, PadState* 
 }
 
 void playerModeWall(Object* player, GameState* gs, PlayerState* ps, PadState* pad) {
-    playerOrientToSurface(player, gs, ps, pad);
+    playerOrientToSurface(player, gs);
     if (playerMovementMode(player) == PLAYER_MODE_WALL) {
         const uint32_t state = playerStateWord(player);
         if (state == PS_RECOVER) playerStateRecover(player, gs, ps, pad);
@@ -199,7 +191,10 @@ void playerLandOrWalk(Object* player, GameState* gs, PlayerState* ps, PadState* 
         if (!(ps->u16(pst::kContactFlags) & CONTACT_ON_GROUND_LAST)) {
             const int32_t dx = player->pos.x - ps->i16(pst::kTakeOff),
                           dy = player->pos.y - ps->i16(pst::kTakeOff + 2);
-            ps->setI16(pst::kJumpDistance, int32_t(isqrt(uint32_t(dx * dx + dy * dy))));
+            // Squared in 64 bits: a jump across the whole map squares past 32 bits.
+            const int64_t d2 = int64_t(dx) * dx + int64_t(dy) * dy;
+            const uint32_t d = isqrt(uint32_t(std::min<int64_t>(d2, UINT32_MAX)));
+            ps->setI16(pst::kJumpDistance, int32_t(std::min<uint32_t>(d, INT16_MAX)));
         }
     } else {
         const int32_t height = player->pos.z - ps->i16(pst::kTakeOff + 4);
@@ -254,8 +249,14 @@ void playerTrySlide(Object* player, GameState*, PlayerState* ps, PadState*) {
 }
 
 // Entries whose bodies come with the collision, damage, powers, costume, death and drawing work.
-void playerCollide(Object*, GameState*) {}
-void playerInteract(GameState*) {}
+void playerAttackHit(Object*, const CollisionRecord*) {}
+int32_t playerHurtDefault(Object*, GameState* gs) {
+    return gs->hitPoints;
+}
+void playerHurtKnockback(GameState*, int32_t, Addr32) {}
+void playerEnterLaunch(GameState*) {}
+void playerTryGrabSlider(Object*, GameState*, PlayerState*, PadState*) {}
+void playerUpdateSurfaceEffect(Object*) {}
 void playerStartDeath(Object* player, GameState*) {
     playerMovementMode(player) = PLAYER_MODE_DYING;
 }

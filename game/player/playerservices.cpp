@@ -56,6 +56,12 @@ uint8_t primIdByte(Addr32 prim) {
     return prim != 0 ? rd8(ptr32<uint8_t>(prim + coll::kSphereKind + 1, 1)) : 0;
 }
 
+// The hero's ground is probed every frame unless it is held or its wall tests are off.
+bool playerProbesEveryFrame(const Object* player) {
+    Object* p = const_cast<Object*>(player);
+    return playerMovementMode(p) != PLAYER_MODE_HELD && !(playerFlagsWord(p) & PF_NO_WALL_TESTS);
+}
+
 } // namespace
 
 // Wrappers --------------------------------------------------------------------------------------------
@@ -82,6 +88,7 @@ void callCopyPlayerParams(const CollisionProbe* probe) {
 void callPlayerLevelSetup(GameState*) {
     gRenderServices.callPlayerGetWhackEffect = playerGetWhackEffect;
     gRenderServices.callCopyPlayerParams = callCopyPlayerParams;
+    gRenderServices.playerProbesEveryFrame = playerProbesEveryFrame;
     gObjectServices.callObjectCarryPlayer = callObjectCarryPlayer;
     gObjectServices.callObjectTouchPlayer = callObjectTouchPlayer;
     playerLevelSetup();

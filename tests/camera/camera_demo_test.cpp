@@ -61,8 +61,8 @@ class CameraDemo : public DemoBoot {
 
 // Reviewed by eye against tests/golden/demo/camera_style*_frame*.png; regenerate with VUZ_UPDATE_GOLDEN=1 only after looking
 // at the new pictures.
-const char* const kGolden[2][3] = {{"3e1473ce675541b5", "408c6bf11609c1e7", "123db15166ab341a"},
-                                   {"e485bb17a13c8969", "294021e53baa3e71", "3d3b3aad479855c8"}};
+const char* const kGolden[2][3] = {{"caee4e3e6699ce8e", "46a828fe0ee83d75", "dd938ede810ea916"},
+                                   {"fbbd11c15a43e23d", "2d4b7e12406425d3", "cf55a4e50bfc2400"}};
 
 TEST_F(CameraDemo, FollowStylesKeepTheHeroInViewAndLookDifferent) {
     const uint32_t styles[2] = {CAMERA_MODE_DEFAULT, CAMERA_MODE_AUTO};

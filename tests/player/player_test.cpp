@@ -56,7 +56,7 @@ TEST_F(Hero, SetUpPlacesTheHeroAtTheLevelStartWithTheListedValues) {
     // The two speed words take the last speed-table entry; the terminal speed is +10.
     EXPECT_EQ(int32_t(hero->script[kPlayerSpeedWordA]), 20);
     EXPECT_EQ(int32_t(hero->script[kPlayerSpeedWordB]), 20);
-    EXPECT_EQ(int32_t(hero->script[kPlayerTerminalWord]), -60);
+    EXPECT_EQ(int32_t(hero->script[kPlayerTerminalWord]), 60);
     EXPECT_EQ(hero->collide, &playerCollide);
     EXPECT_EQ(hero->draw, &playerSegmentHook);
     EXPECT_EQ(addr32(hero->points), ps->u32(pst::kLookPose));
@@ -201,7 +201,8 @@ TEST_F(Hero, APendingMoveIsAppliedOnceUnlessAPrizeIsShown) {
     frame();
     EXPECT_EQ(hero->pos.x, 10);
     EXPECT_EQ(hero->pos.y, -20);
-    EXPECT_EQ(hero->pos.z, 30);
+    // Nothing holds the hero up here: the frame's gravity step follows the move.
+    EXPECT_EQ(hero->pos.z, 30 + referenceHeroSpec().gravity);
     EXPECT_EQ(ps->i16(pst::kHeading), 2148);
     EXPECT_EQ(ps->i16(pst::kTargetHeading), 2148);
     int16_t left[4];

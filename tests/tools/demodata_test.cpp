@@ -32,7 +32,7 @@ namespace {
 
 // Reviewed by eye against tests/golden/demo/map7_frame60.png. Regenerate both with VUZ_UPDATE_GOLDEN=1
 // only after looking at the new picture.
-constexpr const char* kGoldenHash = "8b5598898a8b56c6";
+constexpr const char* kGoldenHash = "74e33c509e941947";
 constexpr uint32_t kShotFrame = 60;
 
 struct RunResult {

@@ -251,6 +251,7 @@ LevelSpec demoMapSpec() {
         s.clearColour[k] = s.worldFarColour[k] = s.objectFarColour[k] = kFogColour[k];
     }
     s.startHeading = kDemoStartHeading;
+    s.pitDepth = kDemoPitDepth;
     s.fogNear = 1500;
     s.fogFar = 7000;
     const int16_t x = kDemoStart[0];
@@ -339,6 +340,7 @@ DemoLevelFiles demoLevelFiles() {
     const LevelSpec spec = demoMapSpec();
     ImageWriter w;
     const LevelRecords level = writeLevelRecords(w, spec);
+    w.putI32(level.root + lvh::kPitDepth, spec.pitDepth);
     const uint32_t figureDef = level.defs[1], crateDef = level.defs[2], bombDef = level.defs[3],
                    shadowDef = level.defs[4], whackDef = level.defs[5], chimeDef = level.defs[6];
 
@@ -382,6 +384,8 @@ std::vector<uint8_t> heroModelFile() {
     // Without animations the hero is drawn segment by segment, which leaves out the segments whose
     // meshes the update empties (the projected path of animated models draws every polygon).
     HeroSpec spec = referenceHeroSpec();
+    // The body sphere rides above the corridor's step (64 high), so that the hero walks up onto it.
+    spec.spheres[kHeroBodySegment] = {CollisionSphereSpec{0x2000, 0, 0, {0, 0, 150}, 80}};
     spec.animCount = 0;
     spec.animations.clear();
     spec.animRates.clear();
@@ -445,6 +449,12 @@ std::vector<int16_t> demoMusicTrack() {
     return out;
 }
 
+std::string demoWalkScript() {
+    return "# The demo hero walks up the corridor onto the step: W held, then let go.\n" +
+           std::to_string(kDemoWalkFirstFrame) + " keydown W\n" +
+           std::to_string(kDemoWalkFirstFrame + kDemoWalkFrames) + " keyup W\n";
+}
+
 bool writeDemoData(const std::string& dir, std::string* error) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -482,6 +492,10 @@ bool writeDemoData(const std::string& dir, std::string* error) {
         {fs::path(dir) / "movie" / (std::string(kDemoMovieName) + ".jam"), movie.video},
         {fs::path(dir) / "movie" / (std::string(kDemoMovieName) + ".sag"), movie.sound},
         {fs::path(dir) / "audio" / "map7.tad", demoSoundBankFile()},
+        {fs::path(dir) / "walk.input", [] {
+             const std::string s = demoWalkScript();
+             return std::vector<uint8_t>(s.begin(), s.end());
+         }()},
     };
     for (const auto& f : files) {
         if (!writeFileBytes(f.path.string(), f.bytes)) {

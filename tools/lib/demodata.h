@@ -62,6 +62,8 @@ struct DemoLevelFiles {
 DemoLevelFiles demoLevelFiles();
 // Positions of the demo level.
 inline constexpr int16_t kDemoStart[3] = {0, -16000, 0}; // on the floor: the hero stands here
+// Well below the floor: a hero that sinks into the floor during a frame is not taken for fallen.
+inline constexpr int32_t kDemoPitDepth = -2000;
 inline constexpr int16_t kDemoCratePosition[3] = {60, -15200, 200};
 // The start signal's texts: a greeting shown for the first frames, and the line of the height trigger
 // above the start; positions in percent of the screen.
@@ -101,6 +103,11 @@ struct DemoMovieFiles {
 };
 DemoMovieFiles demoMovieFiles();
 
-// Writes level/map7.dfx, level/map7.vfx, vuz.dfx, font.3df, audio/map7.tad, music/track03.wav and
-// movie/intro.jam and .sag under `dir`; false with a message on failure.
+// A headless input script (docs/formats.md) that walks the demo hero up the corridor and onto the step:
+// the UP key (W) held from frame kDemoWalkFirstFrame for kDemoWalkFrames frames. writeDemoData puts it
+// into the data directory as "walk.input".
+inline constexpr uint32_t kDemoWalkFirstFrame = 30, kDemoWalkFrames = 35;
+std::string demoWalkScript();
+// Writes level/map7.dfx, level/map7.vfx, vuz.dfx, font.3df, audio/map7.tad, music/track03.wav,
+// movie/intro.jam and .sag and walk.input under `dir`; false with a message on failure.
 bool writeDemoData(const std::string& dir, std::string* error);

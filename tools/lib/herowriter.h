@@ -23,7 +23,7 @@ struct HeroAttachRecord {
 
 struct HeroSpec {
     // Tuning words (PlayerState offsets in docs/formats.md).
-    int16_t gravity = -4, gravityJumpHeld = -2, terminalSpeed = -60, startHitPoints = 3;
+    int16_t gravity = -4, gravityJumpHeld = -2, terminalSpeed = 60, startHitPoints = 3;
     int16_t speedParamA = 0, speedParamB = 0, speedLimit = 0, stopSpeedIndex = 0, jumpSpeedIndex = 0;
     std::vector<int16_t> speedTable, jumpTable, thresholdTable; // one entry per speed step each
     std::vector<int16_t> animRates;                             // per animation; empty: no table

@@ -411,6 +411,16 @@ DemoWorld writeDemoWorld(ImageWriter& w, uint32_t header, TexturePackWriter& pac
                      vertex(kHalfWidth, y0, z, shade(z)), wallLower, wallUpper);
             }
         }
+        // A step across the corridor ahead of the start: its top, and a riser at each end.
+        if (row == kDemoStepRow) {
+            const int yn = kDemoStepNearY, yf = kDemoStepFarY, h = kDemoStepHeight, x = kHalfWidth;
+            quad(leaf, vertex(-x, yn, h, 160), vertex(x, yn, h, 160), vertex(-x, yf, h, 160), vertex(x, yf, h, 160),
+                 floorLower, floorUpper);
+            quad(leaf, vertex(x, yn, h, 120), vertex(-x, yn, h, 120), vertex(x, yn, 0, 90), vertex(-x, yn, 0, 90),
+                 wallLower, wallUpper);
+            quad(leaf, vertex(-x, yf, h, 120), vertex(x, yf, h, 120), vertex(-x, yf, 0, 90), vertex(x, yf, 0, 90),
+                 wallLower, wallUpper);
+        }
         mesh.leaves.push_back(std::move(leaf));
     }
     const uint8_t fogColour[3] = {90, 100, 120};

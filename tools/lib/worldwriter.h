@@ -126,6 +126,10 @@ void writeCameraView(CameraState* camera, MatrixRecord* view, const int16_t posi
 // The demo level's world: a textured floor, walls on both sides and a long corridor that runs into the
 // fog. Adds its textures to `pack`, writes the world, points the level header's first word at it and
 // fills the header's fog fields. The start position looks down the corridor.
+// The step across the demo corridor: from y = near to y = far (near the start first), this high; it lies
+// in the leaf of rows kDemoStepRow.. (four rows of 256 a leaf, row r from y = -256 r).
+inline constexpr int kDemoStepRow = 60;
+inline constexpr int16_t kDemoStepNearY = -15800, kDemoStepFarY = -15400, kDemoStepHeight = 64;
 struct DemoWorld {
     uint32_t worldTree;
     int16_t start[3];
