@@ -5,6 +5,9 @@
 #include <cstdlib>
 
 #include "game/audio/audio.h"
+#include "game/audio/cdmusic.h"
+#include "game/audio/objsound.h"
+#include "game/audio/sound.h"
 #include "game/audio/voice.h"
 #include "game/camera/camera.h"
 #include "game/core/gamestate.h"
@@ -229,19 +232,41 @@ int32_t evGotoPos(Object* owner, uint32_t* c) {
     if (CameraState* cam = camera()) cam->snapCount = 3;
     return 1;
 }
-int32_t evSoundStartSequence(Object*, uint32_t* c) {
-    cdCheckMusic(int(c[1]), int(c[2]));
+// The sound and music rows reach the sound library's command handler with their row and arguments; it
+// acts on the CD check (row 25) and the music variable (row 86) and ignores the slot and channel rows.
+int32_t evSoundCommand(Object* owner, uint32_t* c) {
+    const uint32_t argc = eventCommandArgc(rowOf(c));
+    const uint32_t record[4] = {0, rowOf(c), argc > 0 ? c[1] : 0, argc > 1 ? c[2] : 0};
+    soundRunCommand(owner, record);
     return recordOnly(c);
 }
+int32_t evMusicControl(Object*, uint32_t* c) {
+    cdSetVolume(int32_t(c[1]));
+    return recordOnly(c);
+}
+// 0xFFFF turns the effects on, 0xFFFE stops every sound and turns them off; above 127 a sound number
+// plays; 0 to 127 are nothing.
 int32_t evSoundEffect(Object*, uint32_t* c) {
-    if (c[1] == 0xFFFE) sfxStopAll();
-    // 0xFFFF and 0xFFFE switch the effects on and off; above 127 a sound number plays; 0 to 127 are
-    // nothing.
-    if (c[1] > 127) return recordOnly(c);
-    return 1;
+    if (c[1] == 0xFFFF) {
+        if (gGameState != nullptr) gGameState->audio.sfxOn = 1;
+    } else if (c[1] == 0xFFFE) {
+        sfxStopAll();
+        if (gGameState != nullptr) gGameState->audio.sfxOn = 0;
+    } else if (c[1] > 127) {
+        sfxPlay(int32_t(c[1]));
+    }
+    return c[1] > 127 ? recordOnly(c) : 1;
 }
 int32_t evVoiceQueue(Object*, uint32_t* c) {
     voiceQueue(int32_t(c[1]));
+    return recordOnly(c);
+}
+int32_t evVoiceUnqueue(Object*, uint32_t* c) {
+    voiceUnqueue(int32_t(c[1]));
+    return recordOnly(c);
+}
+int32_t evVoiceRequest(Object*, uint32_t* c) {
+    voiceRequest(int32_t(c[1]));
     return recordOnly(c);
 }
 int32_t evVoiceClearQueue(Object*, uint32_t* c) {
@@ -250,6 +275,14 @@ int32_t evVoiceClearQueue(Object*, uint32_t* c) {
 }
 int32_t evVoiceForce(Object*, uint32_t* c) {
     voiceForce(int32_t(c[1]));
+    return recordOnly(c);
+}
+int32_t evVoiceDisable(Object*, uint32_t* c) {
+    voiceDisable();
+    return recordOnly(c);
+}
+int32_t evVoiceEnable(Object*, uint32_t* c) {
+    voiceEnable();
     return recordOnly(c);
 }
 

@@ -25,8 +25,8 @@ void eventCameraLookRelease();
 // Request row of eventCameraLookRelease in the request log.
 inline constexpr uint32_t kRequestLookRelease = 0x1000;
 
-// Rows whose whole effect, until their service is built, is the recorded request: the sound slots and
-// music, the voice queue, launch and costume.
+// Rows whose whole effect, until their service is built, is the recorded request: launch and costume.
+// The sound, music and voice rows call their services and record their requests too.
 int32_t evRecorded(Object* owner, uint32_t* cmd);
 int32_t evCameraAdjust(Object* owner, uint32_t* cmd);
 int32_t evCameraMode(Object* owner, uint32_t* cmd);
@@ -45,11 +45,16 @@ int32_t evOffset(Object* owner, uint32_t* cmd);
 int32_t evTeleport(Object* owner, uint32_t* cmd);
 int32_t evRelocate(Object* owner, uint32_t* cmd);
 int32_t evGotoPos(Object* owner, uint32_t* cmd);
-int32_t evSoundStartSequence(Object* owner, uint32_t* cmd);
+int32_t evSoundCommand(Object* owner, uint32_t* cmd);
+int32_t evMusicControl(Object* owner, uint32_t* cmd);
 int32_t evSoundEffect(Object* owner, uint32_t* cmd);
 int32_t evVoiceQueue(Object* owner, uint32_t* cmd);
+int32_t evVoiceUnqueue(Object* owner, uint32_t* cmd);
+int32_t evVoiceRequest(Object* owner, uint32_t* cmd);
 int32_t evVoiceClearQueue(Object* owner, uint32_t* cmd);
 int32_t evVoiceForce(Object* owner, uint32_t* cmd);
+int32_t evVoiceDisable(Object* owner, uint32_t* cmd);
+int32_t evVoiceEnable(Object* owner, uint32_t* cmd);
 int32_t evStopPlayerControl(Object* owner, uint32_t* cmd);
 int32_t evStartPlayerControl(Object* owner, uint32_t* cmd);
 int32_t evSetPlayerControl(Object* owner, uint32_t* cmd);

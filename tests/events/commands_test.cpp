@@ -422,7 +422,8 @@ const std::vector<RowCase>& rowCases() {
          [](RowCtx&) { zSignals[4].rising = zSignals[4].falling = 0x10000; },
          [](RowCtx&) { EXPECT_EQ(zSignals[4].rising | zSignals[4].falling, 0u); }},
         {EV_SOUND_EFFECT, [](RowCtx& c) { c.args = {A::word(200)}; }, none, requestCheck()},
-        {EV_MUSIC_CONTROL, [](RowCtx& c) { c.args = {A::word(90)}; }, none, requestCheck()},
+        {EV_MUSIC_CONTROL, [](RowCtx& c) { c.args = {A::word(90)}; }, none,
+         [](RowCtx&) { EXPECT_EQ(gGameState->audio.cdVolume, 90); }},
         {EV_LEVEL_CHANGE, [](RowCtx& c) { c.args = {A::word(1)}; }, none, none},
         {EV_VOICE_CONTROL, [](RowCtx& c) { c.args = {A::word(1)}; }, none, none},
         {EV_BANK_CHANGE, [](RowCtx& c) { c.args = {A::word(1)}; }, none, none},
@@ -758,14 +759,19 @@ TEST_F(EventCommandTest, GameValuePowerQueryAndHooks) {
     EXPECT_EQ(signalFaultCount, 0u);
 }
 
-TEST_F(EventCommandTest, SoundEffectValuesBelow128DoNothingAndTheSwitchesAreRequests) {
+TEST_F(EventCommandTest, SoundEffectValuesBelow128DoNothingAndTheSwitchesTurnEffectsOffAndOn) {
     const uint32_t quiet = lv.stream(SignalStream().cmd(EV_SOUND_EFFECT, {A::word(100)}).cmd(EV_END));
     const uint32_t off = lv.stream(SignalStream().cmd(EV_SOUND_EFFECT, {A::word(0xFFFE)}).cmd(EV_END));
+    const uint32_t on = lv.stream(SignalStream().cmd(EV_SOUND_EFFECT, {A::word(0xFFFF)}).cmd(EV_END));
     lv.install();
+    gGameState->audio.sfxOn = 1;
     run(quiet);
     EXPECT_EQ(eventRequestCount(), 0u);
+    EXPECT_EQ(gGameState->audio.sfxOn, 1);
     run(off);
-    EXPECT_EQ(eventLastRequest().args[0], 0xFFFEu);
+    EXPECT_EQ(gGameState->audio.sfxOn, 0);
+    run(on);
+    EXPECT_EQ(gGameState->audio.sfxOn, 1);
 }
 
 TEST_F(EventCommandTest, IndexesPastTheVariablesAndForeignRecordsAreIgnored) {
