@@ -22,6 +22,7 @@
 #include "game/render/renderservices.h"
 #include "game/render/text.h"
 #include "game/render/warp.h"
+#include "game/scripts/common/services.h"
 #include "platform/sys/window.h"
 
 namespace {
@@ -49,6 +50,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         gFxSystem = nullptr;
         gRenderServices = RenderServices{};
         gObjectServices = ObjectServices{};
+        gScriptServices = ScriptServices{};
         gCollisionRecord = CollisionRecord{};
         objectScriptsInstall(nullptr);
         spawnTableClear();
