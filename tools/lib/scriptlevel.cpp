@@ -177,6 +177,10 @@ void ScriptLevelWriter::tiers(const std::array<std::string, 3>& names, const std
     }
 }
 
+void ScriptLevelWriter::theme(const std::string& theme) {
+    w.pointer(root + lvh::kTheme, w.placeString(padded(theme)));
+}
+
 void ScriptLevelWriter::startSignal(uint32_t signal) {
     w.pointer(root + lvh::kStartSignal, signal);
 }

@@ -63,6 +63,7 @@ class ScriptLevelWriter {
     uint32_t light(const std::array<uint8_t, 3>& colour, const std::array<int16_t, 3>& at, uint16_t radius);
     void lightGroup(int32_t id, const std::vector<uint32_t>& lights);
     void tiers(const std::array<std::string, 3>& names, const std::array<int32_t, 3>& quotas);
+    void theme(const std::string& theme); // replaces the constructor's
     void startSignal(uint32_t signal);
     void start(int16_t x, int16_t y, int16_t z);
 
