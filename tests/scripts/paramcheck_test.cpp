@@ -44,13 +44,15 @@ INSTANTIATE_TEST_SUITE_P(
     Blocks, ParamBlockCheck,
     ::testing::Values(
         BlockCase{"BandsWhole", "proxsig_",
-                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().u32(1).i16(0).i16(9).ptr(s)); }, false,
-                  ""},
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().u32(1).i16(0).i16(9).ptr(s)); },
+                  false, ""},
         BlockCase{"BandsPastTheImage", "proxsig_",
-                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().u32(2).i16(0).i16(9).ptr(s)); }, true,
-                  "ProximityBands"},
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().u32(2).i16(0).i16(9).ptr(s)); },
+                  true, "ProximityBands"},
         BlockCase{"SwitchWithSignal", "onoff___",
-                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().i16(1).i16(0).ptr(p).u32(666).ptr(s)); },
+                  [](L& l, uint32_t p, uint32_t s) {
+                      l.params(p, ParamBlock().i16(1).i16(0).ptr(p).u32(666).ptr(s));
+                  },
                   false, ""},
         BlockCase{"SwitchWithoutMarkerWord", "onoff___",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(1).i16(0).ptr(p)); }, true,
@@ -61,19 +63,22 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"SwitchNegativeCount", "onoff___",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(-1).i16(0).u32(0)); }, false,
                   "negative count"},
-        BlockCase{"GateOpenerShort", "kgateop_", [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(1).i16(0)); },
-                  true, "GateOpParams"},
+        BlockCase{"GateOpenerShort", "kgateop_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(1).i16(0)); }, true,
+                  "GateOpParams"},
         BlockCase{"GeneratorShort", "gengen__",
-                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(1).i32(0).name("spark")); }, true,
-                  "GenGenParams"},
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(1).i32(0).name("spark")); },
+                  true, "GenGenParams"},
         BlockCase{"HintLinesPastTheImage", "qmark___",
-                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(0).i16(9).i16(9).i16(5).i16(1)); },
+                  [](L& l, uint32_t p, uint32_t) {
+                      l.params(p, ParamBlock().i16(0).i16(0).i16(9).i16(9).i16(5).i16(1));
+                  },
                   true, "HintPanelParams"},
         BlockCase{"HintTextUnended", "qmark___",
                   [](L& l, uint32_t p, uint32_t) {
                       const uint32_t text = l.text("ok");
-                      const uint32_t b =
-                          l.params(p, ParamBlock().i16(0).i16(0).i16(9).i16(9).i16(5).i16(1).i16(1).i16(1).ptr(text));
+                      const uint32_t b = l.params(
+                          p, ParamBlock().i16(0).i16(0).i16(9).i16(9).i16(5).i16(1).i16(1).i16(1).ptr(text));
                       const uint32_t unended = l.w.placeBytes("abcd", 4);
                       l.w.pointer(b + 16, unended);
                   },

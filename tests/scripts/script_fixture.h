@@ -21,6 +21,7 @@
 
 #include "game/core/gamestate.h"
 #include "game/core/levelcheck.h"
+#include "game/core/levelfile.h"
 #include "game/core/mempack.h"
 #include "game/events/commands.h"
 #include "game/events/signal.h"
@@ -35,6 +36,7 @@
 #include "game/scripts/registry.h"
 #include "platform/sys/crt.h"
 #include "tools/lib/arenaimage.h"
+#include "tools/lib/imagewriter.h"
 #include "tools/lib/scriptlevel.h"
 #include "tools/lib/signalwriter.h"
 
@@ -150,8 +152,23 @@ class ScriptTest : public ::testing::Test {
     // signal state. The check's verdict is returned for tests of refused blocks.
     bool load(std::string* reason = nullptr) {
         level_.finish();
-        image = loadImageInArena(level_.w);
-        imageBytes = level_.w.size();
+        return loadImage(loadImageInArena(level_.w), level_.w.size(), reason);
+    }
+    // A level file (.dfx bytes) built elsewhere, such as the demo's.
+    bool loadFile(const std::vector<uint8_t>& dfx, std::string* reason = nullptr) {
+        const uint32_t count = rd32(dfx.data());
+        const uint32_t header = uint32_t(relocatableHeaderBytes(count));
+        const uint32_t size = uint32_t(dfx.size()) - header;
+        const Addr32 at = memPackAlloc(size);
+        std::memcpy(ptr32<uint8_t>(at, size), dfx.data() + header, size);
+        std::vector<uint32_t> offsets(count);
+        std::memcpy(offsets.data(), dfx.data() + 4, 4 * size_t(count));
+        relocatePointers(count, offsets.data(), at, at);
+        return loadImage(at, size, reason);
+    }
+    bool loadImage(Addr32 at, uint32_t bytes, std::string* reason) {
+        image = at;
+        imageBytes = bytes;
         std::string why;
         if (!levelCheckImage("LevelHeader", image, imageBytes, &why)) {
             if (reason != nullptr) *reason = why;
@@ -206,8 +223,9 @@ class ScriptTest : public ::testing::Test {
     }
     // A signal that adds 1 to logic variable `counter` each time it runs.
     uint32_t countingSignal(uint8_t counter, uint32_t runFlag = 1) {
-        return level_.signal(SignalStream().cmd(EV_LOGIC_ADD, {SignalArg::bytes(counter, counter, kOne)}).cmd(EV_END),
-                             runFlag);
+        return level_.signal(
+            SignalStream().cmd(EV_LOGIC_ADD, {SignalArg::bytes(counter, counter, kOne)}).cmd(EV_END),
+            runFlag);
     }
     // Stream addresses of the recorded signal runs.
     std::vector<Addr32> signalStreams() const {
@@ -228,14 +246,17 @@ class ScriptTest : public ::testing::Test {
             captured().signals.push_back({owner, stream, run});
             signalInterpret(owner, stream, run, query);
         };
-        s.soundPlayAt = [](Object* obj, int32_t id, int32_t pitch, int32_t volume, int32_t range) -> uint32_t {
+        s.soundPlayAt = [](Object* obj, int32_t id, int32_t pitch, int32_t volume,
+                           int32_t range) -> uint32_t {
             captured().sounds.push_back({obj, id, pitch, volume, range});
             return uint32_t(captured().sounds.size() % 32 + 1);
         };
         s.soundStop = [](uint32_t handle) { captured().stoppedSounds.push_back(handle); };
         s.soundBusy = [](uint32_t handle) { return handle != 0 && handle == busySound; };
         s.voiceQueue = [](int32_t category) { captured().voices.push_back(category); };
-        s.cameraPushMode = [](CameraState*, int32_t mode, int32_t arg) { captured().cameraModes.push_back({mode, arg}); };
+        s.cameraPushMode = [](CameraState*, int32_t mode, int32_t arg) {
+            captured().cameraModes.push_back({mode, arg});
+        };
         s.hudSetItem = [](int32_t item, int32_t value) { captured().hud.push_back({item, value}); };
         s.text = [](int32_t x, int32_t y, const char* text) { captured().texts.push_back({x, y, text}); };
         s.blendQuad = [](const int16_t xy[8], uint8_t r, uint8_t g, uint8_t b, uint32_t mode, int32_t entry) {
@@ -250,7 +271,8 @@ class ScriptTest : public ::testing::Test {
             ++captured().emitters;
             return fxAllocEmitter(fx);
         };
-        s.fxShatterModelOwned = [](KeySet* keys, const Model* model, FxEmitter* emitter, FxSystem*) -> FxParticle* {
+        s.fxShatterModelOwned = [](KeySet* keys, const Model* model, FxEmitter* emitter,
+                                   FxSystem*) -> FxParticle* {
             captured().shatters.push_back({keys, model, emitter});
             return nullptr;
         };

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "game/core/levelfile.h"
+#include "tools/lib/collisionwriter.h"
 #include "tools/lib/modelwriter.h"
 #include "tools/lib/signalwriter.h"
 
@@ -18,6 +19,21 @@ std::string padded(const std::string& name) {
     return s;
 }
 } // namespace
+
+uint32_t placeObjectDef(ImageWriter& w, const std::string& name, const std::string& script, uint32_t flags,
+                        uint32_t flags2, int16_t spawnRadius, int16_t cullDistance, int16_t altCullDistance) {
+    const uint32_t d = w.place(kObjectDefBytes);
+    w.put32(d + 0, flags);
+    w.putI16(d + 4, -1);
+    w.putI16(d + 6, -1);
+    w.putI16(d + 22, spawnRadius);
+    w.putI16(d + 24, cullDistance);
+    w.putI16(d + 26, altCullDistance);
+    w.pointer(d + 36, w.placeString(padded(name)));
+    if (!script.empty()) w.pointer(d + 32, w.placeString(padded(script)));
+    w.put32(d + 48, flags2);
+    return d;
+}
 
 ParamBlock& ParamBlock::u8(uint8_t v) {
     bytes_.push_back(v);
@@ -54,16 +70,8 @@ ScriptLevelWriter::ScriptLevelWriter(const std::string& theme, uint32_t maxPlace
 }
 
 uint32_t ScriptLevelWriter::type(const ScriptTypeSpec& spec) {
-    const uint32_t d = w.place(kObjectDefBytes);
-    w.put32(d + 0, spec.flags);
-    w.putI16(d + 4, -1);
-    w.putI16(d + 6, -1);
-    w.putI16(d + 22, spec.spawnRadius);
-    w.putI16(d + 24, spec.cullDistance);
-    w.putI16(d + 26, spec.altCullDistance);
-    w.put32(d + 48, spec.flags2);
-    w.pointer(d + 36, w.placeString(padded(spec.name)));
-    if (!spec.script.empty()) w.pointer(d + 32, w.placeString(padded(spec.script)));
+    const uint32_t d = placeObjectDef(w, spec.name, spec.script, spec.flags, spec.flags2, spec.spawnRadius,
+                                      spec.cullDistance, spec.altCullDistance);
     std::vector<uint32_t> models, anims;
     if (spec.box > 0) {
         ModelSpec box;
@@ -71,6 +79,11 @@ uint32_t ScriptLevelWriter::type(const ScriptTypeSpec& spec) {
                       {spec.box, spec.box, spec.box}, spec.boxColour, 0, -1);
         box.radius = int16_t(spec.box * 2);
         models.push_back(placeModel(w, box));
+        if (spec.sphere > 0) {
+            CollisionSphereSpec sphere;
+            sphere.radius = spec.sphere;
+            writeModelCollision(w, models.back(), {{writeSphereSet(w, {sphere}), 0, 0}});
+        }
     }
     for (int16_t frames : spec.animFrames) {
         AnimationSpec a;

@@ -19,9 +19,15 @@ struct ScriptTypeSpec {
     std::vector<int16_t> animFrames; // frame count of each animation (none when empty)
     int16_t box = 40;                // half size of the type's one-box model; 0: no model
     uint32_t boxColour = 0x2080C0E0;
+    uint16_t sphere = 0;            // radius of one collision sphere at the box's centre (0: none)
     std::vector<uint32_t> typeData; // words of the type data; none when empty
     int16_t spawnRadius = 4000, cullDistance = 6000, altCullDistance = 8000;
 };
+
+// An ObjectDef with its names ("_" padded to 8; no script name when empty), flags, spawn radius and cull
+// distances; no script row (-1) and no voice category (-1). Returns its offset.
+uint32_t placeObjectDef(ImageWriter& w, const std::string& name, const std::string& script, uint32_t flags,
+                        uint32_t flags2, int16_t spawnRadius, int16_t cullDistance, int16_t altCullDistance);
 
 // A parameter block laid out field by field, in order, little-endian.
 class ParamBlock {
@@ -50,11 +56,11 @@ class ScriptLevelWriter {
     ImageWriter w;
     uint32_t root = 0;
 
-    uint32_t type(const ScriptTypeSpec& spec);                      // the ObjectDef's offset
+    uint32_t type(const ScriptTypeSpec& spec); // the ObjectDef's offset
     uint32_t place(uint32_t def, int16_t x, int16_t y, int16_t z, uint32_t flags = 0);
-    uint32_t params(uint32_t placement, const ParamBlock& block);    // the block's offset
-    uint32_t block(const ParamBlock& block);                        // a block on its own
-    uint32_t group(const std::vector<uint32_t>& members);            // {u32 n; Placement pointers}
+    uint32_t params(uint32_t placement, const ParamBlock& block); // the block's offset
+    uint32_t block(const ParamBlock& block);                      // a block on its own
+    uint32_t group(const std::vector<uint32_t>& members);         // {u32 n; Placement pointers}
     // A position track {duration, x, y, z} per key, set as the placement's key set.
     uint32_t keys(uint32_t placement, const std::vector<std::array<int16_t, 4>>& keys);
     uint32_t signal(const SignalStream& stream, uint32_t runFlag = 1);

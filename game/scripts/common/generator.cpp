@@ -48,8 +48,8 @@ void spawn(Object* obj, GenGenData& s, ObjectDef* def) {
         KeySet* keys = obj->placement != nullptr && obj->placement->keySet() != 0
                            ? ptr32<KeySet>(obj->placement->keySet())
                            : nullptr;
-        gScriptServices.fxShatterModelOwned(keys, firstModel(def),
-                                            s.emitter != 0 ? ptr32<FxEmitter>(s.emitter) : nullptr, gFxSystem);
+        gScriptServices.fxShatterModelOwned(
+            keys, firstModel(def), s.emitter != 0 ? ptr32<FxEmitter>(s.emitter) : nullptr, gFxSystem);
         return;
     }
     Object* child = objectSpawnChild(obj, def);

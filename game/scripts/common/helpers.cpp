@@ -68,7 +68,8 @@ void scriptSoundRelease(uint32_t* handle) {
 }
 
 bool scriptSoundFinished(uint32_t handle) {
-    return !soundHandleValid(handle) || gScriptServices.soundBusy == nullptr || !gScriptServices.soundBusy(handle);
+    return !soundHandleValid(handle) || gScriptServices.soundBusy == nullptr ||
+           !gScriptServices.soundBusy(handle);
 }
 
 uint32_t vectorLength16(const int16_t v[3]) {

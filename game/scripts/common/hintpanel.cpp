@@ -87,8 +87,8 @@ void drawPanel(const Object* obj) {
         const Addr32 line = obj->params + hintp::kLines + hintp::kLineBytes * uint32_t(i);
         const Addr32 text = rd32(ptr32<uint8_t>(line + hintp::kLineText, 4));
         if (text == 0) continue;
-        printLine(rdI16(ptr32<uint8_t>(line + hintp::kLineX, 2)), rdI16(ptr32<uint8_t>(line + hintp::kLineY, 2)),
-                  nullptr, text);
+        printLine(rdI16(ptr32<uint8_t>(line + hintp::kLineX, 2)),
+                  rdI16(ptr32<uint8_t>(line + hintp::kLineY, 2)), nullptr, text);
     }
 }
 

@@ -18,7 +18,8 @@ void scriptEngineText(int32_t x, int32_t y, const char* text) {
     textPrint("%s\n", text);
 }
 
-void scriptEngineBlendQuad(const int16_t xy[8], uint8_t r, uint8_t g, uint8_t b, uint32_t mode, int32_t entry) {
+void scriptEngineBlendQuad(const int16_t xy[8], uint8_t r, uint8_t g, uint8_t b, uint32_t mode,
+                           int32_t entry) {
     GameState* gs = gGameState;
     if (gs == nullptr || gs->primBuffer == nullptr || gs->orderingTable == nullptr) return;
     addBlendQuad(xy[0], xy[1], xy[2], xy[3], xy[4], xy[5], xy[6], xy[7], r, g, b, mode, gs->primBuffer,

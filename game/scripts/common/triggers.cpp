@@ -113,7 +113,8 @@ void onoffProcess(Object* obj, GameState*) {
 
 void onoffCollide(Object* obj, GameState*) {
     OnOffData& s = scriptData<OnOffData>(obj);
-    if (obj->params == 0 || !contactHitByClass(obj->collision, kSwitchHitClass) || s.engine.subState == 1) return;
+    if (obj->params == 0 || !contactHitByClass(obj->collision, kSwitchHitClass) || s.engine.subState == 1)
+        return;
     const int32_t count = std::max<int32_t>(rdI16(block(obj->params, onoffp::kCount, 2)), 0);
     const int16_t mode = rdI16(block(obj->params, onoffp::kMode, 2));
     bool act = false, checkDirection = true;
@@ -150,7 +151,8 @@ void onoffCollide(Object* obj, GameState*) {
         if (name == 0 || std::memcmp(ptr32<char>(name, 8), "gong____", 8) != 0) return;
     }
     if (obj->def != nullptr && obj->def->animCount() > 0) s.engine.subState = 1;
-    scriptSignalForced(obj, optionalSignal(obj->params + onoffp::kLinks + 4 * uint32_t(count), kSignalMarker));
+    scriptSignalForced(obj,
+                       optionalSignal(obj->params + onoffp::kLinks + 4 * uint32_t(count), kSignalMarker));
 }
 
 void kgateopInit(Object* obj, GameState*) {

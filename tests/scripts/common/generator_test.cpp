@@ -24,7 +24,14 @@ class Generator : public ScriptTest {
         // Children share the placement's key cursors: without keys they stay until the test ends.
         if (keys) level().keys(gen, {{30, 100, 200, 0}, {0, 100, 200, 300}});
         signal = countingSignal(0);
-        level().params(gen, ParamBlock().i32(period).i32(delay).name(name).i16(flags).u8(uint8_t(runSignal)).u8(0).ptr(signal));
+        level().params(gen, ParamBlock()
+                                .i32(period)
+                                .i32(delay)
+                                .name(name)
+                                .i16(flags)
+                                .u8(uint8_t(runSignal))
+                                .u8(0)
+                                .ptr(signal));
     }
     int sparks() const {
         int n = 0;
@@ -67,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ScheduleCase{"NoDelayFirstCallThenEveryPeriod", 4, 0, 0, {1, 5, 9}},
                       ScheduleCase{"DelayPutsTheFirstSpawnOneCallAfterIt", 4, 5, 0, {6, 10}},
                       ScheduleCase{"PeriodOneEveryFrame", 1, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
-                      ScheduleCase{"PeriodZeroEveryFrameToo", 0, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+                      ScheduleCase{
+                          "PeriodZeroEveryFrameToo", 0, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
                       ScheduleCase{"NegativeDelayNeverEnds", 2, -3, 0, {}},
                       ScheduleCase{"SeekFlagSkipsTheDelay", 5, 7, 0x4, {1, 6, 11}}),
     CaseName());

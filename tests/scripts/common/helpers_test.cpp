@@ -110,7 +110,8 @@ class ContactPredicates : public ScriptTest, public ::testing::WithParamInterfac
 
 TEST_P(ContactPredicates, TestKindClassAndHitter) {
     const ContactCase& c = GetParam();
-    const uint32_t p = level().place(type("thing", ""), 0, 0, 0), q = level().place(type("other", ""), 0, 0, 0);
+    const uint32_t p = level().place(type("thing", ""), 0, 0, 0),
+                   q = level().place(type("other", ""), 0, 0, 0);
     loadOrFail();
     Object* obj = spawn(p);
     Object* other = spawn(q);
@@ -170,7 +171,8 @@ TEST_F(ScriptHelpers, GroupIterationVisitsLiveUnkilledMembersInListOrder) {
 }
 
 TEST_F(ScriptHelpers, StartingASplineSetsTheRunAndLetsALoopSoundStartUnlessSoundsAreOff) {
-    const uint32_t p = level().place(doorType("door"), 0, 0, 0), q = level().place(doorType("door2"), 0, 0, 0);
+    const uint32_t p = level().place(doorType("door"), 0, 0, 0),
+                   q = level().place(doorType("door2"), 0, 0, 0);
     loadOrFail();
     Object* a = spawn(p);
     Object* b = spawn(q);

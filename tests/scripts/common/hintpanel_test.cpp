@@ -25,10 +25,18 @@ class HintPanel : public ScriptTest {
         line0 = level().text("Hit_the_switch");
         const uint32_t line1 = level().text("to_open_the_door_");
         level().params(sign, ParamBlock()
-                                 .i16(20).i16(30).i16(80).i16(60)
-                                 .i16(openFrames).i16(2)
-                                 .i16(25).i16(35).ptr(line0)
-                                 .i16(25).i16(45).ptr(line1));
+                                 .i16(20)
+                                 .i16(30)
+                                 .i16(80)
+                                 .i16(60)
+                                 .i16(openFrames)
+                                 .i16(2)
+                                 .i16(25)
+                                 .i16(35)
+                                 .ptr(line0)
+                                 .i16(25)
+                                 .i16(45)
+                                 .ptr(line1));
     }
     Object* open(bool withBlock = true, int16_t openFrames = 50) {
         build(withBlock, openFrames);

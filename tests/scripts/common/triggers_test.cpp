@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "game/core/levelfile.h"
 #include "game/scripts/common/common.h"
 #include "game/scripts/common/helpers.h"
 #include "game/scripts/common/scriptdata.h"
 #include "scripts/script_fixture.h"
 #include "support/casenames.h"
-#include "game/core/levelfile.h"
 
 namespace {
 
@@ -31,9 +31,15 @@ class ProximityTrigger : public ScriptTest, public ::testing::WithParamInterface
             signals[i] = countingSignal(i);
         lv.params(trigger, ParamBlock()
                                .u32(3)
-                               .i16(100).i16(200).ptr(signals[0])
-                               .i16(150).i16(300).ptr(signals[1])
-                               .i16(0).i16(0).ptr(signals[2]));
+                               .i16(100)
+                               .i16(200)
+                               .ptr(signals[0])
+                               .i16(150)
+                               .i16(300)
+                               .ptr(signals[1])
+                               .i16(0)
+                               .i16(0)
+                               .ptr(signals[2]));
         if (armed) lv.deathSignal(trigger, signals[2]);
     }
 };
@@ -188,25 +194,31 @@ TEST_P(OnOffSwitch, DecidesFromItsModeStateAndLinkedObjects) {
 INSTANTIATE_TEST_SUITE_P(
     Hits, OnOffSwitch,
     ::testing::Values(
-        //        name                                   mode links tog   rev    moving gong  cls kind start  toggle signal
+        // name, mode, links, placement toggled, door reversed, door moving, gong, class, kind; expected
+        // start, toggle, signal
         SwitchCase{"ModeZeroStartsTogglesAndFires", 0, 1, false, false, false, false, 8, 1, true, true, true},
         SwitchCase{"ClassSevenIsTooWeak", 0, 1, false, false, false, false, 7, 1, false, false, false},
         SwitchCase{"ClassNineIsEnough", 0, 1, false, false, false, false, 9, 1, true, true, true},
         SwitchCase{"StandingOnItIsNoHit", 0, 1, false, false, false, false, 8, 4, false, false, false},
         SwitchCase{"WhileOffModeActsWhenOff", 1, 1, false, false, false, false, 8, 1, true, true, true},
-        SwitchCase{"WhileOffModeNeedsAForwardDoor", 1, 1, false, true, false, false, 8, 1, false, false, false},
-        SwitchCase{"WhileOffModeIgnoresHitsWhenOn", 1, 1, true, false, false, false, 8, 1, false, false, false},
-        SwitchCase{"WhileOnModeStartsOnAndRunsAReversedDoor", 2, 1, false, true, false, false, 8, 1, true, true,
-                   true},
-        SwitchCase{"WhileOnModeNeedsAReversedDoor", 2, 1, false, false, false, false, 8, 1, false, false, false},
-        SwitchCase{"WhileOnModeIgnoresHitsWhenOff", 2, 1, true, true, false, false, 8, 1, false, false, false},
-        SwitchCase{"OtherModesNeverAct", 5, 1, false, false, false, false, 8, 1, false, false, false},
-        SwitchCase{"AMovingDoorBlocksTheToggleAndTheSignal", 0, 1, false, false, true, false, 8, 1, false, false,
+        SwitchCase{"WhileOffModeNeedsAForwardDoor", 1, 1, false, true, false, false, 8, 1, false, false,
                    false},
-        SwitchCase{"AGongOverAMovingDoorFiresWithoutToggling", 0, 1, false, false, true, true, 8, 1, false, false,
-                   true},
+        SwitchCase{"WhileOffModeIgnoresHitsWhenOn", 1, 1, true, false, false, false, 8, 1, false, false,
+                   false},
+        SwitchCase{"WhileOnModeStartsOnAndRunsAReversedDoor", 2, 1, false, true, false, false, 8, 1, true,
+                   true, true},
+        SwitchCase{"WhileOnModeNeedsAReversedDoor", 2, 1, false, false, false, false, 8, 1, false, false,
+                   false},
+        SwitchCase{"WhileOnModeIgnoresHitsWhenOff", 2, 1, true, true, false, false, 8, 1, false, false,
+                   false},
+        SwitchCase{"OtherModesNeverAct", 5, 1, false, false, false, false, 8, 1, false, false, false},
+        SwitchCase{"AMovingDoorBlocksTheToggleAndTheSignal", 0, 1, false, false, true, false, 8, 1, false,
+                   false, false},
+        SwitchCase{"AGongOverAMovingDoorFiresWithoutToggling", 0, 1, false, false, true, true, 8, 1, false,
+                   false, true},
         SwitchCase{"NoLinksTogglesWhateverTheMode", 2, 0, true, false, false, false, 8, 1, false, true, true},
-        SwitchCase{"NoLinksTogglesInAnUnknownModeToo", 7, 0, false, false, false, false, 8, 1, false, true, true}),
+        SwitchCase{"NoLinksTogglesInAnUnknownModeToo", 7, 0, false, false, false, false, 8, 1, false, true,
+                   true}),
     CaseName());
 
 class OnOffSwitchLife : public SwitchTest {};
@@ -224,7 +236,9 @@ TEST_P(OnOffStartsOn, ForModeBitsTwoOrSixteenAndShowsItsLastFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, OnOffStartsOn, ::testing::Values(int16_t(0x2), int16_t(0x10), int16_t(0x12)),
-                         [](const ::testing::TestParamInfo<int16_t>& i) { return "Mode" + std::to_string(i.param); });
+                         [](const ::testing::TestParamInfo<int16_t>& i) {
+                             return "Mode" + std::to_string(i.param);
+                         });
 
 TEST_F(OnOffSwitchLife, AForwardOnlySwitchRestsOnFrameZeroEvenWhenOn) {
     const SwitchLevel s = buildSwitch(*this, level(), 0x10, 1, false, {1});
