@@ -188,15 +188,18 @@ bool checkOnOffParams(Checker& c, Addr32 rec) {
     return c.visit("Signal", rd32(bytesAt(marker + 4, 4)), rec, "signal");
 }
 
-// Each line's text ends inside the image.
+// Each line's text ends inside the image, or runs inside it for longer than the panel prints.
 bool checkHintPanelParams(Checker& c, Addr32 rec) {
+    constexpr uint32_t kPrinted = 256;
     const int32_t lines = rdI16(bytesAt(rec + 10, 2));
     for (int32_t i = 0; i < lines; ++i) {
-        Addr32 text = rd32(bytesAt(rec + 12 + 8 * uint32_t(i) + 4, 4));
+        const Addr32 text = rd32(bytesAt(rec + 12 + 8 * uint32_t(i) + 4, 4));
         if (text == 0) continue;
-        while (c.inside(text, 1) && *bytesAt(text, 1) != 0)
-            ++text;
-        if (!c.inside(text, 1)) return c.fault("HintPanelParams", rec, "line text", "not ended inside the image");
+        uint32_t n = 0;
+        while (n < kPrinted && c.inside(text + n, 1) && *bytesAt(text + n, 1) != 0)
+            ++n;
+        if (n < kPrinted && !c.inside(text + n, 1))
+            return c.fault("HintPanelParams", rec, "line text", "not ended inside the image");
     }
     return true;
 }

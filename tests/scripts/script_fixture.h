@@ -19,10 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "game/audio/voice.h"
+#include "game/camera/camera.h"
 #include "game/core/gamestate.h"
 #include "game/core/levelcheck.h"
 #include "game/core/levelfile.h"
 #include "game/core/mempack.h"
+#include "game/core/pad.h"
 #include "game/events/commands.h"
 #include "game/events/signal.h"
 #include "game/objects/collisionpass.h"
@@ -30,12 +33,17 @@
 #include "game/objects/object.h"
 #include "game/objects/script.h"
 #include "game/player/player.h"
+#include "game/player/playerhooks.h"
+#include "game/player/playerservices.h"
 #include "game/render/fx.h"
+#include "game/render/renderservices.h"
 #include "game/render/sinetable.h"
 #include "game/scripts/common/services.h"
 #include "game/scripts/registry.h"
 #include "platform/sys/crt.h"
+#include "support/fakesys.h"
 #include "tools/lib/arenaimage.h"
+#include "tools/lib/herowriter.h"
 #include "tools/lib/imagewriter.h"
 #include "tools/lib/scriptlevel.h"
 #include "tools/lib/signalwriter.h"
@@ -127,6 +135,9 @@ class ScriptTest : public ::testing::Test {
         spawnTableClear();
         signalSetImage(0, 0);
         gFxSystem = nullptr;
+        gRenderServices = RenderServices{};
+        gObjectServices = ObjectServices{};
+        voiceState = 0;
         std::memset(static_cast<void*>(playerObject()), 0, sizeof(Object));
     }
 
@@ -197,9 +208,30 @@ class ScriptTest : public ::testing::Test {
 
     void heroAt(int16_t x, int16_t y, int16_t z) { hero->pos = SVector{x, y, z}; }
 
+    // The real hero from its model file, set up for the loaded level (at its start position): each
+    // frame then runs the player's update with the pads set by pads() before the object pass.
+    void startHero(const HeroSpec& spec = referenceHeroSpec()) {
+        gs->lives = 3;
+        gs->stateFlags = STATE_NORMAL_PLAY;
+        cameraInit(&gCamera);
+        gs->camera = &gCamera;
+        voiceState = 0;
+        const std::string path = (heroDir_.path() / "vuz.dfx").string();
+        ASSERT_TRUE(writeFileBytes(path, heroModelFile(spec)));
+        const Addr32 heroImage = loadRelocatable(path.c_str());
+        playerBindHeroImage(path.c_str(), heroImage, gMemPack.marks[gMemPack.level].next - heroImage);
+        hero = playerObject();
+        gs->player = hero;
+        callPlayerLevelSetup(gs);
+        playerNeighboursReset();
+        realHero_ = true;
+    }
+    void pads(uint32_t pressed, uint32_t held = 0) { gs->pads[0] = PadState{held, pressed, 0, 0, 0}; }
+
     // One game frame of the objects: the process pass, then the sweep of the killed.
     void frames(int n = 1) {
         for (int i = 0; i < n; ++i) {
+            if (realHero_) callPlayerUpdate(gs);
             objectProcessAll(list);
             objectSweepDead(list, kSweepMaskProcess);
             ++gs->frameCount;
@@ -239,6 +271,8 @@ class ScriptTest : public ::testing::Test {
 
   private:
     ScriptLevelWriter level_;
+    TempDir heroDir_{"vuz_script_hero"};
+    bool realHero_ = false;
 
     static void installCaptures() {
         ScriptServices& s = gScriptServices;

@@ -105,6 +105,20 @@ TEST_F(ProximityTrigger, MeasuresOffsetsTruncatedToSixteenBits) {
     EXPECT_EQ(logicVariables[0], 1);
 }
 
+TEST_F(ProximityTrigger, RunsForTheRealHeroStandingAtTheLevelStart) {
+    build();
+    level().start(0, 160, 0);
+    loadOrFail();
+    spawn(trigger);
+    startHero();
+    pads(0);
+    frames(2);
+    ASSERT_FALSE(captured().signals.empty());
+    EXPECT_EQ(captured().signals[0].owner, hero);
+    EXPECT_EQ(captured().signals[0].stream, streamOf(signals[0])); // 160 lies in both of the first bands
+    EXPECT_EQ(captured().signals[1].stream, streamOf(signals[1]));
+}
+
 // On/off switch ---------------------------------------------------------------------------------------
 
 constexpr int16_t kSwitchFrames = 4;
