@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "game/core/levelfile.h"
+#include "game/scripts/common/common.h"
 #include "game/scripts/common/helpers.h"
 #include "scripts/script_fixture.h"
+#include "support/demoboot.h"
 #include "tools/lib/demodata.h"
 
 namespace {
@@ -60,6 +62,29 @@ TEST_F(DemoScripts, TheHintSignShowsItsLinesWhenStruck) {
     EXPECT_EQ(captured().texts[0].text, "Whip the green switch");
     EXPECT_EQ(captured().texts[1].text, "to raise the door.");
     EXPECT_EQ(captured().quads.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The game as it boots on the demo data binds the switch and the hint sign to their scripts.
+class DemoScriptsBoot : public DemoBoot {};
+
+int16_t gSwitchRow = -2, gHintRow = -2;
+
+TEST_F(DemoScriptsBoot, TheGameBindsTheDemoSwitchAndHintSign) {
+    gSwitchRow = gHintRow = -2;
+    boot(2, [](GameState*) {
+        const ObjectDef* lever = objectDefFind("switch__");
+        const ObjectDef* sign = objectDefFind("hint____");
+        gSwitchRow = lever != nullptr ? lever->scriptRow() : -3;
+        gHintRow = sign != nullptr ? sign->scriptRow() : -3;
+    });
+    ASSERT_GE(gSwitchRow, 0);
+    ASSERT_GE(gHintRow, 0);
+    EXPECT_EQ(gameScriptTable()[gSwitchRow].collide, onoffCollide);
+    EXPECT_EQ(gameScriptTable()[gHintRow].collide, qmarkCollide);
 }
 
 } // namespace

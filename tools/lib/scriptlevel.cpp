@@ -130,12 +130,9 @@ uint32_t ScriptLevelWriter::params(uint32_t placement, const ParamBlock& b) {
 }
 
 uint32_t ScriptLevelWriter::group(const std::vector<uint32_t>& members) {
-    const uint32_t g = w.place(uint32_t(4 + 4 * members.size()));
-    w.put32(g, uint32_t(members.size()));
-    for (size_t i = 0; i < members.size(); ++i) {
-        w.pointer(g + 4 + uint32_t(4 * i), members[i]);
-        w.pointer(members[i] + 4, g);
-    }
+    const uint32_t g = placeGroup(w, members);
+    for (uint32_t member : members)
+        w.pointer(member + 4, g);
     return g;
 }
 

@@ -72,7 +72,7 @@ bool scriptSoundFinished(uint32_t handle) {
            !gScriptServices.soundBusy(handle);
 }
 
-uint32_t vectorLength16(const int16_t v[3]) {
+uint32_t proxsigDistance(const int16_t v[3]) {
     uint32_t sum = 0;
     for (int k = 0; k < 3; ++k)
         sum += uint32_t(int32_t(v[k]) * int32_t(v[k]));

@@ -66,7 +66,7 @@ template <class F> void forEachLiveGroupMember(const Object* obj, F f) {
 
 // Floor of the length of an i16 vector: the sum of the squares as an unsigned 32-bit value, then its
 // integer square root.
-uint32_t vectorLength16(const int16_t v[3]);
+uint32_t proxsigDistance(const int16_t v[3]);
 // From b to a, each component truncated to 16 bits.
 void offset16(const SVector& a, const SVector& b, int16_t out[3]);
 // The quick distance estimate (30 max + 12 mid + 9 min) / 32 of the absolute components.

@@ -116,7 +116,7 @@ void qmarkProcess(Object* obj, GameState* gs) {
     if (s.phase == kPhaseOpen) {
         int16_t off[3] = {0, 0, 0};
         if (gs != nullptr && gs->player != nullptr) offset16(obj->pos, gs->player->pos, off);
-        if (int64_t(vectorLength16(off)) <= kHintPanelReach && s.stay != 0) {
+        if (int64_t(proxsigDistance(off)) <= kHintPanelReach && s.stay != 0) {
             --s.stay;
         } else {
             s.phase = kPhaseClosing;

@@ -72,7 +72,7 @@ void proxsigProcess(Object* obj, GameState* gs) {
     if (obj->params == 0 || deathSignalWord(obj) == 0 || gs == nullptr || gs->player == nullptr) return;
     int16_t off[3];
     offset16(obj->pos, gs->player->pos, off);
-    const int64_t d = vectorLength16(off);
+    const int64_t d = proxsigDistance(off);
     const uint32_t count = rd32(block(obj->params, prox::kCount, 4));
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* band = block(obj->params, prox::kBands + prox::kBandBytes * i, prox::kBandBytes);

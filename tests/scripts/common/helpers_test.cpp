@@ -35,12 +35,12 @@ INSTANTIATE_TEST_SUITE_P(Vectors, DistanceEstimate,
                                            EstimateCase{"LargeStaysExact", 100000, 100000, 100000, 159375}),
                          CaseName());
 
-TEST(VectorLength16, IsTheFlooredRootOfTheUnsignedSumOfSquares) {
+TEST(ProxsigDistance, IsTheFlooredRootOfTheUnsignedSumOfSquares) {
     const int16_t a[3] = {3, 4, 0}, b[3] = {-32768, -32768, -32768}, c[3] = {1, 1, 1};
-    EXPECT_EQ(vectorLength16(a), 5u);
+    EXPECT_EQ(proxsigDistance(a), 5u);
     // 3 x 2^30 does not fit a signed word; its root is 56755.8.
-    EXPECT_EQ(vectorLength16(b), uint32_t(std::floor(std::sqrt(3.0 * 1073741824.0))));
-    EXPECT_EQ(vectorLength16(c), 1u);
+    EXPECT_EQ(proxsigDistance(b), uint32_t(std::floor(std::sqrt(3.0 * 1073741824.0))));
+    EXPECT_EQ(proxsigDistance(c), 1u);
 }
 
 TEST(Offset16, TruncatesEachComponentToSixteenBits) {
