@@ -23,23 +23,6 @@ int32_t speedLimit(int32_t speed) {
     return speed < 0 ? 4096 / -speed : speed;
 }
 
-// floor(sqrt(v)) of a 64-bit value.
-uint64_t isqrt64(uint64_t v) {
-    uint64_t r = 0, bit = uint64_t(1) << 62;
-    while (bit > v)
-        bit >>= 2;
-    while (bit != 0) {
-        if (v >= r + bit) {
-            v -= r + bit;
-            r = (r >> 1) + bit;
-        } else {
-            r >>= 1;
-        }
-        bit >>= 2;
-    }
-    return r;
-}
-
 // The length of v to the nearest unit: r = floor(2^bits x sqrt(x² + y² + z²)), then (r + half) >> bits.
 // The sum is taken in 64 bits, so no i16 vector overflows it.
 int32_t roundedLength(const SVector& v, int bits) {

@@ -35,6 +35,7 @@
 #include "game/render/renderlists.h"
 #include "game/render/segxform.h"
 #include "game/render/worldtree.h"
+#include "game/scripts/routines/follow.h"
 #include "game/render/text.h"
 #include "game/render/transition.h"
 #include "game/shell/shell.h"
@@ -300,6 +301,7 @@ void loadLevel(const char* levelImagePath, const char* texturePackPath, GameStat
     gs->warpSparkleDef = SpawnTable[kWarpSparkleRow].def;
 
     voiceReset();
+    playerFollowReset();
     voiceLevelStart(gs);
     voiceClearPause();
 

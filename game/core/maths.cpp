@@ -27,17 +27,6 @@ int16_t cosOfReduced(int32_t r) {
     return T[r - 3072];
 }
 
-// Floored integer square root: a floating estimate corrected to the exact floor, the result a
-// digit-by-digit root gives. Roots stay below 2^32, so the squares cannot wrap.
-uint64_t isqrt64(uint64_t v) {
-    constexpr uint64_t kMaxRoot = 0xFFFFFFFFu;
-    uint64_t r = uint64_t(std::sqrt(double(v)));
-    if (r > kMaxRoot) r = kMaxRoot;
-    while (r * r > v) --r;
-    while (r < kMaxRoot && (r + 1) * (r + 1) <= v) ++r;
-    return r;
-}
-
 } // namespace
 
 int16_t rsin(int32_t angle) {
@@ -83,6 +72,17 @@ int16_t rasin(int16_t x) {
         }
     }
     return int16_t(x >= 0 ? a : 2048 - a);
+}
+
+uint64_t isqrt64(uint64_t v) {
+    // A floating estimate corrected to the exact floor, the result a digit-by-digit root gives. Roots
+    // stay below 2^32, so the squares cannot wrap.
+    constexpr uint64_t kMaxRoot = 0xFFFFFFFFu;
+    uint64_t r = uint64_t(std::sqrt(double(v)));
+    if (r > kMaxRoot) r = kMaxRoot;
+    while (r * r > v) --r;
+    while (r < kMaxRoot && (r + 1) * (r + 1) <= v) ++r;
+    return r;
 }
 
 uint32_t sqrtFixed(uint32_t x) { return uint32_t(isqrt64(uint64_t(x) << 12)); }

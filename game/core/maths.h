@@ -11,6 +11,8 @@ int16_t ratan2(int32_t y, int32_t x);
 int32_t ratan2Int(int32_t y, int32_t x);
 // The angle 0..2048 whose cosine is x (1.12), by bisection over the table.
 int16_t rasin(int16_t x);
+// Floored integer square root of a 64-bit value.
+uint64_t isqrt64(uint64_t v);
 // floor(sqrt(x x 4096)): the 1.12 root of a 1.12 value.
 uint32_t sqrtFixed(uint32_t x);
 // floor(sqrt(x x 2^bits)) for an even fraction count `bits` (0..32).

@@ -43,8 +43,18 @@ uint32_t pack(int32_t a, int32_t b) {
     return uint32_t(uint16_t(a)) | uint32_t(uint16_t(b)) << 16;
 }
 
+// The one object whose pending move is applied: the player. Any other owner keeps its script words.
+Object* movableOwner(Object* owner) {
+    if (owner == nullptr || gGameState == nullptr || owner != gGameState->player) return nullptr;
+    return owner;
+}
+
+CameraState* camera() {
+    return gGameState != nullptr ? gGameState->camera : nullptr;
+}
+
 // teleport and relocate: the owner turned about pivot A by the angle, then moved by offset B; the
-// pending move (x, y packed, then z, heading packed) goes to the player's mover.
+// camera turns with it and snaps to its new place.
 void turnAbout(Object* owner, const uint32_t* cmd, bool halve) {
     if (owner == nullptr) return;
     const int32_t angle = hi(cmd[2]);
@@ -59,10 +69,21 @@ void turnAbout(Object* owner, const uint32_t* cmd, bool halve) {
         r[1] /= 2;
     }
     const int32_t b[3] = {lo(cmd[3]), hi(cmd[3]), lo(cmd[4])};
-    int32_t move[3];
+    int16_t move[3];
     for (int i = 0; i < 3; ++i)
         move[i] = int16_t(uint16_t(b[i] - d[i] + r[i]));
     record(rowOf(cmd), pack(move[0], move[1]), pack(move[2], angle));
+    Object* mover = movableOwner(owner);
+    if (mover == nullptr) return;
+    playerSetPendingMove(mover, move[0], move[1], move[2], int16_t(angle));
+    if (CameraState* c = camera()) {
+        c->playerPrevious.z = int16_t(c->playerPrevious.z + move[2]);
+        c->playerCurrent.z = int16_t(c->playerCurrent.z + move[2]);
+        // The heading settle is held (1: neither idle nor running) until the follow mode's snap.
+        c->settleHeadingState = 1;
+        c->snapCount2 = 3;
+        c->storedHeading = uint16_t(c->rotation[2] + angle);
+    }
 }
 
 void fogLoad(uint8_t* level) {
@@ -109,20 +130,82 @@ void eventRequestsClear() {
 
 void eventCameraLookRelease() {
     record(kRequestLookRelease);
+    if (CameraState* cam = camera()) cameraLookRelease(cam);
 }
 
 int32_t evRecorded(Object*, uint32_t* c) {
     return recordOnly(c);
 }
+
+// Camera rows: each passes its argument words to one camera operation.
+int32_t evCameraAdjust(Object*, uint32_t* c) {
+    if (CameraState* cam = camera()) cameraAdjust(cam, c[1]);
+    return 1;
+}
+int32_t evCameraMode(Object*, uint32_t* c) {
+    if (CameraState* cam = camera()) cameraSetMode(cam, int32_t(c[1]));
+    return 1;
+}
+int32_t evCameraTarget(Object*, uint32_t* c) {
+    if (CameraState* cam = camera()) cameraSetTarget(cam, c[1]);
+    return 1;
+}
+int32_t evCameraTimer(Object*, uint32_t* c) {
+    if (CameraState* cam = camera()) cameraSetTimer(cam, c[1]);
+    return 1;
+}
+int32_t evCameraSmooth(Object*, uint32_t* c) {
+    if (CameraState* cam = camera()) cameraSetSmooth(cam, c[1]);
+    return 1;
+}
+int32_t evCameraValue(Object*, uint32_t* c) {
+    if (CameraState* cam = camera()) cameraSetValue(cam, int32_t(c[1]), int32_t(c[2]));
+    return 1;
+}
+int32_t evCameraLock(Object*, uint32_t* c) {
+    if (CameraState* cam = camera()) cameraLock(cam, c[1]);
+    return 1;
+}
+int32_t evCameraUnlock(Object*, uint32_t* c) {
+    if (CameraState* cam = camera()) cameraUnlock(cam, c[1]);
+    return 1;
+}
+int32_t evCameraSave(Object*, uint32_t* c) {
+    if (CameraState* cam = camera()) cameraSave(cam, c[1]);
+    return 1;
+}
 int32_t evCameraRestore(Object*, uint32_t* c) {
+    CameraState* cam = camera();
     if (gGameState != nullptr && gGameState->player != nullptr &&
         playerMovementMode(gGameState->player) == PLAYER_MODE_WARP)
         eventCameraLookRelease();
-    return recordOnly(c);
+    if (cam != nullptr) cameraRestore(cam, c[1]);
+    return 1;
+}
+int32_t evCameraShake(Object*, uint32_t* c) {
+    if (CameraState* cam = camera()) cameraShake(cam, int32_t(c[1]), int32_t(c[2]));
+    return 1;
+}
+// Slot 0 takes the position spline, slot 1 the look-at spline: the eleventh word of record arg2, or
+// none for 0. Other slots and records outside the image do nothing.
+int32_t evCameraSpline(Object*, uint32_t* c) {
+    CameraState* cam = camera();
+    if (cam == nullptr || c[1] > 1) return 1;
+    Addr32 spline = 0;
+    if (c[2] != 0) {
+        const uint8_t* rec = eventRecord(c[2], 44);
+        if (rec == nullptr) return 1;
+        spline = rd32(rec + 40);
+    }
+    (c[1] == 0 ? cam->positionSpline : cam->lookAtSpline) = spline;
+    return 1;
 }
 int32_t evFarPlane(Object*, uint32_t* c) {
-    if (gGameState != nullptr && gGameState->camera != nullptr)
-        gGameState->camera->farDistance = int32_t(c[1]);
+    if (CameraState* cam = camera()) cam->farDistance = int32_t(c[1]);
+    return 1;
+}
+int32_t evOffset(Object* owner, uint32_t* c) {
+    if (Object* mover = movableOwner(owner)) playerSetPendingMove(mover, lo(c[1]), hi(c[1]), lo(c[2]), hi(c[2]));
     return recordOnly(c);
 }
 int32_t evTeleport(Object* owner, uint32_t* c) {
@@ -135,8 +218,15 @@ int32_t evRelocate(Object* owner, uint32_t* c) {
 }
 int32_t evGotoPos(Object* owner, uint32_t* c) {
     if (owner == nullptr) return 1;
-    record(rowOf(c), pack(lo(c[1]) - owner->pos.x, hi(c[1]) - owner->pos.y),
-           pack(lo(c[2]) - owner->pos.z, 0));
+    const int16_t dx = int16_t(lo(c[1]) - owner->pos.x), dy = int16_t(hi(c[1]) - owner->pos.y),
+                  dz = int16_t(lo(c[2]) - owner->pos.z);
+    record(rowOf(c), pack(dx, dy), pack(dz, 0));
+    Object* mover = movableOwner(owner);
+    if (mover == nullptr) return 1;
+    int16_t pending[4];
+    playerPendingMove(mover, pending);
+    playerSetPendingMove(mover, dx, dy, dz, pending[3]);
+    if (CameraState* cam = camera()) cam->snapCount = 3;
     return 1;
 }
 int32_t evSoundStartSequence(Object*, uint32_t* c) {

@@ -25,12 +25,23 @@ void eventCameraLookRelease();
 // Request row of eventCameraLookRelease in the request log.
 inline constexpr uint32_t kRequestLookRelease = 0x1000;
 
-// Rows whose whole effect, until their service is built, is the recorded request: the camera's modes,
-// values, locks, shake and splines, the owner's offset, the sound slots and music, the voice queue,
-// launch and costume.
+// Rows whose whole effect, until their service is built, is the recorded request: the sound slots and
+// music, the voice queue, launch and costume.
 int32_t evRecorded(Object* owner, uint32_t* cmd);
+int32_t evCameraAdjust(Object* owner, uint32_t* cmd);
+int32_t evCameraMode(Object* owner, uint32_t* cmd);
+int32_t evCameraTarget(Object* owner, uint32_t* cmd);
+int32_t evCameraTimer(Object* owner, uint32_t* cmd);
+int32_t evCameraSmooth(Object* owner, uint32_t* cmd);
+int32_t evCameraValue(Object* owner, uint32_t* cmd);
+int32_t evCameraLock(Object* owner, uint32_t* cmd);
+int32_t evCameraUnlock(Object* owner, uint32_t* cmd);
+int32_t evCameraSave(Object* owner, uint32_t* cmd);
 int32_t evCameraRestore(Object* owner, uint32_t* cmd);
+int32_t evCameraShake(Object* owner, uint32_t* cmd);
+int32_t evCameraSpline(Object* owner, uint32_t* cmd);
 int32_t evFarPlane(Object* owner, uint32_t* cmd);
+int32_t evOffset(Object* owner, uint32_t* cmd);
 int32_t evTeleport(Object* owner, uint32_t* cmd);
 int32_t evRelocate(Object* owner, uint32_t* cmd);
 int32_t evGotoPos(Object* owner, uint32_t* cmd);

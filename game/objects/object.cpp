@@ -118,6 +118,9 @@ void objectListPush(ObjectList* list, Object* obj) {
 }
 
 void objectInit(Object* obj, ObjectDef* def) {
+    static uint32_t lastSerial;
+    lastSerial = lastSerial == UINT32_MAX ? 1 : lastSerial + 1;
+    obj->serial = lastSerial;
     auto* from = reinterpret_cast<uint8_t*>(&obj->flags);
     std::memset(from, 0, size_t(reinterpret_cast<uint8_t*>(obj + 1) - from));
     obj->def = def;
@@ -233,6 +236,7 @@ void objectFree(ObjectList* list, Object* obj, uint32_t mask) {
         obj->next = obj->prev = nullptr;
         return;
     }
+    obj->serial = 0;
     pool->freeCount += 1;
     obj->next = pool->freeHead;
     obj->prev = nullptr;

@@ -219,6 +219,9 @@ struct Object {
     ListNode bucketLink;
     Object* next; // active list (free list while in the pool)
     Object* prev;
+    // Non-zero while the record holds an object: a fresh number at each objectInit, 0 once freed. A
+    // stored reference (ObjectRef) compares it to tell its object from a later one in the same record.
+    uint32_t serial;
     // objectInit zeroes everything from here to the end.
     uint32_t flags;
     uint32_t flags2;

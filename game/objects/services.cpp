@@ -21,20 +21,6 @@
 
 namespace {
 
-// floor(sqrt(x)) over 64 bits.
-uint64_t isqrt64(uint64_t x) {
-    uint64_t r = 0;
-    for (uint64_t bit = uint64_t(1) << 62; bit != 0; bit >>= 2) {
-        if (x >= r + bit) {
-            x -= r + bit;
-            r = (r >> 1) + bit;
-        } else {
-            r >>= 1;
-        }
-    }
-    return r;
-}
-
 int64_t distSqXY(const SVector& a, const SVector& b) {
     const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y;
     return dx * dx + dy * dy;
@@ -91,7 +77,10 @@ uint32_t sqrtFixedFrac(uint32_t x, int32_t f) {
 int32_t objectDistance(const Object* a, const Object* b) {
     const int64_t dx = int64_t(a->pos.x) - b->pos.x, dy = int64_t(a->pos.y) - b->pos.y,
                   dz = int64_t(a->pos.z) - b->pos.z;
-    const uint64_t d2 = uint64_t(dx * dx + dy * dy + dz * dz);
+    return distanceFromSquare(uint64_t(dx * dx + dy * dy + dz * dz));
+}
+
+int32_t distanceFromSquare(uint64_t d2) {
     if (d2 < 524289) return int32_t(isqrt64(d2 * 4096) >> 6);
     return int32_t((isqrt64(d2 * 256) + 8) >> 4);
 }

@@ -19,6 +19,9 @@ int32_t angleDiff(int32_t a, int32_t b);
 uint32_t isqrt(uint32_t x);
 uint32_t sqrtFixedFrac(uint32_t x, int32_t f);
 int32_t objectDistance(const Object* a, const Object* b);
+// A length from its square by the scripts' rule: the floored root up to 524288, above that the root
+// rounded to the nearest unit.
+int32_t distanceFromSquare(uint64_t d2);
 // a and b: x in the low half, y in the high half of the packed word.
 int32_t withinRange(uint32_t xyA, int16_t zA, uint32_t xyB, int16_t zB, int32_t r);
 

@@ -48,20 +48,20 @@ template <class F> void forPair(FxParticle* p, F f) {
     if (FxParticle* partner = fxNext(p)) f(partner);
 }
 
-void makeAnimated(FxParticle* p, const Model* model) {
-    if (p == nullptr || model->uvAnimTable() == 0 || !(p->flags & FXP_TEXTURED)) return;
-    p->flags |= FXP_ANIMATED;
-    std::memcpy(p->uvFrame, ptr32<const uint8_t>(p->material, 16), 16);
-    p->uvTable = model->uvAnimTable();
-    p->uvCounter = 0;
-}
-
 SVector segmentPoint(const Object* obj, uint32_t segment) {
     const MatrixRecord& m = obj->segmentXforms[segment];
     return {int16_t(m.t[0]), int16_t(m.t[1]), int16_t(m.t[2])};
 }
 
 } // namespace
+
+void fxAnimateFromModel(FxParticle* p, const Model* model) {
+    if (p == nullptr || model->uvAnimTable() == 0 || !(p->flags & FXP_TEXTURED)) return;
+    p->flags |= FXP_ANIMATED;
+    std::memcpy(p->uvFrame, ptr32<const uint8_t>(p->material, 16), 16);
+    p->uvTable = model->uvAnimTable();
+    p->uvCounter = 0;
+}
 
 const Model* defModel(const ObjectDef* def, uint32_t index) {
     if (def == nullptr || def->modelTable() == 0) return nullptr;
@@ -255,7 +255,7 @@ FxParticle* fxSpawnDebris(const SVector* position) {
     if (debris == nullptr || debris->polygonCount() == 0 || gFxSystem == nullptr) return nullptr;
     FxParticle* p = fxSpawnShard(debris, modelPolygon(debris, 0), position, nullptr, nullptr, gFxSystem,
                                  fxInitFromTriangle, fxUpdateShrinking, kNoCountLife);
-    makeAnimated(p, debris);
+    fxAnimateFromModel(p, debris);
     return p;
 }
 
@@ -400,7 +400,7 @@ void fxUpdateDrop(FxParticle* p, FxSystem* fx) {
     if (splash != nullptr && splash->polygonCount() != 0) {
         FxParticle* s = fxSpawnShard(splash, modelPolygon(splash, 0), &p->position, nullptr, nullptr, fx,
                                      fxInitFromTriangle, fxUpdateBallistic, kNoCountLife);
-        makeAnimated(s, splash);
+        fxAnimateFromModel(s, splash);
     }
     fxFreeParticle(p, fx);
 }

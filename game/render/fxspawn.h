@@ -9,6 +9,8 @@
 
 struct KeySet;
 
+// A textured particle of a model with a UV animation plays that animation from its first frame.
+void fxAnimateFromModel(FxParticle* particle, const Model* model);
 // Model `index` of a type's model table, or null.
 const Model* defModel(const ObjectDef* def, uint32_t index);
 

@@ -1,5 +1,6 @@
 #include "game/render/text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -261,6 +262,15 @@ void textPrintBigLines(const char* string, int32_t y) {
             textPrintBig("#2%s", line);
         else if (colour == 0)
             textPrintBig(line, nullptr);
+        y += kBigLineHeight;
+    });
+}
+
+void textPrintBigFormatted(const char* text, int32_t y) {
+    forEachLine(text, [&](char* line) {
+        const int32_t n = int32_t(std::strlen(line));
+        setBigTextPos(std::max<int32_t>((512 - (n - 1) * kBigCell) / 2, kBigFormattedMinX), y);
+        textPrintBig("#2%s", line);
         y += kBigLineHeight;
     });
 }

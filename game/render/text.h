@@ -84,6 +84,10 @@ void textPrintCentred(const char* string, int32_t y);
 // Big text, one centred line per newline from y (240-line units); "#1"/"#2" at a line's start picks
 // the letters' animation for it and the lines after it.
 void textPrintBigLines(const char* string, int32_t y);
+// Big text in colour 2, one line per newline from y, each centred but at least at x 40; the text is cut
+// to 39 characters.
+inline constexpr int32_t kBigFormattedMinX = 40;
+void textPrintBigFormatted(const char* text, int32_t y);
 // One line per newline, each centred on centreX, at least at x 10.
 void textPrintLinesCentred(int font, const char* string, int32_t centreX, int32_t y);
 

@@ -60,6 +60,12 @@ Step requestCheck() {
 
 uint32_t sfxStopped;
 
+std::vector<int> pendingMove(const Object* player) {
+    int16_t m[4];
+    playerPendingMove(player, m);
+    return {m[0], m[1], m[2], m[3]};
+}
+
 const std::vector<RowCase>& rowCases() {
     static const std::vector<RowCase> cases = {
         {EV_HIDE_OBJECT, [](RowCtx& c) { c.args = {A::at(c.p(0))}; }, none,
@@ -117,24 +123,55 @@ const std::vector<RowCase>& rowCases() {
         {EV_GSIGNAL, [](RowCtx& c) { c.args = {A::word(1)}; }, none, none},
         {EV_LIGHT_GROUP, [](RowCtx& c) { c.args = {A::word(0x1234)}; }, none,
          [](RowCtx& c) { EXPECT_EQ(c.player->light, 0x34); }},
-        {EV_CAMERA_ADJUST, [](RowCtx& c) { c.args = {A::word(3)}; }, none, requestCheck()},
-        {EV_CAMERA_MODE, [](RowCtx& c) { c.args = {A::word(7)}; }, none, requestCheck()},
-        {EV_CAMERA, [](RowCtx& c) { c.args = {A::word(11)}; }, none, requestCheck()},
-        {EV_CAMERA_TIMER, [](RowCtx& c) { c.args = {A::word(12)}; }, none, requestCheck()},
-        {EV_CAMERA_SMOOTH, [](RowCtx& c) { c.args = {A::word(13)}; }, none, requestCheck()},
+        {EV_CAMERA_ADJUST,
+         [](RowCtx& c) {
+             c.record = c.lv.w.place(24); // a camera marker at the origin
+             c.args = {A::word(0)};
+         },
+         [](RowCtx& c) {
+             gCamera.target = c.lv.addr(c.record);
+             gCamera.mode = CAMERA_MODE_SEMI_AUTO;
+         },
+         [](RowCtx&) { EXPECT_EQ(gCamera.reaim, 1); }}, // the semi-automatic view swings back
+        {EV_CAMERA_MODE, [](RowCtx& c) { c.args = {A::word(CAMERA_MODE_SEMI_AUTO)}; }, none,
+         [](RowCtx&) { EXPECT_EQ(gCamera.mode, CAMERA_MODE_SEMI_AUTO); }},
+        {EV_CAMERA,
+         [](RowCtx& c) {
+             c.record = c.lv.w.place(24);
+             c.args = {A::at(c.record)};
+         },
+         none, [](RowCtx& c) { EXPECT_EQ(gCamera.target, c.lv.addr(c.record)); }},
+        {EV_CAMERA_TIMER, [](RowCtx& c) { c.args = {A::word(12)}; }, none,
+         [](RowCtx&) { EXPECT_EQ(gCamera.timer, 12u); }},
+        {EV_CAMERA_SMOOTH, [](RowCtx& c) { c.args = {A::word(13)}; }, none,
+         [](RowCtx&) { EXPECT_EQ(gCamera.smooth, 13u); }},
         {EV_CAMERA_VALUE,
          [](RowCtx& c) {
-             c.args = {A::word(30), A::word(1)};
+             c.args = {A::word(CAMERA_VALUE_SKIPPABLE), A::word(1)};
          },
-         none, requestCheck()},
-        {EV_CAMERA_LOCK, [](RowCtx& c) { c.args = {A::word(0x10)}; }, none, requestCheck()},
-        {EV_CAMERA_UNLOCK, [](RowCtx& c) { c.args = {A::word(0x10)}; }, none, requestCheck()},
-        {EV_CAMERA_SAVE, [](RowCtx& c) { c.args = {A::word(1)}; }, none, requestCheck()},
-        {EV_CAMERA_RESTORE, [](RowCtx& c) { c.args = {A::word(1)}; },
-         [](RowCtx& c) { playerMovementMode(c.player) = PLAYER_MODE_WARP; },
+         none, [](RowCtx&) { EXPECT_EQ(gCamera.values[CAMERA_VALUE_SKIPPABLE], 1); }},
+        {EV_CAMERA_LOCK, [](RowCtx& c) { c.args = {A::word(0x10)}; }, [](RowCtx&) { gCamera.lock = 1; },
+         [](RowCtx&) { EXPECT_EQ(gCamera.lock, 0x11u); }},
+        {EV_CAMERA_UNLOCK, [](RowCtx& c) { c.args = {A::word(0x10)}; }, [](RowCtx&) { gCamera.lock = 0x11; },
+         [](RowCtx&) { EXPECT_EQ(gCamera.lock, 1u); }},
+        {EV_CAMERA_SAVE, [](RowCtx& c) { c.args = {A::word(CAMERA_SAVE_DISTANCE)}; },
+         [](RowCtx&) {
+             gCamera.distanceDepth = -1;
+             gCamera.distanceTarget = 777;
+         },
+         [](RowCtx&) {
+             EXPECT_EQ(gCamera.distanceDepth, 0);
+             EXPECT_EQ(gCamera.distanceStack[0], 777);
+         }},
+        {EV_CAMERA_RESTORE, [](RowCtx& c) { c.args = {A::word(CAMERA_SAVE_TILT)}; },
          [](RowCtx& c) {
-             requestCheck()(c);
-             EXPECT_EQ(eventRequestCount(), 2u); // the look released first
+             playerMovementMode(c.player) = PLAYER_MODE_WARP;
+             gCamera.savedTilt = 123;
+         },
+         [](RowCtx&) {
+             EXPECT_EQ(eventLastRequest().row, kRequestLookRelease); // the look released first
+             EXPECT_EQ(gCamera.settleTilt, 123);
+             EXPECT_EQ(gCamera.settleTiltState, uint32_t(CAMERA_SETTLE_RUNNING));
          }},
         {EV_TELEPORT,
          [](RowCtx& c) {
@@ -142,14 +179,16 @@ const std::vector<RowCase>& rowCases() {
          },
          [](RowCtx& c) {
              c.player->pos = {100, 0, 0};
+             gCamera.rotation[2] = 100;
+             gCamera.playerCurrent.z = 5;
          },
-         [](RowCtx&) {
+         [](RowCtx& c) {
              // Half a turn about the origin takes (100, 0) to (-100, 0); then B = (10, 20, 30).
-             const EventRequest r = eventLastRequest();
-             EXPECT_EQ(int16_t(r.args[0]), -190);
-             EXPECT_EQ(int16_t(r.args[0] >> 16), 20);
-             EXPECT_EQ(int16_t(r.args[1]), 30);
-             EXPECT_EQ(int16_t(r.args[1] >> 16), 2048);
+             EXPECT_EQ(pendingMove(c.player), (std::vector<int>{-190, 20, 30, 2048}));
+             // The camera turns with the hero and snaps.
+             EXPECT_EQ(gCamera.storedHeading, 2148);
+             EXPECT_EQ(gCamera.snapCount2, 3);
+             EXPECT_EQ(gCamera.playerCurrent.z, 35);
          }},
         {EV_FAR_PLANE, [](RowCtx& c) { c.args = {A::word(9000)}; }, none,
          [](RowCtx&) { EXPECT_EQ(gCamera.farDistance, 9000); }},
@@ -274,7 +313,11 @@ const std::vector<RowCase>& rowCases() {
          [](RowCtx& c) {
              c.args = {A::word(4), A::word(20)};
          },
-         none, requestCheck()},
+         none,
+         [](RowCtx&) {
+             EXPECT_EQ(gCamera.shakeFrames, 4);
+             EXPECT_EQ(gCamera.shakeAmplitude, 20);
+         }},
         {EV_LOGIC_AND, [](RowCtx& c) { c.args = {A::bytes(4, 5, 6)}; },
          [](RowCtx&) { logicVariables[4] = 9, logicVariables[5] = 3, logicVariables[6] = 0; },
          [](RowCtx&) { EXPECT_EQ(logicVariables[4], 0); }},
@@ -306,7 +349,7 @@ const std::vector<RowCase>& rowCases() {
          [](RowCtx& c) {
              c.args = {A::pair(5, -6), A::pair(7, 512)};
          },
-         none, requestCheck()},
+         none, [](RowCtx& c) { EXPECT_EQ(pendingMove(c.player), (std::vector<int>{5, -6, 7, 512})); }},
         {EV_LOGIC_ADD, [](RowCtx& c) { c.args = {A::bytes(4, 5, 6)}; },
          [](RowCtx&) { logicVariables[5] = INT32_MAX, logicVariables[6] = 1; },
          [](RowCtx&) { EXPECT_EQ(logicVariables[4], INT32_MIN); }},
@@ -420,9 +463,15 @@ const std::vector<RowCase>& rowCases() {
          }},
         {EV_CAMERA_SPLINE,
          [](RowCtx& c) {
-             c.args = {A::word(1), A::word(0)};
+             c.record = c.lv.w.place(44);
+             c.lv.w.put32(c.record + 40, 0x1234);
+             c.args = {A::word(1), A::at(c.record)};
          },
-         none, requestCheck()},
+         [](RowCtx&) { gCamera.positionSpline = 9; },
+         [](RowCtx&) {
+             EXPECT_EQ(gCamera.lookAtSpline, 0x1234u); // slot 1: the look-at spline
+             EXPECT_EQ(gCamera.positionSpline, 9u);
+         }},
         {EV_SCREEN_WIPE, [](RowCtx& c) { c.args = {A::pair(2, -30)}; }, none,
          [](RowCtx&) {
              EXPECT_EQ(gGameState->transitionCounter, -30);
@@ -463,11 +512,11 @@ const std::vector<RowCase>& rowCases() {
          },
          [](RowCtx& c) {
              c.player->pos = {10, 20, 30};
+             playerSetPendingMove(c.player, 0, 0, 0, 64);
          },
-         [](RowCtx&) {
-             const EventRequest r = eventLastRequest();
-             EXPECT_EQ(r.args[0], uint32_t(90) | uint32_t(180) << 16);
-             EXPECT_EQ(int16_t(r.args[1]), 270);
+         [](RowCtx& c) {
+             EXPECT_EQ(pendingMove(c.player), (std::vector<int>{90, 180, 270, 64}));
+             EXPECT_EQ(gCamera.snapCount, 3);
          }},
         {EV_FRAME, [](RowCtx& c) { c.args = {A::word(104)}; }, [](RowCtx&) { gGameState->frameCount = 100; },
          [](RowCtx&) { EXPECT_EQ(signalTimers[0].frames, 4); }, false},
@@ -506,12 +555,9 @@ const std::vector<RowCase>& rowCases() {
          [](RowCtx& c) {
              c.player->pos = {100, 0, 0};
          },
-         [](RowCtx&) {
+         [](RowCtx& c) {
              // r = (-100, 0, 0) halved in x and y: the move is B - d + r/2 = (10 - 100 - 50, 20, 30).
-             const EventRequest r = eventLastRequest();
-             EXPECT_EQ(int16_t(r.args[0]), -140);
-             EXPECT_EQ(int16_t(r.args[0] >> 16), 20);
-             EXPECT_EQ(int16_t(r.args[1]), 30);
+             EXPECT_EQ(pendingMove(c.player), (std::vector<int>{-140, 20, 30, 2048}));
          }},
         {EV_LOGIC_TRUE_ELSE,
          [](RowCtx& c) {
@@ -786,3 +832,40 @@ TEST_F(EventCommandTest, SignalWriterRefusesAWrongArgumentCount) {
 }
 
 } // namespace
+
+// teleport with angle 0 moves by B wherever the pivot lies; relocate with angle 0 adds half of d's x and
+// y back; an owner that is not the player keeps its script words.
+TEST_F(EventCommandTest, MovesOfTheOwnerAtAngleZeroAndForAnotherObject) {
+    const auto moveStream = [&](uint32_t row) {
+        return lv.stream(SignalStream()
+                             .cmd(row, {A::pair(40, -60), A::pair(8, 0), A::pair(1, 2), A::pair(3, 0)})
+                             .cmd(EV_END));
+    };
+    const uint32_t teleport = moveStream(EV_TELEPORT), relocate = moveStream(EV_RELOCATE);
+    lv.install();
+    player->pos = {100, 20, 10};
+    run(teleport);
+    EXPECT_EQ(pendingMove(player), (std::vector<int>{1, 2, 3, 0}));
+    // d = (60, 80, 2): B - d + (30, 40, 2).
+    run(relocate);
+    EXPECT_EQ(pendingMove(player), (std::vector<int>{1 - 30, 2 - 40, 3, 0}));
+
+    Object* other = liveObject(lv.placement(0));
+    const std::vector<uint32_t> before(other->script, other->script + kScriptWords);
+    signalRunStream(other, lv.addr(teleport), nullptr);
+    EXPECT_EQ(std::vector<uint32_t>(other->script, other->script + kScriptWords), before);
+}
+
+TEST_F(EventCommandTest, CameraSplineSlotsOutsideZeroAndOneDoNothingAndZeroClears) {
+    const uint32_t slot2 = lv.stream(SignalStream().cmd(EV_CAMERA_SPLINE, {A::word(2), A::word(0)}).cmd(EV_END));
+    const uint32_t clear0 = lv.stream(SignalStream().cmd(EV_CAMERA_SPLINE, {A::word(0), A::word(0)}).cmd(EV_END));
+    lv.install();
+    gCamera.positionSpline = 5;
+    gCamera.lookAtSpline = 6;
+    run(slot2);
+    EXPECT_EQ(gCamera.positionSpline, 5u);
+    EXPECT_EQ(gCamera.lookAtSpline, 6u);
+    run(clear0);
+    EXPECT_EQ(gCamera.positionSpline, 0u);
+    EXPECT_EQ(gCamera.lookAtSpline, 6u);
+}

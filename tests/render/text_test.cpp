@@ -539,3 +539,39 @@ TEST(FontLoading, AssertionReportIsOnScreenBeforeTheProgramEnds) {
 }
 
 } // namespace
+
+TEST_F(Text, FormattedBigLinesAreCentredButStartAtLeastAtForty) {
+    struct Case {
+        const char* text;
+        std::vector<int> lineX; // the first glyph's x of each printed line
+    };
+    // One line of n characters starts at (512 - (n - 1) 42) / 2, held at 40 from 12 characters on; the
+    // big positions are scaled 384/240 in y only.
+    const Case cases[] = {
+        {"AB", {235}},
+        {"ABCDEFGHIJK", {46}},
+        {"ABCDEFGHIJKL", {40}},
+        {"A\nABCDEFGHIJKLM", {256, 40}},
+    };
+    for (const Case& c : cases) {
+        textStateReset();
+        textPrintBigFormatted(c.text, 10);
+        std::vector<int> starts;
+        int lastY = -1;
+        for (const Glyph& g : queued()) {
+            EXPECT_EQ(g.colour, 2) << c.text;
+            if (g.y != lastY) starts.push_back(g.x);
+            lastY = g.y;
+        }
+        EXPECT_EQ(starts, c.lineX) << c.text;
+    }
+    // An empty text prints one empty line (nothing queued, the position set for it); a long text is cut
+    // to 39 characters, the working buffer's size.
+    textStateReset();
+    textPrintBigFormatted("", 10);
+    EXPECT_EQ(gGlyphQueue.count, 0);
+    EXPECT_EQ(gGlyphQueue.bigX, 277);
+    textStateReset();
+    textPrintBigFormatted("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!,.-+", 0);
+    EXPECT_EQ(gGlyphQueue.count, 39);
+}

@@ -23,6 +23,7 @@
 #include "game/render/text.h"
 #include "game/render/warp.h"
 #include "game/scripts/common/services.h"
+#include "game/scripts/routines/follow.h"
 #include "platform/sys/window.h"
 
 namespace {
@@ -58,6 +59,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         textStateReset();
         warpStateReset();
         signalFaultCount = 0;
+        playerFollowReset();
         std::copy(kHudStart.items, kHudStart.items + kHudItems, gHudItems);
     }
 };

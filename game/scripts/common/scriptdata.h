@@ -9,11 +9,11 @@
 
 // Words of the area that the engine itself reads or writes by position.
 struct ScriptWords {
-    uint32_t keySound;  // word 0: the key-sound handle while flags2 has OBJ2_KEY_SOUND
-    uint32_t spring[8]; // words 1..8: the rest of the spring block
-    int32_t state;      // word 9
-    int32_t subState;   // word 10
-    KeyCursor keys[3];  // words 11..13: per-object key cursors
+    uint32_t keySound;   // word 0: the key-sound handle while flags2 has OBJ2_KEY_SOUND
+    uint32_t spring[8];  // words 1..8: the rest of the spring block
+    int32_t state;       // word 9
+    int32_t subState;    // word 10
+    KeyCursor keys[3];   // words 11..13: per-object key cursors
 };
 static_assert(sizeof(ScriptWords) == 14 * 4);
 

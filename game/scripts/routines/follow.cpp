@@ -1,0 +1,91 @@
+#include "game/scripts/routines/follow.h"
+
+#include "game/core/gamestate.h"
+#include "game/events/signal.h"
+#include "game/objects/keytrack.h"
+#include "game/player/player.h"
+#include "game/scripts/common/scriptdata.h"
+
+PlayerFollow gPlayerFollow;
+
+namespace {
+
+constexpr uint32_t kSignalStreamOffset = 4; // a Signal is its run flag, then the stream
+
+FollowData& follow(Object* obj) {
+    return scriptData<FollowData>(obj);
+}
+
+// Parameter word i of the object's block, or 0 when the block is missing or does not reach it.
+uint32_t paramWord(const Object* obj, uint32_t i) {
+    if (obj->params == 0 || !signalInImage(obj->params, 4 * (i + 1))) return 0;
+    return rd32(ptr32<uint8_t>(obj->params + 4 * i, 4));
+}
+
+void runSignal(Object* owner, Addr32 signal) {
+    if (signal == 0 || !signalInImage(signal, kSignalStreamOffset + 4)) return;
+    signalRunStream(owner, signal + kSignalStreamOffset, nullptr);
+}
+
+int16_t pathLength(const Placement* p) {
+    const KeySet* keys = p != nullptr && p->keySet() != 0 ? ptr32<KeySet>(p->keySet()) : nullptr;
+    const KeyTrack* track = keys != nullptr ? keys->track(kKeySetPosition) : nullptr;
+    if (track == nullptr || track->count() <= 0) return 0;
+    return int16_t(keyTrackKeyStart(track, track->count() - 1));
+}
+
+} // namespace
+
+void playerFollowReset() {
+    gPlayerFollow = PlayerFollow{};
+}
+
+void objectRunParamEventList(Object* obj, GameState*) {
+    const uint32_t w0 = paramWord(obj, 0);
+    if (w0 == 0) return;
+    runSignal(obj, w0 < kParamCountLimit ? paramWord(obj, 1) : w0);
+}
+
+void followInit(Object* obj, GameState*) {
+    obj->flags |= OBJ_HIDDEN | OBJ_NOT_KEY_DRIVEN;
+    if (obj->placement == nullptr || !(obj->placement->flags() & PLACE_REMOVE_AT_ONCE)) obj->flags |= OBJ_KEEP_ALIVE;
+    follow(obj).active = 1;
+}
+
+void followProcess(Object* obj, GameState* gs) {
+    if (obj->placement != nullptr && (obj->placement->flags() & PLACE_REMOVE_AT_ONCE)) {
+        obj->flags &= ~OBJ_KEEP_ALIVE;
+        return;
+    }
+    obj->flags |= OBJ_KEEP_ALIVE;
+    FollowData& f = follow(obj);
+    if (f.lockOut > 0) f.lockOut -= 1;
+    if (f.state == FOLLOW_RUN_SIGNAL) objectRunParamEventList(obj, gs);
+    if (f.state == FOLLOW_ON_PATH && gs->player != nullptr) {
+        if (objectIsGrounded(gs->player)) {
+            if (paramWord(obj, 0) == kParamLandingForm) runSignal(obj, paramWord(obj, 3));
+            f.state = FOLLOW_IDLE;
+        } else {
+            gs->player->flags |= kPlayerHoldFlag;
+        }
+    }
+    if (f.state > 0) f.state += 1;
+}
+
+void followCollide(Object* obj, GameState* gs) {
+    FollowData& f = follow(obj);
+    if (f.lockOut > 0 || gs->player == nullptr) return;
+    f.lockOut = kFollowLockOut;
+    if (obj->placement == nullptr || obj->placement->keySet() == 0) return;
+    uint32_t& flags = playerFlagsWord(gs->player);
+    if (flags & kPlayerFlagPathBusy) return;
+    objectRefSet(&gPlayerFollow.trigger, obj);
+    f.pathLength = pathLength(obj->placement);
+    gPlayerFollow.pathLength = f.pathLength;
+    flags |= kPlayerFlagFollowPath;
+}
+
+const ObjectScript kFollowRows[] = {
+    {"follow__", "circuit_", followInit, followProcess, followCollide},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};

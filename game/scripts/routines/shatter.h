@@ -1,0 +1,20 @@
+// Model shattering: an object's current model turned into one flying, spinning particle per triangle.
+// Each piece keeps a copy of its segment's world transform in its own emitter and spins it.
+#pragma once
+
+#include <cstdint>
+
+#include "game/render/fx.h"
+
+inline constexpr int16_t kShatterPieceLife = 30;
+inline constexpr uint32_t kCmdFlatTriangle = 0x20000000;
+inline constexpr uint32_t kCmdTexturedTriangle = 0x24000000;
+
+// Breaks the object's current model into pieces (as many as the particle pools allow).
+void shatterModel(Object* obj, FxSystem* fxSystem);
+// One piece: at the emitter's translation plus the triangle's centroid c, vertices relative to c,
+// moving by -c / 2 (reversed after the first step), no acceleration.
+void shatterPieceInit(FxParticle* particle, FxParticleUpdateFn update, FxEmitter* emitter, Object* obj,
+                      const ModelPolygon* polygon, Addr32 vertices, int16_t life);
+// Ballistic motion and the spin of the piece's emitter; the velocity turns round at life 29.
+void shatterPieceUpdate(FxParticle* particle, FxSystem* fxSystem);
