@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "game/audio/movie.h"
 #include "game/core/diag.h"
 #include "game/core/frame.h"
 #include "game/core/startup.h"
@@ -131,6 +132,11 @@ void observeFrame(GameState* gs) {
     ++framesSeen;
 }
 
+// After every movie frame: the hash of the picture it put on the front buffer.
+void observeMovieFrame(uint32_t frameNumber) {
+    std::printf("movie %u %s\n", frameNumber, frameHashText(frontBufferHash()).c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -211,6 +217,7 @@ int main(int argc, char** argv) {
     shotFrame = o.shotFrame;
     shotPath = o.shotPath;
     if (o.hash || o.shotPath != nullptr) frameSetObserver(observeFrame);
+    if (o.hash) movieSetFrameObserver(observeMovieFrame);
     int result = WinMain(o.data);
     soundReset();
     if (o.wavPath != nullptr && capture != nullptr) {

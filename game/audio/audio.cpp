@@ -34,6 +34,10 @@ int32_t dsoundInit(const void* window) {
 }
 
 void dsoundForget() {
+    // A platform reset closes the device and deletes it, but leaves its buffers to their holders: the
+    // primary buffer is released here, and the device only while it is still the platform's.
+    if (gPrimaryBuffer != nullptr) gPrimaryBuffer->Release();
+    if (gDirectSound != nullptr && gDirectSound == dsoundDevice()) gDirectSound->Release();
     gDirectSound = nullptr;
     gPrimaryBuffer = nullptr;
 }
@@ -45,10 +49,6 @@ void audioInit() {
 }
 void audioStart(const char*) {
     dsoundInit(nullptr);
-}
-void streamRefill() {}
-int streamIsPlaying() {
-    return 0;
 }
 void cdStop() {}
 void cdResume() {}

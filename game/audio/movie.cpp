@@ -3,15 +3,137 @@
 #include <algorithm>
 #include <cstring>
 
+#include "game/audio/stream.h"
 #include "game/core/diag.h"
+#include "game/core/gamestate.h"
+#include "game/core/input.h"
+#include "game/core/window.h"
 #include "platform/glide/glide.h"
+#include "platform/sys/files.h"
+#include "platform/sys/keys.h"
+#include "platform/sys/window.h"
 
 int openMovieWindow() {
     return grSstWinOpen(0, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT,
                         2, 0);
 }
 
-int moviePlay(const char*, int, int) {
+namespace {
+
+void (*gFrameObserver)(uint32_t) = nullptr;
+
+bool fileOpens(const char* path) {
+    std::FILE* f = sysFileOpen(path, "rb");
+    if (f == nullptr) return false;
+    std::fclose(f);
+    return true;
+}
+
+// What the movie's messages ask for.
+enum class MessageVerdict { Ignore, Stop, StopAndDispatch };
+
+MessageVerdict movieMessage(const SysMessage& msg, int skippable) {
+    switch (msg.message) {
+    case WM_PAINT:
+        return MessageVerdict::Ignore; // nothing to repaint: the next frame is written whole
+    case WM_KILLFOCUS:
+    case WM_CLOSE:
+        // The window procedure still sees them, so that the game pauses in the background, or quits
+        // after this pass of the main loop.
+        return MessageVerdict::StopAndDispatch;
+    case WM_KEYDOWN:
+        return skippable && msg.wParam == VK_ESCAPE ? MessageVerdict::Stop : MessageVerdict::Ignore;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        return skippable ? MessageVerdict::Stop : MessageVerdict::Ignore;
+    default:
+        return MessageVerdict::Ignore;
+    }
+}
+
+} // namespace
+
+void movieSetFrameObserver(void (*observer)(uint32_t)) {
+    gFrameObserver = observer;
+}
+
+uint16_t moviePixel565(uint8_t r, uint8_t g, uint8_t b) {
+    return uint16_t(((r >> 3) << 11) + ((g >> 2) << 5) + (b >> 3)) | 1;
+}
+
+void movieDoubleFrame(const uint8_t* frame, uint32_t w, uint32_t h, const uint16_t table[256],
+                      uint16_t* image) {
+    for (uint32_t y = 0; y < h; ++y) {
+        const uint8_t* src = frame + size_t(y) * w;
+        uint16_t* dst = image + size_t(2 * y) * kMovieImageWidth;
+        for (uint32_t x = 0; x < w; ++x)
+            dst[2 * x] = dst[2 * x + 1] = table[src[x]];
+    }
+}
+
+int moviePollSkip(int skippable) {
+    if (appInactive) return 0;
+    bool stop = false;
+    SysMessage msg;
+    while (sysPeekMessage(msg)) {
+        const MessageVerdict v = movieMessage(msg, skippable);
+        if (v == MessageVerdict::StopAndDispatch) sysDispatchMessage(msg);
+        stop = stop || v != MessageVerdict::Ignore;
+    }
+    if (stop) return 0;
+    inputPoll(gGameState);
+    const bool pause = ((gGameState->pads[0].pressed | gGameState->rawPads[0].pressed) & PAD_PAUSE) != 0;
+    return skippable && pause ? 0 : 1;
+}
+
+void movieVideoLoop(const char* jamPath, uint32_t fps, int skippable) {
+    JamMovie movie;
+    if (!jamOpen(movie, jamPath)) return;
+    std::vector<uint16_t> image(size_t(kMovieImageWidth) * kMovieImageHeight, 0);
+    uint16_t table[256];
+    uint32_t start = sysGetTickCount() * fps;
+    for (uint32_t n = 0;; ++n) {
+        // Spin until one frame time has passed; a late movie shows frames back to back, never drifting.
+        while (sysGetTickCount() * fps - start < 1000)
+            streamRefill();
+        start += 1000;
+        if (jamReadChunk(movie, n) == 0) break;
+        for (int i = 0; i < 256; ++i)
+            table[i] =
+                moviePixel565(movie.palette[3 * i], movie.palette[3 * i + 1], movie.palette[3 * i + 2]);
+        movieDoubleFrame(movie.frames[n & 1].data(), movie.width, movie.height, table, image.data());
+        grLfbWriteRegion(GR_BUFFER_BACKBUFFER, 0, 0, GR_LFB_SRC_FMT_565, kMovieImageWidth, kMovieImageHeight,
+                         kMovieImageWidth * 2, image.data());
+        grBufferSwap(1);
+        if (gFrameObserver != nullptr) gFrameObserver(n);
+        if (moviePollSkip(skippable) == 0) break;
+    }
+    jamClose(movie);
+}
+
+int movieRun(const char* jamPath, const char* sagPath, int skippable) {
+    if (!fileOpens(jamPath) || !fileOpens(sagPath)) return 1;
+    // From memory: the video's file reads must not delay the sound. A movie without sound still plays.
+    streamStart(nullptr, sagPath, 1);
+    movieVideoLoop(jamPath, kMovieFramesPerSecond, skippable);
+    streamStop();
+    return 0;
+}
+
+int moviePlay(const char* basePath, int skippable, int holdMs) {
+    const std::string sag = std::string(basePath) + ".sag";
+    const std::string jam = std::string(basePath) + ".jam";
+    if (!fileOpens(sag.c_str()) || !fileOpens(jam.c_str())) return 0;
+    movieRun(jam.c_str(), sag.c_str(), skippable);
+    if (holdMs > 0) {
+        const uint32_t start = sysGetTickCount();
+        uint32_t last = start;
+        for (;;) {
+            const uint32_t t = sysGetTickCount();
+            if (t < last || t - start >= uint32_t(holdMs)) break; // a clock going backwards ends the wait
+            last = t;
+        }
+    }
     return 0;
 }
 
@@ -103,7 +225,7 @@ bool jamOpen(JamMovie& movie, const char* path) {
     jamClose(movie);
     movie = JamMovie{};
     movie.path = path;
-    movie.file = std::fopen(path, "rb");
+    movie.file = sysFileOpen(path, "rb");
     if (movie.file == nullptr) return fail(movie, "cannot open");
     uint8_t h[jam::kHeaderBytes];
     if (std::fread(h, 1, sizeof h, movie.file) != sizeof h) return fail(movie, "header cut short");

@@ -9,9 +9,29 @@
 
 // Opens the board's screen for movies (640 x 480, two colour buffers); non-zero on success.
 int openMovieWindow();
-// Plays base + ".jam" with base + ".sag" and holds the last picture for holdMs; returns 0. Until the
-// player is built nothing plays.
+// Plays base + ".jam" with base + ".sag" (when both files open) and then holds the last picture for
+// holdMs; returns 0. skippable: Escape, a mouse button or the pause button ends it; losing the focus
+// ends any movie.
 int moviePlay(const char* basePath, int skippable, int holdMs);
+// The video with its sound streamed from memory: 0 played, 1 a file is missing.
+int movieRun(const char* jamPath, const char* sagPath, int skippable);
+// Shows the movie's frames at framesPerSecond, refilling the sound stream on every pass.
+void movieVideoLoop(const char* jamPath, uint32_t framesPerSecond, int skippable);
+// Reads the window's waiting messages and the pads once per movie frame: 1 to go on, 0 to stop.
+int moviePollSkip(int skippable);
+
+inline constexpr uint32_t kMovieFramesPerSecond = 15;
+inline constexpr int kMovieImageWidth = 640;
+inline constexpr int kMovieImageHeight = 480;
+// An RGB palette entry as the board's 565 pixel; bit 0 is set so that no colour is 0.
+uint16_t moviePixel565(uint8_t r, uint8_t g, uint8_t b);
+// Writes a w x h frame through the 256-colour table into the 640 x 480 image: source line y goes to
+// image line 2y, each pixel doubled; the odd lines are left as they are.
+void movieDoubleFrame(const uint8_t* frame, uint32_t w, uint32_t h, const uint16_t table[256],
+                      uint16_t* image);
+
+// Called with each frame number as it is shown (tests, the headless run's frame hashes). Null: none.
+void movieSetFrameObserver(void (*observer)(uint32_t frameNumber));
 
 namespace jam {
 constexpr uint32_t kHeaderBytes = 16;

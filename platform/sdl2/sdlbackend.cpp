@@ -320,6 +320,14 @@ bool SdlBackend::peekMessage(SysMessage& out) {
             out = {e.type == SDL_KEYDOWN ? uint32_t(WM_KEYDOWN) : uint32_t(WM_KEYUP), vk, 0};
             return true;
         }
+        case SDL_MOUSEBUTTONDOWN:
+            // The buttons only matter to movies, which a click may skip.
+            if (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT) {
+                out = {e.button.button == SDL_BUTTON_LEFT ? uint32_t(WM_LBUTTONDOWN) : uint32_t(WM_RBUTTONDOWN), 0,
+                       0};
+                return true;
+            }
+            break;
         default:
             break;
         }

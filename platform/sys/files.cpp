@@ -110,3 +110,21 @@ std::FILE* sysFileOpen(const char* path, const char* mode, std::string* why) {
     }
     return f;
 }
+
+bool sysReadFile(const char* path, std::vector<uint8_t>* out, std::string* why) {
+    out->clear();
+    std::FILE* f = sysFileOpen(path, "rb", why);
+    if (f == nullptr) return false;
+    uint8_t piece[65536];
+    size_t got = 0;
+    while ((got = std::fread(piece, 1, sizeof piece, f)) > 0)
+        out->insert(out->end(), piece, piece + got);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        *why = "read error";
+        out->clear();
+        return false;
+    }
+    return true;
+}

@@ -8,12 +8,15 @@
 // Message numbers, with the values the window procedure was written against.
 enum SysMessageId : uint32_t {
     WM_SETFOCUS = 0x0007,
+    WM_PAINT = 0x000F,
     WM_KILLFOCUS = 0x0008,
     WM_CLOSE = 0x0010,
     WM_KEYDOWN = 0x0100,
     WM_KEYUP = 0x0101,
     WM_COMMAND = 0x0111,
     WM_SYSCOMMAND = 0x0112,
+    WM_LBUTTONDOWN = 0x0201,
+    WM_RBUTTONDOWN = 0x0204,
     MM_MCINOTIFY = 0x03B9,
 };
 

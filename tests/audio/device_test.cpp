@@ -32,10 +32,9 @@ TEST_F(AudioDevice, TheLevelStartOpensTheDeviceOnceInTheOriginalFormat) {
     EXPECT_EQ(dsoundInit(nullptr), 0);
     audioStart("bank.tad");
     EXPECT_EQ(gDirectSound, first);
-    // One reference only: releasing it closes the device.
-    gPrimaryBuffer->Release();
-    EXPECT_EQ(gDirectSound->Release(), 0u);
+    // One reference only: forgetting the device releases it and its primary buffer, which closes it.
     dsoundForget();
+    EXPECT_EQ(gDirectSound, nullptr);
     EXPECT_FALSE(output.isOpen());
 }
 

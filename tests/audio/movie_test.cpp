@@ -65,7 +65,9 @@ TEST(JamCodec, EncodedFramesDecodeToThemselvesAndAreSmaller) {
     for (const auto& [frame, likePrevious] : cases) {
         const std::vector<uint8_t> delta = jamEncodeDelta(frame, prev);
         const std::vector<uint8_t> self = jamEncodeSelf(frame);
-        if (likePrevious) EXPECT_LT(delta.size(), frame.size() / 2);
+        if (likePrevious) {
+            EXPECT_LT(delta.size(), frame.size() / 2);
+        }
         EXPECT_LT(self.size(), frame.size() / 2);
         std::vector<uint8_t> out(frame.size(), 0xEE);
         ASSERT_EQ(jamDecodeDelta(delta.data(), delta.size(), out.data(), prev.data(), uint32_t(out.size())),

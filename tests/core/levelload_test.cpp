@@ -437,6 +437,8 @@ TEST(HeadlessRun, LoadsTheDemoLevelSpawnsTheIntroAndRunsReproducibly) {
     ::setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
     std::string error;
     ASSERT_TRUE(writeDemoData(data.str(), &error)) << error;
+    // The level's frames only: the boot movie's frames would take input polls of their own.
+    std::filesystem::remove_all(data.path() / "movie");
     std::FILE* log = std::tmpfile();
     diagSetStream(log);
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A headless run with --wav writes the mixed sound of the run: a 16-bit mono WAV at 11025 Hz (the
 # original's output) whose length is the virtual time the device was open, at most the run's frames
-# x 34 ms.
+# x 67 ms (a game frame takes 34 ms; the boot movie's frames, which count as frames here, 1/15 s).
 # usage: headless_wav.sh VUZ VUZTOOL OUTDIR
 set -euo pipefail
 vuz="$1"; vuztool="$2"; out="$3"
@@ -15,4 +15,4 @@ bytes=$(( $(stat -c %s "$out/run.wav") - 44 ))
 frames=$(( bytes / 2 ))
 echo "run.wav: $channels channel(s), $rate Hz, $bits bits, $frames frames"
 [ "$channels" = 1 ] && [ "$rate" = 11025 ] && [ "$bits" = 16 ] || { echo "unexpected format"; exit 1; }
-[ "$frames" -gt 0 ] && [ "$frames" -le $(( 30 * 34 * 11025 / 1000 )) ] || { echo "unexpected length"; exit 1; }
+[ "$frames" -gt 0 ] && [ "$frames" -le $(( 30 * 67 * 11025 / 1000 )) ] || { echo "unexpected length"; exit 1; }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <string>
 
@@ -27,11 +28,15 @@ class DemoBoot : public ::testing::Test {
     TempDir data{"vuz_demo_data"};
     TempDir config{"vuz_demo_config"};
     std::FILE* log = nullptr;
+    // The boot chain plays the demo's movie only where a test asks for it: its frames count as input
+    // polls, which the others' frame counts leave out.
+    bool withMovie = false;
 
     void SetUp() override {
         ::setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
         std::string error;
         ASSERT_TRUE(writeDemoData(data.str(), &error)) << error;
+        if (!withMovie) std::filesystem::remove_all(data.path() / "movie");
         log = std::tmpfile();
         diagSetStream(log);
     }

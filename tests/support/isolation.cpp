@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "game/audio/stream.h"
+#include "game/audio/voice.h"
 #include "game/core/diag.h"
 #include "game/core/fatal.h"
 #include "game/core/frame.h"
@@ -60,6 +62,8 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         warpStateReset();
         signalFaultCount = 0;
         playerFollowReset();
+        streamReset();
+        voiceStateReset();
         std::copy(kHudStart.items, kHudStart.items + kHudItems, gHudItems);
     }
 };

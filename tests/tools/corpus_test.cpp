@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "game/audio/stream.h"
+#include "game/audio/voicetable.h"
 #include "game/core/fatal.h"
 #include "game/core/gamestate.h"
 #include "game/core/levelcheck.h"
@@ -198,5 +200,32 @@ TEST(Corpus, TadBankSeedsParseUnlessCut) {
         } else {
             EXPECT_TRUE(tadParse(f.second.data(), f.second.size(), &bank, &error)) << error;
         }
+    }
+}
+
+// The stream and voice-table seeds: the whole ones are accepted (the stereo stream is refused for its
+// format), the cut ones refused.
+TEST(Corpus, StreamAndVoiceTableSeedsParseUnlessCutOrStereo) {
+    std::vector<CorpusFile> files;
+    ASSERT_TRUE(corpusFiles("sag", &files));
+    ASSERT_EQ(files.size(), 4u);
+    for (const CorpusFile& f : files) {
+        SCOPED_TRACE(f.first);
+        SagSource source;
+        source.openBytes(f.second.data(), f.second.size());
+        SoundFormat format{};
+        std::string why;
+        const bool refused = f.first.find("-cut") != std::string::npos || f.first == "stereo.sag";
+        EXPECT_EQ(sagParseHeader(source, &format, &why) == -1, refused) << why;
+    }
+    ASSERT_TRUE(corpusFiles("voicetable", &files));
+    ASSERT_EQ(files.size(), 2u);
+    for (const CorpusFile& f : files) {
+        SCOPED_TRACE(f.first);
+        VoiceTable table;
+        std::string error;
+        EXPECT_EQ(voiceTableParse(f.second.data(), f.second.size(), &table, &error),
+                  f.first.find("-cut") == std::string::npos)
+            << error;
     }
 }

@@ -15,12 +15,14 @@
 #include "tools/lib/demodata.h"
 #include "tools/lib/imagewriter.h"
 #include "tools/lib/jamwriter.h"
+#include "tools/lib/sagwriter.h"
 #include "tools/lib/savewriter.h"
 #include "tools/lib/signalfuzz.h"
 #include "tools/lib/signalwriter.h"
 #include "tools/lib/tadwriter.h"
 #include "tools/lib/tex3dfwriter.h"
 #include "tools/lib/texturewriter.h"
+#include "tools/lib/voicetablewriter.h"
 
 namespace {
 
@@ -309,6 +311,33 @@ const CorpusSet kSets[] = {
              {"sample.jam", movie},
              {"odd.jam", odd.file()},
              {"sample-cut.jam", truncated(movie, movie.size() - 100)},
+         };
+     }},
+    {"sag",
+     [] {
+         const std::vector<uint8_t> line = sagFile(22050, sagSquareWave(9000, 60, 5000));
+         // A long format, an unknown chunk before it, and a stereo format that is refused.
+         std::vector<uint8_t> longFormat = tadFormatBytes(soundPcmFormat(11025, 1, 16));
+         longFormat.resize(22, 0x5A);
+         const std::vector<uint8_t> odd =
+             sagFileRaw({{"LIST", 3, {1, 2, 3}}, {"fmt ", 22, longFormat}, {"data", 40, {}}},
+                        std::vector<uint8_t>(10, 0x97));
+         const std::vector<uint8_t> stereo = sagFileRaw(
+             {{"fmt ", 18, tadFormatBytes(soundPcmFormat(11025, 2, 16))}, {"data", 8, {}}}, {1, 2});
+         return std::vector<CorpusFile>{
+             {"line.sag", line},
+             {"odd.sag", odd},
+             {"stereo.sag", stereo},
+             {"line-cut.sag", truncated(line, 30)},
+         };
+     }},
+    {"voicetable",
+     [] {
+         const std::vector<uint8_t> table =
+             voiceTableFile({{7, "gencol04", {1, 2, 3, 4}}, {7, "gencol05", {}}, {126, "z", {255}}});
+         return std::vector<CorpusFile>{
+             {"lines.tab", table},
+             {"lines-cut.tab", truncated(table, table.size() - 2)},
          };
      }},
 };

@@ -1,5 +1,6 @@
 #include "tools/lib/demodata.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "game/core/levelfile.h"
@@ -13,7 +14,9 @@
 #include "tools/lib/herowriter.h"
 #include "tools/lib/fxwriter.h"
 #include "tools/lib/imagewriter.h"
+#include "tools/lib/jamwriter.h"
 #include "tools/lib/modelwriter.h"
+#include "tools/lib/sagwriter.h"
 #include "tools/lib/scriptlevel.h"
 #include "tools/lib/signalwriter.h"
 #include "tools/lib/tex3dfwriter.h"
@@ -402,15 +405,33 @@ std::vector<uint8_t> heroModelFile() {
     return heroModelFile(spec);
 }
 
+DemoMovieFiles demoMovieFiles() {
+    DemoMovieFiles m;
+    m.video = jamSampleMovie(kDemoMovieWidth, kDemoMovieHeight, kDemoMovieFrames);
+    // A rising tone that fades out, as long as the pictures (a frame lasts 1/15 s).
+    const size_t n = size_t(kDemoMovieRate) * kDemoMovieFrames / 15;
+    std::vector<int16_t> tone(n);
+    double phase = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double t = double(i) / double(n);
+        phase += 2 * 3.14159265358979 * (330 + 330 * t) / kDemoMovieRate;
+        tone[i] = int16_t(9000 * (1 - t) * std::sin(phase));
+    }
+    m.sound = sagFile(kDemoMovieRate, tone);
+    return m;
+}
+
 bool writeDemoData(const std::string& dir, std::string* error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(fs::path(dir) / "level", ec);
+    if (!ec) fs::create_directories(fs::path(dir) / "movie", ec);
     if (ec) {
         *error = "cannot create " + (fs::path(dir) / "level").string() + ": " + ec.message();
         return false;
     }
     const DemoLevelFiles level = demoLevelFiles();
+    const DemoMovieFiles movie = demoMovieFiles();
     const struct {
         fs::path path;
         std::vector<uint8_t> bytes;
@@ -419,6 +440,8 @@ bool writeDemoData(const std::string& dir, std::string* error) {
         {fs::path(dir) / "level" / "map7.vfx", level.texturePack},
         {fs::path(dir) / "vuz.dfx", heroModelFile()},
         {fs::path(dir) / "font.3df", tex3dfBytes(tex3dfFont(kDemoFontGlyphs))},
+        {fs::path(dir) / "movie" / (std::string(kDemoMovieName) + ".jam"), movie.video},
+        {fs::path(dir) / "movie" / (std::string(kDemoMovieName) + ".sag"), movie.sound},
     };
     for (const auto& f : files) {
         if (!writeFileBytes(f.path.string(), f.bytes)) {

@@ -84,6 +84,19 @@ inline constexpr const char* kDemoHintLines[2] = {"Whip_the_green_switch", "to_r
 // The demo's hero file: the reference hero without animations.
 std::vector<uint8_t> heroModelFile();
 
-// Writes level/map7.dfx, level/map7.vfx, vuz.dfx and font.3df under `dir`; false with a message on
-// failure.
+// The demo's own short movie, which the boot chain plays as its intro: the sample picture with a second
+// palette half-way, and a fading tone as its sound track.
+inline constexpr const char* kDemoMovieName = "intro";
+inline constexpr uint32_t kDemoMovieWidth = 320;
+inline constexpr uint32_t kDemoMovieHeight = 240;
+inline constexpr uint32_t kDemoMovieFrames = 12;
+inline constexpr uint32_t kDemoMovieRate = 11025;
+struct DemoMovieFiles {
+    std::vector<uint8_t> video; // movie/intro.jam
+    std::vector<uint8_t> sound; // movie/intro.sag
+};
+DemoMovieFiles demoMovieFiles();
+
+// Writes level/map7.dfx, level/map7.vfx, vuz.dfx, font.3df and movie/intro.jam and .sag under `dir`;
+// false with a message on failure.
 bool writeDemoData(const std::string& dir, std::string* error);
