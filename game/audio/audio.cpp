@@ -1,9 +1,18 @@
 #include "game/audio/audio.h"
 
+#include <algorithm>
+
+#include "game/audio/samplebank.h"
+#include "game/audio/sound.h"
+#include "game/core/fatal.h"
 #include "game/core/gamestate.h"
 #include "game/core/startup.h"
 #include "platform/sound/dsound.h"
 #include "platform/sound/mci.h"
+
+namespace {
+constexpr uint32_t kNoMixerDevice = 0xFFFFFFFFu;
+} // namespace
 
 DirectSound* gDirectSound = nullptr;
 DirectSoundBuffer* gPrimaryBuffer = nullptr;
@@ -43,14 +52,55 @@ void dsoundForget() {
 }
 
 void audioInit() {
-    gGameState->audio.cdOpen = 0;
-    gGameState->audio.cdDeviceId = 0;
+    AudioSettings& a = gGameState->audio;
+    sndLibInit(0, 0);
+    a.soundAvailable = 0;
+    a.cdOpen = 0;
+    a.sfxVolume = 91;
+    a.voiceVolume = 127;
+    a.cdVolume = 80;
+    a.sfxOn = a.musicOn = a.voiceOn = 1;
     mciSetDataDirectory(dataDirectory);
+
+    char name[64] = {};
+    MCI_SYSINFO_PARMS info{0, name, sizeof name, 1, MCI_DEVTYPE_CD_AUDIO};
+    if (const uint32_t e = mciSendCommandA(0, MCI_SYSINFO, MCI_SYSINFO_NAME, &info); e != 0) {
+        char text[256] = {};
+        mciGetErrorStringA(e, text, sizeof text);
+        fatalError("%s", text);
+    }
+    a.cdMixerDevice = 0;
+    AUXCAPSA caps{};
+    for (uint32_t i = 0; auxGetDevCapsA(i, &caps, sizeof caps) == MMSYSERR_NOERROR; ++i) {
+        if (caps.wTechnology != AUXCAPS_CDAUDIO) continue;
+        a.cdMixerDevice = i;
+        if (uint32_t volume = 0; auxGetVolume(i, &volume) == MMSYSERR_NOERROR)
+            a.cdVolume = std::min<int32_t>(int32_t((volume & 0xFFFF) >> 9) & 127, 80);
+        break;
+    }
+    cdSetVolume(a.cdVolume);
 }
-void audioStart(const char*) {
-    dsoundInit(nullptr);
+
+void audioStart(const char* soundBankPath) {
+    AudioSettings& a = gGameState->audio;
+    if (bankLoad(soundBankPath) == 0) {
+        a.soundAvailable = 0;
+        a.sfxOn = 0;
+    } else {
+        a.soundAvailable = 255;
+    }
+    if (a.musicOn != 0 && a.cdMixerDevice != kNoMixerDevice) {
+        if (a.cdOpen != 0) return;
+        MCI_OPEN_PARMS open{a.cdCallback, 0, MCI_DEVTYPE_CD_AUDIO, nullptr, nullptr};
+        if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, &open) != 0) return;
+        a.cdDeviceId = open.wDeviceID;
+        a.cdDeviceType = MCI_DEVTYPE_CD_AUDIO;
+        a.cdOpen = -1;
+        if (uint32_t volume = 0; auxGetVolume(a.cdMixerDevice, &volume) == MMSYSERR_NOERROR)
+            a.cdVolume = int32_t((volume & 0xFFFF) >> 9) & 127;
+    } else if (a.cdOpen != 0) {
+        MCI_GENERIC_PARMS close{0};
+        mciSendCommandA(a.cdDeviceId, MCI_CLOSE, 0, &close);
+        a.cdOpen = 0;
+    }
 }
-void cdStop() {}
-void cdResume() {}
-void cdClose(int) {}
-void cdCheckMusic(int, int) {}

@@ -1,8 +1,11 @@
-// Audio library, stream and CD-audio services as the start-up and the main loop call them. Until the
-// sound subsystem is built they only open the sound device: no stream plays and no CD device opens.
+// The audio start-up and the level start: the sound device shared by the sample bank and the stream
+// player, the audio settings' start values, the level's sound bank and the CD device as the music
+// switch asks.
 #pragma once
 
 #include <cstdint>
+
+#include "game/audio/cdmusic.h"
 
 class DirectSound;
 class DirectSoundBuffer;
@@ -18,11 +21,11 @@ int32_t dsoundInit(const void* window);
 // Forgets the device after the platform's sound was reset (tests).
 void dsoundForget();
 
+// Once at start-up: the library, the settings' start values, the CD-audio device's name (fatal with the
+// device's error text when there is none) and the CD mixer's volume (at most 80).
 void audioInit();
+// At every level load: loads the level's bank (sound available, or unavailable with effects off) and
+// opens the CD device when music is on, closes it when off.
 void audioStart(const char* soundBankPath);
 void streamRefill();
 int streamIsPlaying();
-void cdStop();
-void cdResume();
-void cdClose(int unused);
-void cdCheckMusic(int a, int b);

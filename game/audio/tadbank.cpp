@@ -117,9 +117,13 @@ bool tadParse(const uint8_t* bytes, size_t size, TadBank* out, std::string* erro
     return true;
 }
 
-void tadLoadFile(const char* path, TadBank* out) {
+bool tadReadFile(const char* path, TadBank* out, std::string* error) {
+    *out = TadBank{};
     std::FILE* f = sysFileOpen(path, "rb");
-    if (f == nullptr) fatalError("Unable to load %s.", path);
+    if (f == nullptr) {
+        *error = "cannot be opened";
+        return false;
+    }
     std::vector<uint8_t> bytes;
     uint8_t block[65536];
     size_t got = 0;
@@ -127,8 +131,16 @@ void tadLoadFile(const char* path, TadBank* out) {
         bytes.insert(bytes.end(), block, block + got);
     const bool readError = std::ferror(f) != 0;
     std::fclose(f);
-    std::string error = "read error";
-    if (readError || !tadParse(bytes.data(), bytes.size(), out, &error)) {
+    if (readError) {
+        *error = "read error";
+        return false;
+    }
+    return tadParse(bytes.data(), bytes.size(), out, error);
+}
+
+void tadLoadFile(const char* path, TadBank* out) {
+    std::string error;
+    if (!tadReadFile(path, out, &error)) {
         diagPrintf("%s: %s\n", path, error.c_str());
         fatalError("Unable to load %s.", path);
     }

@@ -40,6 +40,10 @@ struct TadBank {
 // is malformed; `out` then holds what was read before the fault.
 bool tadParse(const uint8_t* bytes, size_t size, TadBank* out, std::string* error);
 
+// Reads and parses the bank at path. False with `error` saying what is wrong (the file cannot be
+// opened or read, or the parse's reason naming the entry).
+bool tadReadFile(const char* path, TadBank* out, std::string* error);
+
 // Reads and parses the bank at path; a missing or malformed bank puts the reason on the diagnostic
 // log and ends through the fatal-error routine with "Unable to load <path>.".
 void tadLoadFile(const char* path, TadBank* out);

@@ -318,5 +318,3 @@ void voiceStateReset() {
     gVoiceSettings = voiceDefaultSettings();
 }
 
-void sfxStopAll() {}
-void soundRunAnimEvents(Object*) {}

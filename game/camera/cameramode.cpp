@@ -10,6 +10,7 @@
 #include "game/core/pad.h"
 #include "game/objects/keytrack.h"
 #include "game/objects/object.h"
+#include "game/objects/services.h"
 #include "game/player/player.h"
 #include "game/render/hudsprite.h"
 #include "game/render/text.h"
@@ -34,7 +35,10 @@ CameraServices gServices;
 // Preset set of each mode: 1 for the semi-automatic, 2 for the automatic, 0 for the others.
 constexpr int kPresetSetOf[CAMERA_MODE_COUNT] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 0};
 
-void defaultPlaySound(GameState*, int32_t) {}
+// The camera's clicks sound at the hero as an object's sound does (volume 90, range 3000).
+void defaultPlaySound(GameState* gs, int32_t id) {
+    if (gs != nullptr && gs->player != nullptr) objectPlaySound(gs->player, id, 0);
+}
 void defaultSetModeNormal(GameState* gs) {
     if (gs != nullptr && gs->player != nullptr) playerMovementMode(gs->player) = PLAYER_MODE_NORMAL;
 }

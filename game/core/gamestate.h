@@ -82,11 +82,23 @@ struct DrawHooks {
     BackgroundHook renderBGModels;
 };
 
-// Sound, music and voice settings and the CD device state; filled in by the audio subsystem.
+// Sound, music and voice settings and the CD device state (the audio subsystem's).
 struct AudioSettings {
-    uint32_t cdOpen;     // the CD device is open
-    uint32_t cdDeviceId; // its device identifier, named by the device's notifications
-    uint32_t words[14];
+    int32_t cdVolume;      // 0..127
+    int32_t sfxVolume;     // sound-effect master volume 0..127
+    int32_t voiceVolume;   // 0..127
+    uint32_t voiceHandle;  // kept by the game shell
+    uint8_t sfxOn;         // the three switches, 0 or 1
+    uint8_t musicOn;
+    uint8_t voiceOn;
+    uint8_t soundAvailable; // 255 after a bank loaded, 0 before and after a failed load
+    int32_t cdOpen;         // -1 while the CD device is open, else 0
+    int32_t cdTrack;        // the track last started
+    uint32_t cdMixerDevice; // the auxiliary device that sets the CD volume; -1 skips it
+    // The CD device's open record: notification window, device id (named by its notices), type.
+    uint32_t cdCallback;
+    uint32_t cdDeviceId;
+    uint32_t cdDeviceType;
 };
 
 // The save-file image (168 bytes); filled in by the game shell.

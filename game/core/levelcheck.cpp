@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/audio/objsound.h"
 #include "game/core/diag.h"
 #include "game/core/fatal.h"
 #include "game/core/levelfile.h"
@@ -258,6 +259,26 @@ bool checkWorldTree(Checker& c, Addr32 rec) {
     return true;
 }
 
+// Up to four sound event records, a null pointer ending the list early; each record whole for its type.
+bool checkSoundEventTable(Checker& c, Addr32 rec) {
+    for (uint32_t i = 0; i < 4; ++i) {
+        if (i > 0 && !c.inside(rec + 4 * i, 4))
+            return c.fault("SoundEventTable", rec, "records", "list runs past the image");
+        const Addr32 record = rd32(bytesAt(rec + 4 * i, 4));
+        if (record == 0) return true;
+        if (!c.inside(record, 1) || !c.inside(record, soundEventRecordBytes(*bytesAt(record, 1))))
+            return c.fault("SoundEventTable", rec, "record", "outside the image");
+    }
+    return true;
+}
+
+// A frame-sound block holds its entries whole.
+bool checkFrameSoundBlock(Checker& c, Addr32 rec) {
+    if (!c.inside(rec, frameSoundBlockBytes(bytesAt(rec, 2)[1])))
+        return c.fault("FrameSoundBlock", rec, "entries", "run past the image");
+    return true;
+}
+
 bool checkLevelHeader(Checker& c, Addr32 rec) {
     const auto* level = reinterpret_cast<const LevelHeader*>(bytesAt(rec, lvh::kBytes));
     if (const char* why = bgModelsValidate(level, c.image(), c.bytes()))
@@ -321,7 +342,7 @@ const Rule kRecordRules[] = {
         {"script name", 32, Name},
         {"object name", 36, Name},
         {"sound events", 40, Ptr, "SoundEventTable"},
-        {"frame sounds", 44, Array, "Word", 10, U16},
+        {"frame sounds", 44, PtrArray, "FrameSoundBlock", 10, U16},
     }, checkObjectDef},
     {"AnimRecord", animrec::kBytes, {}, {}},
     {"Model", sizeof(Model), {}, {
@@ -366,7 +387,8 @@ const Rule kRecordRules[] = {
     {"AnimSeqProgram", 4, {}, {}},
     {"HintPanelParams", 12, {10, Count::I16, 8}, {}, checkHintPanelParams},
     {"TypeData", 4, {}, {}},
-    {"SoundEventTable", 16, {}, {}},
+    {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
+    {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},
     {"Word", 4, {}, {}},
 };
 // clang-format on

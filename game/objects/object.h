@@ -237,6 +237,7 @@ struct Object {
     int16_t soundVolume;
     int16_t soundPitch;
     int16_t soundCooldown;
+    uint16_t soundDelay; // frames until an ambient sound event may sound again
     SVector pos; // z up
     uint8_t anim;
     uint8_t light;
@@ -306,9 +307,9 @@ extern const uint8_t BucketListMutual[8]; // bits 8 and 4: collide with each oth
 // Services of other subsystems that the object system calls; a null entry is skipped. The audio, the
 // particle system, the player and the object lifecycle install theirs.
 struct ObjectServices {
-    void (*sfxStopVoice)(uint32_t handle) = nullptr;
+    void (*sfxStopVoice)(uint32_t handle) = ::sfxStopVoice;
     void (*fxDetach)(void* handle) = nullptr; // clears the effect's owner field
-    void (*soundPlayFrameSounds)(Object* obj) = nullptr;
+    void (*soundPlayFrameSounds)(Object* obj) = ::soundPlayFrameSounds;
     void (*callObjectCarryPlayer)(Object* obj, GameState* gameState) = nullptr;
     void (*callObjectTouchPlayer)(Object* obj, GameState* gameState) = nullptr;
     void (*objectKillUnlessDead)(Object* obj) = nullptr;

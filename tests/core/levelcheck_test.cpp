@@ -183,6 +183,36 @@ TEST_F(LevelCheck, RefusesMalformedObjectDefs) {
         });
 }
 
+// The last word of the sample (the checkpoint's second word) serves as the spoiled list or block.
+TEST_F(LevelCheck, RefusesSoundEventsAndFrameSoundsRunningPastTheImage) {
+    expectRefused(
+        "LevelHeader",
+        {
+            {"sound event record in the image's last bytes",
+             [](Loaded& l) {
+                 const uint32_t last = l.bytes - 4;
+                 wr32(l.p(last), l.at(last));
+                 wr32(l.p(l.s.def + 40), l.at(last));
+             },
+             "record"},
+            {"sound event list running past the image",
+             [](Loaded& l) {
+                 const uint32_t last = l.bytes - 4;
+                 wr32(l.p(last), l.at(l.s.fog)); // a whole record of type 0
+                 wr32(l.p(l.s.def + 40), l.at(last));
+             },
+             "list runs past the image"},
+            {"frame-sound block whose entries run past the image",
+             [](Loaded& l) {
+                 const uint32_t last = l.bytes - 4;
+                 wr32(l.p(last), 0x0500);           // 5 entries: 34 bytes
+                 wr32(l.p(l.s.fog), l.at(last));     // animation 0's block
+                 wr32(l.p(l.s.def + 44), l.at(l.s.fog));
+             },
+             "entries"},
+        });
+}
+
 TEST_F(LevelCheck, RefusesMalformedModels) {
     // The figure: segment 0 the empty root, then three boxes of 8 vertices and 12 polygons each.
     auto polygon = [](Loaded& l, uint32_t i) {

@@ -20,6 +20,7 @@
 #include "game/player/player.h"
 #include "game/render/renderservices.h"
 #include "platform/headless/headless.h"
+#include "platform/sound/soundoutput.h"
 #include "support/fakesys.h"
 #include "tools/lib/demodata.h"
 
@@ -31,6 +32,8 @@ class DemoBoot : public ::testing::Test {
     // The boot chain plays the demo's movie only where a test asks for it: its frames count as input
     // polls, which the others' frame counts leave out.
     bool withMovie = false;
+    // When set, the boot plays sound into this output on the headless clock, as `vuz --wav` does.
+    SoundOutput* sound = nullptr;
 
     void SetUp() override {
         ::setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
@@ -56,6 +59,10 @@ class DemoBoot : public ::testing::Test {
         HeadlessBackend backend;
         backend.setFrameLimit(frames);
         resetGameAndPlatform(&backend);
+        if (sound != nullptr) {
+            backend.attachSound();
+            soundSetOutput(sound);
+        }
         std::memset(static_cast<void*>(playerObject()), 0, sizeof(Object));
         gRenderServices = RenderServices{};
         gGameState->demoMode = demoMode;

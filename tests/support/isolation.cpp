@@ -7,6 +7,8 @@
 
 #include "game/audio/stream.h"
 #include "game/audio/voice.h"
+#include "game/audio/samplebank.h"
+#include "game/audio/sound.h"
 #include "game/core/diag.h"
 #include "game/core/fatal.h"
 #include "game/core/frame.h"
@@ -64,6 +66,8 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         playerFollowReset();
         streamReset();
         voiceStateReset();
+        bankReset();
+        sndLibReset();
         std::copy(kHudStart.items, kHudStart.items + kHudItems, gHudItems);
     }
 };

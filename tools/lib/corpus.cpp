@@ -285,6 +285,7 @@ const CorpusSet kSets[] = {
              {"level.tad", bank},
              {"one.tad", one.file()},
              {"level-cut.tad", truncated(bank, bank.size() - 100)},
+             {"demo.tad", demoSoundBankFile()},
          };
      }},
     {"savefile",

@@ -1,6 +1,7 @@
 #include "tools/lib/demodata.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "game/core/levelfile.h"
@@ -9,6 +10,7 @@
 #include "game/objects/object.h"
 #include "game/render/model.h"
 #include "game/render/worldtree.h"
+#include "platform/sound/soundfile.h"
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/collisionwriter.h"
 #include "tools/lib/herowriter.h"
@@ -19,6 +21,7 @@
 #include "tools/lib/sagwriter.h"
 #include "tools/lib/scriptlevel.h"
 #include "tools/lib/signalwriter.h"
+#include "tools/lib/tadwriter.h"
 #include "tools/lib/tex3dfwriter.h"
 #include "tools/lib/texturewriter.h"
 #include "tools/lib/worldwriter.h"
@@ -263,13 +266,21 @@ LevelSpec demoMapSpec() {
     const LevelTypeSpec bomb{
         "bomb____",
         DEF_KILL_AT_KEYS_END | kDefBurstAtDeath,
-        kDef2DeathReaction,
+        kDef2DeathReaction | DEF2_ANIM_SOUNDS,
         6000,
         8000,
         4000,
         {{kBombX, kBombY, 40, 0, {{kBombRise, kBombX, kBombY, 40}, {0, kBombX, kBombY, 240}}}}, {}};
     const LevelTypeSpec shadow{"shadow3_", 0, 0, 6000, 8000, 4000, {}, {}};
     const LevelTypeSpec whack{"whack___", 0, 0, 6000, 8000, 4000, {}, {}};
+    const LevelTypeSpec chime{"chime___",
+                              0,
+                              DEF2_ANIM_SOUNDS,
+                              6000,
+                              8000,
+                              4000,
+                              {{kDemoChimePosition[0], kDemoChimePosition[1], kDemoChimePosition[2], 0, {}}},
+                              {}};
     // Down the corridor, out of reach of the start: a switch that raises a door, and a hint sign.
     const LevelTypeSpec lever{"switch__", DEF_BUCKET_16, 0, 6000, 8000, kDemoScriptReach,
                               {{kDemoSwitchAt[0], kDemoSwitchAt[1], kDemoSwitchAt[2], 0, {}}}, "onoff___"};
@@ -285,15 +296,37 @@ LevelSpec demoMapSpec() {
                              {}};
     const LevelTypeSpec hint{"hint____", DEF_BUCKET_16, 0, 6000, 8000, kDemoScriptReach,
                              {{kDemoHintAt[0], kDemoHintAt[1], kDemoHintAt[2], 0, {}}}, "qmark___"};
-    s.types = {intro, figure, crate, bomb, shadow, whack, lever, door, hint};
+    s.types = {intro, figure, crate, bomb, shadow, whack, chime, lever, door, hint};
     return s;
+}
+
+// A sound event record of the plain layout: type, SoundId, range, volume, no variations, repeat delay.
+uint32_t ambientSound(ImageWriter& w, uint8_t type, uint16_t id, uint16_t range, uint8_t volume,
+                      uint16_t repeat) {
+    const uint32_t r = w.place(16);
+    w.put8(r, type);
+    w.put16(r + 2, id);
+    w.put16(r + 4, range);
+    w.put8(r + 6, volume);
+    w.put16(r + 12, repeat);
+    return r;
+}
+
+// An ObjectDef's list of up to four sound event records, ended by a null pointer.
+uint32_t soundEventList(ImageWriter& w, const std::vector<uint32_t>& records) {
+    const uint32_t list = w.place(16);
+    for (size_t i = 0; i < records.size() && i < 4; ++i)
+        w.pointer(list + 4 * uint32_t(i), records[i]);
+    return list;
 }
 
 // The switch's parameters (one linked door, mode 0, a signal that prints a line) and the hint sign's
 // panel; the models of the three, the switch and the sign with a collision sphere to strike.
 void writeDemoScriptObjects(ImageWriter& w, const LevelRecords& level) {
     using A = SignalArg;
-    const uint32_t switchDef = level.defs[6], doorDef = level.defs[7], hintDef = level.defs[8];
+    // The three are the level's last types and placements.
+    const size_t t = level.defs.size();
+    const uint32_t switchDef = level.defs[t - 3], doorDef = level.defs[t - 2], hintDef = level.defs[t - 1];
     const uint32_t switchAt = level.placements[level.placements.size() - 3];
     const uint32_t doorAt = level.placements[level.placements.size() - 2];
     const uint32_t hintAt = level.placements[level.placements.size() - 1];
@@ -346,6 +379,7 @@ uint32_t writeDemoStartSignal(ImageWriter& w) {
     SignalStream start;
     start.cmd(EV_PRINT, {A::pair(kDemoGreetingAt[0], kDemoGreetingAt[1]), A::pair(kDemoGreetingFrames, 20), A::at(greeting)})
         .cmd(EV_SET_Z_SIGNAL, {A::pair(0, kDemoTriggerZ), A::at(rising), A::word(0)})
+        .cmd(EV_SOUND_START_SEQUENCE, {A::word(0), A::word(0)})
         .cmd(EV_STOP_PLAYER_CONTROL)
         .cmd(EV_SET_PLAYER_CONTROL, {A::word(20), A::word(PAD_JUMP)})
         .cmd(EV_START_PLAYER_CONTROL)
@@ -360,7 +394,7 @@ DemoLevelFiles demoLevelFiles() {
     ImageWriter w;
     const LevelRecords level = writeLevelRecords(w, spec);
     const uint32_t figureDef = level.defs[1], crateDef = level.defs[2], bombDef = level.defs[3],
-                   shadowDef = level.defs[4], whackDef = level.defs[5];
+                   shadowDef = level.defs[4], whackDef = level.defs[5], chimeDef = level.defs[6];
 
     TexturePackWriter pack;
     const DemoWorld world = writeDemoWorld(w, level.root, pack);
@@ -391,6 +425,11 @@ DemoLevelFiles demoLevelFiles() {
     lights.colours = {{{3600, 900, 0}, {3000, 1400, 0}, {2400, 2200, 0}}};
     w.pointer(level.root + lvh::kLightBlock, placeLightBlock(w, {0x40, 0x40, 0x48}, {lights}));
     w.pointer(level.root + lvh::kStartSignal, writeDemoStartSignal(w));
+    // The chime repeats at once and every kDemoChimeRepeat frames (type 5); the bomb bursts with a sound
+    // when it dies (type 8 on its death bit).
+    w.pointer(chimeDef + 40, soundEventList(w, {ambientSound(w, 5, kDemoChimeSound, kDemoChimeRange, 110,
+                                                                kDemoChimeRepeat)}));
+    w.pointer(bombDef + 40, soundEventList(w, {ambientSound(w, 8, kDemoBurstSound, 3000, 120, 0)}));
     writeDemoScriptObjects(w, level);
     return {w.file(), pack.file()};
 }
@@ -421,14 +460,70 @@ DemoMovieFiles demoMovieFiles() {
     return m;
 }
 
+std::vector<uint8_t> demoSoundBankFile() {
+    constexpr uint32_t kRate = 11025;
+    // The chime: 880 Hz with its octave, fading over 0.4 s, as PCM.
+    std::vector<uint8_t> chime(kRate * 2 / 5 * 2);
+    for (uint32_t i = 0; i < chime.size() / 2; ++i) {
+        const double t = double(i) / kRate;
+        const double v = 9000.0 * std::exp(-6.0 * t) *
+                         (std::sin(2 * M_PI * 880 * t) + 0.4 * std::sin(2 * M_PI * 1760 * t));
+        const auto s = uint16_t(int16_t(std::lround(v)));
+        chime[2 * i] = uint8_t(s);
+        chime[2 * i + 1] = uint8_t(s >> 8);
+    }
+    // The burst: falling noise over 0.3 s, as IMA ADPCM.
+    std::vector<int16_t> burst(kRate * 3 / 10);
+    uint32_t seed = 1;
+    for (size_t i = 0; i < burst.size(); ++i) {
+        seed = seed * 214013 + 2531011;
+        const double noise = double(int32_t((seed >> 16) & 0x7FFF) - 16384) / 16384.0;
+        burst[i] = int16_t(std::lround(12000.0 * noise * std::exp(-10.0 * double(i) / kRate)));
+    }
+    TadWriter bank;
+    bank.addPcm(kDemoChimeSound & 0xFF, 0, soundPcmFormat(kRate, 1, 16), chime);
+    bank.addAdpcm(kDemoBurstSound & 0xFF, 0, kRate, burst);
+    return bank.file();
+}
+
+std::vector<int16_t> demoMusicTrack() {
+    // Four seconds of a slow arpeggio (A minor), each note 0.5 s with a soft attack and decay.
+    constexpr uint32_t kRate = 11025;
+    constexpr double kNotes[8] = {220.0, 261.63, 329.63, 440.0, 329.63, 261.63, 220.0, 196.0};
+    constexpr size_t kNoteSamples = kRate / 2;
+    std::vector<int16_t> out(kNoteSamples * 8);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const size_t note = i / kNoteSamples;
+        const double t = double(i % kNoteSamples) / kRate;
+        const double envelope = std::min(1.0, t * 50.0) * std::exp(-3.0 * t);
+        out[i] = int16_t(std::lround(6000.0 * envelope * std::sin(2 * M_PI * kNotes[note] * t)));
+    }
+    return out;
+}
+
 bool writeDemoData(const std::string& dir, std::string* error) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::create_directories(fs::path(dir) / "level", ec);
-    if (!ec) fs::create_directories(fs::path(dir) / "movie", ec);
-    if (ec) {
-        *error = "cannot create " + (fs::path(dir) / "level").string() + ": " + ec.message();
-        return false;
+    for (const char* sub : {"level", "audio", "music", "movie"}) {
+        fs::create_directories(fs::path(dir) / sub, ec);
+        if (ec) {
+            *error = "cannot create " + (fs::path(dir) / sub).string() + ": " + ec.message();
+            return false;
+        }
+    }
+    {
+        PcmClip music;
+        music.rate = 11025;
+        music.channels = 1;
+        music.samples = demoMusicTrack();
+        char name[16];
+        std::snprintf(name, sizeof name, "track%02d.wav", int(kDemoMusicTrack));
+        const std::string path = (fs::path(dir) / "music" / name).string();
+        std::string why;
+        if (!soundFileWrite(path, music, SoundFileType::Wav, why)) {
+            *error = "cannot write " + path + ": " + why;
+            return false;
+        }
     }
     const DemoLevelFiles level = demoLevelFiles();
     const DemoMovieFiles movie = demoMovieFiles();
@@ -442,6 +537,7 @@ bool writeDemoData(const std::string& dir, std::string* error) {
         {fs::path(dir) / "font.3df", tex3dfBytes(tex3dfFont(kDemoFontGlyphs))},
         {fs::path(dir) / "movie" / (std::string(kDemoMovieName) + ".jam"), movie.video},
         {fs::path(dir) / "movie" / (std::string(kDemoMovieName) + ".sag"), movie.sound},
+        {fs::path(dir) / "audio" / "map7.tad", demoSoundBankFile()},
     };
     for (const auto& f : files) {
         if (!writeFileBytes(f.path.string(), f.bytes)) {

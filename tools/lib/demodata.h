@@ -81,6 +81,20 @@ inline constexpr int16_t kDemoHintAt[3] = {300, kDemoStart[1] + 3200, 150};
 inline constexpr const char* kDemoDoorText = "THE DOOR OPENS";
 inline constexpr int16_t kDemoDoorTextAt[2] = {36, 40};
 inline constexpr const char* kDemoHintLines[2] = {"Whip_the_green_switch", "to_raise_the_door."};
+// The demo's sounds (audio/map7.tad, SoundIds of bank 8): a chime that the invisible "chime___" object
+// repeats where it stands, beside the corridor to the right of the walk, and the burst the bomb makes
+// when it dies. The level's music is CD track 3 (music/track03.wav; the first level has no level
+// number, which plays track 3), started by the start signal.
+inline constexpr uint16_t kDemoChimeSound = 0x0801;
+inline constexpr uint16_t kDemoBurstSound = 0x0802;
+inline constexpr int16_t kDemoChimePosition[3] = {1200, -15000, 100};
+inline constexpr uint16_t kDemoChimeRange = 2500;
+inline constexpr uint16_t kDemoChimeRepeat = 40; // frames between chimes
+inline constexpr int32_t kDemoMusicTrack = 3;
+std::vector<uint8_t> demoSoundBankFile();
+// The demo's music track: 16-bit mono samples at 11025 Hz.
+std::vector<int16_t> demoMusicTrack();
+
 // The demo's hero file: the reference hero without animations.
 std::vector<uint8_t> heroModelFile();
 
@@ -97,6 +111,6 @@ struct DemoMovieFiles {
 };
 DemoMovieFiles demoMovieFiles();
 
-// Writes level/map7.dfx, level/map7.vfx, vuz.dfx, font.3df and movie/intro.jam and .sag under `dir`;
-// false with a message on failure.
+// Writes level/map7.dfx, level/map7.vfx, vuz.dfx, font.3df, audio/map7.tad, music/track03.wav and
+// movie/intro.jam and .sag under `dir`; false with a message on failure.
 bool writeDemoData(const std::string& dir, std::string* error);

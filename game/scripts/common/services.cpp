@@ -26,19 +26,12 @@ void scriptEngineBlendQuad(const int16_t xy[8], uint8_t r, uint8_t g, uint8_t b,
                  orderingEntry(gs->orderingTable, entry));
 }
 
-// The sound layer keeps no per-handle state yet: every sound counts as ended, so no wait can hang.
-bool scriptEngineSoundBusy(uint32_t) {
-    return false;
+bool scriptEngineSoundBusy(uint32_t handle) {
+    return sfxVoicePlaying(handle) != 0;
 }
-
-namespace {
-void engineStop(uint32_t handle) {
-    if (gObjectServices.sfxStopVoice != nullptr) gObjectServices.sfxStopVoice(handle);
-}
-} // namespace
 
 ScriptServices::ScriptServices()
-    : signalRun(signalInterpret), soundPlayAt(::soundPlayAt), soundStop(engineStop),
+    : signalRun(signalInterpret), soundPlayAt(::soundPlayAt), soundStop(::sfxStopVoice),
       soundBusy(scriptEngineSoundBusy), voiceQueue(::voiceQueue), cameraPushMode(::cameraPushMode),
       hudSetItem(::hudSetItem), text(scriptEngineText), blendQuad(scriptEngineBlendQuad),
       fxAllocEmitter(::fxAllocEmitter), fxShatterModelOwned(::fxShatterModelOwned) {}
