@@ -33,23 +33,44 @@ inline constexpr int kPathLength = 320;
 // stateFlags bits.
 enum StateFlags : uint32_t {
     STATE_WIREFRAME = 0x1, // debug view: polygon outlines
-    STATE_STATISTICS = 0x4,
+    STATE_LONG_STATISTICS = 0x2,
+    STATE_STATISTICS = 0x4, // the short statistics lines
+    STATE_WORLD_PAUSED = 0x10, // the shell's name of STATE_FREEZE: set while the pause menu is up
+    STATE_DEBUG_HOOK = 0x4000,
     STATE_FREE_CAMERA = 0x8,
     STATE_FREEZE = 0x10,
     STATE_FLAT_DEBUG = 0x1000, // debug view: world polygons flat, one grey per leaf
     STATE_FORCE_LEVEL_2 = 0x2000,
-    STATE_NORMAL_PLAY = 0x40000,
+    STATE_NORMAL_PLAY = 0x40000, // the debug menu is closed to MENU; the pause is open
+    STATE_VOICE_LINE_PENDING = 0x80000,
+    STATE_CAMERA_LINES = 0x400000,
+    STATE_TRIGGER_DIAGNOSTICS = 0x800000,
+    STATE_POSITION_LINE = 0x4000000,
     STATE_ONE_FRAME = 0x8000000, // cleared at the end of every frame
 };
 
 // gameFlags bits (per level, 0 at each load).
+// One bit may carry two meanings, each under its own name (docs/decisions.md, game shell).
 enum GameFlags : uint32_t {
     GAME_LEVEL_CHANGE_PENDING = 0x1,
+    GAME_SCRIPTED_SEQUENCE = 0x1, // the same bit as the shell and the end of the game set it
     GAME_WHITE_FLASH = 0x2,
     GAME_SCRIPTED_INPUT = 0x10,
+    GAME_CONTROLS_TAKEN = 0x80, // a script or a hub menu holds the hero's controls
     GAME_NO_WORLD = 0x200,
     GAME_NO_PARTICLES = 0x1000,
     GAME_MUTE_LEVEL_SOUNDS = 0x10000,
+};
+
+// cheatFlags bits: the hidden options the button sequences switch.
+enum CheatFlags : uint32_t {
+    CHEAT_NO_DAMAGE = 0x1,
+    CHEAT_LEVEL_SELECT = 0x2, // MENU opens the debug menu at its level-select page
+    CHEAT_LEVEL_TIMER = 0x4,
+    CHEAT_EVERY_VOICE = 0x8,
+    CHEAT_MENU_VOICE = 0x10,
+    CHEAT_NO_LIFE_LOST = 0x20,
+    CHEAT_BOSS_MODEL = 0x80,
 };
 
 enum GameMode : int16_t {

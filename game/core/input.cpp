@@ -61,10 +61,8 @@ int32_t joystickCentreX, joystickCentreY;
 int32_t joystickDeadZone;
 PadState nullPad;
 
-// The key code a row stands for now.
 uint8_t rowKey(int16_t key) {
-    if (uint16_t(key) & kKeyIsCharacter) return sysVkKeyScan(char(key & 0xFF));
-    return uint8_t(key & 0xFF);
+    return keyBindingVirtualKey(key);
 }
 
 void mapOneKey(uint8_t key, uint32_t bit, uint32_t& pressed, uint32_t& held, uint32_t& released,
@@ -336,6 +334,11 @@ const DefaultKeys defaultKeys = {
     {'J', 'K', 'L', VK_SPACE, 'H', 'M', 'W', 'A', 'S', 'D', characterKey('.'), characterKey(',')},
     {0x80, 0x20, 0x40, 0x10, 0x400, 0x800, 0, 0, 0, 0, 0x200, 0x100},
 };
+
+uint8_t keyBindingVirtualKey(int16_t key) {
+    if (uint16_t(key) & kKeyIsCharacter) return sysVkKeyScan(char(key & 0xFF));
+    return uint8_t(key & 0xFF);
+}
 
 void inputPoll(GameState* gs) {
     sysInputFrame();

@@ -31,6 +31,15 @@ struct DefaultKeys {
 };
 extern const DefaultKeys defaultKeys;
 
+// The eight joystick button masks a binding may carry, in the order saves and the binding screen
+// number them ("BUTTON 0" to "BUTTON 7").
+inline constexpr int kJoystickButtonMasks = 8;
+inline constexpr uint16_t kJoystickMasks[kJoystickButtonMasks] = {0x10, 0x20, 0x40, 0x80, 0x100, 0x200, 0x400, 0x800};
+
+// The virtual-key code a binding's key stands for now (a character row through the keyboard's
+// character-to-key table, low byte).
+uint8_t keyBindingVirtualKey(int16_t key);
+
 // Called first in each frame tick: joysticks, pad processing, then the keyboard.
 void inputPoll(GameState* gs);
 // Boot: calibrates joystick 0 (a diagnostic line when there is none).

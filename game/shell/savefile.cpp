@@ -25,7 +25,6 @@ ShellSaveState gShellSave;
 namespace {
 
 constexpr char kMagic[4] = {'V', 'U', 'Z', '2'};
-constexpr uint16_t kJoystickMasks[8] = {0x10, 0x20, 0x40, 0x80, 0x100, 0x200, 0x400, 0x800};
 constexpr uint8_t kMaxVolume = 127;
 // The option word keeps two bits in the file; bit 7 of the byte is the music query's answer.
 constexpr uint8_t kOptionBits = 0x3;
@@ -98,9 +97,8 @@ int32_t packKeyBindings(uint8_t* buffer) {
         uint8_t index = 0;
         for (uint8_t k = 0; k < 8; ++k)
             if (b.joystickMask == kJoystickMasks[k]) index = k;
-        const uint16_t key = uint16_t(b.key);
         buffer[2 * row] = index;
-        buffer[2 * row + 1] = (key & kKeyIsCharacter) ? sysVkKeyScan(char(key & 0xFF)) : uint8_t(key);
+        buffer[2 * row + 1] = keyBindingVirtualKey(b.key);
     }
     return kSaveKeyBindingsBytes;
 }

@@ -1,25 +1,19 @@
-// Game-shell services as the start-up and the text printer call them, until the shell is built.
+// The game shell as the engine calls it: the game modes and their menus, the credits, and the
+// services of the hub that are not built yet.
 #pragma once
 
 #include <cstdint>
 
-// Flips the parities, draws the current ordering table and the queued text, and swaps buffers.
-void displayFlip();
+#include "game/shell/credits.h"
+#include "game/shell/debugmenu.h"
+#include "game/shell/gamemode.h"
+#include "game/shell/pausemenu.h"
 
-struct GameState;
-struct OrderingTable;
 struct Object;
 
-// Per-frame shell work: the pause screen, the debug menu, the HUD and the menus (none yet).
-void gameModeUpdate(GameState* gs);
-void gameModeOverlays(GameState* gs, OrderingTable* table);
-void pauseEnter(GameState* gs);
-void debugMenuSaveCursor();
-// The shell's empty hooks of the pause key.
+// The pause key's empty hooks: leaving the frozen mode, and every frame.
 void shellLeaveFrozen();
 void shellPauseFrame();
 void setHubExitCode(int32_t code);
-void creditsFrame(GameState* gs);
-void noteFrameBufferUse(uint32_t entry);
 // A collectible dropped by a killed object at (x, y, z).
 void spawnCollectibleDrop(Object* from, int16_t x, int16_t y, int16_t z);

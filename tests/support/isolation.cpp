@@ -28,6 +28,7 @@
 #include "game/render/warp.h"
 #include "game/scripts/common/services.h"
 #include "game/scripts/routines/follow.h"
+#include "game/shell/gamemode.h"
 #include "platform/sys/window.h"
 
 namespace {
@@ -62,6 +63,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         transformRegsReset();
         textStateReset();
         warpStateReset();
+        shellStateReset();
         signalFaultCount = 0;
         playerFollowReset();
         streamReset();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -23,6 +25,7 @@
 #include "tools/lib/bytewriter.h"
 #include "game/audio/tadbank.h"
 #include "tools/lib/corpus.h"
+#include "game/shell/credits.h"
 
 namespace {
 
@@ -227,5 +230,18 @@ TEST(Corpus, StreamAndVoiceTableSeedsParseUnlessCutOrStereo) {
         EXPECT_EQ(voiceTableParse(f.second.data(), f.second.size(), &table, &error),
                   f.first.find("-cut") == std::string::npos)
             << error;
+    }
+}
+
+// The credits seeds are read, except the one with a control character.
+TEST(Corpus, CreditsSeedsParseUnlessBad) {
+    std::vector<CorpusFile> files;
+    ASSERT_TRUE(corpusFiles("credits", &files));
+    ASSERT_EQ(files.size(), 3u);
+    auto list = std::make_unique<CreditsList>();
+    for (const CorpusFile& f : files) {
+        std::string error;
+        const bool ok = creditsParse(f.second.data(), f.second.size(), list.get(), &error);
+        EXPECT_EQ(ok, f.first.find("-bad") == std::string::npos) << f.first << ": " << error;
     }
 }

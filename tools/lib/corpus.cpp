@@ -11,6 +11,7 @@
 #include "game/core/levelfile.h"
 #include "game/events/commands.h"
 #include "platform/sound/soundfile.h"
+#include "tools/lib/creditswriter.h"
 #include "tools/lib/herowriter.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/imagewriter.h"
@@ -297,6 +298,20 @@ const CorpusSet kSets[] = {
              {"VUZ242B.VUZ", saveFileBytes(savePartWay())},
              {"VUZ242C.VUZ", saveFileBytes(badEnd)},
              {"VUZ242D.VUZ", truncated(saveFileBytes(savePartWay()), 100)},
+         };
+     }},
+    {"credits",
+     [] {
+         const std::vector<uint8_t> roll =
+             creditsFileBytes({{true, "CAST"}, {false, "VUZ"}, {false, "MIRLO"}, {true, "THANKS"}, {false, "YOU"}});
+         std::vector<uint8_t> windows = creditsFileBytes({{true, "CAST"}, {false, "; A NOTE"}, {false, ""}});
+         windows.insert(windows.begin() + 6, '\r');
+         std::vector<uint8_t> control = roll;
+         control[8] = 0x07;
+         return std::vector<CorpusFile>{
+             {"credits.txt", roll},
+             {"credits-crlf.txt", windows},
+             {"credits-bad.txt", control},
          };
      }},
     {"jam",
