@@ -149,10 +149,67 @@ bool checkFaceMesh(Checker& c, Addr32 rec) {
     return true;
 }
 
+// The parameter block of a placement whose type runs one of these scripts has the script's layout.
+struct ScriptParams {
+    const char* script; // 8 characters
+    const char* kind;
+};
+const ScriptParams kScriptParams[] = {
+    {"proxsig_", "ProximityBands"}, {"onoff___", "OnOffParams"},    {"kgateop_", "GateOpParams"},
+    {"gengen__", "GenGenParams"},   {"animseq_", "AnimSeqProgram"}, {"qmark___", "HintPanelParams"},
+};
+
+bool checkScriptParams(Checker& c, Addr32 rec) {
+    const Addr32 params = rd32(bytesAt(rec + 32, 4)), def = rd32(bytesAt(rec, 4));
+    // A type outside the image is the type field's fault, reported there.
+    if (params == 0 || !c.inside(def, 52)) return true;
+    const Addr32 script = rd32(bytesAt(def + 32, 4));
+    if (script == 0 || !c.inside(script, kNameBytes)) return true;
+    for (const ScriptParams& p : kScriptParams)
+        if (std::memcmp(bytesAt(script, kNameBytes), p.script, kNameBytes) == 0)
+            return c.visit(p.kind, params, rec, "parameters");
+    return true;
+}
+
+// Each band's signal.
+bool checkProximityBands(Checker& c, Addr32 rec) {
+    const uint32_t count = rd32(bytesAt(rec, 4));
+    for (uint32_t i = 0; i < count; ++i)
+        if (!c.visit("Signal", rd32(bytesAt(rec + 4 + 8 * i + 4, 4)), rec, "band signal")) return false;
+    return true;
+}
+
+// The word after the linked placements is always read: 666 there means a signal pointer follows.
+bool checkOnOffParams(Checker& c, Addr32 rec) {
+    const uint32_t count = uint32_t(rdI16(bytesAt(rec, 2)));
+    const Addr32 marker = rec + 4 + 4 * count;
+    if (!c.inside(marker, 4)) return c.fault("OnOffParams", rec, "signal marker", "past the image");
+    if (rd32(bytesAt(marker, 4)) != 666) return true;
+    if (!c.inside(marker + 4, 4)) return c.fault("OnOffParams", rec, "signal", "past the image");
+    return c.visit("Signal", rd32(bytesAt(marker + 4, 4)), rec, "signal");
+}
+
+// Each line's text ends inside the image, or runs inside it for longer than the panel prints.
+bool checkHintPanelParams(Checker& c, Addr32 rec) {
+    constexpr uint32_t kPrinted = 256;
+    const int32_t lines = rdI16(bytesAt(rec + 10, 2));
+    for (int32_t i = 0; i < lines; ++i) {
+        const Addr32 text = rd32(bytesAt(rec + 12 + 8 * uint32_t(i) + 4, 4));
+        if (text == 0) continue;
+        uint32_t n = 0;
+        while (n < kPrinted && c.inside(text + n, 1) && *bytesAt(text + n, 1) != 0)
+            ++n;
+        if (n < kPrinted && !c.inside(text + n, 1))
+            return c.fault("HintPanelParams", rec, "line text", "not ended inside the image");
+    }
+    return true;
+}
+
 // A placement's light index picks one of the level's light sets.
 bool checkPlacement(Checker& c, Addr32 rec) {
     // The live-object word is the game's own, written when the placement spawns.
     if (rd32(bytesAt(rec + 36, 4)) != 0) return c.fault("Placement", rec, "live object", "set in the file");
+    if (!checkScriptParams(c, rec)) return false;
     if (c.level == 0) return true;
     const Addr32 block = rd32(bytesAt(c.level + lvh::kLightBlock, 4));
     if (block == 0) return true;
@@ -322,6 +379,13 @@ const Rule kRecordRules[] = {
     {"Signal", 4, {}, {}},
     {"ParameterBlock", 4, {}, {}},
     {"ValueList", 4, {}, {}},
+    // Parameter blocks of the scripts (by the script name of the placement's type).
+    {"ProximityBands", 4, {0, U32, 8}, {}, checkProximityBands},
+    {"OnOffParams", 4, {0, Count::I16, 4, "Placement"}, {}, checkOnOffParams},
+    {"GateOpParams", 8, {}, {{"gate", 4, Ptr, "Placement"}}},
+    {"GenGenParams", 24, {}, {{"signal", 20, Ptr, "Signal"}}},
+    {"AnimSeqProgram", 4, {}, {}},
+    {"HintPanelParams", 12, {10, Count::I16, 8}, {}, checkHintPanelParams},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

@@ -16,6 +16,7 @@
 #include "game/core/texmem.h"
 #include "game/core/window.h"
 #include "game/render/text.h"
+#include "game/scripts/registry.h"
 #include "game/shell/shell.h"
 #include "platform/sys/crt.h"
 #include "platform/sys/files.h"
@@ -148,6 +149,7 @@ void startup(const char* dataDirectoryOverride) {
     setGlideStartState();
     prepareScreenClearPacket();
     memPackInit();
+    objectScriptsInstall(gameScriptTable());
 
     gs->stateFlags |= STATE_NORMAL_PLAY;
     gs->previousLevel = gs->currentLevel = 0xFF;

@@ -26,6 +26,7 @@
 #include "game/render/renderservices.h"
 #include "game/render/text.h"
 #include "game/render/warp.h"
+#include "game/scripts/common/services.h"
 #include "game/scripts/routines/follow.h"
 #include "game/shell/gamemode.h"
 #include "platform/sys/window.h"
@@ -55,6 +56,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         gFxSystem = nullptr;
         gRenderServices = RenderServices{};
         gObjectServices = ObjectServices{};
+        gScriptServices = ScriptServices{};
         gCollisionRecord = CollisionRecord{};
         objectScriptsInstall(nullptr);
         spawnTableClear();

@@ -19,6 +19,7 @@
 #include "tools/lib/jamwriter.h"
 #include "tools/lib/modelwriter.h"
 #include "tools/lib/sagwriter.h"
+#include "tools/lib/scriptlevel.h"
 #include "tools/lib/signalwriter.h"
 #include "tools/lib/tadwriter.h"
 #include "tools/lib/tex3dfwriter.h"
@@ -29,7 +30,6 @@ namespace {
 
 void writeWorldCollision(ImageWriter& w, uint32_t worldTree);
 
-constexpr uint32_t kObjectDefBytes = 52;
 constexpr uint32_t kPlacementBytes = 48;
 constexpr uint32_t kKeySetBytes = 64;
 constexpr uint32_t kFogTableEntries = 3464;
@@ -110,16 +110,8 @@ LevelRecords writeLevelRecords(ImageWriter& w, const LevelSpec& spec) {
     const uint32_t placements = placementCount != 0 ? w.place(kPlacementBytes * placementCount) : 0;
     uint32_t next = placements;
     for (const LevelTypeSpec& t : spec.types) {
-        const uint32_t d = w.place(kObjectDefBytes);
-        w.put32(d + 0, t.flags);
-        w.putI16(d + 4, -1);
-        w.putI16(d + 6, -1);
-        w.putI16(d + 22, t.spawnRadius);
-        w.putI16(d + 24, t.cullDistance);
-        w.putI16(d + 26, t.altCullDistance);
-        w.pointer(d + 36, w.placeString(padded(t.name)));
-        if (!t.script.empty()) w.pointer(d + 32, w.placeString(padded(t.script)));
-        w.put32(d + 48, t.flags2);
+        const uint32_t d = placeObjectDef(w, t.name, t.script, t.flags, t.flags2, t.spawnRadius, t.cullDistance,
+                                          t.altCullDistance);
         out.defs.push_back(d);
         for (const LevelPlacementSpec& p : t.placements) {
             w.pointer(next + 0, d);
@@ -245,7 +237,8 @@ uint32_t boxModel(ImageWriter& w, int16_t half, uint32_t colour, uint8_t flags) 
 // ask for one) and "whack___" (the burst model of a hit).
 LevelSpec demoMapSpec() {
     LevelSpec s;
-    s.theme = "demo____";
+    // A theme in which the switch and the hint sign have scripts.
+    s.theme = "horror__";
     for (int k = 0; k < 3; ++k) {
         s.start[k] = kDemoStart[k];
         s.clearColour[k] = s.worldFarColour[k] = s.objectFarColour[k] = kFogColour[k];
@@ -289,7 +282,22 @@ LevelSpec demoMapSpec() {
                               4000,
                               {{kDemoChimePosition[0], kDemoChimePosition[1], kDemoChimePosition[2], 0, {}}},
                               {}};
-    s.types = {intro, figure, crate, bomb, shadow, whack, chime};
+    // Down the corridor, out of reach of the start: a switch that raises a door, and a hint sign.
+    const LevelTypeSpec lever{"switch__", DEF_BUCKET_16, 0, 6000, 8000, kDemoScriptReach,
+                              {{kDemoSwitchAt[0], kDemoSwitchAt[1], kDemoSwitchAt[2], 0, {}}}, "onoff___"};
+    const LevelTypeSpec door{"door____",
+                             DEF_KEYS_NO_START | DEF_KEYS_STOP_AT_END,
+                             0,
+                             6000,
+                             8000,
+                             kDemoScriptReach,
+                             {{kDemoDoorAt[0], kDemoDoorAt[1], kDemoDoorAt[2], 0,
+                               {{kDemoDoorRise, kDemoDoorAt[0], kDemoDoorAt[1], kDemoDoorAt[2]},
+                                {0, kDemoDoorAt[0], kDemoDoorAt[1], int16_t(kDemoDoorAt[2] + 400)}}}},
+                             {}};
+    const LevelTypeSpec hint{"hint____", DEF_BUCKET_16, 0, 6000, 8000, kDemoScriptReach,
+                             {{kDemoHintAt[0], kDemoHintAt[1], kDemoHintAt[2], 0, {}}}, "qmark___"};
+    s.types = {intro, figure, crate, bomb, shadow, whack, chime, lever, door, hint};
     return s;
 }
 
@@ -311,6 +319,52 @@ uint32_t soundEventList(ImageWriter& w, const std::vector<uint32_t>& records) {
     for (size_t i = 0; i < records.size() && i < 4; ++i)
         w.pointer(list + 4 * uint32_t(i), records[i]);
     return list;
+}
+
+// The switch's parameters (one linked door, mode 0, a signal that prints a line) and the hint sign's
+// panel; the models of the three, the switch and the sign with a collision sphere to strike.
+void writeDemoScriptObjects(ImageWriter& w, const LevelRecords& level) {
+    using A = SignalArg;
+    // The three are the level's last types and placements.
+    const size_t t = level.defs.size();
+    const uint32_t switchDef = level.defs[t - 3], doorDef = level.defs[t - 2], hintDef = level.defs[t - 1];
+    const uint32_t switchAt = level.placements[level.placements.size() - 3];
+    const uint32_t doorAt = level.placements[level.placements.size() - 2];
+    const uint32_t hintAt = level.placements[level.placements.size() - 1];
+    const auto collidable = [&w](int16_t half, uint32_t colour) {
+        const uint32_t model = boxModel(w, half, colour, 0);
+        CollisionSphereSpec sphere;
+        sphere.radius = uint16_t(half * 2);
+        writeModelCollision(w, model, {{writeSphereSet(w, {sphere}), 0, 0}});
+        return model;
+    };
+    setObjectDefModels(w, switchDef, {collidable(40, 0x2020C020)}, {});
+    setObjectDefModels(w, doorDef, {boxModel(w, 120, 0x20406080, 0)}, {});
+    setObjectDefModels(w, hintDef, {collidable(50, 0x2030D0F0)}, {});
+
+    const uint32_t opened = w.placeString(kDemoDoorText);
+    const uint32_t signal = placeSignal(
+        w, SignalStream().cmd(EV_PRINT, {A::pair(kDemoDoorTextAt[0], kDemoDoorTextAt[1]), A::pair(90, 21), A::at(opened)})
+               .cmd(EV_END));
+    const uint32_t switchParams = w.place(16);
+    w.putI16(switchParams + 0, 1);
+    w.putI16(switchParams + 2, 0);
+    w.pointer(switchParams + 4, doorAt);
+    w.put32(switchParams + 8, 666);
+    w.pointer(switchParams + 12, signal);
+    w.pointer(switchAt + 32, switchParams);
+
+    const uint32_t lines[2] = {w.placeString(kDemoHintLines[0]), w.placeString(kDemoHintLines[1])};
+    const uint32_t hintParams = w.place(12 + 8 * 2);
+    const int16_t box[6] = {10, 70, 90, 92, 150, 2};
+    for (uint32_t k = 0; k < 6; ++k)
+        w.putI16(hintParams + 2 * k, box[k]);
+    for (uint32_t i = 0; i < 2; ++i) {
+        w.putI16(hintParams + 12 + 8 * i, 14);
+        w.putI16(hintParams + 14 + 8 * i, int16_t(74 + 8 * i));
+        w.pointer(hintParams + 16 + 8 * i, lines[i]);
+    }
+    w.pointer(hintAt + 32, hintParams);
 }
 
 // The level's start signal: a greeting for the first frames, a height trigger above the start that
@@ -350,8 +404,9 @@ DemoLevelFiles demoLevelFiles() {
     // Every placement in one instance leaf around the near end of the corridor: the visibility walk
     // spawns each one once it is within its type's spawn radius of the camera.
     std::vector<uint32_t> placements(level.placements.begin() + 1, level.placements.end());
+    // The leaf reaches down the corridor to the switch, the door and the hint sign.
     const uint32_t instances =
-        writeInstanceLeaf(w, {0, int16_t(kDemoStart[1] + 1000), 300, 2000}, placements, {});
+        writeInstanceLeaf(w, {0, int16_t(kDemoStart[1] + 2500), 300, 3600}, placements, {});
     w.pointer(world.worldTree + world::kInstanceRoot, instances);
 
     placeJointedFigure(w, figureDef);
@@ -377,6 +432,7 @@ DemoLevelFiles demoLevelFiles() {
     w.pointer(chimeDef + 40, soundEventList(w, {ambientSound(w, 5, kDemoChimeSound, kDemoChimeRange, 110,
                                                                 kDemoChimeRepeat)}));
     w.pointer(bombDef + 40, soundEventList(w, {ambientSound(w, 8, kDemoBurstSound, 3000, 120, 0)}));
+    writeDemoScriptObjects(w, level);
     return {w.file(), pack.file()};
 }
 

@@ -73,6 +73,16 @@ inline constexpr int16_t kDemoGreetingFrames = 45;
 inline constexpr const char* kDemoHeightText = "HEIGHT TRIGGER";
 inline constexpr int16_t kDemoHeightTextAt[2] = {36, 30};
 inline constexpr int16_t kDemoTriggerZ = kDemoStart[2] + 60;
+// Down the corridor: a switch that raises a door (its signal prints a line) and a hint sign. They are
+// made once the camera comes within kDemoScriptReach of them.
+inline constexpr int16_t kDemoScriptReach = 2500;
+inline constexpr int16_t kDemoSwitchAt[3] = {-300, kDemoStart[1] + 3500, 80};
+inline constexpr int16_t kDemoDoorAt[3] = {0, kDemoStart[1] + 4300, 120};
+inline constexpr int16_t kDemoDoorRise = 40; // frames the door takes to rise 400
+inline constexpr int16_t kDemoHintAt[3] = {300, kDemoStart[1] + 3200, 150};
+inline constexpr const char* kDemoDoorText = "THE DOOR OPENS";
+inline constexpr int16_t kDemoDoorTextAt[2] = {36, 40};
+inline constexpr const char* kDemoHintLines[2] = {"Whip_the_green_switch", "to_raise_the_door."};
 // The demo's sounds (audio/map7.tad, SoundIds of bank 8): a chime that the invisible "chime___" object
 // repeats where it stands, beside the corridor to the right of the walk, and the burst the bomb makes
 // when it dies. The level's music is CD track 3 (music/track03.wav; the first level has no level

@@ -1,0 +1,39 @@
+#include "game/scripts/common/services.h"
+
+#include "game/audio/sound.h"
+#include "game/audio/voice.h"
+#include "game/camera/cameramode.h"
+#include "game/core/gamestate.h"
+#include "game/events/signal.h"
+#include "game/objects/object.h"
+#include "game/render/fx.h"
+#include "game/render/fxspawn.h"
+#include "game/render/hud.h"
+#include "game/render/prim2d.h"
+#include "game/render/primpacket.h"
+#include "game/render/text.h"
+
+void scriptEngineText(int32_t x, int32_t y, const char* text) {
+    setTextPosRaw(x, y);
+    textPrint("%s\n", text);
+}
+
+void scriptEngineBlendQuad(const int16_t xy[8], uint8_t r, uint8_t g, uint8_t b, uint32_t mode,
+                           int32_t entry) {
+    GameState* gs = gGameState;
+    if (gs == nullptr || gs->primBuffer == nullptr || gs->orderingTable == nullptr) return;
+    addBlendQuad(xy[0], xy[1], xy[2], xy[3], xy[4], xy[5], xy[6], xy[7], r, g, b, mode, gs->primBuffer,
+                 orderingEntry(gs->orderingTable, entry));
+}
+
+bool scriptEngineSoundBusy(uint32_t handle) {
+    return sfxVoicePlaying(handle) != 0;
+}
+
+ScriptServices::ScriptServices()
+    : signalRun(signalInterpret), soundPlayAt(::soundPlayAt), soundStop(::sfxStopVoice),
+      soundBusy(scriptEngineSoundBusy), voiceQueue(::voiceQueue), cameraPushMode(::cameraPushMode),
+      hudSetItem(::hudSetItem), text(scriptEngineText), blendQuad(scriptEngineBlendQuad),
+      fxAllocEmitter(::fxAllocEmitter), fxShatterModelOwned(::fxShatterModelOwned) {}
+
+ScriptServices gScriptServices;

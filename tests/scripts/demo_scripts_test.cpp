@@ -1,0 +1,90 @@
+// The demo level's switch, door and hint sign, run by their scripts on the demo level image.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/core/levelfile.h"
+#include "game/scripts/common/common.h"
+#include "game/scripts/common/helpers.h"
+#include "scripts/script_fixture.h"
+#include "support/demoboot.h"
+#include "tools/lib/demodata.h"
+
+namespace {
+
+using namespace scriptfix;
+
+class DemoScripts : public ScriptTest {
+  protected:
+    // The live object of the first placement of the type named `name`, made now.
+    Object* make(const char* name) {
+        const uint8_t* root = at(0);
+        const uint32_t count = rd32(root + lvh::kPlacementCount);
+        Placement* placements = ptr32<Placement>(rd32(root + lvh::kPlacements), count * 48);
+        for (uint32_t i = 0; i < count; ++i) {
+            const ObjectDef* d = ptr32<ObjectDef>(placements[i].def());
+            if (std::memcmp(ptr32<char>(d->objectName(), 8), name, 8) == 0)
+                return objectSpawnFromPlacement(&placements[i]);
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(DemoScripts, StrikingTheSwitchRaisesTheDoorAndPrintsItsLine) {
+    std::string reason;
+    ASSERT_TRUE(loadFile(demoLevelFiles().image, &reason)) << reason;
+    Object* lever = make("switch__");
+    Object* door = make("door____");
+    ASSERT_NE(lever, nullptr);
+    ASSERT_NE(door, nullptr);
+    EXPECT_NE(lever->def->scriptRow(), -1);
+    frames(5);
+    EXPECT_EQ(door->pos.z, kDemoDoorAt[2]);
+    hit(lever, kContactHit, 8);
+    ASSERT_EQ(captured().signals.size(), 1u);
+    EXPECT_NE(signalTexts[0].text, 0u); // the signal's print took a text slot
+    frames(kDemoDoorRise + 5);
+    EXPECT_EQ(door->pos.z, kDemoDoorAt[2] + 400);
+    // Struck again it lowers the door.
+    hit(lever, kContactHit, 8);
+    frames(kDemoDoorRise + 5);
+    EXPECT_EQ(door->pos.z, kDemoDoorAt[2]);
+}
+
+TEST_F(DemoScripts, TheHintSignShowsItsLinesWhenStruck) {
+    ASSERT_TRUE(loadFile(demoLevelFiles().image));
+    Object* sign = make("hint____");
+    ASSERT_NE(sign, nullptr);
+    heroAt(kDemoHintAt[0], int16_t(kDemoHintAt[1] - 300), 0);
+    hit(sign, kContactHit, 8);
+    frames();
+    ASSERT_EQ(captured().texts.size(), 2u);
+    EXPECT_EQ(captured().texts[0].text, "Whip the green switch");
+    EXPECT_EQ(captured().texts[1].text, "to raise the door.");
+    EXPECT_EQ(captured().quads.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The game as it boots on the demo data binds the switch and the hint sign to their scripts.
+class DemoScriptsBoot : public DemoBoot {};
+
+int16_t gSwitchRow = -2, gHintRow = -2;
+
+TEST_F(DemoScriptsBoot, TheGameBindsTheDemoSwitchAndHintSign) {
+    gSwitchRow = gHintRow = -2;
+    boot(2, [](GameState*) {
+        const ObjectDef* lever = objectDefFind("switch__");
+        const ObjectDef* sign = objectDefFind("hint____");
+        gSwitchRow = lever != nullptr ? lever->scriptRow() : -3;
+        gHintRow = sign != nullptr ? sign->scriptRow() : -3;
+    });
+    ASSERT_GE(gSwitchRow, 0);
+    ASSERT_GE(gHintRow, 0);
+    EXPECT_EQ(gameScriptTable()[gSwitchRow].collide, onoffCollide);
+    EXPECT_EQ(gameScriptTable()[gHintRow].collide, qmarkCollide);
+}
+
+} // namespace

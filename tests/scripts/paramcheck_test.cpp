@@ -1,0 +1,92 @@
+// The load check of the parameter blocks that the scripts read.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "scripts/script_fixture.h"
+#include "support/casenames.h"
+
+namespace {
+
+using namespace scriptfix;
+
+struct BlockCase {
+    const char* name;
+    const char* script;
+    // Lays out the placement's block (the level is finished first when `last` is set, so that the
+    // block ends the image).
+    std::function<void(ScriptLevelWriter&, uint32_t placement, uint32_t signal)> build;
+    bool last;
+    const char* reason; // empty: accepted
+};
+
+class ParamBlockCheck : public ScriptTest, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(ParamBlockCheck, RefusesBlocksThatRunOutOfTheImage) {
+    const BlockCase& c = GetParam();
+    const uint32_t p = level().place(type("thing", c.script), 0, 0, 0);
+    const uint32_t signal = countingSignal(0);
+    if (c.last) level().finish();
+    c.build(level(), p, signal);
+    std::string reason;
+    const bool ok = load(&reason);
+    if (*c.reason == '\0') {
+        EXPECT_TRUE(ok) << reason;
+    } else {
+        EXPECT_FALSE(ok);
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+}
+
+using L = ScriptLevelWriter;
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, ParamBlockCheck,
+    ::testing::Values(
+        BlockCase{"BandsWhole", "proxsig_",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().u32(1).i16(0).i16(9).ptr(s)); },
+                  false, ""},
+        BlockCase{"BandsPastTheImage", "proxsig_",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().u32(2).i16(0).i16(9).ptr(s)); },
+                  true, "ProximityBands"},
+        BlockCase{"SwitchWithSignal", "onoff___",
+                  [](L& l, uint32_t p, uint32_t s) {
+                      l.params(p, ParamBlock().i16(1).i16(0).ptr(p).u32(666).ptr(s));
+                  },
+                  false, ""},
+        BlockCase{"SwitchWithoutMarkerWord", "onoff___",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(1).i16(0).ptr(p)); }, true,
+                  "signal marker"},
+        BlockCase{"SwitchMarkerWithoutSignal", "onoff___",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(0).u32(666)); }, true,
+                  "OnOffParams"},
+        BlockCase{"SwitchNegativeCount", "onoff___",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(-1).i16(0).u32(0)); }, false,
+                  "negative count"},
+        BlockCase{"GateOpenerShort", "kgateop_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(1).i16(0)); }, true,
+                  "GateOpParams"},
+        BlockCase{"GeneratorShort", "gengen__",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(1).i32(0).name("spark")); },
+                  true, "GenGenParams"},
+        BlockCase{"HintLinesPastTheImage", "qmark___",
+                  [](L& l, uint32_t p, uint32_t) {
+                      l.params(p, ParamBlock().i16(0).i16(0).i16(9).i16(9).i16(5).i16(1));
+                  },
+                  true, "HintPanelParams"},
+        BlockCase{"HintTextUnended", "qmark___",
+                  [](L& l, uint32_t p, uint32_t) {
+                      const uint32_t text = l.text("ok");
+                      const uint32_t b = l.params(
+                          p, ParamBlock().i16(0).i16(0).i16(9).i16(9).i16(5).i16(1).i16(1).i16(1).ptr(text));
+                      const uint32_t unended = l.w.placeBytes("abcd", 4);
+                      l.w.pointer(b + 16, unended);
+                  },
+                  true, "not ended inside the image"},
+        BlockCase{"ProgramOutside", "animseq_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0)); }, true, "parameters"},
+        BlockCase{"OtherScriptsKeepTheirBlocks", "zombie__",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0)); }, true, ""}),
+    CaseName());
+
+} // namespace

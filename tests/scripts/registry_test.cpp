@@ -1,0 +1,68 @@
+#include "game/scripts/registry.h"
+
+#include <gtest/gtest.h>
+
+#include "game/scripts/common/common.h"
+#include "scripts/script_fixture.h"
+#include "support/casenames.h"
+
+namespace {
+
+using namespace scriptfix;
+
+struct BindCase {
+    const char* name;
+    const char* script;
+    const char* theme;
+    ObjectOp init, process, collide; // all null: the name is not bound in that theme
+};
+
+class ScriptRegistry : public ScriptTest, public ::testing::WithParamInterface<BindCase> {};
+
+TEST_P(ScriptRegistry, BindsEachNameOfItsThemesToItsOperations) {
+    const BindCase& c = GetParam();
+    level().theme(c.theme);
+    const uint32_t d = type("thing", c.script);
+    loadOrFail();
+    const int16_t row = def(d)->scriptRow();
+    if (c.init == nullptr && c.process == nullptr && c.collide == nullptr) {
+        EXPECT_EQ(row, -1);
+        return;
+    }
+    ASSERT_GE(row, 0);
+    const ObjectScript& r = ObjectScriptTable[row];
+    EXPECT_EQ(r.init, c.init);
+    EXPECT_EQ(r.process, c.process);
+    EXPECT_EQ(r.collide, c.collide);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ScriptRegistry,
+    ::testing::Values(
+        BindCase{"ProxsigAnyTheme", "proxsig_", "circuit_", proxsigInit, proxsigProcess, proxsigCollide},
+        BindCase{"OnoffKungfu", "onoff___", "kungfu__", onoffInit, onoffProcess, onoffCollide},
+        BindCase{"OnoffScifi", "onoff___", "scifi___", onoffInit, onoffProcess, onoffCollide},
+        BindCase{"OnoffSpy", "onoff___", "spy_____", onoffInit, onoffProcess, onoffCollide},
+        BindCase{"OnoffHorror", "onoff___", "horror__", onoffInit, onoffProcess, onoffCollide},
+        BindCase{"OnoffNotInTheHub", "onoff___", "map_____", nullptr, nullptr, nullptr},
+        BindCase{"KgateopAnyTheme", "kgateop_", "kungfu__", kgateopInit, kgateopProcess, kgateopCollide},
+        BindCase{"GengenAnyThemeWithoutCollide", "gengen__", "spy_____", gengenInit, gengenProcess, nullptr},
+        BindCase{"AnimseqAnyTheme", "animseq_", "map_____", animseqInit, animseqProcess, animseqCollide},
+        BindCase{"QmarkHub", "qmark___", "map_____", qmarkInit, qmarkProcess, qmarkCollide},
+        BindCase{"QmarkCircuit", "qmark___", "circuit_", qmarkInit, qmarkProcess, qmarkCollide},
+        BindCase{"QmarkHorror", "qmark___", "horror__", qmarkInit, qmarkProcess, qmarkCollide},
+        BindCase{"QmarkNotInScifi", "qmark___", "scifi___", nullptr, nullptr, nullptr}),
+    CaseName());
+
+TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
+    const ObjectScript* t = gameScriptTable();
+    // The restart pass takes row 0 for "no script".
+    EXPECT_STREQ(t[0].name, "proxsig_");
+    int n = 0;
+    while (t[n].name != nullptr)
+        ++n;
+    EXPECT_EQ(n, 11); // proxsig_ 1, onoff___ 4, kgateop_ 1, gengen__ 1, animseq_ 1, qmark___ 3
+    EXPECT_EQ(t[n].init, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,316 @@
+// The object-script test fixture: a level image laid out in code with ScriptLevelWriter, checked and
+// loaded as the level load does it, the game's script table bound to it, the real object pool and
+// process pass, the player object as the hero, and every output service of the scripts recorded.
+//
+//     ScriptLevelWriter& lv = level();            // before load(): types, placements, blocks, signals
+//     const uint32_t sw = lv.place(lv.type({"switch", "onoff___", 0, 0, {4}}), 0, 0, 0);
+//     lv.params(sw, ParamBlock().i16(0).i16(0).u32(0));
+//     load();                                     // check, relocate, bind, reset the signal state
+//     Object* obj = spawn(sw);                    // the placement's object, its init run
+//     heroAt(0, 500, 0); hit(obj, kContactHit, 8);  // a contact from the hero with a class-8 primitive
+//     frames(3);                                  // the process pass and the sweep, three times
+//     captured().signals / texts / quads / sounds / shatters ...
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/audio/voice.h"
+#include "game/camera/camera.h"
+#include "game/core/gamestate.h"
+#include "game/core/levelcheck.h"
+#include "game/core/levelfile.h"
+#include "game/core/mempack.h"
+#include "game/core/pad.h"
+#include "game/events/commands.h"
+#include "game/events/signal.h"
+#include "game/objects/collisionpass.h"
+#include "game/objects/lifecycle.h"
+#include "game/objects/object.h"
+#include "game/objects/script.h"
+#include "game/player/player.h"
+#include "game/player/playerhooks.h"
+#include "game/player/playerservices.h"
+#include "game/render/fx.h"
+#include "game/render/renderservices.h"
+#include "game/render/sinetable.h"
+#include "game/scripts/common/services.h"
+#include "game/scripts/registry.h"
+#include "platform/sys/crt.h"
+#include "support/fakesys.h"
+#include "tools/lib/arenaimage.h"
+#include "tools/lib/herowriter.h"
+#include "tools/lib/imagewriter.h"
+#include "tools/lib/scriptlevel.h"
+#include "tools/lib/signalwriter.h"
+
+namespace scriptfix {
+
+// The one seed of the game's generator in script tests.
+inline constexpr uint32_t kTestSeed = 12345;
+// Logic variable that the counting signals add to a counter (it holds 1 after load()).
+inline constexpr uint8_t kOne = 31;
+
+struct SignalRun {
+    Object* owner;
+    Addr32 stream;
+    int32_t run;
+};
+struct TextLine {
+    int32_t x, y;
+    std::string text;
+};
+struct Quad {
+    std::array<int16_t, 8> xy;
+    std::array<uint8_t, 3> rgb;
+    uint32_t mode;
+    int32_t entry;
+};
+struct Sound {
+    Object* obj;
+    int32_t id, pitch, volume, range;
+};
+struct Shatter {
+    KeySet* keys;
+    const Model* model;
+    FxEmitter* emitter;
+};
+
+// What the scripts asked of the services since the last clear.
+struct Captured {
+    std::vector<SignalRun> signals;
+    std::vector<TextLine> texts;
+    std::vector<Quad> quads;
+    std::vector<Sound> sounds;
+    std::vector<uint32_t> stoppedSounds;
+    std::vector<int32_t> voices;
+    std::vector<std::array<int32_t, 2>> cameraModes; // {mode, argument}
+    std::vector<std::array<int32_t, 2>> hud;         // {item, value}
+    std::vector<Shatter> shatters;
+    int32_t emitters = 0;
+    void clear() { *this = Captured{}; }
+};
+
+inline Captured& captured() {
+    static Captured c;
+    return c;
+}
+
+class ScriptTest : public ::testing::Test {
+  protected:
+    GameState* gs = nullptr;
+    Object* hero = nullptr;
+    ObjectList* list = nullptr;
+    Addr32 image = 0;
+    uint32_t imageBytes = 0;
+    // A sound that the capture reports as still playing (0: none).
+    static inline uint32_t busySound = 0;
+
+    void SetUp() override {
+        gameStateReset();
+        memPackInit();
+        buildSineTable();
+        spawnTableClear();
+        signalSetImage(0, 0);
+        crt::srand(kTestSeed);
+        captured().clear();
+        busySound = 0;
+        gs = gGameState;
+        gs->currentLevel = 0;
+        hero = playerObject();
+        std::memset(static_cast<void*>(hero), 0, sizeof(Object));
+        gs->player = hero;
+        gFxSystem = memPackNew<FxSystem>();
+        fxInit(gFxSystem);
+        installCaptures();
+        objectScriptsInstall(gameScriptTable());
+    }
+    void TearDown() override {
+        gScriptServices = ScriptServices{};
+        objectScriptsInstall(nullptr);
+        spawnTableClear();
+        signalSetImage(0, 0);
+        gFxSystem = nullptr;
+        gRenderServices = RenderServices{};
+        gObjectServices = ObjectServices{};
+        voiceState = 0;
+        std::memset(static_cast<void*>(playerObject()), 0, sizeof(Object));
+    }
+
+    ScriptLevelWriter& level() { return level_; }
+    // A type of the level: object name, script name (none when empty), animation frame counts, the
+    // half size of its box model (0: none), type data words and ObjectDef flags.
+    uint32_t type(const std::string& name, const std::string& script, std::vector<int16_t> anims = {},
+                  int16_t box = 40, std::vector<uint32_t> typeData = {}, uint32_t flags = 0) {
+        ScriptTypeSpec spec;
+        spec.name = name;
+        spec.script = script;
+        spec.animFrames = std::move(anims);
+        spec.box = box;
+        spec.typeData = std::move(typeData);
+        spec.flags = flags;
+        return level_.type(spec);
+    }
+    // A type whose placement spline waits to be started and stops at each end (a door, a gate).
+    uint32_t doorType(const std::string& name) { return type(name, "", {}, 60, {}, kDoorFlags); }
+    static constexpr uint32_t kDoorFlags = DEF_KEYS_NO_START | DEF_KEYS_STOP_AT_END;
+
+    // Lays the image into the arena, checks it as the level load does, binds the scripts and resets the
+    // signal state. The check's verdict is returned for tests of refused blocks.
+    bool load(std::string* reason = nullptr) {
+        level_.finish();
+        return loadImage(loadImageInArena(level_.w), level_.w.size(), reason);
+    }
+    // A level file (.dfx bytes) built elsewhere, such as the demo's.
+    bool loadFile(const std::vector<uint8_t>& dfx, std::string* reason = nullptr) {
+        const uint32_t count = rd32(dfx.data());
+        const uint32_t header = uint32_t(relocatableHeaderBytes(count));
+        const uint32_t size = uint32_t(dfx.size()) - header;
+        const Addr32 at = memPackAlloc(size);
+        std::memcpy(ptr32<uint8_t>(at, size), dfx.data() + header, size);
+        std::vector<uint32_t> offsets(count);
+        std::memcpy(offsets.data(), dfx.data() + 4, 4 * size_t(count));
+        relocatePointers(count, offsets.data(), at, at);
+        return loadImage(at, size, reason);
+    }
+    bool loadImage(Addr32 at, uint32_t bytes, std::string* reason) {
+        image = at;
+        imageBytes = bytes;
+        std::string why;
+        if (!levelCheckImage("LevelHeader", image, imageBytes, &why)) {
+            if (reason != nullptr) *reason = why;
+            return false;
+        }
+        gs->levelHeader = reinterpret_cast<LevelHeader*>(ptr32<uint8_t>(image));
+        signalSetImage(image, imageBytes);
+        objectScriptsResolveLevel(gs->levelHeader);
+        list = memPackNew<ObjectList>();
+        gs->objectList = list;
+        gs->objectPool = memPackNew<ObjectPool>();
+        objectPoolInit(list, gs->objectPool);
+        signalResetAll();
+        logicVariables[kOne] = 1;
+        return true;
+    }
+    void loadOrFail() { ASSERT_TRUE(load()); }
+
+    template <class T = uint8_t> T* at(uint32_t offset) const { return ptr32<T>(image + offset); }
+    Placement* placement(uint32_t offset) const { return at<Placement>(offset); }
+    ObjectDef* def(uint32_t offset) const { return at<ObjectDef>(offset); }
+    Addr32 addr(uint32_t offset) const { return image + offset; }
+
+    // The placement's object, made as the level does (its init run); null when the pool is full.
+    Object* spawn(uint32_t placementOffset) { return objectSpawnFromPlacement(placement(placementOffset)); }
+
+    void heroAt(int16_t x, int16_t y, int16_t z) { hero->pos = SVector{x, y, z}; }
+
+    // The real hero from its model file, set up for the loaded level (at its start position): each
+    // frame then runs the player's update with the pads set by pads() before the object pass.
+    void startHero(const HeroSpec& spec = referenceHeroSpec()) {
+        gs->lives = 3;
+        gs->stateFlags = STATE_NORMAL_PLAY;
+        cameraInit(&gCamera);
+        gs->camera = &gCamera;
+        voiceState = 0;
+        const std::string path = (heroDir_.path() / "vuz.dfx").string();
+        ASSERT_TRUE(writeFileBytes(path, heroModelFile(spec)));
+        const Addr32 heroImage = loadRelocatable(path.c_str());
+        playerBindHeroImage(path.c_str(), heroImage, gMemPack.marks[gMemPack.level].next - heroImage);
+        hero = playerObject();
+        gs->player = hero;
+        callPlayerLevelSetup(gs);
+        playerNeighboursReset();
+        realHero_ = true;
+    }
+    void pads(uint32_t pressed, uint32_t held = 0) { gs->pads[0] = PadState{held, pressed, 0, 0, 0}; }
+
+    // One game frame of the objects: the process pass, then the sweep of the killed.
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            if (realHero_) callPlayerUpdate(gs);
+            objectProcessAll(list);
+            objectSweepDead(list, kSweepMaskProcess);
+            ++gs->frameCount;
+        }
+    }
+    // Fills the shared contact record as the collision passes do and calls the object's collide
+    // operation: `kind` is the other party's primitive kind, `cls` its class byte.
+    void hit(Object* obj, int16_t kind, uint8_t cls, Object* other = nullptr) {
+        const Addr32 prim = memPackAlloc(8);
+        std::memset(ptr32<uint8_t>(prim, 8), 0, 8);
+        ptr32<uint8_t>(prim, 8)[5] = cls;
+        gCollisionRecord = CollisionRecord{};
+        gCollisionRecord.otherKind = kind;
+        gCollisionRecord.thisKind = 1;
+        gCollisionRecord.otherPrim = prim;
+        gCollisionRecord.self = obj;
+        gCollisionRecord.other = other != nullptr ? other : hero;
+        obj->collision = &gCollisionRecord;
+        if (obj->collide != nullptr) obj->collide(obj, gs);
+        obj->collision = nullptr;
+    }
+    // A signal that adds 1 to logic variable `counter` each time it runs.
+    uint32_t countingSignal(uint8_t counter, uint32_t runFlag = 1) {
+        return level_.signal(
+            SignalStream().cmd(EV_LOGIC_ADD, {SignalArg::bytes(counter, counter, kOne)}).cmd(EV_END),
+            runFlag);
+    }
+    // Stream addresses of the recorded signal runs.
+    std::vector<Addr32> signalStreams() const {
+        std::vector<Addr32> out;
+        for (const SignalRun& r : captured().signals)
+            out.push_back(r.stream);
+        return out;
+    }
+    // The stream of a Signal placed at `offset` (its word after the run flag).
+    Addr32 streamOf(uint32_t signalOffset) const { return image + signalOffset + 4; }
+
+  private:
+    ScriptLevelWriter level_;
+    TempDir heroDir_{"vuz_script_hero"};
+    bool realHero_ = false;
+
+    static void installCaptures() {
+        ScriptServices& s = gScriptServices;
+        s.signalRun = [](Object* owner, Addr32 stream, int32_t run, const void* query) {
+            captured().signals.push_back({owner, stream, run});
+            signalInterpret(owner, stream, run, query);
+        };
+        s.soundPlayAt = [](Object* obj, int32_t id, int32_t pitch, int32_t volume,
+                           int32_t range) -> uint32_t {
+            captured().sounds.push_back({obj, id, pitch, volume, range});
+            return uint32_t(captured().sounds.size() % 32 + 1);
+        };
+        s.soundStop = [](uint32_t handle) { captured().stoppedSounds.push_back(handle); };
+        s.soundBusy = [](uint32_t handle) { return handle != 0 && handle == busySound; };
+        s.voiceQueue = [](int32_t category) { captured().voices.push_back(category); };
+        s.cameraPushMode = [](CameraState*, int32_t mode, int32_t arg) {
+            captured().cameraModes.push_back({mode, arg});
+        };
+        s.hudSetItem = [](int32_t item, int32_t value) { captured().hud.push_back({item, value}); };
+        s.text = [](int32_t x, int32_t y, const char* text) { captured().texts.push_back({x, y, text}); };
+        s.blendQuad = [](const int16_t xy[8], uint8_t r, uint8_t g, uint8_t b, uint32_t mode, int32_t entry) {
+            Quad q{};
+            std::copy(xy, xy + 8, q.xy.begin());
+            q.rgb = {r, g, b};
+            q.mode = mode;
+            q.entry = entry;
+            captured().quads.push_back(q);
+        };
+        s.fxAllocEmitter = [](FxSystem* fx) {
+            ++captured().emitters;
+            return fxAllocEmitter(fx);
+        };
+        s.fxShatterModelOwned = [](KeySet* keys, const Model* model, FxEmitter* emitter,
+                                   FxSystem*) -> FxParticle* {
+            captured().shatters.push_back({keys, model, emitter});
+            return nullptr;
+        };
+    }
+};
+
+} // namespace scriptfix

@@ -1,0 +1,88 @@
+// Small level images for object-script tests and demo levels: named types with flags, animations, a
+// tiny box model and type data; placements with parameter blocks, group lists, key tracks and death
+// signals; signals and texts; lights and light groups; tier names and quotas; the start signal.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/lib/imagewriter.h"
+
+class SignalStream;
+
+struct ScriptTypeSpec {
+    std::string name;   // object name (8 characters, "_" padded when shorter)
+    std::string script; // script name; none when empty
+    uint32_t flags = 0, flags2 = 0;
+    std::vector<int16_t> animFrames; // frame count of each animation (none when empty)
+    int16_t box = 40;                // half size of the type's one-box model; 0: no model
+    uint32_t boxColour = 0x2080C0E0;
+    uint16_t sphere = 0;            // radius of one collision sphere at the box's centre (0: none)
+    std::vector<uint32_t> typeData; // words of the type data; none when empty
+    int16_t spawnRadius = 4000, cullDistance = 6000, altCullDistance = 8000;
+};
+
+// An ObjectDef with its names ("_" padded to 8; no script name when empty), flags, spawn radius and cull
+// distances; no script row (-1) and no voice category (-1). Returns its offset.
+uint32_t placeObjectDef(ImageWriter& w, const std::string& name, const std::string& script, uint32_t flags,
+                        uint32_t flags2, int16_t spawnRadius, int16_t cullDistance, int16_t altCullDistance);
+
+// A parameter block laid out field by field, in order, little-endian.
+class ParamBlock {
+  public:
+    ParamBlock& u8(uint8_t v);
+    ParamBlock& i16(int16_t v);
+    ParamBlock& u32(uint32_t v);
+    ParamBlock& i32(int32_t v) { return u32(uint32_t(v)); }
+    // A pointer to an image offset already placed (0: a null word).
+    ParamBlock& ptr(uint32_t imageOffset);
+    // 8 name characters, "_" padded.
+    ParamBlock& name(const std::string& n);
+    uint32_t size() const { return uint32_t(bytes_.size()); }
+
+  private:
+    friend class ScriptLevelWriter;
+    std::vector<uint8_t> bytes_;
+    std::vector<std::pair<uint32_t, uint32_t>> pointers_; // {offset in block, image offset}
+};
+
+class ScriptLevelWriter {
+  public:
+    // The placement array is reserved up front so that placements have offsets at once.
+    explicit ScriptLevelWriter(const std::string& theme = "horror__", uint32_t maxPlacements = 48);
+
+    ImageWriter w;
+    uint32_t root = 0;
+
+    uint32_t type(const ScriptTypeSpec& spec); // the ObjectDef's offset
+    uint32_t place(uint32_t def, int16_t x, int16_t y, int16_t z, uint32_t flags = 0);
+    uint32_t params(uint32_t placement, const ParamBlock& block); // the block's offset
+    uint32_t block(const ParamBlock& block);                      // a block on its own
+    uint32_t group(const std::vector<uint32_t>& members);         // {u32 n; Placement pointers}
+    // A position track {duration, x, y, z} per key, set as the placement's key set.
+    uint32_t keys(uint32_t placement, const std::vector<std::array<int16_t, 4>>& keys);
+    uint32_t signal(const SignalStream& stream, uint32_t runFlag = 1);
+    void deathSignal(uint32_t placement, uint32_t signal);
+    uint32_t text(const std::string& s);
+    uint32_t light(const std::array<uint8_t, 3>& colour, const std::array<int16_t, 3>& at, uint16_t radius);
+    void lightGroup(int32_t id, const std::vector<uint32_t>& lights);
+    void tiers(const std::array<std::string, 3>& names, const std::array<int32_t, 3>& quotas);
+    void theme(const std::string& theme); // replaces the constructor's
+    void startSignal(uint32_t signal);
+    void start(int16_t x, int16_t y, int16_t z);
+
+    // Writes the lists (types, lights, light groups); call once, after the last record.
+    void finish();
+    // finish(), then the .dfx file.
+    std::vector<uint8_t> file();
+
+  private:
+    uint32_t placements_ = 0, placementCount_ = 0, maxPlacements_ = 0;
+    static constexpr uint32_t kMaxLights = 16; // one array, placed with the first light
+    uint32_t lightArray_ = 0;
+    std::vector<uint32_t> defs_, lights_;
+    std::vector<std::pair<int32_t, std::vector<uint32_t>>> groups_;
+    bool finished_ = false;
+};
