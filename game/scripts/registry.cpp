@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "game/scripts/common/common.h"
+#include "game/scripts/routines/ebolt.h"
+#include "game/scripts/routines/follow.h"
 
 namespace {
 // Each file's rows, in registry order (the first matching row wins). The restart pass takes row 0 for
@@ -12,6 +14,8 @@ const ObjectScript* const kRowLists[] = {
     kGeneratorRows,
     kAnimSeqRows,
     kHintPanelRows,
+    kEboltRows,
+    kFollowRows,
 };
 } // namespace
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/scripts/common/common.h"
+#include "game/scripts/routines/ebolt.h"
+#include "game/scripts/routines/follow.h"
 #include "scripts/script_fixture.h"
 #include "support/casenames.h"
 
@@ -51,7 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"QmarkHub", "qmark___", "map_____", qmarkInit, qmarkProcess, qmarkCollide},
         BindCase{"QmarkCircuit", "qmark___", "circuit_", qmarkInit, qmarkProcess, qmarkCollide},
         BindCase{"QmarkHorror", "qmark___", "horror__", qmarkInit, qmarkProcess, qmarkCollide},
-        BindCase{"QmarkNotInScifi", "qmark___", "scifi___", nullptr, nullptr, nullptr}),
+        BindCase{"QmarkNotInScifi", "qmark___", "scifi___", nullptr, nullptr, nullptr},
+        BindCase{"EboltCow", "ebolt___", "mooshu__", eboltInit, eboltProcess, objectDefaultCollide},
+        BindCase{"EboltCity", "ebolt___", "vuzzil__", eboltInit, eboltProcess, objectDefaultCollide},
+        BindCase{"EboltNotInCircuit", "ebolt___", "circuit_", nullptr, nullptr, nullptr},
+        BindCase{"FollowCircuit", "follow__", "circuit_", followInit, followProcess, followCollide},
+        BindCase{"FollowNotInKungfu", "follow__", "kungfu__", nullptr, nullptr, nullptr}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
@@ -61,7 +68,8 @@ TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
     int n = 0;
     while (t[n].name != nullptr)
         ++n;
-    EXPECT_EQ(n, 11); // proxsig_ 1, onoff___ 4, kgateop_ 1, gengen__ 1, animseq_ 1, qmark___ 3
+    // proxsig_ 1, onoff___ 4, kgateop_ 1, gengen__ 1, animseq_ 1, qmark___ 3, ebolt___ 2, follow__ 1
+    EXPECT_EQ(n, 14);
     EXPECT_EQ(t[n].init, nullptr);
 }
 
