@@ -157,6 +157,7 @@ struct ScriptParams {
 const ScriptParams kScriptParams[] = {
     {"proxsig_", "ProximityBands"}, {"onoff___", "OnOffParams"},    {"kgateop_", "GateOpParams"},
     {"gengen__", "GenGenParams"},   {"animseq_", "AnimSeqProgram"}, {"qmark___", "HintPanelParams"},
+    {"tvmenu__", "TvMenuParams"},   {"tvbutn__", "TvButtonParams"},
 };
 
 bool checkScriptParams(Checker& c, Addr32 rec) {
@@ -386,6 +387,13 @@ const Rule kRecordRules[] = {
     {"GenGenParams", 24, {}, {{"signal", 20, Ptr, "Signal"}}},
     {"AnimSeqProgram", 4, {}, {}},
     {"HintPanelParams", 12, {10, Count::I16, 8}, {}, checkHintPanelParams},
+    {"TvMenuParams", 26, {}, {
+        {"back", 0, Ptr, "Signal"},
+        {"select", 4, Ptr, "Signal"},
+        {"tail", 8, Ptr, "Signal"},
+        {"tongue", 12, Ptr, "Signal"},
+    }},
+    {"TvButtonParams", 12, {}, {{"press", 0, Ptr, "Signal"}}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

@@ -5,6 +5,7 @@
 #include "game/scripts/common/common.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
+#include "game/scripts/shell/tvmenu.h"
 
 namespace {
 // Each file's rows, in registry order (the first matching row wins). The restart pass takes row 0 for
@@ -16,6 +17,7 @@ const ObjectScript* const kRowLists[] = {
     kHintPanelRows,
     kEboltRows,
     kFollowRows,
+    kTvMenuRows,
 };
 } // namespace
 

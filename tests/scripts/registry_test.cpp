@@ -5,6 +5,7 @@
 #include "game/scripts/common/common.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
+#include "game/scripts/shell/tvmenu.h"
 #include "scripts/script_fixture.h"
 #include "support/casenames.h"
 
@@ -58,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"EboltCity", "ebolt___", "vuzzil__", eboltInit, eboltProcess, objectDefaultCollide},
         BindCase{"EboltNotInCircuit", "ebolt___", "circuit_", nullptr, nullptr, nullptr},
         BindCase{"FollowCircuit", "follow__", "circuit_", followInit, followProcess, followCollide},
-        BindCase{"FollowNotInKungfu", "follow__", "kungfu__", nullptr, nullptr, nullptr}),
+        BindCase{"FollowNotInKungfu", "follow__", "kungfu__", nullptr, nullptr, nullptr},
+        BindCase{"TvMenuHub", "tvmenu__", "map_____", tvmenuInit, tvmenuProcess, nullptr},
+        BindCase{"TvButtonCredits", "tvbutn__", "credits_", tvbutnInit, tvbutnProcess, objectNullHandler},
+        BindCase{"CtrlButtonHub", "ctrlbutn", "map_____", ctrlbutnInit, ctrlbutnProcess, nullptr},
+        BindCase{"CtrlButtonNotOnCredits", "ctrlbutn", "credits_", nullptr, nullptr, nullptr}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
@@ -68,8 +73,9 @@ TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
     int n = 0;
     while (t[n].name != nullptr)
         ++n;
-    // proxsig_ 1, onoff___ 4, kgateop_ 1, gengen__ 1, animseq_ 1, qmark___ 3, ebolt___ 2, follow__ 1
-    EXPECT_EQ(n, 14);
+    // proxsig_ 1, onoff___ 4, kgateop_ 1, gengen__ 1, animseq_ 1, qmark___ 3, ebolt___ 2, follow__ 1,
+    // tvmenu__ 2, tvbutn__ 2, ctrlbutn 1
+    EXPECT_EQ(n, 19);
     EXPECT_EQ(t[n].init, nullptr);
 }
 
