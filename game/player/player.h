@@ -160,6 +160,8 @@ void playerUpdateLipSync(GameState* gs, PlayerState* ps);
 void playerUpdateAttachments(Object* player, GameState* gs, PlayerState* ps);
 void playerMountHeld(Object* player, PlayerState* ps);
 void playerRestoreFaceTexture(Addr32 face, uint16_t a, uint16_t b, uint32_t c);
+// The head's face record (the material of the head segment's first polygon when textured), or 0.
+Addr32 playerHeadFaceRecord(const PlayerState* ps);
 int32_t playerFindSegmentByKind(int32_t kind, const Model* model);
 void playerFindTailSegments(PlayerState* ps);
 void playerBindNearSlots(PlayerState* ps);
@@ -185,6 +187,9 @@ void playerInteract(GameState* gs);
 void playerStartDeath(Object* player, GameState* gs);
 void playerReleaseHeld(Object* player, GameState* gs);
 void playerReleaseItems(Object* player, GameState* gs);
+void spawnFirePower(Object* player, GameState* gs);
+Object* spawnIcePower(Object* player, GameState* gs);
+void playerAttachHeld(Object* held, int32_t segment);
 void helmetResetTextureSet();
 void playerApplyCostumeMaterials(Object* player, int32_t which);
 void playerBlinkInvulnerable(Object* player, GameState* gs, PlayerState* ps);
