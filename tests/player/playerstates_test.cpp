@@ -593,6 +593,61 @@ TEST_F(HeroStates, WallBumpEndsDazedOnTheGroundWithStars) {
     ASSERT_EQ(playerCallsNamed("objectSpawnStars"), 1);
 }
 
+TEST_F(HeroStates, LaunchLandsOnlyOnceTheImpulseHasDiedAway) {
+    enter(PS_LAUNCH, 19);
+    ps->setI16(pst::kStateTimer, 1);
+    ps->setI16(pst::kImpulse, 20); // 20, then 12, then stopped (|12 - 8| is not above 8)
+    ps->setI16(pst::kImpulseDamping, -8);
+    step(kStanding);
+    EXPECT_EQ(state(), PS_LAUNCH) << "the impulse was still moving the hero this frame";
+    step(kStanding);
+    EXPECT_EQ(state(), PS_LAND);
+}
+
+TEST_F(HeroStates, KnockBackInItsOwnAnimationAsksForItsVoice) {
+    enter(PS_KNOCK_BACK, 46);
+    step(kInAir);
+    ASSERT_EQ(playerCallsNamed("voiceMaybePlay"), 1);
+    for (int32_t i = 0; i < playerCallCount(); ++i)
+        if (std::string(playerCall(i).name) == "voiceMaybePlay") {
+            EXPECT_EQ(playerCall(i).a, 81);
+            EXPECT_EQ(playerCall(i).b, 100);
+        }
+}
+
+TEST_F(HeroStates, RecoverEndsInNormalModeWalkingThenIdle) {
+    enter(PS_RECOVER, 38, 1);
+    ps->setI16(pst::kStickAngle, 300);
+    ps->setI16(pst::kSpeedIndex, 2);
+    step(kStanding);
+    EXPECT_EQ(playerMovementMode(hero), PLAYER_MODE_NORMAL);
+    EXPECT_EQ(ps->i16(pst::kStickAngle), 0);
+    EXPECT_EQ(ps->i16(pst::kSpeedIndex), 0);
+    EXPECT_EQ(state(), PS_IDLE);
+}
+
+TEST_F(HeroStates, ShowPrizeRunsThePrizeAndPausesTheTimers) {
+    static int runs = 0;
+    runs = 0;
+    Object* prize = objectPoolTake(gs->objectList);
+    prize->process = [](Object*, GameState*) { ++runs; };
+    ps->setU32(pst::kPrizeObject, addr32(prize));
+    enter(PS_SHOW_PRIZE, 52);
+    ps->setI16(pst::kSpeedIndex, 3);
+    step(kStanding);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(gs->stateFlags & 0x8000000);
+    EXPECT_EQ(ps->i16(pst::kSpeedIndex), 0);
+    EXPECT_EQ(state(), PS_SHOW_PRIZE) << "only the prize's own script ends the show";
+}
+
+TEST_F(HeroStates, DuckWhipReturnsToTheCrouch) {
+    enter(PS_DUCK_WHIP, 30, 1);
+    step(kStanding, 0, PAD_DUCK);
+    EXPECT_EQ(state(), PS_DUCK);
+    EXPECT_EQ(hero->anim, 29);
+}
+
 // The file ------------------------------------------------------------------------------------------
 
 TEST_F(Hero, RefusesIdleWeightsRunningPastTheEnd) {
