@@ -9,6 +9,10 @@
 #include "game/objects/collision.h"
 #include "game/player/playerhooks.h"
 #include "game/render/matrixrecord.h"
+#include "game/render/segxform.h"
+#include "tools/lib/collisionwriter.h"
+#include "tools/lib/imagewriter.h"
+#include "tools/lib/modelwriter.h"
 
 namespace {
 
@@ -308,6 +312,86 @@ TEST_F(HeroLedge, TheFallHandlerGrabsTheLedgeFromPadScripts) {
     EXPECT_EQ(playerCallsNamed("voiceMaybePlay"), 1); // on frame 1
     callPlayerUpdate(gs);
     EXPECT_EQ(playerStateWord(hero), PS_IDLE);
+}
+
+} // namespace
+
+namespace {
+
+// A climbable block object through the real probes: an active box 400 wide whose top is its origin,
+// placed with its top at z 700 and its near face at y 300, across the way of a hero facing +y.
+class HeroBoxLedge : public Hero {
+  protected:
+    Object* block = nullptr;
+    Addr32 boxList = 0;
+    MatrixRecord now{}, before{};
+
+    void SetUp() override {
+        Hero::SetUp();
+        start(heroStatesSpec());
+        ImageWriter w;
+        const uint32_t def = w.place(52);
+        w.put32(def, 0x400 | DEF_BUCKET_16); // climbable, in the buckets the probe reaches
+        w.putI16(def + 4, -1);
+        ModelSpec spec;
+        spec.segments.push_back(ModelSegmentSpec{});
+        spec.radius = 600;
+        const uint32_t model = placeModel(w, spec);
+        const uint32_t boxes = writeBoxList(w, {{coll::BOX_ACTIVE, {-200, -200, -700}, {200, 200, 0}}});
+        writeModelCollision(w, model, {{0, 0, boxes}});
+        setObjectDefModels(w, def, {model}, {});
+        const Addr32 base = loadBytes("block.dfx", w.file());
+        ObjectDef* type = ptr32<ObjectDef>(base + def);
+        boxList = base + boxes;
+        block = objectPoolTake(gs->objectList);
+        objectInit(block, type);
+        objectListPush(gs->objectList, block);
+        objectLinkBucket(gs->objectList, block);
+        for (MatrixRecord* r : {&now, &before})
+            for (int i = 0; i < 3; ++i)
+                r->m[i][i] = 4096;
+        now.t[1] = before.t[1] = 500;
+        now.t[2] = before.t[2] = 700;
+        block->pos = {0, 500, 700};
+        block->segmentXforms = &now;
+        block->prevSegmentXforms = &before;
+
+        ps->setI16(pst::kHeading, 2048);
+        hero->rot.z = 2048;
+        hero->groundZ = 0;
+        hero->pos = {0, 0, 600};
+        playerStateWord(hero) = PS_FALL;
+        ps->setI16(pst::kContactFlags, 0);
+    }
+    void TearDown() override {
+        block->segmentXforms = block->prevSegmentXforms = nullptr;
+        Hero::TearDown();
+    }
+};
+
+TEST_F(HeroBoxLedge, GrabsTheBlockAndIsCarriedWhenItMoves) {
+    playerLedgeGrabTest(hero, gs, ps);
+    ASSERT_EQ(playerStateWord(hero), PS_LEDGE_CLIMB);
+    EXPECT_EQ(ps->u32(pst::kLedgeObject), addr32(block));
+    EXPECT_EQ(hero->pos.z, 700);
+    EXPECT_NEAR(hero->pos.y, 300 - 240, 1) << "240 back from where the wall probe entered the box";
+    const int16_t hungY = hero->pos.y;
+    EXPECT_FALSE(hero->flags & OBJ_PROBING) << "the hero's own probe flag is put back";
+    // The block slides 100 along x and rises 20 in one frame: the climbing hero goes with it.
+    before = now;
+    now.t[0] += 100;
+    now.t[2] += 20;
+    playerStateLedgeClimb(hero, gs, ps, &gs->pads[0]);
+    EXPECT_EQ(hero->pos.x, 100);
+    EXPECT_EQ(hero->pos.y, hungY);
+    EXPECT_EQ(hero->pos.z, 720);
+    EXPECT_EQ(hero->rot.z, 2048);
+}
+
+TEST_F(HeroBoxLedge, AnInactiveBoxIsNoLedge) {
+    wr16(ptr32<uint8_t>(collisionList(boxList).array, 2), 0);
+    playerLedgeGrabTest(hero, gs, ps);
+    EXPECT_EQ(playerStateWord(hero), PS_FALL);
 }
 
 } // namespace
