@@ -64,7 +64,7 @@ void playerRecordCall(const char* name, int32_t a, int32_t b, int32_t c) {
 
 void playerNeighboursReset() {
     gPlayerNeighbours = kRecorders;
-    playerStateNeighboursReset();
+    playerStatesReset();
     gLogCount = 0;
 }
 

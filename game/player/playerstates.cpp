@@ -65,8 +65,11 @@ constexpr PlayerStateNeighbours kStateNeighbours = {recImpactEffect, recSpawnSta
 
 PlayerStateNeighbours gPlayerStateNeighbours = kStateNeighbours;
 
-void playerStateNeighboursReset() {
+void playerStatesReset() {
     gPlayerStateNeighbours = kStateNeighbours;
+    gPlayerDustModel = gPlayerDebrisModel = nullptr;
+    for (ObjectOp& op : gCollectibleCollide)
+        op = nullptr;
 }
 
 namespace {

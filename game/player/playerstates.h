@@ -74,7 +74,8 @@ struct PlayerStateNeighbours {
     void (*signalRun)(Object* owner, Addr32 stream);
 };
 extern PlayerStateNeighbours gPlayerStateNeighbours;
-void playerStateNeighboursReset();
+// Puts the recording neighbours back and forgets the effect models and collectible operations.
+void playerStatesReset();
 
 // The models of the dust puffs and the landing debris; null while the level has none.
 extern const Model* gPlayerDustModel;

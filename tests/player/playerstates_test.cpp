@@ -8,6 +8,7 @@
 
 #include "game/core/pad.h"
 #include "game/objects/anim.h"
+#include "game/objects/collision.h"
 #include "game/player/playerhooks.h"
 #include "platform/sys/crt.h"
 #include "support/casenames.h"
@@ -445,6 +446,33 @@ TEST_F(HeroStates, EatenPickupsRaiseHitPointsToFourAndLivesToNinetyNine) {
         EXPECT_NE(eaten->process, nullptr) << "the eaten object is dying";
         EXPECT_EQ(gs->hitPoints, c.wantHitPoints);
         EXPECT_EQ(gs->lives, c.wantLives);
+    }
+}
+
+// The tongue eats a collectible by running the first collectible's collide operation on it, with a
+// contact record whose other party is the hero; other objects it leaves alone.
+TEST_F(HeroStates, TheTongueEatsOnlyCollectiblesThroughTheirCollideOperation) {
+    static Object* sEaten = nullptr;
+    static Object* sBy = nullptr;
+    sEaten = sBy = nullptr;
+    const ObjectOp cola = [](Object* obj, GameState*) {
+        sEaten = obj;
+        sBy = obj->collision->other;
+    };
+    const ObjectOp colc = [](Object*, GameState*) {};
+    gCollectibleCollide[0] = cola;
+    gCollectibleCollide[2] = colc;
+    CollisionRecord touched{};
+    touched.thisKind = CONTACT_SPHERE;
+    for (const bool collectible : {false, true}) {
+        SCOPED_TRACE(collectible);
+        Object* candidate = pickup(0);
+        candidate->collide = collectible ? colc : [](Object*, GameState*) {};
+        candidate->collision = &touched;
+        playerTongueEat(candidate, gs);
+        EXPECT_EQ(sEaten, collectible ? candidate : nullptr);
+        EXPECT_EQ(sBy, collectible ? hero : nullptr);
+        EXPECT_EQ(candidate->collision, &touched) << "its own record is put back";
     }
 }
 

@@ -16,6 +16,7 @@
 #include "game/objects/collisionpass.h"
 #include "game/objects/object.h"
 #include "game/objects/script.h"
+#include "game/player/playerstates.h"
 #include "game/render/fx.h"
 #include "game/render/geometry.h"
 #include "game/render/hud.h"
@@ -55,6 +56,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         transformRegsReset();
         textStateReset();
         warpStateReset();
+        playerStatesReset();
         signalFaultCount = 0;
         std::copy(kHudStart.items, kHudStart.items + kHudItems, gHudItems);
     }
