@@ -41,9 +41,10 @@ void playerEnterWallMode(Object*, GameState*, PlayerState*, PadState*) {}
 void playerOrientToSurface(Object*, GameState*, PlayerState*, PadState*) {}
 void playerFaceTarget(Object*, GameState*, PlayerState*, int32_t) {}
 
-// The level-exit walk and the tally; their rules come with that work.
+// The level-exit walk, the tally and the shock; their rules come with that work.
 void playerStateExitApproach(Object*, GameState*, PlayerState*, PadState*) {}
 void playerStateLevelComplete(Object*, GameState*, PlayerState*, PadState*) {}
+void playerStateShocked(Object*, GameState*, PlayerState*, PadState*) {}
 
 } // namespace
 
@@ -237,11 +238,13 @@ void playerStartDeath(Object* player, GameState*) {
 }
 void playerReleaseHeld(Object*, GameState*) {}
 void playerReleaseItems(Object*, GameState*) {}
-void spawnFirePower(Object*, GameState*) {}
+Object* spawnFirePower(Object*, GameState*) {
+    return nullptr;
+}
 Object* spawnIcePower(Object*, GameState*) {
     return nullptr;
 }
-void playerAttachHeld(Object*, int32_t) {}
+void playerAttachHeld(Object*, int32_t, GameState*) {}
 void helmetResetTextureSet() {}
 void playerApplyCostumeMaterials(Object*, int32_t) {}
 void playerBlinkInvulnerable(Object*, GameState*, PlayerState* ps) {

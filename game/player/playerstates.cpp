@@ -29,10 +29,6 @@ const Model* gPlayerDustModel = nullptr;
 const Model* gPlayerDebrisModel = nullptr;
 ObjectOp gCollectibleCollide[4] = {};
 
-const int16_t kShockSquash[kShockSquashFrames] = {0,    200,  100,  300,  200,  400,  300, 500,
-                                                  400,  600,  500,  700,  600,  800,  700, 4400,
-                                                  3800, 4300, 3900, 4200, 4000, 4150, 4050};
-
 namespace {
 
 void recImpactEffect(Object*, GameState*) {
@@ -580,22 +576,6 @@ void playerStateHurt(Object* player, GameState*, PlayerState* ps, PadState*) {
     ps->setI16(pst::kInvulnerable, kPlayerInvulnerableFrames);
 }
 
-void playerStateShocked(Object* player, GameState*, PlayerState* ps, PadState*) {
-    int32_t t = ps->i16(pst::kStateTimer);
-    const int32_t s = ps->i16(pst::kStunFrames);
-    if (t >= s && t - s < kShockSquashFrames) player->scale.z = kShockSquash[t - s];
-    ++t;
-    ps->setI16(pst::kStateTimer, t);
-    if (t == s + kShockSquashFrames) {
-        playerStateWord(player) = PS_IDLE;
-        player->scale.z = 4096;
-        stopSpeed(ps);
-    }
-    player->pos.x = ps->i16(pst::kShockXY);
-    player->pos.y = ps->i16(pst::kShockXY + 2);
-    player->pos.z = ps->i16(pst::kShockZ);
-}
-
 // The tongue ------------------------------------------------------------------------------------------
 
 namespace {
@@ -688,7 +668,7 @@ void playerTonguePickup(Object* eaten, GameState* gs) {
             if (fire) {
                 spawnFirePower(player, gs);
             } else if (Object* ice = spawnIcePower(player, gs)) {
-                playerAttachHeld(ice, 0);
+                playerAttachHeld(ice, 0, gs);
             }
         }
         ps->setI16(pst::kBeepPeriod, kBeepPeriodPickup);

@@ -48,7 +48,6 @@ void playerStateRecover(Object* player, GameState* gs, PlayerState* ps, PadState
 void playerStateShowPrize(Object* player, GameState* gs, PlayerState* ps, PadState* pad);
 void playerStateHurt(Object* player, GameState* gs, PlayerState* ps, PadState* pad);
 void playerStateWallBump(Object* player, GameState* gs, PlayerState* ps, PadState* pad);
-void playerStateShocked(Object* player, GameState* gs, PlayerState* ps, PadState* pad);
 
 // Effects and helpers of the handlers.
 void playerDampImpulse(Object* player, GameState* gs, PlayerState* ps);
@@ -83,7 +82,3 @@ extern const Model* gPlayerDebrisModel;
 // The collide operations of the four collectible kinds the tongue can eat; null until those scripts
 // are bound.
 extern ObjectOp gCollectibleCollide[4];
-
-// The squash of the shocked state (4.12 z scale per frame after the stun).
-inline constexpr int kShockSquashFrames = 23;
-extern const int16_t kShockSquash[kShockSquashFrames];

@@ -579,32 +579,6 @@ TEST_F(HeroStates, DampImpulseMovesAndDecaysEachAxisToZero) {
     EXPECT_EQ(ps->i16(pst::kImpulse), 0); // |6 - 4| = 2 is not above 4
 }
 
-TEST_F(HeroStates, ShockedHeroIsSquashedAfterTheStunThenIdles) {
-    enter(PS_SHOCKED, 5);
-    ps->setI16(pst::kStateTimer, 0);
-    ps->setI16(pst::kStunFrames, 2);
-    ps->setI16(pst::kShockXY, 50);
-    ps->setI16(pst::kShockXY + 2, 60);
-    ps->setI16(pst::kShockZ, 70);
-    step(kStanding);
-    EXPECT_EQ(hero->scale.z, 4096); // stunned, not yet squashed
-    EXPECT_EQ(hero->pos.x, 50);
-    EXPECT_EQ(hero->pos.y, 60);
-    EXPECT_EQ(hero->pos.z, 70);
-    step(kStanding);
-    step(kStanding);
-    EXPECT_EQ(hero->scale.z, kShockSquash[0]);
-    step(kStanding);
-    EXPECT_EQ(hero->scale.z, 200);
-    // The timer stands at 4; the squash ends when it reaches stun + 23.
-    for (int t = 4; t < 2 + kShockSquashFrames - 1; ++t)
-        step(kStanding);
-    EXPECT_EQ(state(), PS_SHOCKED);
-    step(kStanding);
-    EXPECT_EQ(state(), PS_IDLE);
-    EXPECT_EQ(hero->scale.z, 4096);
-}
-
 TEST_F(HeroStates, HurtEndsWalkingAndInvulnerable) {
     enter(PS_HURT, 40, 1);
     step(kStanding, 0, kUp);
