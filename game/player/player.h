@@ -187,6 +187,10 @@ void playerInteract(GameState* gs);
 void playerStartDeath(Object* player, GameState* gs);
 void playerReleaseHeld(Object* player, GameState* gs);
 void playerReleaseItems(Object* player, GameState* gs);
+// The impact puff at an object and the stars circling one.
+void spawnImpactEffect(Object* obj, GameState* gs);
+Object* objectSpawnStars(Object* owner, int32_t zOffset, int32_t scale, int32_t segment, int32_t scaleZ,
+                         int32_t lifetime);
 Object* spawnFirePower(Object* player, GameState* gs);
 Object* spawnIcePower(Object* obj, GameState* gs);
 void playerAttachHeld(Object* obj, int32_t segment, GameState* gs);

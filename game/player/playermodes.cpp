@@ -238,6 +238,10 @@ void playerStartDeath(Object* player, GameState*) {
 }
 void playerReleaseHeld(Object*, GameState*) {}
 void playerReleaseItems(Object*, GameState*) {}
+void spawnImpactEffect(Object*, GameState*) {}
+Object* objectSpawnStars(Object*, int32_t, int32_t, int32_t, int32_t, int32_t) {
+    return nullptr;
+}
 Object* spawnFirePower(Object*, GameState*) {
     return nullptr;
 }

@@ -176,6 +176,10 @@ void playerTryGrabSlider(Object* player) {
         player->script[w] = 0;
 }
 
+void playerTryGrabSlider(Object* player, GameState*, PlayerState*, PadState*) {
+    playerTryGrabSlider(player);
+}
+
 void playerStateSlider(Object* player, GameState*, PlayerState* ps, PadState*) {
     const Addr32 at = ps->u32(pst::kSlider);
     Object* ridden = at != 0 ? ptr32<Object>(at) : nullptr;

@@ -32,6 +32,8 @@ inline constexpr int kSwingAngleStepWord = 15;
 
 // Starts the ride on the object in PlayerState +224 when it can start.
 void playerTryGrabSlider(Object* player);
+// The same, in the form of the contact pass's calls.
+void playerTryGrabSlider(Object* player, GameState* gs, PlayerState* ps, PadState* pad);
 void playerStateSlider(Object* player, GameState* gs, PlayerState* ps, PadState* pad);
 // Start and step of either ride; each answers whether the ride started or goes on.
 bool playerRideStart(Object* player, Object* ridden);

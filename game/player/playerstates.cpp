@@ -31,11 +31,14 @@ ObjectOp gCollectibleCollide[4] = {};
 
 namespace {
 
-void recImpactEffect(Object*, GameState*) {
+void recImpactEffect(Object* at, GameState* gs) {
     playerRecordCall("spawnImpactEffect");
+    spawnImpactEffect(at, gs);
 }
-void recSpawnStars(Object*, int32_t zOffset, int32_t scale, int32_t, int32_t, int32_t frames) {
+void recSpawnStars(Object* owner, int32_t zOffset, int32_t scale, int32_t segment, int32_t scaleZ,
+                   int32_t frames) {
     playerRecordCall("objectSpawnStars", zOffset, scale, frames);
+    objectSpawnStars(owner, zOffset, scale, segment, scaleZ, frames);
 }
 void recVoiceRequest(int32_t category) {
     playerRecordCall("voiceRequest", category);

@@ -60,8 +60,9 @@ void playerShowTail(PlayerState* ps);
 
 // The calls the handlers make on neighbours that have no home yet: the impact and stars effects, the
 // voice requests and the per-level voice entry, a sound's playing state, the music variable and the
-// signal run of a finished ride. The defaults record the call in the hero's call log (playerhooks.h);
-// the level voice entry defaults to -1 (none) and no sound plays.
+// signal run of a finished ride. The defaults record the call in the hero's call log (playerhooks.h)
+// and make it (the effects and the signal run); the level voice entry defaults to -1 (none) and no
+// sound plays.
 struct PlayerStateNeighbours {
     void (*spawnImpactEffect)(Object* at, GameState* gs);
     void (*objectSpawnStars)(Object* owner, int32_t zOffset, int32_t scale, int32_t segment, int32_t scaleZ,
