@@ -117,6 +117,30 @@ TEST_P(HeroTransition, ReachesTheStateAndAnimationTheRulesGive) {
 
 INSTANTIATE_TEST_SUITE_P(Pad, HeroTransition, ::testing::ValuesIn(kTransitions), CaseName());
 
+// While the hero's Object has the scripted-pad flag, the script pad drives the states and the first
+// game pad is not read.
+TEST_F(HeroStates, TheScriptPadDrivesTheStatesWhileTheHeroIsScripted) {
+    const struct {
+        const char* name;
+        uint32_t pressed;
+        uint32_t want;
+    } cases[] = {
+        {"jump", PAD_JUMP, PS_JUMP},
+        {"tail whip", PAD_TAIL_WHIP, PS_TAIL_WHIP},
+        {"tongue", PAD_TONGUE, PS_TONGUE},
+        {"duck", PAD_DUCK, PS_DUCK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        enter(PS_IDLE, 0);
+        hero->flags |= kPlayerHoldFlag;
+        gs->scriptPads[0] = PadState{0, c.pressed, 0, 0, 0};
+        ps->setI16(pst::kContactFlags, kStanding);
+        frame(c.pressed == PAD_JUMP ? PAD_TAIL_WHIP : PAD_JUMP); // the first game pad, unread
+        EXPECT_EQ(state(), c.want);
+    }
+}
+
 TEST_F(HeroStates, StateZeroRunsTheIdleHandlerAndBit31RunsNone) {
     enter(0, 0);
     step(kStanding, PAD_JUMP);
