@@ -485,6 +485,10 @@ void playerShowTailMeshes(PlayerState* ps) {
     fillSlots(ps, meshes);
 }
 
+Addr32 playerHeadFaceRecord(const PlayerState* ps) {
+    return headFaceRecord(ps);
+}
+
 void playerUpdateMeshSlots(PlayerState* ps) {
     const uint32_t meshes[3] = {kEmptyMesh, kEmptyMesh, ps->u32(pst::kHeadMesh)};
     fillSlots(ps, meshes);

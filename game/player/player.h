@@ -160,6 +160,8 @@ void playerUpdateLipSync(GameState* gs, PlayerState* ps);
 void playerUpdateAttachments(Object* player, GameState* gs, PlayerState* ps);
 void playerMountHeld(Object* player, PlayerState* ps);
 void playerRestoreFaceTexture(Addr32 face, uint16_t a, uint16_t b, uint32_t c);
+// The head's face record (the material of the head segment's first polygon when textured), or 0.
+Addr32 playerHeadFaceRecord(const PlayerState* ps);
 int32_t playerFindSegmentByKind(int32_t kind, const Model* model);
 void playerFindTailSegments(PlayerState* ps);
 void playerBindNearSlots(PlayerState* ps);
@@ -190,6 +192,13 @@ void playerTryGrabSlider(Object* player, GameState* gs, PlayerState* ps, PadStat
 void playerStartDeath(Object* player, GameState* gs);
 void playerReleaseHeld(Object* player, GameState* gs);
 void playerReleaseItems(Object* player, GameState* gs);
+// The impact puff at an object and the stars circling one.
+void spawnImpactEffect(Object* obj, GameState* gs);
+Object* objectSpawnStars(Object* owner, int32_t zOffset, int32_t scale, int32_t segment, int32_t scaleZ,
+                         int32_t lifetime);
+Object* spawnFirePower(Object* player, GameState* gs);
+Object* spawnIcePower(Object* obj, GameState* gs);
+void playerAttachHeld(Object* obj, int32_t segment, GameState* gs);
 void helmetResetTextureSet();
 void playerApplyCostumeMaterials(Object* player, int32_t which);
 void playerBlinkInvulnerable(Object* player, GameState* gs, PlayerState* ps);

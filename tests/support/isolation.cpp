@@ -20,6 +20,7 @@
 #include "game/objects/collisionpass.h"
 #include "game/objects/object.h"
 #include "game/objects/script.h"
+#include "game/player/playerstates.h"
 #include "game/render/fx.h"
 #include "game/render/geometry.h"
 #include "game/render/hud.h"
@@ -62,6 +63,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         textStateReset();
         warpStateReset();
         shellStateReset();
+        playerStatesReset();
         signalFaultCount = 0;
         playerFollowReset();
         streamReset();

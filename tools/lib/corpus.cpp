@@ -168,7 +168,7 @@ std::vector<CorpusFile> fontSet() {
 }
 
 // Hero files of every shape the loader knows: the reference hero, one with no model, one with eye
-// strings and attachment lists, and a cut one.
+// strings and attachment lists, a cut one, and one with idle weights and an animation per state.
 std::vector<CorpusFile> heroFileSet() {
     HeroSpec rich = referenceHeroSpec();
     rich.eyeStrings.assign(size_t(rich.animCount), "");
@@ -182,6 +182,7 @@ std::vector<CorpusFile> heroFileSet() {
         {"hero-bare.dfx", heroModelFile(bare)},
         {"hero-rich.dfx", heroModelFile(rich)},
         {"hero-cut.dfx", truncated(reference, 300)},
+        {"hero-states.dfx", heroModelFile(heroStatesSpec())},
     };
 }
 

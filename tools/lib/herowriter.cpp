@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/render/model.h"
+#include "game/render/segxform.h"
 #include "tools/lib/demodata.h"
 
 namespace {
@@ -48,7 +49,13 @@ std::vector<uint8_t> heroModelFile(const HeroSpec& spec, HeroLayout* layout) {
     w.putI16(ps + 6, spec.gravity);
     w.putI16(ps + 8, spec.gravityJumpHeld);
     w.putI16(ps + 10, spec.terminalSpeed);
+    w.putI16(ps + 12, spec.gravityDuckJump);
+    w.putI16(ps + 14, spec.reboundFactor);
+    w.putI16(ps + 16, spec.lateJumpFrames);
+    w.putI16(ps + 20, spec.duckJumpFactor);
+    w.putI16(ps + 24, spec.gravityLaunch);
     w.putI16(ps + 26, spec.startHitPoints);
+    w.putI16(ps + 30, spec.brakeStep);
     w.putI16(ps + 32, spec.speedLimit);
     w.putI16(ps + 34, int16_t(spec.speedTable.size()));
     w.putI16(ps + 36, spec.speedParamA);
@@ -91,6 +98,11 @@ std::vector<uint8_t> heroModelFile(const HeroSpec& spec, HeroLayout* layout) {
             w.put16(l.lookPose + 8 * i + 6, uint16_t(i + 1));
         w.put16(l.lookPose + 3 * 8 + 6, 0xFFFF);
         w.pointer(ps + 0, l.lookPose);
+    }
+    if (!spec.idleWeights.empty()) {
+        std::vector<int16_t> weights = spec.idleWeights;
+        weights.push_back(0);
+        w.pointer(ps + 108, placeI16Table(w, weights));
     }
     if (spec.trailBuffer) {
         l.trailBuffer = w.place(kTrailBufferBytes);
@@ -148,6 +160,42 @@ HeroSpec referenceHeroSpec() {
     still.masks.assign(m.segments.size(), 0);
     still.rest.assign(m.segments.size(), {0, 0, 0, 0, 0, 0});
     s.animations = {still};
+    return s;
+}
+
+int16_t heroStateAnimFrames(int32_t anim) {
+    if (anim == 16) return kHeroRunVariantFrames;
+    if (anim == 34) return kHeroTongueFrames;
+    return kHeroStateAnimFrames;
+}
+
+HeroSpec heroStatesSpec() {
+    HeroSpec s = referenceHeroSpec();
+    s.gravityDuckJump = -3;
+    s.reboundFactor = 2048;
+    s.lateJumpFrames = kHeroLateJumpFrames;
+    s.duckJumpFactor = 6144;
+    s.gravityLaunch = -3;
+    s.brakeStep = 2;
+    s.idleWeights = {40, 30, 20, 10};
+    s.animRates.assign(size_t(s.animCount), -1); // one frame per game frame
+    const size_t segments = s.model.segments.size();
+    s.animations.clear();
+    for (int32_t anim = 0; anim < s.animCount; ++anim) {
+        AnimationSpec a;
+        a.frames = heroStateAnimFrames(anim);
+        a.masks.assign(segments, 0);
+        a.rest.assign(segments, {0, 0, 0, 0, 0, 0});
+        a.masks[kHeroBodySegment] = CHAN_ROT_X;
+        for (int f = 0; f < a.frames; ++f) // the body leans forward a little more each frame
+            a.channels.push_back(int16_t(-16 * f));
+        if (anim == 10) { // the jump: the tail swings up behind the hero
+            a.masks[kHeroTailSegment] = CHAN_ROT_X;
+            for (int f = 0; f < a.frames; ++f)
+                a.channels.push_back(int16_t(-400 - 40 * f));
+        }
+        s.animations.push_back(a);
+    }
     return s;
 }
 

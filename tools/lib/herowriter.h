@@ -38,6 +38,11 @@ struct HeroSpec {
     std::vector<std::vector<CollisionSphereSpec>> spheres; // per segment
     std::vector<AnimationSpec> animations;
     int32_t animCount = 0;
+    // State tuning (PlayerState +12, +14, +16, +20, +24, +30) and the idle weights (percent; written
+    // with the ending 0; empty: no list).
+    int16_t gravityDuckJump = 0, reboundFactor = 0, lateJumpFrames = 0, duckJumpFactor = 0, gravityLaunch = 0;
+    int16_t brakeStep = 0;
+    std::vector<int16_t> idleWeights;
 };
 
 struct HeroLayout {
@@ -51,6 +56,17 @@ std::vector<uint8_t> heroModelFile(const HeroSpec& spec, HeroLayout* layout = nu
 // tables of four steps.
 inline constexpr int kHeroBodySegment = 1, kHeroHeadSegment = 2, kHeroTailSegment = 3, kHeroTongueSegment = 4;
 HeroSpec referenceHeroSpec();
+
+// The reference hero with state tuning (late jump 5 frames, rebound factor one half, idle weights
+// 40/30/20/10 percent) and an animation of its own per index: `heroStateAnimFrames` frames each (the
+// run variant 16 and the tongue 34 longer), the body leaning further each frame, and in the jump (10)
+// the tail raised behind the hero.
+inline constexpr int16_t kHeroStateAnimFrames = 8;
+inline constexpr int16_t kHeroRunVariantFrames = 20, kHeroTongueFrames = 12;
+inline constexpr int16_t kHeroLateJumpFrames = 5;
+HeroSpec heroStatesSpec();
+// The frame count heroStatesSpec gives animation `anim`.
+int16_t heroStateAnimFrames(int32_t anim);
 
 // The hero tests' level: a floor square (-512..512 on x and y at z 0) whose far side (y = 512) is an
 // edge over nothing, a wall rising 512 along x = 512, and a slope climbing from the floor's near side
