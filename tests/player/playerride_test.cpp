@@ -122,9 +122,11 @@ TEST_F(HeroRide, TheTrackCarriesTheHeroAndJumpLetsGoDropping200) {
     EXPECT_EQ(playerStateWord(hero), PS_SLIDER);
     EXPECT_TRUE(hero->flags & kObjNoGravity);
     ride(PAD_JUMP);
-    EXPECT_EQ(hero->pos.x, 80);
-    EXPECT_EQ(hero->pos.z, 600 - 200);
-    EXPECT_EQ(playerVelocity(hero)[0], 40) << "this frame's motion becomes the push velocity";
+    // Letting go: this frame's motion (40 on x) becomes the push velocity and the hero drops 200; the
+    // same frame's move step then applies that push (and takes a quarter off it) and gravity pulls.
+    EXPECT_EQ(hero->pos.x, 80 + 40);
+    EXPECT_EQ(hero->pos.z, 600 - 200 + ps->i16(pst::kGravity));
+    EXPECT_EQ(playerVelocity(hero)[0], 40 - 40 / 4) << "this frame's motion becomes the push velocity";
     EXPECT_EQ(playerVelocity(hero)[1], 0);
     EXPECT_EQ(playerStateWord(hero), PS_IDLE);
     EXPECT_EQ(hero->anim, 19);

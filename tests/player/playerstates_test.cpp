@@ -32,6 +32,13 @@ class HeroStates : public Hero {
         ps->setI16(pst::kContactFlags, (ps->u16(pst::kContactFlags) & CONTACT_ON_GROUND_LAST) | contact);
         frame(pressed, held);
     }
+    // One update as `step`, with the raw stick pushed to (x, y) for this frame only.
+    void stepWithStick(int32_t x, int32_t y, uint16_t contact, uint32_t pressed = 0, uint32_t held = 0) {
+        gs->rawPads[0].x = x;
+        gs->rawPads[0].y = y;
+        step(contact, pressed, held);
+        gs->rawPads[0].x = gs->rawPads[0].y = 0;
+    }
     // Puts the hero in `state` playing `anim`, `framesLeft` frames before the animation's end.
     void enter(uint32_t state, int anim, int framesLeft = kHeroStateAnimFrames) {
         playerStateWord(hero) = state;
@@ -42,6 +49,9 @@ class HeroStates : public Hero {
     void atAnimEnd() { hero->frame = int16_t(heroStateAnimFrames(hero->anim) - 1); }
     uint32_t state() const { return playerStateWord(hero); }
     int32_t& vz() { return playerVelocity(hero)[2]; }
+    // The gravity of the frame: the update applies it after the state handler, in the same frame, so the
+    // vertical speed read after a frame is the speed the handler gave plus this.
+    int32_t gravity(uint32_t offset) const { return ps->i16(offset); }
     // A live object of a type with nothing set, carrying pick-up kind `kind`.
     Object* pickup(uint32_t kind) {
         Object* obj = objectPoolTake(gs->objectList);
@@ -260,7 +270,7 @@ TEST_F(HeroStates, JumpTakesOffWithTheJumpSpeedOfItsSpeedIndex) {
         EXPECT_EQ(ps->i16(pst::kSpeedIndex), c.index);
         // The step frame starts one before the index's threshold (6, 6, 8, 8).
         EXPECT_EQ(ps->i16(pst::kSpeedStepFrame), (c.index < 2 ? 6 : 8) - 1);
-        EXPECT_EQ(vz(), c.speed);
+        EXPECT_EQ(vz(), c.speed + gravity(pst::kGravity)); // JUMP pressed, not held: the plain gravity
         EXPECT_EQ(ps->i16(pst::kTakeOff), 120);
         EXPECT_EQ(ps->i16(pst::kTakeOff + 2), -40);
         EXPECT_EQ(ps->i16(pst::kTakeOff + 4), 16);
@@ -276,7 +286,7 @@ TEST_F(HeroStates, DuckJumpFromARunHalvesTheJumpSpeed) {
     step(kStanding, PAD_JUMP, kUp | PAD_DUCK);
     EXPECT_EQ(state(), PS_DUCK_JUMP);
     EXPECT_EQ(hero->anim, 32);
-    EXPECT_EQ(vz(), 42 / 2);
+    EXPECT_EQ(vz(), 42 / 2 + gravity(pst::kGravityDuckJump));
     EXPECT_FALSE(playerFlagsWord(hero) & PF_IMPACT_MADE);
 }
 
@@ -346,11 +356,11 @@ TEST_F(HeroStates, DiveLandingWithJumpHeldReboundsWithTheReboundFactor) {
     step(kStanding, 0, PAD_JUMP);
     EXPECT_EQ(state(), PS_REBOUND);
     EXPECT_EQ(hero->anim, 18);
-    EXPECT_EQ(vz(), 0);
+    EXPECT_EQ(vz(), 0 + gravity(pst::kGravityJumpHeld)); // stopped, then this frame's gravity
     EXPECT_EQ(playerCallsNamed("spawnImpactEffect"), 1);
     step(kStanding, 0, PAD_JUMP); // frame 1 of anim 18: the rebound speed
     EXPECT_EQ(state(), PS_REBOUND);
-    EXPECT_EQ(vz(), 38 * 2048 >> 12);
+    EXPECT_EQ(vz(), (38 * 2048 >> 12) + gravity(pst::kGravityJumpHeld));
 }
 
 TEST_F(HeroStates, ReboundWithTheJumpGravityFlagTakesTheFullJumpSpeed) {
@@ -359,7 +369,7 @@ TEST_F(HeroStates, ReboundWithTheJumpGravityFlagTakesTheFullJumpSpeed) {
     playerFlagsWord(hero) |= PF_JUMP_GRAVITY;
     step(kStanding);
     EXPECT_EQ(hero->frame, 1);
-    EXPECT_EQ(vz(), 38);
+    EXPECT_EQ(vz(), 38 + gravity(pst::kGravityJumpHeld)); // the flag also selects the jump-held gravity
 }
 
 TEST_F(HeroStates, ReboundDivesAgainOnlyBelowAVerticalSpeedOf32) {
@@ -536,37 +546,59 @@ TEST_F(HeroStates, LandEndsInWalkThenIdle) {
 }
 
 TEST_F(HeroStates, SkidNeedsStickAnglesDifferingBy1422AtTheStopSpeed) {
+    // The stick pushed right reads as angle 1024 this frame; the steering makes the last ground frame's
+    // angle (+124) the one compared, as the stick was held last frame too.
+    constexpr int16_t kRight = 1024;
     const struct {
         const char* name;
         int16_t speedIndex, angle, lastAngle;
         uint32_t want;
     } cases[] = {
-        {"difference 1422", 3, 100, 100 + 1422, PS_SKID},
-        {"difference 1421", 3, 100, 100 + 1421, PS_RUN},
-        {"below the stop speed index", 1, 100, 100 + 2048, PS_WALK},
-        {"no last angle", 3, 100, 0, PS_RUN},
+        {"difference 1422", 3, kRight, kRight + 1422, PS_SKID},
+        {"difference 1421", 3, kRight, kRight + 1421, PS_RUN},
+        {"below the stop speed index", 1, kRight, kRight + 2048, PS_WALK},
+        {"no last angle", 3, kRight, 0, PS_RUN},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         enter(PS_RUN, 9, 4);
         ps->setI16(pst::kSpeedIndex, c.speedIndex);
         ps->setI16(pst::kStickAngle, c.angle);
-        ps->setI16(pst::kStickAngle2, c.lastAngle);
-        step(kStanding, 0, kUp);
+        ps->setI16(pst::kStickAngle3, c.lastAngle);
+        stepWithStick(127, 0, kStanding, 0, kUp);
+        EXPECT_EQ(ps->i16(pst::kStickAngle), c.angle);
+        EXPECT_EQ(ps->i16(pst::kStickAngle2), c.lastAngle);
         EXPECT_EQ(state(), c.want);
     }
 }
 
 TEST_F(HeroStates, SkidEndsRunningAtTopSpeedAlongTheWantedHeading) {
+    // The handler alone: the same frame's move step re-derives the speed index from the step frame.
     enter(PS_SKID, 36, 1);
     ps->setI16(pst::kWantedHeading, 3000);
     ps->setI16(pst::kWallFrames, 12);
-    step(kStanding, 0, kUp);
+    hero->flags2 |= OBJ2_ANIM_ENDED;
+    gs->pads[0] = PadState{kUp, 0, 0, 0, 0};
+    playerStateSkid(hero, gs, ps, &gs->pads[0]);
     EXPECT_EQ(state(), PS_RUN);
     EXPECT_EQ(hero->anim, 9);
     EXPECT_EQ(ps->i16(pst::kHeading), 3000);
     EXPECT_EQ(ps->i16(pst::kTargetHeading), 3000);
     EXPECT_EQ(ps->i16(pst::kSpeedIndex), 3);
+    EXPECT_EQ(ps->i16(pst::kSpeedStepFrame), 8 - 1);
+    EXPECT_EQ(ps->i16(pst::kWallFrames), 0);
+
+    // A whole frame, the stick still held as when the skid began (the steering leaves the skid's stick
+    // angle and wanted heading alone): the hero runs on along the wanted heading at the top step frame.
+    enter(PS_SKID, 36, 1);
+    ps->setI16(pst::kWantedHeading, 3000);
+    ps->setI16(pst::kStickAngle, 1024);
+    ps->setI16(pst::kWallFrames, 12);
+    stepWithStick(127, 0, kStanding, 0, kUp);
+    EXPECT_EQ(state(), PS_RUN);
+    EXPECT_EQ(hero->anim, 9);
+    EXPECT_EQ(ps->i16(pst::kHeading), 3000);
+    EXPECT_EQ(ps->i16(pst::kTargetHeading), 3000);
     EXPECT_EQ(ps->i16(pst::kSpeedStepFrame), 8 - 1);
     EXPECT_EQ(ps->i16(pst::kWallFrames), 0);
 }
