@@ -185,6 +185,14 @@ void playerInteract(GameState* gs);
 void playerStartDeath(Object* player, GameState* gs);
 void playerReleaseHeld(Object* player, GameState* gs);
 void playerReleaseItems(Object* player, GameState* gs);
+// Movement entries the death and launch rules call.
+void playerSelectGravity(Object* player, GameState* gs, PlayerState* ps, PadState* pad);
+void objectApplyGravity(Object* obj, GameState* gs);
+void playerLeaveWallMode(Object* player, GameState* gs, PlayerState* ps);
+// Costume change (none: back to the plain hero); 1 when the look changed.
+int32_t playerChangeCostume(Object* player, GameState* gs, const char* name);
+// Swaps the hero's palette `from` for `to` in the models that exist.
+void playerSwapPalette(Object* player, int32_t from, int32_t to);
 void helmetResetTextureSet();
 void playerApplyCostumeMaterials(Object* player, int32_t which);
 void playerBlinkInvulnerable(Object* player, GameState* gs, PlayerState* ps);

@@ -9,6 +9,7 @@
 #include "game/objects/object.h"
 #include "game/objects/services.h"
 #include "game/player/player.h"
+#include "game/player/playerdamage.h"
 #include "game/player/playerhooks.h"
 #include "game/render/hud.h"
 #include "platform/sys/crt.h"
@@ -30,10 +31,8 @@ bool onGround(const PlayerState* ps) {
 // Movement physics and wall mode: the steering, gravity choice, speed steps, the move and the wall
 // entry. Until those rules are built the hero keeps its place.
 void playerSteer(Object*, GameState*, PlayerState*, PadState*) {}
-void playerSelectGravity(Object*, GameState*, PlayerState*, PadState*) {}
 void playerSpeedUpdate(Object*, GameState*, PlayerState*, PadState*) {}
 void playerMoveStep(Object*, GameState*, PlayerState*, PadState*) {}
-void objectApplyGravity(Object*, GameState*, PlayerState*, PadState*) {}
 void playerEnterWallMode(Object*, GameState*, PlayerState*, PadState*) {}
 void playerOrientToSurface(Object*, GameState*, PlayerState*, PadState*) {}
 void playerTryTailWhip(Object*, GameState*, PlayerState*, PadState*) {}
@@ -67,7 +66,6 @@ void playerStateHurt(Object*, GameState*, PlayerState*, PadState*) {}
 void playerStateWallBump(Object*, GameState*, PlayerState*, PadState*) {}
 void playerStateExitApproach(Object*, GameState*, PlayerState*, PadState*) {}
 void playerStateLevelComplete(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateShocked(Object*, GameState*, PlayerState*, PadState*) {}
 
 } // namespace
 
@@ -103,7 +101,7 @@ void playerModeNormal(Object* player, GameState* gs, PlayerState* ps, PadState* 
         playerMoveStep(player, gs, ps, pad);
         player->rot.z = ps->i16(pst::kHeading);
     }
-    if (!(now & kStatesNoGravity)) objectApplyGravity(player, gs, ps, pad);
+    if (!(now & kStatesNoGravity)) objectApplyGravity(player, gs);
     playerEnterWallMode(player, gs, ps, pad);
 
     if (playerMovementMode(player) != PLAYER_MODE_WALL) {
@@ -158,9 +156,6 @@ void playerModeWall(Object* player, GameState* gs, PlayerState* ps, PadState* pa
     else
         player->flags2 |= OBJ2_CASTS_SHADOW;
 }
-
-void playerModeDying(Object*, GameState*, PlayerState*, PadState*) {}
-void playerModeDeathWait(Object*, GameState*, PlayerState*, PadState*) {}
 
 void playerModeWarp(Object* player, GameState* gs, PlayerState* ps, PadState*) {
     if (gs->warpCounter >= 1 && gs->warpCounter <= 9 && gs->warpWord == kWarpPhaseFacing)
@@ -256,14 +251,14 @@ void playerTrySlide(Object* player, GameState*, PlayerState* ps, PadState*) {
 // Entries whose bodies come with the collision, damage, powers, costume, death and drawing work.
 void playerCollide(Object*, GameState*) {}
 void playerInteract(GameState*) {}
-void playerStartDeath(Object* player, GameState*) {
-    playerMovementMode(player) = PLAYER_MODE_DYING;
-}
-void playerReleaseHeld(Object*, GameState*) {}
-void playerReleaseItems(Object*, GameState*) {}
 void helmetResetTextureSet() {}
 void playerApplyCostumeMaterials(Object*, int32_t) {}
-void playerBlinkInvulnerable(Object*, GameState*, PlayerState* ps) {
-    if (ps->i16(pst::kInvulnerable) > 0) ps->setI16(pst::kInvulnerable, ps->i16(pst::kInvulnerable) - 1);
+void playerSelectGravity(Object*, GameState*, PlayerState*, PadState*) {}
+void objectApplyGravity(Object*, GameState*) {}
+void playerLeaveWallMode(Object*, GameState*, PlayerState*) {}
+int32_t playerChangeCostume(Object*, GameState*, const char*) {
+    return 0;
 }
+void playerSwapPalette(Object*, int32_t, int32_t) {}
+void playerReleaseHeld(Object*, GameState*) {}
 void playerSegmentHook(const MatrixRecord*, Object*, ProjectedVertex*, PrimBuffer*, OrderingTable*) {}
