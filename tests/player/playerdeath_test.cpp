@@ -7,6 +7,7 @@
 #include "game/camera/cameramode.h"
 #include "game/player/playerdamage.h"
 #include "game/render/hud.h"
+#include "game/render/text.h"
 #include "player/hero_fixture.h"
 
 namespace {
@@ -124,6 +125,37 @@ TEST_F(HeroDeath, APitFallClosesTheIrisAndTheDeathWaitsForIt) {
     // A pit death hides the world but not by keeping the hero drawn.
     EXPECT_NE(gs->gameFlags & GAME_NO_WORLD, 0u);
     EXPECT_EQ(hero->flags2 & 0x2000000, 0u);
+}
+
+TEST_F(HeroDeath, OnlyAPitFallOnTheLastLifeShowsGameOverDuringTheWait) {
+    const struct {
+        const char* name;
+        int32_t lives;
+        bool pit, caption;
+    } cases[] = {
+        {"pit fall on the last life", 1, true, true},
+        {"pit fall with lives left", 2, true, false},
+        {"other death on the last life", 1, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(referenceHeroSpec(), level());
+        gs->gameFlags = 0;
+        gs->lives = c.lives;
+        if (c.pit) {
+            hero->pos.z = int16_t(kHeroTestPitDepth - 100);
+            frame();
+            gs->transitionCounter = -1;
+        } else {
+            dieNow();
+        }
+        frame();
+        ASSERT_EQ(playerMovementMode(hero), PLAYER_MODE_DEATH_WAIT);
+        gGlyphQueue.count = 0;
+        frame();
+        EXPECT_EQ(gGlyphQueue.count > 0, c.caption);
+        gGlyphQueue.count = 0;
+    }
 }
 
 TEST_F(HeroDeath, ALostLifeRespawnsTheHeroAtTheStartWithThePlacementsReset) {
