@@ -15,6 +15,8 @@
 #include "game/player/player.h"
 #include "game/player/playerdamage.h"
 #include "game/player/playerhooks.h"
+#include "game/render/fx.h"
+#include "game/render/fxspawn.h"
 #include "game/render/hud.h"
 #include "game/render/model.h"
 #include "game/render/renderservices.h"
@@ -22,7 +24,8 @@
 namespace {
 
 constexpr int kWhackRow = 12;
-constexpr int kFlameRow = 6;
+constexpr int kPuffRow = 7;
+constexpr int kSplatRow = 8;
 constexpr int kLookPoseEntries = 10;
 constexpr uint32_t kCameraEntryCodes[4] = {10, 11, 12, 13};
 constexpr uint16_t kSecondRotation = 0x1000;
@@ -321,6 +324,20 @@ const Model* playerGetWhackEffect(Object*, int16_t scale[3], int32_t* flag) {
     *flag = 0;
     if (scale != nullptr) scale[0] = scale[1] = scale[2] = 4096;
     return spawnTableModel(kWhackRow, 0);
+}
+
+void spawnImpactEffect(Object* obj, GameState* gs) {
+    if (obj == nullptr || gFxSystem == nullptr) return;
+    if (holdingFirePower(playerState(gs))) {
+        fxShatterEffect(obj, 1, spawnTableModel(kFlameRow, 5), gFxSystem);
+        fxShatterEffect(obj, 1, spawnTableModel(kFlameRow, 2), gFxSystem);
+        return;
+    }
+    const Model* puff = spawnTableModel(kPuffRow, 0);
+    const Model* splat = spawnTableModel(kSplatRow, 0);
+    if (puff == nullptr || splat == nullptr) return;
+    fxShatterEffect(obj, 1, puff, gFxSystem);
+    fxShatterEffect(obj, 1, splat, gFxSystem);
 }
 
 void objectSetRewardGold(Object*) {

@@ -4,6 +4,7 @@
 
 #include "game/objects/collision.h"
 #include "game/objects/lifecycle.h"
+#include "game/render/fx.h"
 #include "game/render/matrixrecord.h"
 #include "player/hero_fixture.h"
 
@@ -167,6 +168,31 @@ TEST_F(HeroCarry, StarsEndWhenTheirOwnerLeavesThePool) {
     free(owner);
     stars->process(stars, gs);
     EXPECT_NE(stars->flags & OBJ_KILLED, 0u);
+}
+
+using HeroEffects = Hero;
+
+int32_t particleCount(const FxSystem* fx) {
+    int32_t n = 0;
+    for (Addr32 a = fx->particleActive.next; a != 0; a = ptr32<FxParticle>(a)->link.next)
+        ++n;
+    return n;
+}
+
+TEST_F(HeroEffects, AnImpactThrowsPuffAndSplatCardsOnlyWhenTheLevelHasBoth) {
+    start();
+    FxSystem* fx = memPackNew<FxSystem>();
+    fxInit(fx);
+    gFxSystem = fx;
+    // The hero's own type stands in for the effect types: its model 0 has polygons to cut cards from.
+    SpawnTable[7].def = hero->def;
+    spawnImpactEffect(hero, gs);
+    EXPECT_EQ(particleCount(fx), 0); // no splat type
+    SpawnTable[8].def = hero->def;
+    spawnImpactEffect(hero, gs);
+    // Each of the two models: one pair at the object and a ring of six pairs.
+    EXPECT_EQ(particleCount(fx), 2 * 7 * 2);
+    gFxSystem = nullptr;
 }
 
 } // namespace
