@@ -32,8 +32,8 @@ constexpr uint8_t kAnimPlainRecoil = 16;
 constexpr uint8_t kAnimKnockBack = 46, kAnimLaunch = 19, kAnimShocked = 0;
 
 // The shocked squash: scale z (4.12) per frame after the stun.
-constexpr int16_t kSquashTable[kShockSquashFrames] = {0,   200, 100, 300, 200,  400,  300,  500,
-                                                      400, 600, 500, 700, 600,  800,  700,  4400,
+constexpr int16_t kSquashTable[kShockSquashFrames] = {0,    200,  100,  300,  200,  400,  300, 500,
+                                                      400,  600,  500,  700,  600,  800,  700, 4400,
                                                       3800, 4300, 3900, 4200, 4000, 4150, 4050};
 
 uint8_t primKindByte(Addr32 prim) {
@@ -154,7 +154,8 @@ int32_t playerHurt(Object* source, GameState* gs, int32_t wide, int32_t forced) 
         if (gs->camera != nullptr) gs->camera->lookFrames = 0;
         gPlayerNeighbours.cameraLookRelease(gs);
     }
-    if (mode != PLAYER_MODE_NORMAL && mode != PLAYER_MODE_WALL && mode != PLAYER_MODE_WARP) return gs->hitPoints;
+    if (mode != PLAYER_MODE_NORMAL && mode != PLAYER_MODE_WALL && mode != PLAYER_MODE_WARP)
+        return gs->hitPoints;
     const uint32_t state = playerStateWord(player);
     if (!forced && (state & kStatesHurtRefused)) return gs->hitPoints;
 
@@ -233,8 +234,8 @@ int32_t playerHurtShock(Object* source, GameState* gs, int32_t stun) {
     Object* player = gs != nullptr ? gs->player : nullptr;
     PlayerState* ps = playerStateOf(player);
     if (ps == nullptr) return gs != nullptr ? gs->hitPoints : 0;
-    if ((playerStateWord(player) & kStatesShockRefused) || ps->i16(pst::kInvulnerable) != 0 || prizeOnShow(ps) ||
-        player->pos.z - player->groundZ >= kShockGroundReach)
+    if ((playerStateWord(player) & kStatesShockRefused) || ps->i16(pst::kInvulnerable) != 0 ||
+        prizeOnShow(ps) || player->pos.z - player->groundZ >= kShockGroundReach)
         return gs->hitPoints;
     const int32_t hp = playerHurtForced(source, gs);
     if (hp > 0) {

@@ -132,9 +132,8 @@ void playerModeDying(Object* player, GameState* gs, PlayerState* ps, PadState* p
     objectApplyGravity(player, gs);
 
     const bool wrapped = player->flags2 & OBJ2_ANIM_ENDED;
-    const bool over = player->anim == kPitAnim
-                          ? gs->transitionCounter >= -1
-                          : (wrapped || (playerFlagsWord(player) & PF_DEATH_EARLY));
+    const bool over = player->anim == kPitAnim ? gs->transitionCounter >= -1
+                                               : (wrapped || (playerFlagsWord(player) & PF_DEATH_EARLY));
     if (over) {
         playerFlagsWord(player) |= PF_SKIP_FRAME | PF_DEATH_ANIM_DONE;
         if ((playerFlagsWord(player) & PF_HELD_DYING) && wrapped) {
@@ -154,7 +153,8 @@ void playerModeDying(Object* player, GameState* gs, PlayerState* ps, PadState* p
 void playerDeathCamera(Object* player, GameState* gs) {
     if (!(gs->gameFlags & kGamePitDeath) && musicWanted()) stopForDeath(gs);
     if (gs->camera != nullptr) {
-        const int16_t angles[4] = {gs->camera->rotation[0], gs->camera->rotation[1], gs->camera->rotation[2], 0};
+        const int16_t angles[4] = {gs->camera->rotation[0], gs->camera->rotation[1], gs->camera->rotation[2],
+                                   0};
         const int16_t offset[3] = {0, 0, 64};
         cameraEnterFixed(gs->camera, angles, kDeathCameraDistance, offset);
     }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "game/core/rotation.h"
 #include "game/objects/collision.h"
+#include "game/objects/keytrack.h"
 #include "game/objects/lifecycle.h"
 #include "game/render/fx.h"
 #include "game/render/matrixrecord.h"
@@ -77,13 +81,48 @@ TEST_F(HeroCarry, APlatformCarriesTheHeroAndTurnsItWithIt) {
     EXPECT_EQ(hero->pos.y, 20);
 }
 
+TEST_F(HeroCarry, APlatformTurnedByItsKeyMatrixTurnsTheHeroAlong) {
+    start(referenceHeroSpec(), level());
+    Object* lift = objectOf("lift____");
+    // A Placement (no rotation of its own) whose key set holds a quarter turn about z.
+    const Addr32 keys = memPackAlloc(sizeof(KeySet));
+    std::memset(ptr32<uint8_t>(keys, sizeof(KeySet)), 0, sizeof(KeySet));
+    int16_t quarter[3][3];
+    const int16_t angles[3] = {0, 0, 1024};
+    rotMatrix(angles, quarter);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            wr16(ptr32<uint8_t>(keys + 32 + 2 * uint32_t(3 * r + c), 2), uint16_t(quarter[r][c]));
+    const Addr32 place = memPackAlloc(sizeof(Placement));
+    std::memset(ptr32<uint8_t>(place, sizeof(Placement)), 0, sizeof(Placement));
+    wr32(ptr32<uint8_t>(place + 40, 4), keys);
+    lift->placement = ptr32<Placement>(place);
+    lift->flags = OBJ_KEY_MATRIX | OBJ_PLAYER_ON;
+    lift->pos = SVector{1000, 0, 100};
+    hero->refPos = hero->pos;
+    ps->setI16(pst::kStickAngle, 0);
+    ps->setI16(pst::kCarrierOffset, 50);
+    ps->setI16(pst::kCarrierOffset + 2, 0);
+    ps->setI16(pst::kCarrierOffset + 4, 50);
+    ps->setI16(pst::kHeadingOffsetA, 300); // the hero's heading when it boarded
+    ps->setI16(pst::kHeadingOffsetB, 0);   // and the platform's
+    callObjectCarryPlayer(lift, gs);
+    EXPECT_EQ(hero->pos.x, 1000);
+    EXPECT_EQ(hero->pos.y, 50);
+    EXPECT_EQ(hero->pos.z, 150);
+    EXPECT_EQ(ps->i16(pst::kHeading), 300 + 1024);
+}
+
 TEST_F(HeroCarry, EveryReferenceToAFreedObjectIsCleared) {
     const struct {
         const char* name;
         uint32_t field;
-    } cases[] = {{"ledge", pst::kLedgeObject},     {"slider", pst::kSlider},
-                 {"held object", pst::kHeldObject}, {"shield", pst::kShield},
-                 {"prize on show", pst::kPrizeObject}, {"exit target", pst::kExitTarget},
+    } cases[] = {{"ledge", pst::kLedgeObject},
+                 {"slider", pst::kSlider},
+                 {"held object", pst::kHeldObject},
+                 {"shield", pst::kShield},
+                 {"prize on show", pst::kPrizeObject},
+                 {"exit target", pst::kExitTarget},
                  {"carrier", pst::kCarrier}};
     start(referenceHeroSpec(), level());
     for (const auto& c : cases) {

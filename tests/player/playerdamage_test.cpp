@@ -146,15 +146,19 @@ TEST_F(HeroDamage, HurtIsRefusedWhereTheRulesGuard) {
         int32_t forced;
         bool hurts;
     } cases[] = {
-        {"beep countdown running", [](Object*, PlayerState* p) { p->setI16(pst::kBeepCountdown, 40); }, 1, false},
+        {"beep countdown running", [](Object*, PlayerState* p) { p->setI16(pst::kBeepCountdown, 40); }, 1,
+         false},
         {"invulnerable", [](Object*, PlayerState* p) { p->setI16(pst::kInvulnerable, 3); }, 1, false},
         {"already hurt", [](Object* h, PlayerState*) { playerStateWord(h) = PS_HURT; }, 1, false},
         {"shocked", [](Object* h, PlayerState*) { playerStateWord(h) = PS_SHOCKED; }, 1, false},
         {"prize on show", [](Object*, PlayerState* p) { p->setU32(pst::kPrizeObject, 0x12340); }, 1, false},
         {"dying", [](Object* h, PlayerState*) { playerMovementMode(h) = PLAYER_MODE_DYING; }, 1, false},
-        {"held by a script", [](Object* h, PlayerState*) { playerMovementMode(h) = PLAYER_MODE_HELD; }, 1, false},
-        {"whipping, plain hurt", [](Object* h, PlayerState*) { playerStateWord(h) = PS_TAIL_WHIP; }, 0, false},
-        {"whipping, forced hurt", [](Object* h, PlayerState*) { playerStateWord(h) = PS_TAIL_WHIP; }, 1, true},
+        {"held by a script", [](Object* h, PlayerState*) { playerMovementMode(h) = PLAYER_MODE_HELD; }, 1,
+         false},
+        {"whipping, plain hurt", [](Object* h, PlayerState*) { playerStateWord(h) = PS_TAIL_WHIP; }, 0,
+         false},
+        {"whipping, forced hurt", [](Object* h, PlayerState*) { playerStateWord(h) = PS_TAIL_WHIP; }, 1,
+         true},
         {"in warp mode", [](Object* h, PlayerState*) { playerMovementMode(h) = PLAYER_MODE_WARP; }, 0, true},
     };
     start();
@@ -317,8 +321,11 @@ TEST_F(HeroDamage, BounceAndEventLaunchEnterTheLaunchState) {
 TEST_F(HeroDamage, TheTailMarksWhatItHitsAndMakesOneImpactPerAttack) {
     const struct {
         uint32_t state, mark;
-    } cases[] = {{PS_TAIL_WHIP, 0x1}, {PS_DUCK_WHIP, 0x1}, {PS_BOUNCE, 0x2},
-                 {PS_LAND, 0x2},      {PS_DUCK_JUMP, 0x1000000}};
+    } cases[] = {{PS_TAIL_WHIP, 0x1},
+                 {PS_DUCK_WHIP, 0x1},
+                 {PS_BOUNCE, 0x2},
+                 {PS_LAND, 0x2},
+                 {PS_DUCK_JUMP, 0x1000000}};
     start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);

@@ -258,9 +258,7 @@ TEST_F(HeroDeath, DyingWhileHeldEndsHeldWithALevelChangePending) {
 }
 
 TEST_F(HeroDeath, ReleasingItemsGivesAShieldPointBackButNeverAFifth) {
-    const struct {
-        int32_t before, after;
-    } cases[] = {{2, 3}, {3, 4}, {4, 4}};
+    const struct { int32_t before, after; } cases[] = {{2, 3}, {3, 4}, {4, 4}};
     start(referenceHeroSpec(), level());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
@@ -310,7 +308,7 @@ TEST(ApproachStep, MovesByTheStepOnlyWhenFurtherAway) {
         int16_t value;
         int32_t target, step;
         int16_t result;
-    } cases[] = {{0, 100, 64, 64}, {0, 64, 64, 0}, {0, 65, 64, 64}, {100, 0, 64, 36},
+    } cases[] = {{0, 100, 64, 64},    {0, 64, 64, 0},      {0, 65, 64, 64}, {100, 0, 64, 36},
                  {-10, -74, 64, -10}, {-10, -75, 64, -74}, {7, 7, 64, 7}};
     for (const auto& c : cases) {
         int16_t v = c.value;
