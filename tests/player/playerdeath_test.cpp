@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/camera/cameramode.h"
+#include "game/core/fatal.h"
+#include "game/core/mainloop.h"
+#include "game/core/startup.h"
 #include "game/player/playerdamage.h"
 #include "game/render/hud.h"
 #include "game/render/text.h"
@@ -27,8 +31,12 @@ class HeroDeath : public Hero {
     }
     void TearDown() override {
         gPlayerDeathServices = PlayerDeathServices{};
+        loopSetServices(loopDefaultServices());
+        fatalSetTrap(nullptr);
+        sysSetBackend(nullptr);
         Hero::TearDown();
     }
+    FakeBackend backend; // for the test that runs the main loop
     // The hero test level starting at kStart, with a type whose placements a respawn resets and one
     // whose placements it leaves alone (second flag word 0x2); both placements carry the respawn bits.
     static LevelSpec level() {
@@ -207,6 +215,42 @@ TEST_F(HeroDeath, LosingTheLastLifeAsksTheMainLoopForTheHub) {
     const int32_t delay = deathDelay;
     frame();
     EXPECT_EQ(deathDelay, delay);
+}
+
+// The whole way from the last hit point to the main loop: the hero's update runs as the game frame,
+// and once the wait is over the loop leaves play and loads the hub level.
+TEST_F(HeroDeath, TheLastLifeLostTakesTheMainLoopToTheHub) {
+    static std::vector<std::string> loads;
+    loads.clear();
+    sysSetBackend(&backend);
+    fatalSetTrap(throwOnFatal);
+    LoopServices services = loopDefaultServices();
+    services.frameTick = [](GameState* g) { callPlayerUpdate(g); };
+    services.loadLevel = [](const char* image, const char*, GameState*) { loads.push_back(image); };
+    services.audioStart = [](const char*) {};
+    services.voiceUpdate = [] {};
+    services.glideWindowOpen = [] { return 1; };
+    loopSetServices(services);
+    startup("D:\\vuz");
+    start(referenceHeroSpec(), level());
+    gLoopState.state = LOOP_PLAY;
+    gs->lives = 1;
+    gs->hitPoints = 1;
+    playerHurtByObject(hero, gs);
+    EXPECT_EQ(playerMovementMode(hero), PLAYER_MODE_DYING);
+    playerFlagsWord(hero) |= PF_DEATH_EARLY;
+    int32_t passes = 0;
+    while (gLoopState.state == LOOP_PLAY && passes < 400) {
+        mainLoopPass();
+        ++passes;
+    }
+    EXPECT_EQ(gLoopState.state, LOOP_LOAD_LEVEL);
+    EXPECT_EQ(passes, 1 + kDeathWaitLastLife + 1); // the dying frame, then the wait to below 0
+    EXPECT_EQ(gs->lives, 0);
+    mainLoopPass();
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_NE(loads[0].find("map5.dfx"), std::string::npos);
+    EXPECT_EQ(gLoopState.state, LOOP_PLAY);
 }
 
 TEST_F(HeroDeath, TheHubFlagAndTheKeepFlagsSpareTheLife) {
