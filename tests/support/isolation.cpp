@@ -16,6 +16,7 @@
 #include "game/objects/collisionpass.h"
 #include "game/objects/object.h"
 #include "game/objects/script.h"
+#include "game/player/playerdeath.h"
 #include "game/render/fx.h"
 #include "game/render/geometry.h"
 #include "game/render/hud.h"
@@ -57,6 +58,9 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         warpStateReset();
         signalFaultCount = 0;
         std::copy(kHudStart.items, kHudStart.items + kHudItems, gHudItems);
+        deathDelay = 0;
+        respawnPauseWord = 0;
+        gPlayerDeathServices = PlayerDeathServices{};
     }
 };
 
