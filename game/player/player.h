@@ -184,21 +184,17 @@ void playerTrySlide(Object* player, GameState* gs, PlayerState* ps, PadState* pa
 // set-up call them where they belong.
 void playerCollide(Object* player, GameState* gs);
 void playerInteract(GameState* gs);
-void playerAttackHit(Object* player, const struct CollisionRecord* record);
-int32_t playerHurtDefault(Object* source, GameState* gs);
-void playerHurtKnockback(GameState* gs, int32_t speed, Addr32 face);
-void playerEnterLaunch(GameState* gs);
 void playerTryGrabSlider(Object* player, GameState* gs, PlayerState* ps, PadState* pad);
 void playerStartDeath(Object* player, GameState* gs);
 void playerReleaseHeld(Object* player, GameState* gs);
 void playerReleaseItems(Object* player, GameState* gs);
-// The impact puff at an object and the stars circling one.
-void spawnImpactEffect(Object* obj, GameState* gs);
-Object* objectSpawnStars(Object* owner, int32_t zOffset, int32_t scale, int32_t segment, int32_t scaleZ,
-                         int32_t lifetime);
 Object* spawnFirePower(Object* player, GameState* gs);
 Object* spawnIcePower(Object* obj, GameState* gs);
 void playerAttachHeld(Object* obj, int32_t segment, GameState* gs);
+// Costume change (none: back to the plain hero); 1 when the look changed.
+int32_t playerChangeCostume(Object* player, GameState* gs, const char* name);
+// Swaps the hero's palette `from` for `to` in the models that exist.
+void playerSwapPalette(Object* player, int32_t from, int32_t to);
 void helmetResetTextureSet();
 void playerApplyCostumeMaterials(Object* player, int32_t which);
 void playerBlinkInvulnerable(Object* player, GameState* gs, PlayerState* ps);

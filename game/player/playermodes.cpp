@@ -10,6 +10,7 @@
 #include "game/objects/object.h"
 #include "game/objects/services.h"
 #include "game/player/player.h"
+#include "game/player/playerdamage.h"
 #include "game/player/playerhooks.h"
 #include "game/player/playerledge.h"
 #include "game/player/playermove.h"
@@ -36,7 +37,6 @@ bool onGround(const PlayerState* ps) {
 // The level-exit walk, the tally and the shock; their rules come with that work.
 void playerStateExitApproach(Object*, GameState*, PlayerState*, PadState*) {}
 void playerStateLevelComplete(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateShocked(Object*, GameState*, PlayerState*, PadState*) {}
 
 } // namespace
 
@@ -127,9 +127,6 @@ void playerModeWall(Object* player, GameState* gs, PlayerState* ps, PadState* pa
     else
         player->flags2 |= OBJ2_CASTS_SHADOW;
 }
-
-void playerModeDying(Object*, GameState*, PlayerState*, PadState*) {}
-void playerModeDeathWait(Object*, GameState*, PlayerState*, PadState*) {}
 
 void playerModeWarp(Object* player, GameState* gs, PlayerState* ps, PadState*) {
     if (gs->warpCounter >= 1 && gs->warpCounter <= 9 && gs->warpWord == kWarpPhaseFacing)
@@ -226,22 +223,8 @@ void playerTrySlide(Object* player, GameState*, PlayerState* ps, PadState*) {
 }
 
 // Entries whose bodies come with the collision, damage, powers, costume, death and drawing work.
-void playerAttackHit(Object*, const CollisionRecord*) {}
-int32_t playerHurtDefault(Object*, GameState* gs) {
-    return gs->hitPoints;
-}
-void playerHurtKnockback(GameState*, int32_t, Addr32) {}
-void playerEnterLaunch(GameState*) {}
 void playerUpdateSurfaceEffect(Object*) {}
-void playerStartDeath(Object* player, GameState*) {
-    playerMovementMode(player) = PLAYER_MODE_DYING;
-}
 void playerReleaseHeld(Object*, GameState*) {}
-void playerReleaseItems(Object*, GameState*) {}
-void spawnImpactEffect(Object*, GameState*) {}
-Object* objectSpawnStars(Object*, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    return nullptr;
-}
 Object* spawnFirePower(Object*, GameState*) {
     return nullptr;
 }
@@ -251,7 +234,8 @@ Object* spawnIcePower(Object*, GameState*) {
 void playerAttachHeld(Object*, int32_t, GameState*) {}
 void helmetResetTextureSet() {}
 void playerApplyCostumeMaterials(Object*, int32_t) {}
-void playerBlinkInvulnerable(Object*, GameState*, PlayerState* ps) {
-    if (ps->i16(pst::kInvulnerable) > 0) ps->setI16(pst::kInvulnerable, ps->i16(pst::kInvulnerable) - 1);
+int32_t playerChangeCostume(Object*, GameState*, const char*) {
+    return 0;
 }
+void playerSwapPalette(Object*, int32_t, int32_t) {}
 void playerSegmentHook(const MatrixRecord*, Object*, ProjectedVertex*, PrimBuffer*, OrderingTable*) {}

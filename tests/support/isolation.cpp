@@ -20,6 +20,7 @@
 #include "game/objects/collisionpass.h"
 #include "game/objects/object.h"
 #include "game/objects/script.h"
+#include "game/player/playerdeath.h"
 #include "game/player/playerstates.h"
 #include "game/render/fx.h"
 #include "game/render/geometry.h"
@@ -71,6 +72,9 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         bankReset();
         sndLibReset();
         std::copy(kHudStart.items, kHudStart.items + kHudItems, gHudItems);
+        deathDelay = 0;
+        respawnPauseWord = 0;
+        gPlayerDeathServices = PlayerDeathServices{};
     }
 };
 
