@@ -509,10 +509,6 @@ void clearMovingSlots(PlayerState* ps) {
 
 // Per-frame routines ---------------------------------------------------------------------------------
 
-void playerSetFaceFrame(Object* player, int32_t frame) {
-    player->texFrame = int16_t(frame);
-}
-
 void playerUpdateBlink(Object* player, GameState*, PlayerState* ps) {
     const Addr32 eyes = ps->u32(pst::kEyeStrings);
     const uint32_t count = player->def != nullptr ? player->def->animCount() : 0;

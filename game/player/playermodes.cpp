@@ -259,11 +259,7 @@ void playerInteract(GameState*) {}
 void playerStartDeath(Object* player, GameState*) {
     playerMovementMode(player) = PLAYER_MODE_DYING;
 }
-void playerReleaseHeld(Object*, GameState*) {}
 void playerReleaseItems(Object*, GameState*) {}
-void helmetResetTextureSet() {}
-void playerApplyCostumeMaterials(Object*, int32_t) {}
 void playerBlinkInvulnerable(Object*, GameState*, PlayerState* ps) {
     if (ps->i16(pst::kInvulnerable) > 0) ps->setI16(pst::kInvulnerable, ps->i16(pst::kInvulnerable) - 1);
 }
-void playerSegmentHook(const MatrixRecord*, Object*, ProjectedVertex*, PrimBuffer*, OrderingTable*) {}
