@@ -114,6 +114,14 @@ LevelRecords writeLevelRecords(ImageWriter& w, const LevelSpec& spec) {
         w.pointer(d + 36, w.placeString(padded(t.name)));
         if (!t.script.empty()) w.pointer(d + 32, w.placeString(padded(t.script)));
         w.put32(d + 48, t.flags2);
+        for (const LevelTypeContents& c : spec.contents) {
+            if (c.name != t.name) continue;
+            std::vector<uint32_t> models;
+            for (const ModelSpec& m : c.models)
+                models.push_back(placeModel(w, m));
+            if (!models.empty()) setObjectDefModels(w, d, models, {});
+            if (c.typeData) w.pointer(d + 28, c.typeData(w));
+        }
         out.defs.push_back(d);
         for (const LevelPlacementSpec& p : t.placements) {
             w.pointer(next + 0, d);
