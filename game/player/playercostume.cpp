@@ -1,5 +1,6 @@
 #include "game/player/playercostume.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -38,8 +39,11 @@ const Model* stateModel(const PlayerState* ps, uint32_t field) {
     return ps->u32(field) != 0 ? ptr32<const Model>(ps->u32(field)) : nullptr;
 }
 
+uint16_t defModelCount(const ObjectDef* def);
+
+// Model `index` of a type, or null past its model count.
 const Model* defModelAt(const ObjectDef* def, uint32_t index) {
-    if (def == nullptr || def->modelTable() == 0) return nullptr;
+    if (def == nullptr || def->modelTable() == 0 || index >= std::max<uint32_t>(defModelCount(def), 1)) return nullptr;
     const Addr32 m = rd32(ptr32<uint8_t>(def->modelTable() + 4 * index, 4));
     return m != 0 ? ptr32<const Model>(m) : nullptr;
 }

@@ -74,6 +74,17 @@ enum BugMode : int32_t { BUG_SIT = 1, BUG_TRACK = 2, BUG_RELEASED = 3, BUG_SHIEL
 // Tail puff words.
 constexpr int kPuffSegment = 0;
 
+// Model `index` of a type, or null past its model count (a level's effect types carry few models).
+const Model* typeModel(const ObjectDef* def, uint32_t index) {
+    if (def == nullptr || def->modelTable() == 0 || index >= std::max<uint32_t>(rd16(def->raw + 8), 1)) return nullptr;
+    return defModel(def, index);
+}
+
+// Effects need the level's particle system and a model; without either there is nothing to show.
+FxParticle* shatter(const SVector* at, const Model* model, int16_t life) {
+    return gFxSystem != nullptr && model != nullptr ? fxShatterModel(at, model, gFxSystem, life) : nullptr;
+}
+
 // The helmet's running state (besides the words in its type data).
 int16_t gBreath = 0;
 
@@ -176,7 +187,7 @@ void iceSpanAdd(int32_t x, int32_t row) {
 }
 
 void iceSpanShatter() {
-    const Model* model = defModel(spawnRowDef("splata__"), 0);
+    const Model* model = typeModel(spawnRowDef("splata__"), 0);
     const Object* player = gGameState != nullptr ? gGameState->player : nullptr;
     if (model == nullptr || player == nullptr) return;
     for (const IceSpan& s : IceSpanTable) {
@@ -184,7 +195,7 @@ void iceSpanShatter() {
         for (int32_t x = s.xMin; x <= s.xMax; ++x) {
             const SVector at{int16_t(x * kCellSize + kCellSize / 2), int16_t(s.row * kCellSize + kCellSize / 2),
                              player->pos.z};
-            fxShatterModel(&at, model, gFxSystem, kShatterLife);
+            shatter(&at, model, kShatterLife);
         }
     }
 }
@@ -223,7 +234,7 @@ Object* spawnFirePower(Object* player, GameState* gs) {
     c.effect() = addr32(flame);
     c.setModels(1, 2);
     playerSwapPalette(player, PALETTE_SKIN, PALETTE_FIRE);
-    fxSpawnFromGlobalModel(player, -2, gFxSystem);
+    if (gFxSystem != nullptr) fxSpawnFromGlobalModel(player, -2, gFxSystem);
     if (!sfxIdPlaying(kSoundPowerLoop)) ps->setU32(pst::kPowerSound, sfxPlayEx(kSoundPowerLoop, 70, 64, 0));
     return power;
 }
@@ -267,7 +278,7 @@ void playerDetachHeld(Object* obj, GameState* gs) {
 void releaseFirePower(PlayerState* ps, Object* power, GameState* gs) {
     playerDetachHeld(power, gs);
     playerSwapPalette(gs->player, PALETTE_FIRE, PALETTE_SKIN);
-    fxKillOwnedBy(power, gFxSystem);
+    if (gFxSystem != nullptr) fxKillOwnedBy(power, gFxSystem);
     objectKill(power);
     stopLoopSound(ps);
 }
@@ -346,11 +357,11 @@ void playerPowerTrailPoint(PowerCharge c, GameState* gs) {
     const int16_t life = int16_t(121 - c.charge());
     const bool fire = effect != nullptr && effect == spawnRowDef("flame___");
     if (objectIsGrounded(player)) {
-        const Model* m = defModel(effect, (c.charge() & 2) ? c.modelA() : c.modelB());
-        if (FxParticle* p = fxShatterModel(&player->pos, m, gFxSystem, life)) fxSetLife(p, int16_t(life + 4));
+        const Model* m = typeModel(effect, (c.charge() & 2) ? c.modelA() : c.modelB());
+        if (FxParticle* p = shatter(&player->pos, m, life)) fxSetLife(p, int16_t(life + 4));
     } else if (fire) {
-        fxShatterModel(&player->pos, defModel(effect, 5), gFxSystem, 0);
-    } else if (FxParticle* p = fxShatterModel(&player->pos, defModel(effect, 0), gFxSystem, life)) {
+        shatter(&player->pos, typeModel(effect, 5), 0);
+    } else if (FxParticle* p = shatter(&player->pos, typeModel(effect, 0), life)) {
         fxSetVelocity(p, 0, 0, -12);
         fxRandomSpin(p);
     }
@@ -436,7 +447,7 @@ void fireRelease(Object* power, PowerCharge c, GameState* gs) {
     const ObjectDef* flame = c.effect() != 0 ? ptr32<ObjectDef>(c.effect()) : nullptr;
     for (int32_t i = 0; i < n; ++i) {
         const SVector at = posOf(p + 3 * i);
-        if (FxParticle* f = fxShatterModel(&at, defModel(flame, 2), gFxSystem, 7))
+        if (FxParticle* f = shatter(&at, typeModel(flame, 2), 7))
             fxSetVelocity(f, int16_t((centre[0] - at.x) / 6), int16_t((centre[1] - at.y) / 6),
                           int16_t((centre[2] - at.z) / 6));
     }
@@ -448,7 +459,7 @@ void fireRelease(Object* power, PowerCharge c, GameState* gs) {
         if (q.z < lo[2] - 128 || q.z > hi[2] + 128) return;
         if (obj->def->flags() & kDefBurnable)
             objectKillEx(obj, 5, 0);
-        else if (hasAnimations(obj->def))
+        else if (hasAnimations(obj->def) && gFxSystem != nullptr)
             fxSpawnFromGlobalModel(obj, 30, gFxSystem);
     });
 }
@@ -560,8 +571,8 @@ void fpowerProcess(Object* obj, GameState* gs) {
     if (player == nullptr || ps == nullptr) return;
     if (!sfxIdPlaying(kSoundPowerLoop)) ps->setU32(pst::kPowerSound, sfxPlayEx(kSoundPowerLoop, 70, 64, 0));
     int32_t& sparks = reinterpret_cast<int32_t&>(obj->script[kFireSparks]);
-    if ((crt::rand() & 31) == 0 && sparks < 1) {
-        fxSpawnSparks(player, 0, defModel(spawnRowDef("flame___"), 5), gFxSystem);
+    if ((crt::rand() & 31) == 0 && sparks < 1 && gFxSystem != nullptr) {
+        fxSpawnSparks(player, 0, typeModel(spawnRowDef("flame___"), 5), gFxSystem);
         sparks = 12;
     }
     int32_t spots = int16_t(obj->script[kFireSpots]), delay = int16_t(obj->script[kFireSpots] >> 16);
@@ -591,7 +602,7 @@ void fpowerProcess(Object* obj, GameState* gs) {
 void colfireProcess(Object* obj, GameState* gs) {
     const int16_t* p = playerTrailPoints(gs);
     const Addr32 tables = gs != nullptr && heroState(gs) != nullptr ? heroState(gs)->u32(pst::kTrailBuffer) : 0;
-    const Model* flame = defModel(spawnRowDef("flame___"), 3);
+    const Model* flame = typeModel(spawnRowDef("flame___"), 3);
     uint32_t& c = obj->script[kColfireCount];
     for (int pair = 0; pair < 6 && c < 48 && p != nullptr && tables != 0; ++pair, ++c) {
         const uint8_t* t = ptr32<uint8_t>(tables + pst::kTrailCircleTables, 72);
@@ -599,7 +610,7 @@ void colfireProcess(Object* obj, GameState* gs) {
             const int32_t lift = k == c % 9 ? 0 : 50;
             const SVector at{int16_t(obj->pos.x + rdI32(t + 4 * k)), int16_t(obj->pos.y + rdI32(t + 36 + 4 * k)),
                              int16_t(obj->pos.z + 50 * int32_t(c) + lift)};
-            fxShatterModel(&at, flame, gFxSystem, 20);
+            shatter(&at, flame, 20);
         }
     }
     if (c >= 48) objectKill(obj);
@@ -607,7 +618,7 @@ void colfireProcess(Object* obj, GameState* gs) {
 
 void iceProcess(Object* obj, GameState* gs) {
     Object* holder = objectAt(obj->script[kIceOwner]);
-    const Model* sparkle = defModel(objectDefFind("sparkl__"), 0);
+    const Model* sparkle = typeModel(objectDefFind("sparkl__"), 0);
     const Model* model = modelOf(holder);
     if (sparkle != nullptr && model != nullptr && holder->segmentXforms != nullptr && model->segmentCount() > 0 &&
         (gs->frameCount & 1) == 0) {
@@ -615,7 +626,7 @@ void iceProcess(Object* obj, GameState* gs) {
         seg %= model->segmentCount();
         const MatrixRecord& m = holder->segmentXforms[seg];
         const SVector at{int16_t(m.t[0]), int16_t(m.t[1]), int16_t(m.t[2])};
-        if (FxParticle* s = fxShatterModel(&at, sparkle, gFxSystem, 60)) {
+        if (FxParticle* s = shatter(&at, sparkle, 60)) {
             fxSetVelocity(s, 0, 0, -4);
             fxRandomSpin(s);
         }
@@ -816,7 +827,7 @@ void tailpufProcess(Object* obj, GameState* gs) {
     if (m == nullptr || pm == nullptr || player->segmentXforms == nullptr || seg >= pm->segmentCount()) return;
     const MatrixRecord& s = player->segmentXforms[seg];
     const SVector at{int16_t(s.t[0]), int16_t(s.t[1]), int16_t(s.t[2])};
-    if (FxParticle* p = fxShatterModel(&at, m, gFxSystem, 10)) {
+    if (FxParticle* p = shatter(&at, m, 10)) {
         const int16_t scale[3] = {8192, 8192, 8192};
         fxScaleShard(p, scale);
     }
@@ -826,7 +837,7 @@ void tailpufProcess(Object* obj, GameState* gs) {
 
 void helmetSetTexture(int32_t stage, int32_t frame) {
     uint8_t* m = airMeter();
-    const Model* model = defModel(spawnRowDef("helmet__"), 0);
+    const Model* model = typeModel(spawnRowDef("helmet__"), 0);
     if (m == nullptr || stage < 0 || stage > 2 || frame < 0 || frame > 2) return;
     const uint32_t word = rd32(m + air::kTextures + 4 * uint32_t(3 * stage + frame));
     for (uint32_t i = 0; model != nullptr && i < model->polygonCount(); ++i) {
