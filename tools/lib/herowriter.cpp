@@ -242,9 +242,15 @@ HeroSpec skinnedHeroSpec() {
         for (uint32_t p = g.firstPolygon; p <= g.lastPolygon; ++p)
             m.polygons[p].colour = skin[seg - kHeroBodySegment];
     }
-    // The head's -y face (the side the tongue leaves by) carries the eyes.
-    const uint32_t face = m.segments[kHeroHeadSegment].firstPolygon + 4;
+    // A visor on the head's -y face (the side the tongue leaves by): its front carries the eyes.
+    addBoxSegment(m, {-30, -64, 176}, {30, -40, 204}, 0x301FBAE1, POLY_GOURAUD, kHeroHeadSegment);
+    const uint32_t face = m.segments.back().firstPolygon + 4;
     for (uint32_t p = face; p < face + kHeroEyePolygons; ++p)
         m.polygons[p].flags = kHeroEyeFlags;
+    s.spheres.resize(m.segments.size());
+    for (AnimationSpec& a : s.animations) {
+        a.masks.assign(m.segments.size(), 0);
+        a.rest.assign(m.segments.size(), {0, 0, 0, 0, 0, 0});
+    }
     return s;
 }

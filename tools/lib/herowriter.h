@@ -96,6 +96,6 @@ uint32_t placeAirMeter(ImageWriter& w, const AirMeterSpec& spec);
 ModelSpec eyeModelSpec(uint32_t colour, uint8_t flags, int count);
 // The reference hero in its skin: body, head, tail and tongue coloured with words of the skin palette,
 // and the head's front face two eye polygons (flags kHeroEyeFlags).
-inline constexpr uint8_t kHeroEyeFlags = 0x11;
+inline constexpr uint8_t kHeroEyeFlags = 0x19; // Gouraud, unlit, and 0x10 marking the eyes
 inline constexpr int kHeroEyePolygons = 2;
 HeroSpec skinnedHeroSpec();
