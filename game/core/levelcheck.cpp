@@ -9,6 +9,8 @@
 #include "game/core/levelfile.h"
 #include "game/events/signalcheck.h"
 #include "game/objects/object.h"
+#include "game/player/playercostume.h"
+#include "game/player/playerpower.h"
 #include "game/render/levelanim.h"
 #include "game/render/model.h"
 #include "game/render/segxform.h"
@@ -89,6 +91,11 @@ bool checkAnimation(Checker& c, Addr32 anim, uint64_t segments) {
 
 bool checkObjectDef(Checker& c, Addr32 rec) {
     const ObjectDef* def = ptr32<const ObjectDef>(rec);
+    // The helmet's type data is its air meter, whose words the helmet reads and writes.
+    const Addr32 name = def->objectName();
+    if (name != 0 && c.inside(name, kNameBytes) && std::memcmp(bytesAt(name, kNameBytes), "helmet__", 8) == 0 &&
+        def->typeData() != 0 && !c.inside(def->typeData(), air::kBytes))
+        return c.fault("ObjectDef", rec, "type data", "the helmet's air meter runs past the image");
     if (def->animTable() == 0 || def->animCount() == 0) return true;
     const uint32_t models = std::max<uint32_t>(rd16(def->raw + 8), 1);
     uint64_t segments = 0;
@@ -106,6 +113,36 @@ bool checkObjectDef(Checker& c, Addr32 rec) {
         if (!checkAnimation(c, anim, segments)) return false;
     }
     return true;
+}
+
+// A costume's type data: after the magic and the mode, sections of a tag word and 12-byte records,
+// all inside the image, ended by the tag "end"; a "key" record's value names 8 characters inside it.
+bool checkCostume(Checker& c, Addr32 rec) {
+    uint32_t tag = 0;
+    for (Addr32 at = rec + costume::kSections;;) {
+        if (!c.inside(at, 4)) return c.fault("CostumeRecord", rec, "sections", "not ended by \"end\" inside the image");
+        const uint32_t word = rd32(bytesAt(at, 4));
+        if (costume::isTag(word)) {
+            if (word == costume::tag("end")) return true;
+            tag = word;
+            at += 4;
+            continue;
+        }
+        if (tag == 0) return c.fault("CostumeRecord", rec, "sections", "a record before the first tag");
+        if (!c.inside(at, costume::kRecordBytes))
+            return c.fault("CostumeRecord", rec, "sections", "a record runs past the image");
+        const Addr32 name = rd32(bytesAt(at + 4, 4));
+        if (tag == costume::tag("key") && name != 0 && !c.inside(name, kNameBytes))
+            return c.fault("CostumeRecord", rec, "key name", "outside the image");
+        at += costume::kRecordBytes;
+    }
+}
+
+// Type data starting with the costume magic is a costume.
+bool checkTypeData(Checker& c, Addr32 rec) {
+    if (!c.inside(rec, sizeof costume::kMagic) || std::memcmp(bytesAt(rec, 8), costume::kMagic, 8) != 0) return true;
+    if (!c.inside(rec, costume::kSections)) return c.fault("CostumeRecord", rec, "mode", "outside the image");
+    return checkCostume(c, rec);
 }
 
 bool checkKeyTrack(Checker& c, Addr32 rec) {
@@ -301,7 +338,7 @@ const Rule kRecordRules[] = {
     {"Signal", 4, {}, {}},
     {"ParameterBlock", 4, {}, {}},
     {"ValueList", 4, {}, {}},
-    {"TypeData", 4, {}, {}},
+    {"TypeData", 4, {}, {}, checkTypeData},
     {"SoundEventTable", 16, {}, {}},
     {"Word", 4, {}, {}},
 };
