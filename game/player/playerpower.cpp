@@ -85,9 +85,6 @@ FxParticle* shatter(const SVector* at, const Model* model, int16_t life) {
     return gFxSystem != nullptr && model != nullptr ? fxShatterModel(at, model, gFxSystem, life) : nullptr;
 }
 
-// The helmet's running state (besides the words in its type data).
-int16_t gBreath = 0;
-
 PlayerState* heroState(GameState* gs) {
     return gs != nullptr && gs->player != nullptr ? playerStateOf(gs->player) : nullptr;
 }
@@ -860,7 +857,7 @@ void helmetStartTextureSet(int32_t stage) {
 void helmetResetTextureSet() {
     if (airMeter() == nullptr) return;
     helmetStartTextureSet(0);
-    gBreath = kBreathAtStart;
+    wr16(airMeter() + air::kBreath, uint16_t(kBreathAtStart));
 }
 
 int32_t airFramesLeft() {
@@ -937,7 +934,6 @@ void helmetInit(Object* obj, GameState* gs) {
     wr32(ps->slot(0), uint32_t(kHelmetSegment));
     std::memcpy(ps->slot(0) + 4, "helmet__", 8);
     helmetResetTextureSet();
-    gBreath = kBreathAtStart;
 }
 
 void helmetProcess(Object*, GameState* gs) {
@@ -974,12 +970,14 @@ void helmetProcess(Object*, GameState* gs) {
         }
     }
     stage = rdI16(m + air::kStage);
-    if (stage < air::kOutOfAir && --gBreath <= 0) {
+    int32_t breath = rdI16(m + air::kBreath);
+    if (stage < air::kOutOfAir && --breath <= 0) {
         const uint8_t* s = m + air::kStageBytes * uint32_t(stage);
         const int32_t jitter = s[air::kJitter];
-        gBreath = int16_t(s[air::kInterval] + (jitter != 0 ? jitter - crt::rand() % (2 * jitter) : 0));
+        breath = s[air::kInterval] + (jitter != 0 ? jitter - crt::rand() % (2 * jitter) : 0);
         sfxPlayEx(kSoundBreath, 50, 64, rdI16(s + air::kPitch));
     }
+    wr16(m + air::kBreath, uint16_t(breath));
 }
 
 const ObjectScript PlayerPowerScripts[] = {

@@ -347,8 +347,7 @@ DemoLevelFiles demoLevelFiles() {
 }
 
 std::vector<uint8_t> heroModelFile() {
-    // Without animations the hero is drawn segment by segment, which leaves out the segments whose
-    // meshes the update empties (the projected path of animated models draws every polygon).
+    // Without animations the hero is drawn segment by segment.
     HeroSpec spec = referenceHeroSpec();
     spec.animCount = 0;
     spec.animations.clear();
