@@ -305,6 +305,10 @@ int32_t playerChangeCostume(Object* player, GameState* gs, const char* name) {
     return changed;
 }
 
+int32_t callPlayerChangeCostume(GameState* gs, const char* name) {
+    return gs != nullptr && gs->player != nullptr ? playerChangeCostume(gs->player, gs, name) : 0;
+}
+
 const char* playerCurrentCostume() {
     return gCostume[0] != 0 ? gCostume : nullptr;
 }

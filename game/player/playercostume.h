@@ -59,6 +59,8 @@ int32_t playerApplyCostumeModel(Object* player, const ObjectDef* costumeDef, int
 // Changes to the costume type `name` (8 characters), or back to the hero's own look for null or
 // "vuz_____"; 1 when the look changed.
 int32_t playerChangeCostume(Object* player, GameState* gs, const char* name);
+// The wrapper the event "costumeChange" and object scripts call: the change on GameState's hero.
+int32_t callPlayerChangeCostume(GameState* gs, const char* name);
 // The worn costume's type name (8 characters), or null.
 const char* playerCurrentCostume();
 // Forgets the worn costume (a new run).

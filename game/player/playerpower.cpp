@@ -253,6 +253,19 @@ Object* spawnIcePower(Object* obj, GameState* gs) {
     return power;
 }
 
+void playerGiveFirePower() {
+    GameState* gs = gGameState;
+    PlayerState* ps = heroState(gs);
+    if (ps == nullptr) return;
+    const Addr32 held = ps->u32(pst::kHeldObject);
+    if (held != 0 && objectIsNamed(ptr32<Object>(held), "fpower__")) return;
+    spawnFirePower(gs->player, gs);
+}
+
+void callPlayerGiveFirePower() {
+    playerGiveFirePower();
+}
+
 void playerAttachHeld(Object* obj, int32_t segment, GameState* gs) {
     PlayerState* ps = heroState(gs);
     if (obj == nullptr || ps == nullptr) return;

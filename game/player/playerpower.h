@@ -64,6 +64,9 @@ inline constexpr int kChargeFull = 120;
 // Giving and dropping.
 Object* spawnFirePower(Object* player, GameState* gs);
 Object* spawnIcePower(Object* obj, GameState* gs);
+// The debug menu's gift: a fire power unless one is held.
+void playerGiveFirePower();
+void callPlayerGiveFirePower();
 void playerAttachHeld(Object* obj, int32_t segment, GameState* gs);
 void playerDetachHeld(Object* obj, GameState* gs);
 void releaseFirePower(PlayerState* ps, Object* power, GameState* gs);

@@ -123,7 +123,7 @@ TEST_F(Costume, TakesTheCostumeModelAndGivesTheOwnOneBack) {
     // One model: it serves at every distance.
     EXPECT_EQ(ps->u32(pst::kMiddleModel), ps->u32(pst::kNearModel));
     EXPECT_EQ(ps->u32(pst::kFarModel), ps->u32(pst::kNearModel));
-    ASSERT_EQ(playerChangeCostume(hero, gs, "vuz_____"), 1);
+    ASSERT_EQ(callPlayerChangeCostume(gs, "vuz_____"), 1);
     EXPECT_EQ(ps->u32(pst::kNearModel), own);
     EXPECT_EQ(playerCurrentCostume(), nullptr);
 }
@@ -233,6 +233,61 @@ TEST_F(Costume, WithoutTheEyeTypeTexturedPolygonsTurnPlainWhite) {
     const ModelPolygon* p = modelPolygon(near(), 0);
     EXPECT_EQ(p->flags(), POLY_GOURAUD);
     EXPECT_EQ(p->word(), 0x30FFFFFFu);
+}
+
+} // namespace
+
+namespace {
+
+struct FaceCase {
+    const char* name;
+    uint32_t uvFrames; // of the level-of-detail model's UV table; 0 none
+    bool firePower;
+    int32_t frame;
+    int16_t expected;
+};
+
+// The middle and far models: frames 2 and up fall back to 0 unless the table has exactly three frames;
+// with four or more frames a held power picks its pair of frames (fire: kind 1, +2).
+const FaceCase kFaces[] = {
+    {"NoTableKeepsTheFrame", 0, false, 2, 2},
+    {"HalfClosedNeedsThreeFrames", 2, false, 2, 0},
+    {"ThreeFramesKeepHalfClosed", 3, false, 2, 2},
+    {"FourFramesDropHalfClosed", 4, false, 2, 0},
+    {"ClosedWithFourFrames", 4, false, 1, 1},
+    {"FirePowerEyesOpen", 4, true, 0, 2},
+    {"FirePowerEyesClosed", 6, true, 1, 3},
+    {"TwoFramesIgnoreThePower", 2, true, 1, 1},
+};
+
+class FaceFrame : public Costume, public ::testing::WithParamInterface<FaceCase> {};
+
+TEST_P(FaceFrame, FarModelsPickTheFramesTheyHave) {
+    const FaceCase& c = GetParam();
+    startWith({plainType("flame___"), plainType("fpower__")});
+    if (c.firePower) {
+        ASSERT_NE(spawnFirePower(hero, gs), nullptr);
+    }
+    // The hero draws a level-of-detail model: its model 0 is not the near model.
+    const Model* lod = ptr32<const Model>(rd32(ptr32<uint8_t>(hero->def->modelTable(), 4)));
+    ps->setU32(pst::kNearModel, 0);
+    if (c.uvFrames != 0) {
+        const Addr32 table = memPackAlloc(4 + 12 * c.uvFrames);
+        wr32(ptr32<uint8_t>(table, 4), c.uvFrames);
+        wr32(ptr32<uint8_t>(addr32(lod) + 32, 4), table);
+    }
+    playerSetFaceFrame(hero, c.frame);
+    EXPECT_EQ(hero->texFrame, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Costume, FaceFrame, ::testing::ValuesIn(kFaces), CaseName());
+
+TEST_F(Costume, TheNearModelTakesTheFrameAsItIs) {
+    startWith({});
+    for (int32_t f : {0, 1, 2}) {
+        playerSetFaceFrame(hero, f);
+        EXPECT_EQ(hero->texFrame, f);
+    }
 }
 
 } // namespace

@@ -137,6 +137,17 @@ TEST_F(Power, WithoutItsTypesNoPowerIsGiven) {
     EXPECT_EQ(held(), nullptr);
 }
 
+TEST_F(Power, TheDebugGiftGivesOneFirePowerOnly) {
+    startWith({modelType("flame___", 0x300040FF), plainType("fpower__")});
+    callPlayerGiveFirePower();
+    Object* first = held();
+    ASSERT_NE(first, nullptr);
+    const std::vector<uint32_t> tinted = colours();
+    callPlayerGiveFirePower();
+    EXPECT_EQ(held(), first);
+    EXPECT_EQ(colours(), tinted) << "not tinted twice";
+}
+
 TEST_F(Power, TheCountdownEndsThePowerAfter1350Frames) {
     startWith({modelType("flame___", 0x300040FF), plainType("fpower__")});
     const std::vector<uint32_t> skin = colours();
