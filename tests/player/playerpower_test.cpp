@@ -2,6 +2,7 @@
 // encloses, the power bug's shield takes a hit, and the helmet's air runs out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "game/render/fx.h"
 #include "player/hero_fixture.h"
 #include "player/herotypes.h"
+#include "render/model_fixture.h"
 #include "support/casenames.h"
 #include "tools/lib/fxwriter.h"
 
@@ -365,6 +367,28 @@ TEST_F(Power, ThePowerBugShieldTakesOneHit) {
     EXPECT_FALSE(playerSpendShield(hero, gs)) << "the shield took its one hit";
 }
 
+TEST_F(Power, TheShieldCirclesTheHeroAndIsLetGoByAHit) {
+    startWith({placedType("powerbug", {{100, 0}}, 0, 0)});
+    Object* bug = spawnPlacements()[0];
+    CollisionRecord touch{};
+    touch.other = hero;
+    bug->collision = &touch;
+    powerbugCollide(bug, gs);
+    hero->pos = {40, -60, 0};
+    int16_t lastAngle = -1;
+    for (int f = 0; f < 8; ++f) {
+        powerbugProcess(bug, gs);
+        const int32_t dx = bug->pos.x - hero->pos.x, dy = bug->pos.y - hero->pos.y;
+        EXPECT_NEAR(std::sqrt(double(dx * dx + dy * dy)), 200.0, 2.0) << f;
+        EXPECT_NE(bug->rot.z, lastAngle) << "it keeps turning";
+        lastAngle = bug->rot.z;
+    }
+    ASSERT_TRUE(playerSpendShield(hero, gs));
+    const int16_t z = bug->pos.z;
+    powerbugProcess(bug, gs);
+    EXPECT_EQ(bug->pos.z, z + 128) << "let go, it rises away";
+}
+
 TEST_F(Power, ABugTouchedByAnotherObjectIsNoShield) {
     startWith({placedType("powerbug", {{100, 0}, {200, 0}}, 0, 0)});
     const std::vector<Object*> bugs = spawnPlacements();
@@ -439,6 +463,62 @@ TEST_P(AirAdd, AddsFramesAcrossStages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Air, AirAdd, ::testing::ValuesIn(kAirCases), CaseName());
+
+struct Band {
+    uint8_t r, g, b;
+    int16_t top, bottom;
+};
+
+// The meter's bands as drawn: flat quads from x 480 to 488 at the HUD's place in the ordering table.
+std::vector<Band> drawMeter(GameState* gs) {
+    space32::resetScratch();
+    OrderingTable* table = allocScratchOrderingTable();
+    clearOrderingTable(table, kOrderingTableEntries);
+    constexpr uint32_t kBytes = 4096;
+    PrimBuffer* buffer = ptr32<PrimBuffer>(memPackAlloc(kBytes));
+    buffer->end = addr32(buffer) + kBytes;
+    primBufferReset(buffer);
+    gs->primBuffer = buffer;
+    gs->orderingTable = table;
+    airMeterDraw(gs);
+    std::vector<Band> out;
+    for (const modelfix::Placed& p : modelfix::packetsOf(table)) {
+        const uint8_t* b = ptr32<uint8_t>(p.packet, p.size);
+        EXPECT_EQ(rdI16(b + 12), 480);
+        EXPECT_EQ(rdI16(b + 16), 488);
+        out.push_back({b[8], b[9], b[10], rdI16(b + 14), rdI16(b + 22)});
+    }
+    std::sort(out.begin(), out.end(), [](const Band& a, const Band& b) { return a.top < b.top; });
+    gs->primBuffer = nullptr;
+    gs->orderingTable = nullptr;
+    return out;
+}
+
+// One, two and three seconds of 192 pixels: green 96..128, yellow 128..192, red 192..288.
+TEST_F(Air, TheMeterDrawsTheCurrentBandAndThoseBelowIt) {
+    std::vector<Band> bands = drawMeter(gs);
+    ASSERT_EQ(bands.size(), 3u);
+    EXPECT_EQ(bands[0].g, 255);
+    EXPECT_EQ(bands[0].r, 0);
+    EXPECT_EQ(bands[0].top, 96);
+    EXPECT_EQ(bands[0].bottom, 128);
+    EXPECT_EQ(bands[1].top, 128);
+    EXPECT_EQ(bands[1].bottom, 192);
+    EXPECT_EQ(bands[2].r, 255);
+    EXPECT_EQ(bands[2].g, 0);
+    EXPECT_EQ(bands[2].bottom, 288);
+
+    airAddFrames(-15); // half of the green band gone
+    bands = drawMeter(gs);
+    ASSERT_EQ(bands.size(), 3u);
+    EXPECT_EQ(bands[0].top, 112);
+
+    airAddFrames(-30); // into the yellow band
+    bands = drawMeter(gs);
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_EQ(bands[0].r, 255);
+    EXPECT_EQ(bands[0].g, 255);
+}
 
 TEST_F(Air, APercentOfTheWholeMeter) {
     airAddPercent(-50);
