@@ -14,7 +14,9 @@
 #include "game/objects/object.h"
 #include "game/objects/script.h"
 #include "game/objects/services.h"
+#include "game/player/playercostume.h"
 #include "game/player/playerhooks.h"
+#include "game/player/playerpower.h"
 #include "game/render/matrixrecord.h"
 #include "game/render/model.h"
 #include "game/render/renderservices.h"
@@ -271,6 +273,8 @@ void playerRunReset() {
     playerCameraWord = 0;
     gCircleTablesFilled = false;
     playerNeighboursReset();
+    playerCostumeReset();
+    iceSpanClear();
 }
 
 void playerBindHeroImage(const char* path, Addr32 image, uint32_t size) {

@@ -16,6 +16,8 @@
 #include "game/objects/collisionpass.h"
 #include "game/objects/object.h"
 #include "game/objects/script.h"
+#include "game/player/playercostume.h"
+#include "game/player/playerpower.h"
 #include "game/render/fx.h"
 #include "game/render/geometry.h"
 #include "game/render/hud.h"
@@ -56,6 +58,8 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         textStateReset();
         warpStateReset();
         signalFaultCount = 0;
+        playerCostumeReset();
+        iceSpanClear();
         std::copy(kHudStart.items, kHudStart.items + kHudItems, gHudItems);
     }
 };
