@@ -64,6 +64,20 @@ const LookCase kLooks[] = {
          return at;
      },
      "cosdino_", "key name"},
+    {"CostumeAnimationOutsideTheImage",
+     [](ImageWriter& w) {
+         CostumeSpec s;
+         s.sections = {{"ani", {{1, 0x00FFFFF0}}}};
+         return costumeWith(w, s);
+     },
+     "cosdino_", "animation"},
+    {"CostumeAttachListOutsideTheImage",
+     [](ImageWriter& w) {
+         CostumeSpec s;
+         s.sections = {{"prp", {{1, 0x00FFFFF0}}}};
+         return costumeWith(w, s);
+     },
+     "cosdino_", "attachment list"},
     {"CostumeCutByTheImageEnd", [](ImageWriter& w) { return costumeWith(w, CostumeSpec{}); }, "cosdino_",
      "not ended", 12},
     {"FullAirMeter", [](ImageWriter& w) { return placeAirMeter(w, AirMeterSpec{}); }, "helmet__", ""},
