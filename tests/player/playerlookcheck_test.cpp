@@ -24,8 +24,13 @@ struct LookCase {
     uint32_t atEnd = 0;
 };
 
-uint32_t costumeWith(ImageWriter& w, CostumeSpec spec) {
-    return placeCostume(w, spec);
+// A costume of one section holding one record.
+std::function<uint32_t(ImageWriter&)> oneRecord(const char* tag, uint32_t index, uint32_t value) {
+    return [=](ImageWriter& w) {
+        CostumeSpec s;
+        s.sections = {{tag, {{index, value}}}};
+        return placeCostume(w, s);
+    };
 }
 
 const LookCase kLooks[] = {
@@ -33,7 +38,7 @@ const LookCase kLooks[] = {
      [](ImageWriter& w) {
          CostumeSpec s;
          s.sections = {{"tun", {{6, 1}}}, {"key", {{3, 0}}}, {"eye", {}}};
-         return costumeWith(w, s);
+         return placeCostume(w, s);
      },
      "cosdino_", ""},
     {"CostumeWithoutItsEndTag",
@@ -41,44 +46,24 @@ const LookCase kLooks[] = {
          CostumeSpec s;
          s.sections = {{"tun", {{6, 1}}}};
          s.endTag = false;
-         const uint32_t at = costumeWith(w, s);
+         const uint32_t at = placeCostume(w, s);
          w.place(4); // zeros after it, to the end of the image: records that never end
          return at;
      },
      "cosdino_", "not ended"},
-    {"CostumeRecordBeforeAnyTag",
-     [](ImageWriter& w) {
-         CostumeSpec s;
-         s.sections = {{"", {{6, 1}}}};
-         return costumeWith(w, s);
-     },
-     "cosdino_", "before the first tag"},
+    {"CostumeRecordBeforeAnyTag", oneRecord("", 6, 1), "cosdino_", "before the first tag"},
     {"CostumeKeyNameOutsideTheImage",
      [](ImageWriter& w) {
-         CostumeSpec s;
-         s.sections = {{"tun", {{0x00FFFFF0, 1}}}};
-         const uint32_t at = costumeWith(w, s);
+         const uint32_t at = oneRecord("tun", 3, 1)(w);
          // Make the section a "key" section whose value points far past the image.
          w.put32(at + 12, costume::tag("key"));
          w.put32(at + 20, 0x00FFFFF0);
          return at;
      },
      "cosdino_", "key name"},
-    {"CostumeAnimationOutsideTheImage",
-     [](ImageWriter& w) {
-         CostumeSpec s;
-         s.sections = {{"ani", {{1, 0x00FFFFF0}}}};
-         return costumeWith(w, s);
-     },
-     "cosdino_", "animation"},
-    {"CostumeAttachListOutsideTheImage",
-     [](ImageWriter& w) {
-         CostumeSpec s;
-         s.sections = {{"prp", {{1, 0x00FFFFF0}}}};
-         return costumeWith(w, s);
-     },
-     "cosdino_", "attachment list"},
-    {"CostumeCutByTheImageEnd", [](ImageWriter& w) { return costumeWith(w, CostumeSpec{}); }, "cosdino_",
+    {"CostumeAnimationOutsideTheImage", oneRecord("ani", 1, 0x00FFFFF0), "cosdino_", "animation"},
+    {"CostumeAttachListOutsideTheImage", oneRecord("prp", 1, 0x00FFFFF0), "cosdino_", "attachment list"},
+    {"CostumeCutByTheImageEnd", [](ImageWriter& w) { return placeCostume(w, CostumeSpec{}); }, "cosdino_",
      "not ended", 12},
     {"FullAirMeter", [](ImageWriter& w) { return placeAirMeter(w, AirMeterSpec{}); }, "helmet__", ""},
     {"AirMeterCutByTheImageEnd", [](ImageWriter& w) { return placeAirMeter(w, AirMeterSpec{}); }, "helmet__",
