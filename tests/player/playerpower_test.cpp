@@ -408,6 +408,9 @@ class Air : public Power {
         meter.stages[0].seconds = 1;
         meter.stages[1].seconds = 2;
         meter.stages[2].seconds = 3;
+        meter.stages[0].step = 2;
+        for (uint32_t i = 0; i < 9; ++i)
+            meter.textures[i] = 0x30000000u | (i + 1); // stage s, frame f: s x 3 + f + 1
         TypeSpec helmet = modelType("helmet__", 0x30808080);
         helmet.contents.typeData = [meter](ImageWriter& w) { return placeAirMeter(w, meter); };
         startWith({helmet});
@@ -518,6 +521,21 @@ TEST_F(Air, TheMeterDrawsTheCurrentBandAndThoseBelowIt) {
     ASSERT_EQ(bands.size(), 2u);
     EXPECT_EQ(bands[0].r, 255);
     EXPECT_EQ(bands[0].g, 255);
+}
+
+// The helmet model's polygons with flag 0x8 show the texture word of the stage and frame.
+uint32_t helmetWord() {
+    const Model* m = ptr32<const Model>(rd32(ptr32<uint8_t>(objectDefFind("helmet__")->modelTable(), 4)));
+    return modelPolygon(m, 0)->word();
+}
+
+TEST_F(Air, TheHelmetStepsThroughItsStagesTextures) {
+    EXPECT_EQ(helmetWord(), 0x30000001u);
+    helmetProcess(nullptr, gs);
+    helmetProcess(nullptr, gs);
+    EXPECT_EQ(helmetWord(), 0x30000002u) << "every second frame the next texture of stage 0";
+    airAddFrames(-120); // into the last stage
+    EXPECT_EQ(helmetWord(), 0x30000007u);
 }
 
 TEST_F(Air, APercentOfTheWholeMeter) {
