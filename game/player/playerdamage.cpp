@@ -13,6 +13,7 @@
 #include "game/player/player.h"
 #include "game/player/playerhooks.h"
 #include "game/player/playermove.h"
+#include "game/player/playerpower.h"
 #include "game/render/fx.h"
 #include "game/render/fxspawn.h"
 #include "platform/sys/crt.h"
@@ -163,10 +164,7 @@ int32_t playerHurt(Object* source, GameState* gs, int32_t wide, int32_t forced) 
     if (ps->i16(pst::kBeepCountdown) == 0 && state != PS_HURT && state != PS_SHOCKED &&
         ps->i16(pst::kInvulnerable) == 0 && !prizeOnShow(ps)) {
         playerHitReaction(source != nullptr ? source : player, player, ps, wide);
-        if (const Addr32 shield = ps->u32(pst::kShield)) {
-            objectRelease(ptr32<Object>(shield));
-            ps->setU32(pst::kShield, 0);
-        } else {
+        if (!playerSpendShield(player, gs)) {
             if (ps->i16(pst::kPowerTimer) > 0) playerReleaseHeld(player, gs);
             const bool debugPlay = !(gs->stateFlags & STATE_NORMAL_PLAY);
             if (!(gs->cheatFlags & kCheatNoDamage) && !(debugPlay && gs->hitPoints == 1)) gs->hitPoints -= 1;

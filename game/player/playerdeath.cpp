@@ -21,6 +21,7 @@
 #include "game/player/playerdamage.h"
 #include "game/player/playerhooks.h"
 #include "game/player/playermove.h"
+#include "game/player/playerpower.h"
 #include "game/render/hud.h"
 #include "game/render/text.h"
 #include "platform/sys/crt.h"
@@ -198,9 +199,7 @@ void playerModeDeathWait(Object* player, GameState* gs, PlayerState* ps, PadStat
 void playerReleaseItems(Object* player, GameState* gs) {
     PlayerState* ps = playerStateOf(player);
     if (ps == nullptr) return;
-    if (const Addr32 shield = ps->u32(pst::kShield)) {
-        objectRelease(ptr32<Object>(shield));
-        ps->setU32(pst::kShield, 0);
+    if (playerSpendShield(player, gs)) {
         gs->hitPoints = std::min(gs->hitPoints + 1, kMaxHitPoints);
         hudShowHitPoints(gs);
     }

@@ -224,18 +224,3 @@ void playerTrySlide(Object* player, GameState*, PlayerState* ps, PadState*) {
 
 // Entries whose bodies come with the collision, damage, powers, costume, death and drawing work.
 void playerUpdateSurfaceEffect(Object*) {}
-void playerReleaseHeld(Object*, GameState*) {}
-Object* spawnFirePower(Object*, GameState*) {
-    return nullptr;
-}
-Object* spawnIcePower(Object*, GameState*) {
-    return nullptr;
-}
-void playerAttachHeld(Object*, int32_t, GameState*) {}
-void helmetResetTextureSet() {}
-void playerApplyCostumeMaterials(Object*, int32_t) {}
-int32_t playerChangeCostume(Object*, GameState*, const char*) {
-    return 0;
-}
-void playerSwapPalette(Object*, int32_t, int32_t) {}
-void playerSegmentHook(const MatrixRecord*, Object*, ProjectedVertex*, PrimBuffer*, OrderingTable*) {}

@@ -15,6 +15,7 @@
 #include "game/player/player.h"
 #include "game/player/playerdamage.h"
 #include "game/player/playerhooks.h"
+#include "game/player/playerpower.h"
 #include "game/render/fx.h"
 #include "game/render/fxspawn.h"
 #include "game/render/hud.h"
@@ -54,10 +55,7 @@ const Model* spawnTableModel(int row, uint32_t index) {
 
 bool holdingFirePower(const PlayerState* ps) {
     const Addr32 held = ps != nullptr ? ps->u32(pst::kHeldObject) : 0;
-    if (held == 0) return false;
-    const Object* obj = ptr32<const Object>(held);
-    return obj->def != nullptr && obj->def->objectName() != 0 &&
-           objectNameEquals(ptr32<const char>(obj->def->objectName(), 8), "fpower__");
+    return held != 0 && objectIsNamed(ptr32<const Object>(held), "fpower__");
 }
 
 uint8_t primIdByte(Addr32 prim) {

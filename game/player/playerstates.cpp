@@ -19,6 +19,7 @@
 #include "game/player/playercarry.h"
 #include "game/player/playerhooks.h"
 #include "game/player/playerledge.h"
+#include "game/player/playerpower.h"
 #include "game/player/playerservices.h"
 #include "game/render/fx.h"
 #include "game/render/fxspawn.h"
@@ -87,8 +88,6 @@ constexpr int32_t kTongueRadius = 10;
 constexpr int32_t kCaughtAngleWord = 12; // the caught object's direction toward the hero (low i16)
 constexpr int32_t kMaxHitPoints = 4;
 constexpr int32_t kMaxLives = 99;
-constexpr int16_t kTimedPowerFrames = 1350;
-constexpr int16_t kBeepPeriodPickup = 7680; // 30 frames in 8.8
 
 bool onGround(const PlayerState* ps) {
     return ps->u16(pst::kContactFlags) & CONTACT_ON_GROUND;
@@ -654,10 +653,7 @@ void playerTonguePickup(Object* eaten, GameState* gs) {
     Object* player = gs->player;
     PlayerState* ps = playerStateOf(player);
     const Addr32 held = ps->u32(pst::kHeldObject);
-    auto holds = [&](const char* name) {
-        const ObjectDef* def = held != 0 ? ptr32<const Object>(held)->def : nullptr;
-        return def != nullptr && def == objectDefFind(name);
-    };
+    auto holds = [&](const char* name) { return held != 0 && objectIsNamed(ptr32<const Object>(held), name); };
     switch (int32_t(eaten->script[0])) {
     case 0:
         gs->hitPoints = std::min(gs->hitPoints + 1, kMaxHitPoints);
@@ -667,7 +663,7 @@ void playerTonguePickup(Object* eaten, GameState* gs) {
     case 2: {
         const bool fire = eaten->script[0] == 1;
         if (holds(fire ? "fpower__" : "ice_____")) {
-            ps->setI16(pst::kBeepCountdown, kTimedPowerFrames);
+            ps->setI16(pst::kBeepCountdown, kPowerFrames);
         } else {
             playerReleaseHeld(player, gs);
             if (fire) {
@@ -676,7 +672,7 @@ void playerTonguePickup(Object* eaten, GameState* gs) {
                 playerAttachHeld(ice, 0, gs);
             }
         }
-        ps->setI16(pst::kBeepPeriod, kBeepPeriodPickup);
+        ps->setI16(pst::kBeepPeriod, kBeepPeriodAtPickUp);
         gPlayerNeighbours.soundPlayAt(2067, player, 0, 117, 2500);
         break;
     }

@@ -4,6 +4,7 @@
 
 #include "game/objects/collision.h"
 #include "game/objects/lifecycle.h"
+#include "game/player/playerpower.h"
 #include "game/render/hud.h"
 #include "player/hero_fixture.h"
 
@@ -210,7 +211,7 @@ TEST_F(HeroDamage, AShieldTakesTheHitAndThePowerStays) {
     ps->setI16(pst::kPowerTimer, 500);
     gs->hitPoints = 3;
     EXPECT_EQ(playerHurtByObject(sourceAt(0, 100), gs), 3);
-    EXPECT_EQ(int32_t(shield->script[kPlayerModeWord]), 3); // released
+    EXPECT_EQ(int32_t(shield->script[kPowerBugModeWord]), BUG_RELEASED); // let go
     EXPECT_EQ(ps->u32(pst::kShield), 0u);
     EXPECT_EQ(ps->i16(pst::kPowerTimer), 500);
     EXPECT_EQ(ps->i16(pst::kInvulnerable), 60);

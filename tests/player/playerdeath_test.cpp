@@ -10,6 +10,7 @@
 #include "game/core/mainloop.h"
 #include "game/core/startup.h"
 #include "game/player/playerdamage.h"
+#include "game/player/playerpower.h"
 #include "game/render/hud.h"
 #include "game/render/text.h"
 #include "player/hero_fixture.h"
@@ -312,7 +313,7 @@ TEST_F(HeroDeath, ReleasingItemsGivesAShieldPointBackButNeverAFifth) {
         playerReleaseItems(hero, gs);
         EXPECT_EQ(gs->hitPoints, c.after);
         EXPECT_EQ(ps->u32(pst::kShield), 0u);
-        EXPECT_EQ(int32_t(shield->script[kPlayerModeWord]), 3);
+        EXPECT_EQ(int32_t(shield->script[kPowerBugModeWord]), BUG_RELEASED);
         EXPECT_EQ(gHudItems[HUD_HIT_POINTS].target, c.after);
     }
 }

@@ -20,7 +20,9 @@
 #include "game/objects/collisionpass.h"
 #include "game/objects/object.h"
 #include "game/objects/script.h"
+#include "game/player/playercostume.h"
 #include "game/player/playerdeath.h"
+#include "game/player/playerpower.h"
 #include "game/player/playerstates.h"
 #include "game/render/fx.h"
 #include "game/render/geometry.h"
@@ -71,6 +73,8 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         voiceStateReset();
         bankReset();
         sndLibReset();
+        playerCostumeReset();
+        iceSpanClear();
         std::copy(kHudStart.items, kHudStart.items + kHudItems, gHudItems);
         deathDelay = 0;
         respawnPauseWord = 0;

@@ -219,3 +219,86 @@ LevelSpec heroTestLevelSpec() {
     };
     return s;
 }
+
+uint32_t placeCostume(ImageWriter& w, const CostumeSpec& spec) {
+    size_t words = 3 + (spec.endTag ? 1 : 0);
+    for (const CostumeSectionSpec& s : spec.sections)
+        words += 1 + 3 * s.records.size();
+    const uint32_t at = w.place(uint32_t(4 * words));
+    const char magic[8] = {'c', 'o', 's', 't', 'u', 'm', 'e', 0};
+    for (uint32_t i = 0; i < 8; ++i)
+        w.put8(at + i, uint8_t(magic[i]));
+    w.put32(at + 8, spec.mode);
+    uint32_t next = at + 12;
+    auto putTag = [&](const std::string& tag) {
+        for (uint32_t i = 0; i < 4; ++i)
+            w.put8(next + i, uint8_t(i < 3 && i < tag.size() ? tag[i] : 0));
+        next += 4;
+    };
+    for (const CostumeSectionSpec& s : spec.sections) {
+        putTag(s.tag);
+        for (const CostumeRecordSpec& r : s.records) {
+            w.put32(next, r.index);
+            if (s.tag == "key")
+                w.pointer(next + 4, w.placeString(spec.keyName));
+            else
+                w.put32(next + 4, r.value);
+            w.put32(next + 8, 0);
+            next += 12;
+        }
+    }
+    if (spec.endTag) putTag("end");
+    return at;
+}
+
+uint32_t placeAirMeter(ImageWriter& w, const AirMeterSpec& spec) {
+    const uint32_t at = w.place(72);
+    for (uint32_t s = 0; s < 3; ++s) {
+        const AirStageSpec& st = spec.stages[s];
+        w.putI16(at + 8 * s + 0, st.seconds);
+        w.putI16(at + 8 * s + 2, st.step);
+        w.putI16(at + 8 * s + 4, st.pitch);
+        w.put8(at + 8 * s + 6, st.interval);
+        w.put8(at + 8 * s + 7, st.jitter);
+    }
+    for (uint32_t i = 0; i < 9; ++i)
+        w.put32(at + 36 + 4 * i, spec.textures[i]);
+    return at;
+}
+
+ModelSpec eyeModelSpec(uint32_t colour, uint8_t flags, int count) {
+    ModelSpec m;
+    m.vertices = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}};
+    for (int i = 0; i < count; ++i)
+        m.polygons.push_back({0, 1, 2, 0, flags, colour});
+    ModelSegmentSpec seg;
+    seg.firstPolygon = 0;
+    seg.lastPolygon = uint16_t(count - 1);
+    seg.firstVertex = 0;
+    seg.lastVertex = 2;
+    m.segments.push_back(seg);
+    return m;
+}
+
+HeroSpec skinnedHeroSpec() {
+    HeroSpec s = referenceHeroSpec();
+    ModelSpec& m = s.model;
+    // Skin palette words: body, head, tail and tongue.
+    const uint32_t skin[4] = {0x309B6800, 0x301FBAE1, 0x3088004F, 0x300000AC};
+    for (int seg = kHeroBodySegment; seg <= kHeroTongueSegment; ++seg) {
+        const ModelSegmentSpec& g = m.segments[size_t(seg)];
+        for (uint32_t p = g.firstPolygon; p <= g.lastPolygon; ++p)
+            m.polygons[p].colour = skin[seg - kHeroBodySegment];
+    }
+    // A visor on the head's -y face (the side the tongue leaves by): its front carries the eyes.
+    addBoxSegment(m, {-30, -64, 176}, {30, -40, 204}, 0x301FBAE1, POLY_GOURAUD, kHeroHeadSegment);
+    const uint32_t face = m.segments.back().firstPolygon + 4;
+    for (uint32_t p = face; p < face + kHeroEyePolygons; ++p)
+        m.polygons[p].flags = kHeroEyeFlags;
+    s.spheres.resize(m.segments.size());
+    for (AnimationSpec& a : s.animations) {
+        a.masks.assign(m.segments.size(), 0);
+        a.rest.assign(m.segments.size(), {0, 0, 0, 0, 0, 0});
+    }
+    return s;
+}

@@ -75,3 +75,43 @@ int16_t heroStateAnimFrames(int32_t anim);
 struct LevelSpec;
 LevelSpec heroTestLevelSpec();
 inline constexpr int32_t kHeroTestPitDepth = -2000;
+
+// A costume's type data: the magic "costume", the material mode, sections of a tag ("ani", "ans",
+// "eye", "prp", "key", "tun", "vel") and 12-byte records {index, value, saved 0}, then "end" unless
+// `endTag` is false. A "key" record's value is written as a pointer to `keyName` (8 characters).
+struct CostumeRecordSpec {
+    uint32_t index = 0, value = 0;
+};
+struct CostumeSectionSpec {
+    std::string tag; // three letters
+    std::vector<CostumeRecordSpec> records;
+};
+struct CostumeSpec {
+    uint32_t mode = 0;
+    std::vector<CostumeSectionSpec> sections;
+    std::string keyName = "________";
+    bool endTag = true;
+};
+class ImageWriter;
+uint32_t placeCostume(ImageWriter& w, const CostumeSpec& spec);
+
+// The AirMeter type data of "helmet__": per stage seconds, frames per texture step, breath pitch,
+// breath interval and jitter; the texture words per stage and frame.
+struct AirStageSpec {
+    int16_t seconds = 10, step = 10, pitch = 0;
+    uint8_t interval = 60, jitter = 0;
+};
+struct AirMeterSpec {
+    std::array<AirStageSpec, 3> stages;
+    std::array<uint32_t, 9> textures{};
+};
+uint32_t placeAirMeter(ImageWriter& w, const AirMeterSpec& spec);
+
+// An eye model of the type "vuzeyes_": `count` polygons of `flags` and `colour` (models 0 and 1 of
+// the type give the hero's eye polygons their words in turn).
+ModelSpec eyeModelSpec(uint32_t colour, uint8_t flags, int count);
+// The reference hero in its skin: body, head, tail and tongue coloured with words of the skin palette,
+// and the head's front face two eye polygons (flags kHeroEyeFlags).
+inline constexpr uint8_t kHeroEyeFlags = 0x19; // Gouraud, unlit, and 0x10 marking the eyes
+inline constexpr int kHeroEyePolygons = 2;
+HeroSpec skinnedHeroSpec();
