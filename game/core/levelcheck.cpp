@@ -8,8 +8,12 @@
 #include "game/core/diag.h"
 #include "game/core/fatal.h"
 #include "game/core/levelfile.h"
+#include "game/core/mainloop.h"
 #include "game/events/signalcheck.h"
 #include "game/objects/object.h"
+#include "game/player/playercostume.h"
+#include "game/player/playerpower.h"
+#include "game/player/playerstate.h"
 #include "game/render/levelanim.h"
 #include "game/render/model.h"
 #include "game/render/segxform.h"
@@ -88,8 +92,72 @@ bool checkAnimation(Checker& c, Addr32 anim, uint64_t segments) {
     return true;
 }
 
+// The most segments of the hero's own near model (the hero's file is loaded before any level).
+uint64_t heroSegments() {
+    if (heroModelImage == 0) return 0;
+    const ObjectDef* hero = ptr32<const ObjectDef>(heroModelImage);
+    const Addr32 model = hero->modelTable() != 0 ? rd32(bytesAt(hero->modelTable(), 4)) : 0;
+    return model != 0 ? ptr32<const Model>(model)->segmentCount() : 0;
+}
+
+// An attachment list: 28-byte records ended by a frame count of 0, inside the image.
+bool checkAttachList(Checker& c, Addr32 rec, Addr32 list) {
+    for (Addr32 at = list;; at += pst::kAttachRecordBytes) {
+        if (!c.inside(at, pst::kAttachRecordBytes))
+            return c.fault("CostumeRecord", rec, "attachment list", "runs past the image");
+        if (rd32(bytesAt(at, 4)) == 0) return true;
+    }
+}
+
+// A costume's type data: after the magic and the mode, sections of a tag word and 12-byte records,
+// all inside the image, ended by the tag "end"; a "key" record's value names 8 characters inside it,
+// an "ani" record's an animation that fits `segments` segments, a "prp" record's an attachment list.
+bool checkCostume(Checker& c, Addr32 rec, uint64_t segments) {
+    if (!c.inside(rec, costume::kSections)) return c.fault("CostumeRecord", rec, "mode", "outside the image");
+    uint32_t tag = 0;
+    for (Addr32 at = rec + costume::kSections;;) {
+        if (!c.inside(at, 4)) return c.fault("CostumeRecord", rec, "sections", "not ended by \"end\" inside the image");
+        const uint32_t word = rd32(bytesAt(at, 4));
+        if (costume::isTag(word)) {
+            if (word == costume::tag("end")) return true;
+            tag = word;
+            at += 4;
+            continue;
+        }
+        if (tag == 0) return c.fault("CostumeRecord", rec, "sections", "a record before the first tag");
+        if (!c.inside(at, costume::kRecordBytes))
+            return c.fault("CostumeRecord", rec, "sections", "a record runs past the image");
+        const Addr32 value = rd32(bytesAt(at + 4, 4));
+        if (tag == costume::tag("key") && value != 0 && !c.inside(value, kNameBytes))
+            return c.fault("CostumeRecord", rec, "key name", "outside the image");
+        if (tag == costume::tag("ani") && value != 0) {
+            if (!c.inside(value, animrec::kBytes)) return c.fault("CostumeRecord", rec, "animation", "outside the image");
+            if (!checkAnimation(c, value, segments)) return false;
+        }
+        if (tag == costume::tag("prp") && value != 0 && !checkAttachList(c, rec, value)) return false;
+        at += costume::kRecordBytes;
+    }
+}
+
 bool checkObjectDef(Checker& c, Addr32 rec) {
     const ObjectDef* def = ptr32<const ObjectDef>(rec);
+    // The helmet's type data is its air meter, whose words the helmet reads and writes.
+    const Addr32 name = def->objectName();
+    if (name != 0 && c.inside(name, kNameBytes) && std::memcmp(bytesAt(name, kNameBytes), "helmet__", 8) == 0 &&
+        def->typeData() != 0 && !c.inside(def->typeData(), air::kBytes))
+        return c.fault("ObjectDef", rec, "type data", "the helmet's air meter runs past the image");
+    // A costume's animations play on the hero's model or on the costume's own.
+    const Addr32 data = def->typeData();
+    if (data != 0 && c.inside(data, sizeof costume::kMagic) &&
+        std::memcmp(bytesAt(data, 8), costume::kMagic, 8) == 0) {
+        uint64_t segments = heroSegments();
+        for (uint32_t k = 0; def->modelTable() != 0 && k < std::max<uint32_t>(rd16(def->raw + 8), 1); ++k) {
+            const Addr32 model = rd32(bytesAt(def->modelTable() + 4 * k, 4));
+            if (model != 0 && c.inside(model, sizeof(Model)))
+                segments = std::max<uint64_t>(segments, ptr32<const Model>(model)->segmentCount());
+        }
+        if (!checkCostume(c, data, segments)) return false;
+    }
     if (def->animTable() == 0 || def->animCount() == 0) return true;
     const uint32_t models = std::max<uint32_t>(rd16(def->raw + 8), 1);
     uint64_t segments = 0;

@@ -72,7 +72,7 @@ void clearPlayerReference(const Object* obj) {
     if (gGameState == nullptr || gGameState->player == nullptr || gGameState->player->typeData == 0) return;
     uint8_t* player = ptr32<uint8_t>(gGameState->player->typeData, kPlayerCarrierObjectField + 4);
     const Addr32 self = addr32(obj);
-    for (uint32_t field : {kPlayerPrizeObjectField, kPlayerCarrierObjectField})
+    for (uint32_t field : kPlayerObjectFields)
         if (rd32(player + field) == self) wr32(player + field, 0);
 }
 

@@ -319,9 +319,12 @@ struct ObjectServices {
 };
 extern ObjectServices gObjectServices;
 
-// Byte offsets, in the player's type data, of its two object-reference fields.
+// Byte offsets, in the player's type data, of its object-reference fields (ledge, slider, held
+// object, shield, prize on show, exit target, carrier): a freed object is forgotten in each.
 inline constexpr uint32_t kPlayerPrizeObjectField = 372;
 inline constexpr uint32_t kPlayerCarrierObjectField = 412;
+inline constexpr uint32_t kPlayerObjectFields[] = {168, 224, 304, 312, kPlayerPrizeObjectField, 376,
+                                                   kPlayerCarrierObjectField};
 
 // Pool and active list.
 void objectPoolInit(ObjectList* list, ObjectPool* pool);

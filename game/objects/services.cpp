@@ -99,9 +99,6 @@ void blendKeyframe(Object* obj, int32_t d) {
     obj->pos.y = fx::trunc16(obj->pos.y + int32_t((-int64_t(d) * rcos(h)) >> 12));
 }
 
-namespace {
-
-// R of aimSegments: the Placement's rotation times the object's (or its key set's matrix).
 void objectRotation(const Object* obj, int16_t r[3][3]) {
     const Placement* place = obj->placement;
     if ((obj->flags & OBJ_KEY_MATRIX) && place != nullptr && place->keySet() != 0) {
@@ -120,8 +117,6 @@ void objectRotation(const Object* obj, int16_t r[3][3]) {
         matrixMultiply(r, p, r);
     }
 }
-
-} // namespace
 
 void blendKeyframeAlt(Object* obj, int32_t d) {
     int16_t r[3][3];

@@ -32,6 +32,8 @@ void blendKeyframeAlt(Object* obj, int32_t d);
 // out = pos + R (x, y, z), R the Placement's rotation times the object's (the key set's matrix when
 // the object has OBJ_KEY_MATRIX): a local point in world coordinates.
 void aimSegments(const Object* obj, int32_t x, int32_t y, int32_t z, SVector* out);
+// R of aimSegments: the Placement's rotation times the object's (or its key set's matrix).
+void objectRotation(const Object* obj, int16_t r[3][3]);
 // out = the world point in the object's local frame: (point - pos) turned by the inverse of R.
 void objectLookAt(const Object* obj, const SVector& point, SVector* out);
 // Stores the model at the object's model index in its ObjectDef's table: every object of the type

@@ -14,7 +14,9 @@
 #include "game/objects/object.h"
 #include "game/objects/script.h"
 #include "game/objects/services.h"
+#include "game/player/playercostume.h"
 #include "game/player/playerhooks.h"
+#include "game/player/playerpower.h"
 #include "game/render/matrixrecord.h"
 #include "game/render/model.h"
 #include "game/render/renderservices.h"
@@ -272,6 +274,8 @@ void playerRunReset() {
     playerCameraWord = 0;
     gCircleTablesFilled = false;
     playerNeighboursReset();
+    playerCostumeReset();
+    iceSpanClear();
 }
 
 void playerBindHeroImage(const char* path, Addr32 image, uint32_t size) {
@@ -485,6 +489,10 @@ void playerShowTailMeshes(PlayerState* ps) {
     fillSlots(ps, meshes);
 }
 
+Addr32 playerHeadFaceRecord(const PlayerState* ps) {
+    return headFaceRecord(ps);
+}
+
 void playerUpdateMeshSlots(PlayerState* ps) {
     const uint32_t meshes[3] = {kEmptyMesh, kEmptyMesh, ps->u32(pst::kHeadMesh)};
     fillSlots(ps, meshes);
@@ -510,10 +518,6 @@ void clearMovingSlots(PlayerState* ps) {
 } // namespace
 
 // Per-frame routines ---------------------------------------------------------------------------------
-
-void playerSetFaceFrame(Object* player, int32_t frame) {
-    player->texFrame = int16_t(frame);
-}
 
 void playerUpdateBlink(Object* player, GameState*, PlayerState* ps) {
     const Addr32 eyes = ps->u32(pst::kEyeStrings);

@@ -160,6 +160,8 @@ void playerUpdateLipSync(GameState* gs, PlayerState* ps);
 void playerUpdateAttachments(Object* player, GameState* gs, PlayerState* ps);
 void playerMountHeld(Object* player, PlayerState* ps);
 void playerRestoreFaceTexture(Addr32 face, uint16_t a, uint16_t b, uint32_t c);
+// The head's face record (the material of the head segment's first polygon when textured), or 0.
+Addr32 playerHeadFaceRecord(const PlayerState* ps);
 int32_t playerFindSegmentByKind(int32_t kind, const Model* model);
 void playerFindTailSegments(PlayerState* ps);
 void playerBindNearSlots(PlayerState* ps);
@@ -182,14 +184,17 @@ void playerTrySlide(Object* player, GameState* gs, PlayerState* ps, PadState* pa
 // set-up call them where they belong.
 void playerCollide(Object* player, GameState* gs);
 void playerInteract(GameState* gs);
-void playerAttackHit(Object* player, const struct CollisionRecord* record);
-int32_t playerHurtDefault(Object* source, GameState* gs);
-void playerHurtKnockback(GameState* gs, int32_t speed, Addr32 face);
-void playerEnterLaunch(GameState* gs);
 void playerTryGrabSlider(Object* player, GameState* gs, PlayerState* ps, PadState* pad);
 void playerStartDeath(Object* player, GameState* gs);
 void playerReleaseHeld(Object* player, GameState* gs);
 void playerReleaseItems(Object* player, GameState* gs);
+Object* spawnFirePower(Object* player, GameState* gs);
+Object* spawnIcePower(Object* obj, GameState* gs);
+void playerAttachHeld(Object* obj, int32_t segment, GameState* gs);
+// Costume change (none: back to the plain hero); 1 when the look changed.
+int32_t playerChangeCostume(Object* player, GameState* gs, const char* name);
+// Swaps the hero's palette `from` for `to` in the models that exist.
+void playerSwapPalette(Object* player, int32_t from, int32_t to);
 void helmetResetTextureSet();
 void playerApplyCostumeMaterials(Object* player, int32_t which);
 void playerBlinkInvulnerable(Object* player, GameState* gs, PlayerState* ps);

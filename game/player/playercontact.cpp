@@ -9,6 +9,7 @@
 #include "game/objects/object.h"
 #include "game/objects/services.h"
 #include "game/player/player.h"
+#include "game/player/playerdamage.h"
 #include "game/player/playerhooks.h"
 #include "game/player/playermove.h"
 #include "game/render/matrixrecord.h"

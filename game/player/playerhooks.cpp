@@ -5,6 +5,7 @@
 #include "game/core/gamestate.h"
 #include "game/core/maths.h"
 #include "game/objects/object.h"
+#include "game/player/playerstates.h"
 
 namespace {
 
@@ -57,8 +58,13 @@ constexpr PlayerNeighbours kRecorders = {recCameraPlayerInput, recCameraLookRele
 
 PlayerNeighbours gPlayerNeighbours = kRecorders;
 
+void playerRecordCall(const char* name, int32_t a, int32_t b, int32_t c) {
+    record(name, a, b, c);
+}
+
 void playerNeighboursReset() {
     gPlayerNeighbours = kRecorders;
+    playerStatesReset();
     gLogCount = 0;
 }
 

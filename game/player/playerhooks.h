@@ -25,6 +25,8 @@ struct PlayerNeighbours {
     bool (*voiceLipSync)(const uint8_t** bytes, int32_t* count, uint32_t* startTime);
 };
 extern PlayerNeighbours gPlayerNeighbours;
+// Adds a call to the log (for neighbours' entries kept elsewhere).
+void playerRecordCall(const char* name, int32_t a = 0, int32_t b = 0, int32_t c = 0);
 // Puts the recording defaults back and empties the log.
 void playerNeighboursReset();
 

@@ -10,8 +10,12 @@
 #include "game/objects/object.h"
 #include "game/objects/services.h"
 #include "game/player/player.h"
+#include "game/player/playerdamage.h"
 #include "game/player/playerhooks.h"
+#include "game/player/playerledge.h"
 #include "game/player/playermove.h"
+#include "game/player/playerride.h"
+#include "game/player/playerstates.h"
 #include "game/render/hud.h"
 #include "platform/sys/crt.h"
 
@@ -29,37 +33,10 @@ bool onGround(const PlayerState* ps) {
     return ps->u16(pst::kContactFlags) & CONTACT_ON_GROUND;
 }
 
-void playerTryTailWhip(Object*, GameState*, PlayerState*, PadState*) {}
 
-// The state handlers; their rules come with the state machine.
-void playerStateIdle(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateWalk(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateRun(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateJump(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateTailWhip(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateBounce(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateFall(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateStop(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateLand(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStatePush(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateSlide(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateDuck(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateDuckWhip(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateStandUp(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateLedgeClimb(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateSlider(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateLaunched(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateDuckJump(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateEdge(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateTongue(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateSkid(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateRecover(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateShowPrize(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateHurt(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateWallBump(Object*, GameState*, PlayerState*, PadState*) {}
+// The level-exit walk, the tally and the shock; their rules come with that work.
 void playerStateExitApproach(Object*, GameState*, PlayerState*, PadState*) {}
 void playerStateLevelComplete(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateShocked(Object*, GameState*, PlayerState*, PadState*) {}
 
 } // namespace
 
@@ -151,9 +128,6 @@ void playerModeWall(Object* player, GameState* gs, PlayerState* ps, PadState* pa
         player->flags2 |= OBJ2_CASTS_SHADOW;
 }
 
-void playerModeDying(Object*, GameState*, PlayerState*, PadState*) {}
-void playerModeDeathWait(Object*, GameState*, PlayerState*, PadState*) {}
-
 void playerModeWarp(Object* player, GameState* gs, PlayerState* ps, PadState*) {
     if (gs->warpCounter >= 1 && gs->warpCounter <= 9 && gs->warpWord == kWarpPhaseFacing)
         playerFaceTarget(player, gs, ps, 0);
@@ -188,6 +162,7 @@ void playerLandOrWalk(Object* player, GameState* gs, PlayerState* ps, PadState* 
             playerStateWord(player) = PS_WALK;
             player->anim = 8;
         }
+        gPlayerStateNeighbours.spawnImpactEffect(player, gs);
         if (!(ps->u16(pst::kContactFlags) & CONTACT_ON_GROUND_LAST)) {
             const int32_t dx = player->pos.x - ps->i16(pst::kTakeOff),
                           dy = player->pos.y - ps->i16(pst::kTakeOff + 2);
@@ -200,7 +175,6 @@ void playerLandOrWalk(Object* player, GameState* gs, PlayerState* ps, PadState* 
         const int32_t height = player->pos.z - ps->i16(pst::kTakeOff + 4);
         if (height > ps->i16(pst::kFallHeight)) ps->setI16(pst::kFallHeight, height);
     }
-    (void)gs;
 }
 
 void playerTryPush(Object* player, GameState*, PlayerState* ps, PadState*) {
@@ -249,22 +223,4 @@ void playerTrySlide(Object* player, GameState*, PlayerState* ps, PadState*) {
 }
 
 // Entries whose bodies come with the collision, damage, powers, costume, death and drawing work.
-void playerAttackHit(Object*, const CollisionRecord*) {}
-int32_t playerHurtDefault(Object*, GameState* gs) {
-    return gs->hitPoints;
-}
-void playerHurtKnockback(GameState*, int32_t, Addr32) {}
-void playerEnterLaunch(GameState*) {}
-void playerTryGrabSlider(Object*, GameState*, PlayerState*, PadState*) {}
 void playerUpdateSurfaceEffect(Object*) {}
-void playerStartDeath(Object* player, GameState*) {
-    playerMovementMode(player) = PLAYER_MODE_DYING;
-}
-void playerReleaseHeld(Object*, GameState*) {}
-void playerReleaseItems(Object*, GameState*) {}
-void helmetResetTextureSet() {}
-void playerApplyCostumeMaterials(Object*, int32_t) {}
-void playerBlinkInvulnerable(Object*, GameState*, PlayerState* ps) {
-    if (ps->i16(pst::kInvulnerable) > 0) ps->setI16(pst::kInvulnerable, ps->i16(pst::kInvulnerable) - 1);
-}
-void playerSegmentHook(const MatrixRecord*, Object*, ProjectedVertex*, PrimBuffer*, OrderingTable*) {}

@@ -17,6 +17,7 @@
 #include "game/objects/services.h"
 #include "game/player/player.h"
 #include "game/player/playercontact.h"
+#include "game/player/playerdamage.h"
 #include "game/render/worldtree.h"
 
 PlayerProbe gPlayerProbes[kPlayerProbes] = {

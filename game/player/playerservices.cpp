@@ -11,8 +11,13 @@
 #include "game/objects/lifecycle.h"
 #include "game/objects/object.h"
 #include "game/objects/script.h"
+#include "game/objects/services.h"
 #include "game/player/player.h"
+#include "game/player/playerdamage.h"
 #include "game/player/playerhooks.h"
+#include "game/player/playerpower.h"
+#include "game/render/fx.h"
+#include "game/render/fxspawn.h"
 #include "game/render/hud.h"
 #include "game/render/model.h"
 #include "game/render/renderservices.h"
@@ -20,11 +25,15 @@
 namespace {
 
 constexpr int kWhackRow = 12;
-constexpr int kFlameRow = 6;
+constexpr int kPuffRow = 7;
+constexpr int kSplatRow = 8;
 constexpr int kLookPoseEntries = 10;
 constexpr uint32_t kCameraEntryCodes[4] = {10, 11, 12, 13};
 constexpr uint16_t kSecondRotation = 0x1000;
 constexpr uint16_t kJawCode = 14;
+// A carrier turning by its key matrix gives the hero its yaw through this Euler order.
+constexpr uint32_t kCarrierEulerOrder = 21;
+constexpr int kCarrierEulerYaw = 2;
 
 // The ten head entries the camera asks for (kept here until the camera record holds them).
 PointEntry gCameraLookPose[kLookPoseEntries];
@@ -46,10 +55,7 @@ const Model* spawnTableModel(int row, uint32_t index) {
 
 bool holdingFirePower(const PlayerState* ps) {
     const Addr32 held = ps != nullptr ? ps->u32(pst::kHeldObject) : 0;
-    if (held == 0) return false;
-    const Object* obj = ptr32<const Object>(held);
-    return obj->def != nullptr && obj->def->objectName() != 0 &&
-           objectNameEquals(ptr32<const char>(obj->def->objectName(), 8), "fpower__");
+    return held != 0 && objectIsNamed(ptr32<const Object>(held), "fpower__");
 }
 
 uint8_t primIdByte(Addr32 prim) {
@@ -126,8 +132,8 @@ void callObjectTouchPlayer(Object* obj, GameState* gs) {
 const Model* callPlayerGetWhackEffect(Object* obj, int16_t scale[3], int32_t* flag) {
     return playerGetWhackEffect(obj, scale, flag);
 }
-int32_t playerHurtByObject(Object*, GameState* gs) {
-    return gs != nullptr ? gs->hitPoints : 0;
+int32_t playerHurtByObject(Object* source, GameState* gs) {
+    return playerHurtDefault(source, gs);
 }
 
 // Look pose -------------------------------------------------------------------------------------------
@@ -228,14 +234,24 @@ void objectCarryPlayer(Object* obj, GameState* gs) {
         const SVector m{int16_t(player->pos.x - player->refPos.x), int16_t(player->pos.y - player->refPos.y),
                         int16_t(player->pos.z - player->refPos.z)};
         int16_t r[3][3];
-        rotMatrix(&obj->rot.x, r);
+        const bool keyMatrix = (obj->flags & OBJ_KEY_MATRIX) != 0;
+        if (keyMatrix)
+            objectRotation(obj, r);
+        else
+            rotMatrix(&obj->rot.x, r);
         const int32_t off[3] = {ps->i16(pst::kCarrierOffset), ps->i16(pst::kCarrierOffset + 2),
                                 ps->i16(pst::kCarrierOffset + 4)};
         int32_t rotated[3];
         for (int i = 0; i < 3; ++i)
             rotated[i] = (r[i][0] * off[0] + r[i][1] * off[1] + r[i][2] * off[2]) >> 12;
-        const int32_t placeYaw = obj->placement != nullptr ? obj->placement->yaw() : 0;
-        playerAdjustHeading(obj->rot.z + placeYaw);
+        if (keyMatrix) {
+            EulerAngles e;
+            matrixToEuler(r, e, kCarrierEulerOrder);
+            playerAdjustHeading(e[kCarrierEulerYaw]);
+        } else {
+            const int32_t placeYaw = obj->placement != nullptr ? obj->placement->yaw() : 0;
+            playerAdjustHeading(obj->rot.z + placeYaw);
+        }
         player->pos = SVector{int16_t(rotated[0] + obj->pos.x + m.x), int16_t(rotated[1] + obj->pos.y + m.y),
                               int16_t(rotated[2] + obj->pos.z + m.z)};
     }
@@ -293,6 +309,7 @@ void objectTouchPlayer(Object* obj, GameState* gs) {
 void playerSetPowerTimer(Object* obj, int32_t, int32_t frames) {
     PlayerState* ps = obj == hero() ? playerStateOf(obj) : nullptr;
     if (ps == nullptr) return;
+    if (ps->i16(pst::kPowerTimer) == 0) playerSwapPalette(obj, 0, 3);
     ps->setI16(pst::kPowerTimer, frames);
 }
 
@@ -314,6 +331,20 @@ const Model* playerGetWhackEffect(Object*, int16_t scale[3], int32_t* flag) {
     return spawnTableModel(kWhackRow, 0);
 }
 
+void spawnImpactEffect(Object* obj, GameState* gs) {
+    if (obj == nullptr || gFxSystem == nullptr) return;
+    if (holdingFirePower(playerState(gs))) {
+        fxShatterEffect(obj, 1, spawnTableModel(kFlameRow, 5), gFxSystem);
+        fxShatterEffect(obj, 1, spawnTableModel(kFlameRow, 2), gFxSystem);
+        return;
+    }
+    const Model* puff = spawnTableModel(kPuffRow, 0);
+    const Model* splat = spawnTableModel(kSplatRow, 0);
+    if (puff == nullptr || splat == nullptr) return;
+    fxShatterEffect(obj, 1, puff, gFxSystem);
+    fxShatterEffect(obj, 1, splat, gFxSystem);
+}
+
 void objectSetRewardGold(Object*) {
     Object* player = hero();
     if (player == nullptr) return;
@@ -325,11 +356,11 @@ void playerStartShowPrize(Object* player, GameState*, PlayerState* ps, PadState*
     const Addr32 prize = player->script[kPlayerPrizeWord];
     if (prize == 0) return;
     Object* child = objectSpawnChild(player, ptr32<ObjectDef>(prize));
-    if (child != nullptr) {
-        child->flags |= OBJ_KEEP_ALIVE;
-        child->state() = 1;
-        child->script[0] = 0;
-    }
+    // A full pool shows nothing now: the prize stays pending and is tried again next time.
+    if (child == nullptr) return;
+    child->flags |= OBJ_KEEP_ALIVE;
+    child->state() = 1;
+    child->script[0] = 0;
     playerStateWord(player) = PS_SHOW_PRIZE;
     player->anim = 52;
     player->frame = 0;

@@ -60,6 +60,9 @@ int16_t objectGetPowerTimer(const Object* obj);
 
 // Effects and prizes.
 const Model* playerGetWhackEffect(Object* obj, int16_t scale[3], int32_t* flag);
+// The impact of a landing or a hit at `obj`: flame cards while the hero holds the fire power, else a
+// puff and a splat (when the level has both types).
+void spawnImpactEffect(Object* obj, GameState* gs);
 void objectSetRewardGold(Object* obj);
 void playerStartShowPrize(Object* player, GameState* gs, PlayerState* ps, PadState* pad);
 

@@ -29,6 +29,14 @@ struct HeroImage {
             if (*ptr32<const char>(p) == '\0') return;
         }
     }
+    // An optional list of i16 ended by 0.
+    void i16List(Addr32 at, const char* what) const {
+        if (at == 0) return;
+        for (Addr32 p = at;; p += 2) {
+            if (!inside(p, 2)) fail(what);
+            if (rd16(ptr32<const uint8_t>(p, 2)) == 0) return;
+        }
+    }
     void attachList(Addr32 at) const {
         if (at == 0) return;
         for (Addr32 p = at;; p += pst::kAttachRecordBytes) {
@@ -57,6 +65,7 @@ void playerValidateHeroImage(const char* path, Addr32 image, uint32_t size) {
     for (uint32_t off : {pst::kSpeedTable, pst::kJumpTable, pst::kThresholdTable})
         img.table(ps->u32(off), 2 * uint64_t(steps), "a speed table lies outside the file");
 
+    img.i16List(ps->u32(pst::kIdleWeights), "the idle weights run past the end of the file");
     img.table(ps->u32(pst::kTrailBuffer), pst::kTrailBufferBytes, "the trail buffer lies outside the file");
     const uint32_t anims = def->animCount();
     img.table(ps->u32(pst::kAnimRates), 2 * uint64_t(anims), "the animation rates lie outside the file");

@@ -313,23 +313,29 @@ Addr32 forSegmentPolygons(const ModelSegment* segment, PrimBuffer* primBuffer, c
     return cursor;
 }
 
-// Every polygon of a model over projected vertices, sorted by average depth; with `rejectTests` the
-// vertex flags and screen tests apply too.
+// The polygons of a model's segments over projected vertices, sorted by average depth; with
+// `rejectTests` the vertex flags and screen tests apply too. Only the polygon ranges the segments name
+// are taken: a segment whose range was emptied (the hero's tail and tongue between uses) keeps its
+// polygons in the array, and their corners would come from whatever the scratch array last held.
 template <class Emit>
 Addr32 forProjectedPolygons(const Model* model, const ProjectedVertex* projected, PrimBuffer* primBuffer,
                             uint32_t room, bool rejectTests, Emit emit) {
     Addr32 cursor = primBuffer->cursor;
-    for (uint32_t i = 0; i < model->polygonCount(); ++i) {
-        if (!roomFor(cursor, primBuffer, room)) break;
-        const ModelPolygon* p = modelPolygon(model, i);
-        uint32_t xy[3], flags;
-        int32_t z[3];
-        if (!projectedCorners(p, projected, xy, z, &flags)) continue;
-        if (rejectTests && ((flags & ~kProjectedFlagIgnored) != 0 || offScreen(xy))) continue;
-        if (!frontFacing(transformNormalClipXY(xy[0], xy[1], xy[2]), true)) continue;
-        const int32_t bucket = bucketOf(p, z, true);
-        if (bucket < 0) continue;
-        cursor = emit(cursor, p, xy, z, bucket);
+    for (uint32_t s = 0; s < model->segmentCount(); ++s) {
+        uint32_t first, last;
+        if (!segmentRange(modelSegment(model, s), model, &first, &last)) continue;
+        for (uint32_t i = first; i <= last; ++i) {
+            if (!roomFor(cursor, primBuffer, room)) return cursor;
+            const ModelPolygon* p = modelPolygon(model, i);
+            uint32_t xy[3], flags;
+            int32_t z[3];
+            if (!projectedCorners(p, projected, xy, z, &flags)) continue;
+            if (rejectTests && ((flags & ~kProjectedFlagIgnored) != 0 || offScreen(xy))) continue;
+            if (!frontFacing(transformNormalClipXY(xy[0], xy[1], xy[2]), true)) continue;
+            const int32_t bucket = bucketOf(p, z, true);
+            if (bucket < 0) continue;
+            cursor = emit(cursor, p, xy, z, bucket);
+        }
     }
     return cursor;
 }

@@ -35,8 +35,9 @@ void copyMatrix(int16_t out[3][3], const int16_t in[3][3]) {
     std::memcpy(out, in, sizeof(int16_t[3][3]));
 }
 
-// out = view x in: rotation view.m x in.m, translation view.m x in.t + view.t.
-void compose(MatrixRecord* out, const MatrixRecord* view, const MatrixRecord* in) {
+} // namespace
+
+void composeMatrix(MatrixRecord* out, const MatrixRecord* view, const MatrixRecord* in) {
     int16_t m[3][3];
     matrixMultiply(m, view->m, in->m);
     copyMatrix(R.rotation, view->m);
@@ -52,12 +53,13 @@ void compose(MatrixRecord* out, const MatrixRecord* view, const MatrixRecord* in
         out->t[k] = R.longRotated[k];
 }
 
-// Loads a composed record into the rotation and translation registers.
-void loadMatrix(const MatrixRecord* m) {
+void loadMatrixRegs(const MatrixRecord* m) {
     copyMatrix(R.rotation, m->m);
     for (int k = 0; k < 3; ++k)
         R.translation[k] = m->t[k];
 }
+
+namespace {
 
 bool roomForModel(const PrimBuffer* b, const Model* model) {
     return uint64_t(b->cursor) + uint64_t(prim::kRoomOne) * model->polygonCount() < b->end;
@@ -244,8 +246,8 @@ void transformModelVertices(ProjectedVertex* out, const Model* model, const Matr
         MatrixRecord s = segmentXforms[i];
         if (plane != nullptr) matrixReflect(&s, &segmentXforms[i], plane);
         MatrixRecord c;
-        compose(&c, view, &s);
-        loadMatrix(&c);
+        composeMatrix(&c, view, &s);
+        loadMatrixRegs(&c);
         for (int32_t v = seg->firstVertex(); v <= seg->lastVertex() && next < kProjectedVertexCapacity; ++v) {
             const ModelVertex* mv = modelVertex(model, uint32_t(v));
             R.v0 = {mv->x(), mv->y(), mv->z()};
@@ -263,8 +265,8 @@ void transformSurfaceVertices(ProjectedVertex* out, const Model* model, const Ma
         const ModelSegment* seg = modelSegment(model, i);
         if (seg->lastVertex() == -1) continue;
         MatrixRecord c;
-        compose(&c, surface, &segmentXforms[i]);
-        loadMatrix(&c);
+        composeMatrix(&c, surface, &segmentXforms[i]);
+        loadMatrixRegs(&c);
         for (int32_t v = seg->firstVertex(); v <= seg->lastVertex() && next < kProjectedVertexCapacity; ++v) {
             const ModelVertex* mv = modelVertex(model, uint32_t(v));
             R.v0 = {mv->x(), mv->y(), mv->z()};
@@ -292,8 +294,8 @@ void drawInstanceModel(Object* obj, const MatrixRecord* view, ProjectedVertex* p
             MatrixRecord s = obj->segmentXforms[i];
             if (plane != nullptr) matrixReflect(&s, &obj->segmentXforms[i], plane);
             MatrixRecord c;
-            compose(&c, view, &s);
-            loadMatrix(&c);
+            composeMatrix(&c, view, &s);
+            loadMatrixRegs(&c);
             if (plane != nullptr) gs->mirrorDrawing = 1;
             primBuffer->cursor = hooks.emitSegmentPolygons(seg, primBuffer, model, orderingTable);
             if (plane != nullptr) gs->mirrorDrawing = 0;
@@ -341,7 +343,7 @@ void drawSegmentedInstance(Object* obj, const MatrixRecord* view, ProjectedVerte
     MatrixRecord s{}, sInv, toCamera;
     matrixLookAlongAt(&s, n, p);
     matrixFromTransform(&sInv, &s);
-    compose(&toCamera, view, &sInv);
+    composeMatrix(&toCamera, view, &sInv);
     if (obj->segmentXforms == nullptr) return;
     transformSurfaceVertices(projected, model, &s, obj->segmentXforms);
     if (!roomForModel(primBuffer, model)) return;

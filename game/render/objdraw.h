@@ -57,6 +57,10 @@ void matrixReflect(MatrixRecord* out, const MatrixRecord* in, const uint8_t* pla
 void matrixLookAlong(MatrixRecord* out, const int16_t direction[3]);
 void matrixLookAlongAt(MatrixRecord* out, const int16_t direction[3], const int16_t point[3]);
 
+// out = view x in: rotation view.m x in.m, translation view.m x in.t + view.t (geometry engine).
+void composeMatrix(MatrixRecord* out, const MatrixRecord* view, const MatrixRecord* in);
+// Loads a composed record into the engine's rotation and translation registers.
+void loadMatrixRegs(const MatrixRecord* m);
 void setInstanceMatrix(const Object* obj);
 // Loads light set 0 of the level as it stands, turned by no object (nothing in the game calls it).
 void lightSetApplyUnrotated(GameState* gameState);

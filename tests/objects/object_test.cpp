@@ -396,9 +396,9 @@ TEST_F(FreeTest, CleanUpInitSoundsEffectsAndPlayerReferences) {
 
     Object* obj = spawn(img.at<ObjectDef>(def));
     uint8_t* block = img.at<uint8_t>(playerBlock);
-    wr32(block + kPlayerPrizeObjectField, addr32(obj));
-    wr32(block + kPlayerCarrierObjectField, addr32(obj));
-    wr32(block + kPlayerPrizeObjectField + 4, addr32(obj)); // not a reference field
+    for (uint32_t field : kPlayerObjectFields)
+        wr32(block + field, addr32(obj));
+    wr32(block + kPlayerPrizeObjectField + 8, addr32(obj)); // not a reference field
     int fxA = 0, fxB = 0;
     obj->fx1 = &fxA;
     obj->fx2 = &fxB;
@@ -415,9 +415,9 @@ TEST_F(FreeTest, CleanUpInitSoundsEffectsAndPlayerReferences) {
     EXPECT_EQ(obj->flags2 & (OBJ2_LOOP_SOUND | OBJ2_KEY_SOUND | OBJ2_KEY_SOUND_B), 0u);
     EXPECT_EQ(gDetached, (std::vector<void*>{&fxA, &fxB}));
     EXPECT_EQ(obj->fx1, nullptr);
-    EXPECT_EQ(rd32(block + kPlayerPrizeObjectField), 0u);
-    EXPECT_EQ(rd32(block + kPlayerCarrierObjectField), 0u);
-    EXPECT_EQ(rd32(block + kPlayerPrizeObjectField + 4), addr32(obj));
+    for (uint32_t field : kPlayerObjectFields)
+        EXPECT_EQ(rd32(block + field), 0u) << field;
+    EXPECT_EQ(rd32(block + kPlayerPrizeObjectField + 8), addr32(obj));
 }
 
 } // namespace

@@ -308,13 +308,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, SkidAngles,
 TEST_F(HeroMove, WalkingIntoAWallPushesAtTheFixedMiddleSpeed) {
     begin();
     place(300, 0, 0, 1024); // facing +x, the wall at x = 512 faces -x
+    // A light push of the stick keeps the hero walking: at full push it would reach the run before the
+    // wall, and a running hero does not push.
     for (int f = 0; f < 30; ++f)
-        step(127, 0);
+        step(90, 0);
     EXPECT_TRUE(ps->u16(pst::kContactFlags) & CONTACT_WALL_PUSH);
     EXPECT_TRUE(ps->u16(pst::kContactFlags) & CONTACT_SIDE);
     EXPECT_LT(hero->pos.x, 512);
-    // Walk and push keep speed index 4 and step frame threshold[4] against a wall.
-    step(127, 0);
+    EXPECT_EQ(playerStateWord(hero), PS_PUSH);
+    // Walk and push keep step frame threshold[4] against a wall, above the light push's cap.
+    step(90, 0);
+    EXPECT_EQ(playerStateWord(hero), PS_PUSH);
     EXPECT_EQ(ps->i16(pst::kSpeedStepFrame), 6);
 }
 

@@ -20,6 +20,10 @@
 #include "game/objects/collisionpass.h"
 #include "game/objects/object.h"
 #include "game/objects/script.h"
+#include "game/player/playercostume.h"
+#include "game/player/playerdeath.h"
+#include "game/player/playerpower.h"
+#include "game/player/playerstates.h"
 #include "game/render/fx.h"
 #include "game/render/geometry.h"
 #include "game/render/hud.h"
@@ -64,13 +68,19 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         textStateReset();
         warpStateReset();
         shellStateReset();
+        playerStatesReset();
         signalFaultCount = 0;
         playerFollowReset();
         streamReset();
         voiceStateReset();
         bankReset();
         sndLibReset();
+        playerCostumeReset();
+        iceSpanClear();
         std::copy(kHudStart.items, kHudStart.items + kHudItems, gHudItems);
+        deathDelay = 0;
+        respawnPauseWord = 0;
+        gPlayerDeathServices = PlayerDeathServices{};
     }
 };
 

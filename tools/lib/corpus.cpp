@@ -167,8 +167,26 @@ std::vector<CorpusFile> fontSet() {
     };
 }
 
+// A level carrying the hero's looks: a costume of every section and the helmet's air meter.
+LevelSpec lookLevelSpec() {
+    LevelSpec s = demoLevelSpec();
+    CostumeSpec costume;
+    costume.mode = 1;
+    costume.sections = {{"ani", {{1, 0}}}, {"ans", {}}, {"eye", {{0, 0}}}, {"prp", {{2, 0}}},
+                        {"key", {{3, 0}}},  {"tun", {{6, 5}, {1324, 7}}}, {"vel", {{0, 9}}}};
+    costume.keyName = "hat_____";
+    for (const char* name : {"cosdino_", "helmet__"}) {
+        LevelTypeSpec t;
+        t.name = name;
+        s.types.push_back(t);
+    }
+    s.contents.push_back({"cosdino_", {}, [costume](ImageWriter& w) { return placeCostume(w, costume); }});
+    s.contents.push_back({"helmet__", {}, [](ImageWriter& w) { return placeAirMeter(w, AirMeterSpec{}); }});
+    return s;
+}
+
 // Hero files of every shape the loader knows: the reference hero, one with no model, one with eye
-// strings and attachment lists, and a cut one.
+// strings and attachment lists, a cut one, and one with idle weights and an animation per state.
 std::vector<CorpusFile> heroFileSet() {
     HeroSpec rich = referenceHeroSpec();
     rich.eyeStrings.assign(size_t(rich.animCount), "");
@@ -182,6 +200,7 @@ std::vector<CorpusFile> heroFileSet() {
         {"hero-bare.dfx", heroModelFile(bare)},
         {"hero-rich.dfx", heroModelFile(rich)},
         {"hero-cut.dfx", truncated(reference, 300)},
+        {"hero-states.dfx", heroModelFile(heroStatesSpec())},
     };
 }
 
@@ -249,6 +268,7 @@ const CorpusSet kSets[] = {
              {"small.dfx", levelImageFile(demoLevelSpec())},
              {"sample.dfx", sampleImage()},
              {"map7-cut.dfx", truncated(demo, demo.size() / 2)},
+             {"looks.dfx", levelImageFile(lookLevelSpec())},
          };
      }},
     {"hero",

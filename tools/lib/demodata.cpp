@@ -112,6 +112,14 @@ LevelRecords writeLevelRecords(ImageWriter& w, const LevelSpec& spec) {
     for (const LevelTypeSpec& t : spec.types) {
         const uint32_t d = placeObjectDef(w, t.name, t.script, t.flags, t.flags2, t.spawnRadius, t.cullDistance,
                                           t.altCullDistance);
+        for (const LevelTypeContents& c : spec.contents) {
+            if (c.name != t.name) continue;
+            std::vector<uint32_t> models;
+            for (const ModelSpec& m : c.models)
+                models.push_back(placeModel(w, m));
+            if (!models.empty()) setObjectDefModels(w, d, models, {});
+            if (c.typeData) w.pointer(d + 28, c.typeData(w));
+        }
         out.defs.push_back(d);
         for (const LevelPlacementSpec& p : t.placements) {
             w.pointer(next + 0, d);
@@ -437,8 +445,7 @@ DemoLevelFiles demoLevelFiles() {
 }
 
 std::vector<uint8_t> heroModelFile() {
-    // Without animations the hero is drawn segment by segment, which leaves out the segments whose
-    // meshes the update empties (the projected path of animated models draws every polygon).
+    // Without animations the hero is drawn segment by segment.
     HeroSpec spec = referenceHeroSpec();
     // The body sphere rides above the corridor's step (64 high), so that the hero walks up onto it.
     spec.spheres[kHeroBodySegment] = {CollisionSphereSpec{0x2000, 0, 0, {0, 0, 150}, 80}};

@@ -5,9 +5,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "tools/lib/imagewriter.h"
+#include "tools/lib/modelwriter.h"
 #include "tools/lib/worldwriter.h"
 
 struct LevelPlacementSpec {
@@ -28,6 +31,14 @@ struct LevelTypeSpec {
     std::string script; // the script name bound through the registry; none when empty
 };
 
+// What a type of the level carries besides its placements: its model table (none when empty) and its
+// type data (written into the image by `typeData`, which gives its offset; none when empty).
+struct LevelTypeContents {
+    std::string name; // the type it belongs to
+    std::vector<ModelSpec> models;
+    std::function<uint32_t(ImageWriter&)> typeData;
+};
+
 struct LevelSpec {
     std::string theme = "demo____";
     int16_t start[3] = {0, 0, 0};
@@ -42,6 +53,7 @@ struct LevelSpec {
     std::vector<std::array<int16_t, 3>> checkpoints;  // the debug checkpoint warp's points
     WorldMesh world;                                  // no leaves: no world; polygons get collision normals
     std::vector<LevelTypeSpec> types;
+    std::vector<LevelTypeContents> contents;
 };
 
 // A small level: an "intro___" type and three others with placements, one of them moving on keys.

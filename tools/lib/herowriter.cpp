@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/render/model.h"
+#include "game/render/segxform.h"
 #include "tools/lib/demodata.h"
 
 namespace {
@@ -48,7 +49,13 @@ std::vector<uint8_t> heroModelFile(const HeroSpec& spec, HeroLayout* layout) {
     w.putI16(ps + 6, spec.gravity);
     w.putI16(ps + 8, spec.gravityJumpHeld);
     w.putI16(ps + 10, spec.terminalSpeed);
+    w.putI16(ps + 12, spec.gravityDuckJump);
+    w.putI16(ps + 14, spec.reboundFactor);
+    w.putI16(ps + 16, spec.lateJumpFrames);
+    w.putI16(ps + 20, spec.duckJumpFactor);
+    w.putI16(ps + 24, spec.gravityLaunch);
     w.putI16(ps + 26, spec.startHitPoints);
+    w.putI16(ps + 30, spec.brakeStep);
     w.putI16(ps + 32, spec.speedLimit);
     w.putI16(ps + 34, int16_t(spec.speedTable.size()));
     w.putI16(ps + 36, spec.speedParamA);
@@ -91,6 +98,11 @@ std::vector<uint8_t> heroModelFile(const HeroSpec& spec, HeroLayout* layout) {
             w.put16(l.lookPose + 8 * i + 6, uint16_t(i + 1));
         w.put16(l.lookPose + 3 * 8 + 6, 0xFFFF);
         w.pointer(ps + 0, l.lookPose);
+    }
+    if (!spec.idleWeights.empty()) {
+        std::vector<int16_t> weights = spec.idleWeights;
+        weights.push_back(0);
+        w.pointer(ps + 108, placeI16Table(w, weights));
     }
     if (spec.trailBuffer) {
         l.trailBuffer = w.place(kTrailBufferBytes);
@@ -151,6 +163,42 @@ HeroSpec referenceHeroSpec() {
     return s;
 }
 
+int16_t heroStateAnimFrames(int32_t anim) {
+    if (anim == 16) return kHeroRunVariantFrames;
+    if (anim == 34) return kHeroTongueFrames;
+    return kHeroStateAnimFrames;
+}
+
+HeroSpec heroStatesSpec() {
+    HeroSpec s = referenceHeroSpec();
+    s.gravityDuckJump = -3;
+    s.reboundFactor = 2048;
+    s.lateJumpFrames = kHeroLateJumpFrames;
+    s.duckJumpFactor = 6144;
+    s.gravityLaunch = -3;
+    s.brakeStep = 2;
+    s.idleWeights = {40, 30, 20, 10};
+    s.animRates.assign(size_t(s.animCount), -1); // one frame per game frame
+    const size_t segments = s.model.segments.size();
+    s.animations.clear();
+    for (int32_t anim = 0; anim < s.animCount; ++anim) {
+        AnimationSpec a;
+        a.frames = heroStateAnimFrames(anim);
+        a.masks.assign(segments, 0);
+        a.rest.assign(segments, {0, 0, 0, 0, 0, 0});
+        a.masks[kHeroBodySegment] = CHAN_ROT_X;
+        for (int f = 0; f < a.frames; ++f) // the body leans forward a little more each frame
+            a.channels.push_back(int16_t(-16 * f));
+        if (anim == 10) { // the jump: the tail swings up behind the hero
+            a.masks[kHeroTailSegment] = CHAN_ROT_X;
+            for (int f = 0; f < a.frames; ++f)
+                a.channels.push_back(int16_t(-400 - 40 * f));
+        }
+        s.animations.push_back(a);
+    }
+    return s;
+}
+
 LevelSpec heroTestLevelSpec() {
     LevelSpec s;
     s.theme = "herotest";
@@ -169,5 +217,88 @@ LevelSpec heroTestLevelSpec() {
         {{1, 4, 5}, {1, 5, 2}},
         {{6, 7, 1}, {6, 1, 0}},
     };
+    return s;
+}
+
+uint32_t placeCostume(ImageWriter& w, const CostumeSpec& spec) {
+    size_t words = 3 + (spec.endTag ? 1 : 0);
+    for (const CostumeSectionSpec& s : spec.sections)
+        words += 1 + 3 * s.records.size();
+    const uint32_t at = w.place(uint32_t(4 * words));
+    const char magic[8] = {'c', 'o', 's', 't', 'u', 'm', 'e', 0};
+    for (uint32_t i = 0; i < 8; ++i)
+        w.put8(at + i, uint8_t(magic[i]));
+    w.put32(at + 8, spec.mode);
+    uint32_t next = at + 12;
+    auto putTag = [&](const std::string& tag) {
+        for (uint32_t i = 0; i < 4; ++i)
+            w.put8(next + i, uint8_t(i < 3 && i < tag.size() ? tag[i] : 0));
+        next += 4;
+    };
+    for (const CostumeSectionSpec& s : spec.sections) {
+        putTag(s.tag);
+        for (const CostumeRecordSpec& r : s.records) {
+            w.put32(next, r.index);
+            if (s.tag == "key")
+                w.pointer(next + 4, w.placeString(spec.keyName));
+            else
+                w.put32(next + 4, r.value);
+            w.put32(next + 8, 0);
+            next += 12;
+        }
+    }
+    if (spec.endTag) putTag("end");
+    return at;
+}
+
+uint32_t placeAirMeter(ImageWriter& w, const AirMeterSpec& spec) {
+    const uint32_t at = w.place(72);
+    for (uint32_t s = 0; s < 3; ++s) {
+        const AirStageSpec& st = spec.stages[s];
+        w.putI16(at + 8 * s + 0, st.seconds);
+        w.putI16(at + 8 * s + 2, st.step);
+        w.putI16(at + 8 * s + 4, st.pitch);
+        w.put8(at + 8 * s + 6, st.interval);
+        w.put8(at + 8 * s + 7, st.jitter);
+    }
+    for (uint32_t i = 0; i < 9; ++i)
+        w.put32(at + 36 + 4 * i, spec.textures[i]);
+    return at;
+}
+
+ModelSpec eyeModelSpec(uint32_t colour, uint8_t flags, int count) {
+    ModelSpec m;
+    m.vertices = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}};
+    for (int i = 0; i < count; ++i)
+        m.polygons.push_back({0, 1, 2, 0, flags, colour});
+    ModelSegmentSpec seg;
+    seg.firstPolygon = 0;
+    seg.lastPolygon = uint16_t(count - 1);
+    seg.firstVertex = 0;
+    seg.lastVertex = 2;
+    m.segments.push_back(seg);
+    return m;
+}
+
+HeroSpec skinnedHeroSpec() {
+    HeroSpec s = referenceHeroSpec();
+    ModelSpec& m = s.model;
+    // Skin palette words: body, head, tail and tongue.
+    const uint32_t skin[4] = {0x309B6800, 0x301FBAE1, 0x3088004F, 0x300000AC};
+    for (int seg = kHeroBodySegment; seg <= kHeroTongueSegment; ++seg) {
+        const ModelSegmentSpec& g = m.segments[size_t(seg)];
+        for (uint32_t p = g.firstPolygon; p <= g.lastPolygon; ++p)
+            m.polygons[p].colour = skin[seg - kHeroBodySegment];
+    }
+    // A visor on the head's -y face (the side the tongue leaves by): its front carries the eyes.
+    addBoxSegment(m, {-30, -64, 176}, {30, -40, 204}, 0x301FBAE1, POLY_GOURAUD, kHeroHeadSegment);
+    const uint32_t face = m.segments.back().firstPolygon + 4;
+    for (uint32_t p = face; p < face + kHeroEyePolygons; ++p)
+        m.polygons[p].flags = kHeroEyeFlags;
+    s.spheres.resize(m.segments.size());
+    for (AnimationSpec& a : s.animations) {
+        a.masks.assign(m.segments.size(), 0);
+        a.rest.assign(m.segments.size(), {0, 0, 0, 0, 0, 0});
+    }
     return s;
 }

@@ -38,6 +38,11 @@ struct HeroSpec {
     std::vector<std::vector<CollisionSphereSpec>> spheres; // per segment
     std::vector<AnimationSpec> animations;
     int32_t animCount = 0;
+    // State tuning (PlayerState +12, +14, +16, +20, +24, +30) and the idle weights (percent; written
+    // with the ending 0; empty: no list).
+    int16_t gravityDuckJump = 0, reboundFactor = 0, lateJumpFrames = 0, duckJumpFactor = 0, gravityLaunch = 0;
+    int16_t brakeStep = 0;
+    std::vector<int16_t> idleWeights;
 };
 
 struct HeroLayout {
@@ -52,6 +57,17 @@ std::vector<uint8_t> heroModelFile(const HeroSpec& spec, HeroLayout* layout = nu
 inline constexpr int kHeroBodySegment = 1, kHeroHeadSegment = 2, kHeroTailSegment = 3, kHeroTongueSegment = 4;
 HeroSpec referenceHeroSpec();
 
+// The reference hero with state tuning (late jump 5 frames, rebound factor one half, idle weights
+// 40/30/20/10 percent) and an animation of its own per index: `heroStateAnimFrames` frames each (the
+// run variant 16 and the tongue 34 longer), the body leaning further each frame, and in the jump (10)
+// the tail raised behind the hero.
+inline constexpr int16_t kHeroStateAnimFrames = 8;
+inline constexpr int16_t kHeroRunVariantFrames = 20, kHeroTongueFrames = 12;
+inline constexpr int16_t kHeroLateJumpFrames = 5;
+HeroSpec heroStatesSpec();
+// The frame count heroStatesSpec gives animation `anim`.
+int16_t heroStateAnimFrames(int32_t anim);
+
 // The hero tests' level: a floor square (-512..512 on x and y at z 0) whose far side (y = 512) is an
 // edge over nothing, a wall rising 512 along x = 512, and a slope climbing from the floor's near side
 // (y = -512) to z 256 at y = -1024. The hero starts at the origin facing +y (heading 2048); the pit
@@ -59,3 +75,43 @@ HeroSpec referenceHeroSpec();
 struct LevelSpec;
 LevelSpec heroTestLevelSpec();
 inline constexpr int32_t kHeroTestPitDepth = -2000;
+
+// A costume's type data: the magic "costume", the material mode, sections of a tag ("ani", "ans",
+// "eye", "prp", "key", "tun", "vel") and 12-byte records {index, value, saved 0}, then "end" unless
+// `endTag` is false. A "key" record's value is written as a pointer to `keyName` (8 characters).
+struct CostumeRecordSpec {
+    uint32_t index = 0, value = 0;
+};
+struct CostumeSectionSpec {
+    std::string tag; // three letters
+    std::vector<CostumeRecordSpec> records;
+};
+struct CostumeSpec {
+    uint32_t mode = 0;
+    std::vector<CostumeSectionSpec> sections;
+    std::string keyName = "________";
+    bool endTag = true;
+};
+class ImageWriter;
+uint32_t placeCostume(ImageWriter& w, const CostumeSpec& spec);
+
+// The AirMeter type data of "helmet__": per stage seconds, frames per texture step, breath pitch,
+// breath interval and jitter; the texture words per stage and frame.
+struct AirStageSpec {
+    int16_t seconds = 10, step = 10, pitch = 0;
+    uint8_t interval = 60, jitter = 0;
+};
+struct AirMeterSpec {
+    std::array<AirStageSpec, 3> stages;
+    std::array<uint32_t, 9> textures{};
+};
+uint32_t placeAirMeter(ImageWriter& w, const AirMeterSpec& spec);
+
+// An eye model of the type "vuzeyes_": `count` polygons of `flags` and `colour` (models 0 and 1 of
+// the type give the hero's eye polygons their words in turn).
+ModelSpec eyeModelSpec(uint32_t colour, uint8_t flags, int count);
+// The reference hero in its skin: body, head, tail and tongue coloured with words of the skin palette,
+// and the head's front face two eye polygons (flags kHeroEyeFlags).
+inline constexpr uint8_t kHeroEyeFlags = 0x19; // Gouraud, unlit, and 0x10 marking the eyes
+inline constexpr int kHeroEyePolygons = 2;
+HeroSpec skinnedHeroSpec();

@@ -1,0 +1,546 @@
+// The hero's powers: pick-ups tint it, the countdown ends them, a trail loop freezes or burns what it
+// encloses, the power bug's shield takes a hit, and the helmet's air runs out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "game/objects/lifecycle.h"
+#include "game/player/playercostume.h"
+#include "game/player/playerpower.h"
+#include "game/render/fx.h"
+#include "player/hero_fixture.h"
+#include "player/herotypes.h"
+#include "render/model_fixture.h"
+#include "support/casenames.h"
+#include "tools/lib/fxwriter.h"
+
+namespace {
+
+constexpr uint32_t kFreezable = 0x1; // ObjectDef flags2
+constexpr uint32_t kBurnable = 0x4000;
+
+TypeSpec modelType(const std::string& name, uint32_t colour) {
+    return {namedType(name), {name, {effectCardSpec(20, colour)}, {}}};
+}
+
+TypeSpec placedType(const std::string& name, const std::vector<std::array<int16_t, 2>>& at, uint32_t flags,
+                    uint32_t flags2) {
+    TypeSpec t = modelType(name, 0x3030C030);
+    for (const auto& p : at) {
+        LevelPlacementSpec place;
+        place.x = p[0];
+        place.y = p[1];
+        t.type.placements.push_back(place);
+    }
+    t.type.flags = flags;
+    t.type.flags2 = flags2;
+    return t;
+}
+
+class Power : public Hero {
+  protected:
+    void SetUp() override {
+        Hero::SetUp();
+        iceSpanClear();
+    }
+    void TearDown() override {
+        gFxSystem = nullptr;
+        iceSpanClear();
+        Hero::TearDown();
+    }
+    void startWith(std::vector<TypeSpec> types) {
+        start(skinnedHeroSpec(), heroLevelWith(types));
+        gFxSystem = memPackNew<FxSystem>();
+        fxInit(gFxSystem);
+    }
+    // The live objects of the level's placements, in placement order.
+    std::vector<Object*> spawnPlacements() {
+        const uint8_t* header = reinterpret_cast<const uint8_t*>(gs->levelHeader);
+        const uint32_t n = rd32(header + lvh::kPlacementCount);
+        std::vector<Object*> out;
+        for (uint32_t i = 0; i < n; ++i)
+            out.push_back(objectSpawnPlacement(ptr32<Placement>(rd32(header + lvh::kPlacements) + 48 * i)));
+        return out;
+    }
+    // Writes the trail points and gives the charge record its count.
+    void setTrail(Object* power, const std::vector<std::array<int16_t, 2>>& points) {
+        int16_t* p = playerTrailPoints(gs);
+        for (size_t i = 0; i < points.size(); ++i) {
+            p[3 * i] = points[i][0];
+            p[3 * i + 1] = points[i][1];
+            p[3 * i + 2] = 0;
+        }
+        powerChargeOf(power).setCount(int32_t(points.size()));
+    }
+    const Model* near() const { return ptr32<const Model>(ps->u32(pst::kNearModel)); }
+    std::vector<uint32_t> colours() const {
+        std::vector<uint32_t> out;
+        for (uint32_t i = 0; i < near()->polygonCount(); ++i)
+            out.push_back(modelPolygon(near(), i)->word());
+        return out;
+    }
+    Object* held() const { return ps->u32(pst::kHeldObject) != 0 ? ptr32<Object>(ps->u32(pst::kHeldObject)) : nullptr; }
+};
+
+// A loop of `n` points on a circle.
+std::vector<std::array<int16_t, 2>> circle(int cx, int cy, int r, int n) {
+    std::vector<std::array<int16_t, 2>> out;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n;
+        out.push_back({int16_t(cx + std::lround(r * std::cos(a))), int16_t(cy + std::lround(r * std::sin(a)))});
+    }
+    return out;
+}
+
+// Every polygon in a skin colour now has the tint's word at the same place of its palette.
+void expectTinted(const std::vector<uint32_t>& skin, const std::vector<uint32_t>& now, int32_t tint) {
+    int tinted = 0;
+    for (size_t i = 0; i < skin.size(); ++i) {
+        uint32_t expected = skin[i];
+        for (int k = 0; k < kPaletteWords; ++k)
+            if (skin[i] == PlayerPalettes[PALETTE_SKIN][k]) {
+                expected = PlayerPalettes[tint][k];
+                break;
+            }
+        tinted += expected != skin[i];
+        EXPECT_EQ(now[i], expected) << "polygon " << i;
+    }
+    EXPECT_GT(tinted, 0);
+}
+
+TEST_F(Power, FirePickUpTintsTheHeroAndStartsTheCountdown) {
+    startWith({modelType("flame___", 0x300040FF), plainType("fpower__")});
+    const std::vector<uint32_t> skin = colours();
+    Object* power = spawnFirePower(hero, gs);
+    ASSERT_NE(power, nullptr);
+    expectTinted(skin, colours(), PALETTE_FIRE);
+    EXPECT_EQ(held(), power);
+    EXPECT_EQ(ps->i16(pst::kBeepCountdown), kPowerFrames);
+    EXPECT_TRUE(power->flags & OBJ_HIDDEN);
+}
+
+TEST_F(Power, IcePickUpTintsTheHeroIce) {
+    startWith({plainType("ice_____"), modelType("splata__", 0x30FFFFFF), modelType("icecube_", 0x30FFE0C0)});
+    const std::vector<uint32_t> skin = colours();
+    Object* power = spawnIcePower(hero, gs);
+    ASSERT_NE(power, nullptr);
+    expectTinted(skin, colours(), PALETTE_ICE);
+    EXPECT_EQ(ps->i16(pst::kBeepCountdown), kPowerFrames);
+}
+
+TEST_F(Power, WithoutItsTypesNoPowerIsGiven) {
+    startWith({plainType("fpower__")});
+    const std::vector<uint32_t> skin = colours();
+    EXPECT_EQ(spawnFirePower(hero, gs), nullptr);
+    EXPECT_EQ(spawnIcePower(hero, gs), nullptr);
+    EXPECT_EQ(colours(), skin);
+    EXPECT_EQ(held(), nullptr);
+}
+
+TEST_F(Power, TheDebugGiftGivesOneFirePowerOnly) {
+    startWith({modelType("flame___", 0x300040FF), plainType("fpower__")});
+    callPlayerGiveFirePower();
+    Object* first = held();
+    ASSERT_NE(first, nullptr);
+    const std::vector<uint32_t> tinted = colours();
+    callPlayerGiveFirePower();
+    EXPECT_EQ(held(), first);
+    EXPECT_EQ(colours(), tinted) << "not tinted twice";
+}
+
+TEST_F(Power, TheCountdownEndsThePowerAfter1350Frames) {
+    startWith({modelType("flame___", 0x300040FF), plainType("fpower__")});
+    const std::vector<uint32_t> skin = colours();
+    Object* power = spawnFirePower(hero, gs);
+    ASSERT_NE(power, nullptr);
+    for (int f = 1; f < kPowerFrames; ++f)
+        frame();
+    EXPECT_EQ(held(), power) << "one frame before the end";
+    EXPECT_EQ(ps->i16(pst::kBeepCountdown), 1);
+    frame();
+    EXPECT_EQ(held(), nullptr);
+    EXPECT_EQ(colours(), skin);
+    EXPECT_TRUE(power->flags & OBJ_KILLED);
+    EXPECT_EQ(ps->i16(pst::kBeepCountdown), 0);
+}
+
+TEST_F(Power, ReleasingTheIcePowerClearsItsTintAndSpans) {
+    startWith({plainType("ice_____"), modelType("splata__", 0x30FFFFFF), modelType("icecube_", 0x30FFE0C0)});
+    const std::vector<uint32_t> skin = colours();
+    Object* power = spawnIcePower(hero, gs);
+    playerAttachHeld(power, 0, gs);
+    iceSpanAdd(3, 4);
+    playerReleaseHeld(hero, gs);
+    EXPECT_EQ(colours(), skin);
+    EXPECT_EQ(held(), nullptr);
+    EXPECT_EQ(iceSpanFindRow(4), nullptr);
+}
+
+TEST_F(Power, AnIceLoopFreezesWhatItEnclosesOnly) {
+    startWith({plainType("ice_____"), modelType("splata__", 0x30FFFFFF), modelType("icecube_", 0x30FFE0C0),
+               placedType("frog____", {{300, 300}, {1500, 300}}, 0, kFreezable),
+               placedType("rock____", {{320, 320}}, 0, 0)});
+    const std::vector<Object*> placed = spawnPlacements();
+    ASSERT_EQ(placed.size(), 3u);
+    Object* power = spawnIcePower(hero, gs);
+    ASSERT_NE(power, nullptr);
+    setTrail(power, circle(300, 300, 400, 16));
+    iceRelease(power, powerChargeOf(power), gs);
+    EXPECT_TRUE(placed[0]->flags2 & OBJ2_NO_PROCESS) << "the frog inside is frozen";
+    EXPECT_FALSE(placed[1]->flags2 & OBJ2_NO_PROCESS) << "the frog outside is not";
+    EXPECT_FALSE(placed[2]->flags2 & OBJ2_NO_PROCESS) << "a type that cannot freeze is not";
+    int cubes = 0;
+    for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next)
+        if (objectIsNamed(o, "icecube_")) {
+            cubes += 1;
+            EXPECT_EQ(o->parent, placed[0]);
+        }
+    EXPECT_EQ(cubes, 1);
+}
+
+TEST_F(Power, AFrozenObjectThawsWhenItsCubeMelts) {
+    startWith({plainType("ice_____"), modelType("splata__", 0x30FFFFFF), modelType("icecube_", 0x30FFE0C0),
+               placedType("frog____", {{300, 300}}, 0, kFreezable)});
+    Object* frog = spawnPlacements()[0];
+    Object* cube = freezeObject(frog, 3, gs);
+    ASSERT_NE(cube, nullptr);
+    for (int f = 0; f < 200 && !(cube->flags & OBJ_KILLED); ++f)
+        icecubeProcess(cube, gs);
+    EXPECT_TRUE(cube->flags & OBJ_KILLED);
+    EXPECT_FALSE(frog->flags2 & OBJ2_NO_PROCESS);
+}
+
+TEST_F(Power, BreakingACubeKillsTheFrozenObject) {
+    startWith({plainType("ice_____"), modelType("splata__", 0x30FFFFFF), modelType("icecube_", 0x30FFE0C0),
+               placedType("frog____", {{300, 300}}, 0, kFreezable)});
+    Object* frog = spawnPlacements()[0];
+    Object* cube = freezeObject(frog, kFreezeFrames, gs);
+    ASSERT_NE(cube, nullptr);
+    const ObjectOp before = frog->process;
+    icecubeCollide(cube, gs);
+    EXPECT_NE(frog->process, before) << "the frozen object starts its death";
+    EXPECT_FALSE(frog->flags2 & OBJ2_NO_PROCESS);
+}
+
+TEST_F(Power, AFireLoopBurnsWhatBurnsInsideItsBox) {
+    startWith({modelType("flame___", 0x300040FF), plainType("fpower__"),
+               placedType("weed____", {{250, 250}, {2000, 250}}, kBurnable, 0)});
+    const std::vector<Object*> weeds = spawnPlacements();
+    const ObjectOp inside = weeds[0]->process, outside = weeds[1]->process;
+    Object* power = spawnFirePower(hero, gs);
+    setTrail(power, circle(250, 250, 300, 12));
+    fireRelease(power, powerChargeOf(power), gs);
+    EXPECT_NE(weeds[0]->process, inside);
+    EXPECT_EQ(weeds[1]->process, outside);
+    EXPECT_EQ(int16_t(power->script[4]), 3) << "three fire spots";
+    EXPECT_EQ(held(), power) << "releasing the trail does not end the power";
+}
+
+struct TrailCase {
+    const char* name;
+    std::vector<std::array<int16_t, 2>> points;
+    bool fills;
+};
+
+const TrailCase kTrails[] = {
+    {"ClosedLoop", circle(0, 0, 300, 12), true},
+    {"EndsExactly1024Apart", {{0, 0}, {300, 0}, {600, 0}, {1024, 0}}, true},
+    {"EndsMoreThan1024Apart", {{0, 0}, {300, 0}, {600, 0}, {1025, 0}}, false},
+    {"EndsFarApartDiagonally", {{0, 0}, {400, 400}, {800, 800}}, false},
+};
+
+class Trail : public Power, public ::testing::WithParamInterface<TrailCase> {};
+
+TEST_P(Trail, FillsOnlyWhenItsEndsLieWithin1024) {
+    startWith({plainType("ice_____"), modelType("splata__", 0x30FFFFFF), modelType("icecube_", 0x30FFE0C0)});
+    Object* power = spawnIcePower(hero, gs);
+    setTrail(power, GetParam().points);
+    EXPECT_EQ(playerPowerTrailFill(powerChargeOf(power), gs), GetParam().fills);
+}
+
+INSTANTIATE_TEST_SUITE_P(Power, Trail, ::testing::ValuesIn(kTrails), CaseName());
+
+TEST_F(Power, AClosedLoopCoversItsInsideRowByRow) {
+    startWith({plainType("ice_____"), modelType("splata__", 0x30FFFFFF), modelType("icecube_", 0x30FFE0C0)});
+    Object* power = spawnIcePower(hero, gs);
+    setTrail(power, circle(0, 0, 500, 24));
+    ASSERT_TRUE(playerPowerTrailFill(powerChargeOf(power), gs));
+    EXPECT_TRUE(iceSpanContains({0, 0, 0}));
+    EXPECT_TRUE(iceSpanContains({-300, 200, 0}));
+    EXPECT_FALSE(iceSpanContains({800, 0, 0}));
+    EXPECT_FALSE(iceSpanContains({0, 800, 0}));
+}
+
+TEST_F(Power, RowsPastTwentyAreDropped) {
+    startWith({plainType("ice_____"), modelType("splata__", 0x30FFFFFF), modelType("icecube_", 0x30FFE0C0)});
+    for (int row = 0; row < 25; ++row)
+        iceSpanAdd(1, row);
+    for (int row = 0; row < 20; ++row)
+        EXPECT_NE(iceSpanFindRow(row), nullptr) << row;
+    for (int row = 20; row < 25; ++row)
+        EXPECT_EQ(iceSpanFindRow(row), nullptr) << row;
+    EXPECT_FALSE(iceSpanContains({1 * 128 + 5, 22 * 128 + 5, 0}));
+}
+
+// The charge: whipping with TAIL WHIP held after moving starts it; steering adds a point every other
+// frame.
+class Charge : public Power {
+  protected:
+    Object* power = nullptr;
+    void SetUp() override {
+        Power::SetUp();
+        startWith({modelType("flame___", 0x300040FF), plainType("fpower__")});
+        power = spawnFirePower(hero, gs);
+        playerStateWord(hero) = PS_TAIL_WHIP;
+    }
+    // One frame of the power with the hero stepping (dx, dy).
+    void chargeFrame(uint32_t held, int16_t dx, int16_t dy = 0) {
+        gs->pads[0] = PadState{held, 0, 0, 0, 0};
+        hero->refPos = hero->pos;
+        hero->pos.x = int16_t(hero->pos.x + dx);
+        hero->pos.y = int16_t(hero->pos.y + dy);
+        playerPowerUpdate(power, powerChargeOf(power), gs);
+    }
+    int32_t spots() const { return int16_t(power->script[4]); }
+};
+
+TEST_F(Charge, HoldingTailWhipFor120FramesReleasesAnOpenTrail) {
+    // A U whose legs stay 320 apart: it never comes within 256 of its early points, and its ends lie
+    // within 1024 of each other.
+    int frames = 0;
+    do {
+        const bool across = frames >= 50 && frames < 58;
+        const int16_t dx = frames < 50 ? 40 : across ? 0 : -40, dy = across ? 40 : 0;
+        chargeFrame(PAD_TAIL_WHIP | PAD_RIGHT, dx, dy);
+        frames += 1;
+    } while (powerChargeOf(power).charging() && frames < 200);
+    EXPECT_EQ(frames, kChargeFull);
+    EXPECT_EQ(powerChargeOf(power).count(), 0);
+    EXPECT_EQ(spots(), 3) << "the open trail was released";
+}
+
+TEST_F(Charge, ComingBackNearTheStartClosesTheLoopEarly) {
+    int frames = 0;
+    do {
+        chargeFrame(PAD_TAIL_WHIP | PAD_RIGHT, 8);
+        frames += 1;
+    } while (powerChargeOf(power).charging() && frames < 200);
+    EXPECT_LT(frames, kChargeFull);
+    EXPECT_EQ(spots(), 3);
+}
+
+TEST_F(Charge, FewerThanFivePointsReleaseNothing) {
+    for (int f = 0; f < 8; ++f)
+        chargeFrame(PAD_TAIL_WHIP | PAD_RIGHT, 8);
+    ASSERT_EQ(powerChargeOf(power).count(), 4);
+    chargeFrame(0, 0);
+    EXPECT_FALSE(powerChargeOf(power).charging());
+    EXPECT_EQ(powerChargeOf(power).count(), 0);
+    EXPECT_EQ(spots(), 0);
+}
+
+TEST_F(Charge, WhippingInPlaceDoesNotCharge) {
+    for (int f = 0; f < 10; ++f)
+        chargeFrame(PAD_TAIL_WHIP, 0);
+    EXPECT_FALSE(powerChargeOf(power).charging());
+    EXPECT_EQ(powerChargeOf(power).count(), 0);
+}
+
+TEST_F(Power, ThePowerBugShieldTakesOneHit) {
+    startWith({placedType("powerbug", {{100, 0}, {200, 0}}, 0, 0)});
+    const std::vector<Object*> bugs = spawnPlacements();
+    CollisionRecord touch{};
+    touch.other = hero;
+    for (Object* bug : bugs) {
+        bug->collision = &touch;
+        touch.self = bug;
+    }
+    powerbugCollide(bugs[0], gs);
+    EXPECT_EQ(ps->u32(pst::kShield), addr32(bugs[0]));
+    powerbugCollide(bugs[1], gs);
+    EXPECT_EQ(ps->u32(pst::kShield), addr32(bugs[1])) << "a new bug takes over the shield";
+
+    EXPECT_TRUE(playerSpendShield(hero, gs));
+    EXPECT_EQ(ps->u32(pst::kShield), 0u);
+    EXPECT_FALSE(playerSpendShield(hero, gs)) << "the shield took its one hit";
+}
+
+TEST_F(Power, TheShieldCirclesTheHeroAndIsLetGoByAHit) {
+    startWith({placedType("powerbug", {{100, 0}}, 0, 0)});
+    Object* bug = spawnPlacements()[0];
+    CollisionRecord touch{};
+    touch.other = hero;
+    bug->collision = &touch;
+    powerbugCollide(bug, gs);
+    hero->pos = {40, -60, 0};
+    int16_t lastAngle = -1;
+    for (int f = 0; f < 8; ++f) {
+        powerbugProcess(bug, gs);
+        const int32_t dx = bug->pos.x - hero->pos.x, dy = bug->pos.y - hero->pos.y;
+        EXPECT_NEAR(std::sqrt(double(dx * dx + dy * dy)), 200.0, 2.0) << f;
+        EXPECT_NE(bug->rot.z, lastAngle) << "it keeps turning";
+        lastAngle = bug->rot.z;
+    }
+    ASSERT_TRUE(playerSpendShield(hero, gs));
+    const int16_t z = bug->pos.z;
+    powerbugProcess(bug, gs);
+    EXPECT_EQ(bug->pos.z, z + 128) << "let go, it rises away";
+}
+
+TEST_F(Power, ABugTouchedByAnotherObjectIsNoShield) {
+    startWith({placedType("powerbug", {{100, 0}, {200, 0}}, 0, 0)});
+    const std::vector<Object*> bugs = spawnPlacements();
+    CollisionRecord touch{};
+    touch.other = bugs[1];
+    bugs[0]->collision = &touch;
+    powerbugCollide(bugs[0], gs);
+    EXPECT_EQ(ps->u32(pst::kShield), 0u);
+}
+
+// The helmet: three stages of one, two and three seconds.
+class Air : public Power {
+  protected:
+    void SetUp() override {
+        Power::SetUp();
+        AirMeterSpec meter;
+        meter.stages[0].seconds = 1;
+        meter.stages[1].seconds = 2;
+        meter.stages[2].seconds = 3;
+        meter.stages[0].step = 2;
+        for (uint32_t i = 0; i < 9; ++i)
+            meter.textures[i] = 0x30000000u | (i + 1); // stage s, frame f: s x 3 + f + 1
+        TypeSpec helmet = modelType("helmet__", 0x30808080);
+        helmet.contents.typeData = [meter](ImageWriter& w) { return placeAirMeter(w, meter); };
+        startWith({helmet});
+        helmetInit(nullptr, gs);
+    }
+};
+
+TEST_F(Air, PuttingTheHelmetOnFillsTheMeterAndTheSlot) {
+    EXPECT_EQ(Hero::slotName(ps, 0), "helmet__");
+    EXPECT_EQ(rdI32(ps->slot(0)), 20);
+    EXPECT_EQ(airFramesLeft(), 30 * (1 + 2 + 3));
+}
+
+TEST_F(Air, TheMeterKillsAtZero) {
+    const int32_t total = airFramesLeft();
+    for (int f = 0; f < total - 1; ++f)
+        helmetProcess(nullptr, gs);
+    EXPECT_EQ(playerMovementMode(hero), PLAYER_MODE_NORMAL) << "one frame of air left";
+    helmetProcess(nullptr, gs);
+    helmetProcess(nullptr, gs);
+    EXPECT_EQ(playerMovementMode(hero), PLAYER_MODE_DYING);
+    EXPECT_EQ(hero->anim, 49);
+}
+
+TEST_F(Air, WithTheNoAirLossOptionTheMeterStandsStill) {
+    gs->optionFlags |= 0x1;
+    const int32_t before = airFramesLeft();
+    for (int f = 0; f < 300; ++f)
+        helmetProcess(nullptr, gs);
+    EXPECT_EQ(airFramesLeft(), before);
+    EXPECT_EQ(playerMovementMode(hero), PLAYER_MODE_NORMAL);
+}
+
+struct AirCase {
+    const char* name;
+    int32_t add; // frames
+    int32_t left;
+};
+
+// From a full meter of 180 frames: stage 0 holds the first 30, stage 1 the next 60, stage 2 the last 90.
+const AirCase kAirCases[] = {
+    {"MoreThanFullStaysFull", 50, 180},
+    {"IntoTheSecondStage", -40, 140},
+    {"IntoTheLastStage", -100, 80},
+    {"PastEmptyLeavesNone", -500, 0},
+};
+
+class AirAdd : public Air, public ::testing::WithParamInterface<AirCase> {};
+
+TEST_P(AirAdd, AddsFramesAcrossStages) {
+    airAddFrames(GetParam().add);
+    EXPECT_EQ(airFramesLeft(), GetParam().left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Air, AirAdd, ::testing::ValuesIn(kAirCases), CaseName());
+
+struct Band {
+    uint8_t r, g, b;
+    int16_t top, bottom;
+};
+
+// The meter's bands as drawn: flat quads from x 480 to 488 at the HUD's place in the ordering table.
+std::vector<Band> drawMeter(GameState* gs) {
+    space32::resetScratch();
+    OrderingTable* table = allocScratchOrderingTable();
+    clearOrderingTable(table, kOrderingTableEntries);
+    constexpr uint32_t kBytes = 4096;
+    PrimBuffer* buffer = ptr32<PrimBuffer>(memPackAlloc(kBytes));
+    buffer->end = addr32(buffer) + kBytes;
+    primBufferReset(buffer);
+    gs->primBuffer = buffer;
+    gs->orderingTable = table;
+    airMeterDraw(gs);
+    std::vector<Band> out;
+    for (const modelfix::Placed& p : modelfix::packetsOf(table)) {
+        const uint8_t* b = ptr32<uint8_t>(p.packet, p.size);
+        EXPECT_EQ(rdI16(b + 12), 480);
+        EXPECT_EQ(rdI16(b + 16), 488);
+        out.push_back({b[8], b[9], b[10], rdI16(b + 14), rdI16(b + 22)});
+    }
+    std::sort(out.begin(), out.end(), [](const Band& a, const Band& b) { return a.top < b.top; });
+    gs->primBuffer = nullptr;
+    gs->orderingTable = nullptr;
+    return out;
+}
+
+// One, two and three seconds of 192 pixels: green 96..128, yellow 128..192, red 192..288.
+TEST_F(Air, TheMeterDrawsTheCurrentBandAndThoseBelowIt) {
+    std::vector<Band> bands = drawMeter(gs);
+    ASSERT_EQ(bands.size(), 3u);
+    EXPECT_EQ(bands[0].g, 255);
+    EXPECT_EQ(bands[0].r, 0);
+    EXPECT_EQ(bands[0].top, 96);
+    EXPECT_EQ(bands[0].bottom, 128);
+    EXPECT_EQ(bands[1].top, 128);
+    EXPECT_EQ(bands[1].bottom, 192);
+    EXPECT_EQ(bands[2].r, 255);
+    EXPECT_EQ(bands[2].g, 0);
+    EXPECT_EQ(bands[2].bottom, 288);
+
+    airAddFrames(-15); // half of the green band gone
+    bands = drawMeter(gs);
+    ASSERT_EQ(bands.size(), 3u);
+    EXPECT_EQ(bands[0].top, 112);
+
+    airAddFrames(-30); // into the yellow band
+    bands = drawMeter(gs);
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_EQ(bands[0].r, 255);
+    EXPECT_EQ(bands[0].g, 255);
+}
+
+// The helmet model's polygons with flag 0x8 show the texture word of the stage and frame.
+uint32_t helmetWord() {
+    const Model* m = ptr32<const Model>(rd32(ptr32<uint8_t>(objectDefFind("helmet__")->modelTable(), 4)));
+    return modelPolygon(m, 0)->word();
+}
+
+TEST_F(Air, TheHelmetStepsThroughItsStagesTextures) {
+    EXPECT_EQ(helmetWord(), 0x30000001u);
+    helmetProcess(nullptr, gs);
+    helmetProcess(nullptr, gs);
+    EXPECT_EQ(helmetWord(), 0x30000002u) << "every second frame the next texture of stage 0";
+    airAddFrames(-120); // into the last stage
+    EXPECT_EQ(helmetWord(), 0x30000007u);
+}
+
+TEST_F(Air, APercentOfTheWholeMeter) {
+    airAddPercent(-50);
+    EXPECT_EQ(airFramesLeft(), 90);
+}
+
+} // namespace
