@@ -61,8 +61,8 @@ class CameraDemo : public DemoBoot {
 
 // Reviewed by eye against tests/golden/demo/camera_style*_frame*.png; regenerate with VUZ_UPDATE_GOLDEN=1 only after looking
 // at the new pictures.
-const char* const kGolden[2][3] = {{"caee4e3e6699ce8e", "46a828fe0ee83d75", "dd938ede810ea916"},
-                                   {"fbbd11c15a43e23d", "2d4b7e12406425d3", "cf55a4e50bfc2400"}};
+const char* const kGolden[2][3] = {{"849aec6ad2050fdc", "239ccd64e4008d28", "9a1b7e94c7cfc9ec"},
+                                   {"3c08cf158010e591", "00ab986f6e02c477", "e8b088cd73263684"}};
 
 TEST_F(CameraDemo, FollowStylesKeepTheHeroInViewAndLookDifferent) {
     const uint32_t styles[2] = {CAMERA_MODE_DEFAULT, CAMERA_MODE_AUTO};

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/camera/camera.h"
 #include "game/core/diag.h"
@@ -34,6 +35,8 @@ class DemoBoot : public ::testing::Test {
     bool withMovie = false;
     // When set, the boot plays sound into this output on the headless clock, as `vuz --wav` does.
     SoundOutput* sound = nullptr;
+    // Key and pad events the headless back-end delivers by frame, as an `--input` script does.
+    std::vector<HeadlessEvent> input;
 
     void SetUp() override {
         ::setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
@@ -56,7 +59,7 @@ class DemoBoot : public ::testing::Test {
     // prints "DEMO MODE" every frame); `style` is the camera style the level starts with.
     void boot(int frames, void (*observer)(GameState*), uint8_t demoMode = 0,
               uint32_t style = kCameraStyleDefault) {
-        HeadlessBackend backend;
+        HeadlessBackend backend(input);
         backend.setFrameLimit(frames);
         resetGameAndPlatform(&backend);
         if (sound != nullptr) {

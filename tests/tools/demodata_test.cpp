@@ -32,7 +32,7 @@ namespace {
 
 // Reviewed by eye against tests/golden/demo/map7_frame60.png. Regenerate both with VUZ_UPDATE_GOLDEN=1
 // only after looking at the new picture.
-constexpr const char* kGoldenHash = "74e33c509e941947";
+constexpr const char* kGoldenHash = "fd36c7c315cfd2ce";
 constexpr uint32_t kShotFrame = 60;
 
 struct RunResult {
@@ -121,6 +121,38 @@ TEST_F(DemoRun, TheHeroStandsOnTheFloorAtTheStartFacingDownTheCorridor) {
     EXPECT_EQ(hero->rot.z, 2048);
     EXPECT_EQ(playerMovementMode(const_cast<Object*>(hero)), PLAYER_MODE_NORMAL);
     EXPECT_TRUE(hero->flags & OBJ_IN_VIEW);
+}
+
+// JUMP (the J key) pressed on the demo level: a few frames later the hero is in the air in its jump
+// pose, the tail swung up behind it. Reviewed by eye against tests/golden/demo/map7_jump_pose.png.
+constexpr const char* kJumpPoseHash = "58b7f40a00b72ac1";
+constexpr uint32_t kJumpFrame = 60, kJumpShot = kJumpFrame + 4;
+
+struct JumpShot {
+    std::vector<uint16_t> shot;
+    uint32_t state = 0;
+    int anim = -1;
+    int16_t z = 0;
+};
+JumpShot gJump;
+
+void observeJump(GameState* gs) {
+    if (gs->frameCount != kJumpShot + 1) return;
+    gJump.shot.assign(glideFrontBuffer(), glideFrontBuffer() + size_t(glideScreenWidth()) * glideScreenHeight());
+    gJump.state = playerStateWord(gs->player);
+    gJump.anim = gs->player->anim;
+    gJump.z = gs->player->pos.z;
+}
+
+TEST_F(DemoRun, GoldenFrameOfTheHeroInItsJumpPose) {
+    input = {{kJumpFrame, HeadlessEvent::KEY_DOWN, 'J', 0}, {kJumpFrame + 2, HeadlessEvent::KEY_UP, 'J', 0}};
+    gJump = JumpShot{};
+    boot(int(kJumpShot) + 1, observeJump);
+    ASSERT_EQ(gJump.shot.size(), 512u * 384u);
+    EXPECT_EQ(gJump.state, PS_JUMP);
+    EXPECT_EQ(gJump.anim, 10);
+    EXPECT_GT(gJump.z, 0) << "off the floor";
+    expectGoldenPixels("demo", "map7_jump_pose", gJump.shot.data(), 512, 384, kJumpPoseHash);
 }
 
 } // namespace

@@ -445,13 +445,11 @@ DemoLevelFiles demoLevelFiles() {
 }
 
 std::vector<uint8_t> heroModelFile() {
-    // Without animations the hero is drawn segment by segment.
-    HeroSpec spec = referenceHeroSpec();
+    // The hero with its state animations (the body leans into each, the jump swings the tail up), drawn
+    // by the animated models' path, which leaves out the segments the update empties.
+    HeroSpec spec = heroStatesSpec();
     // The body sphere rides above the corridor's step (64 high), so that the hero walks up onto it.
     spec.spheres[kHeroBodySegment] = {CollisionSphereSpec{0x2000, 0, 0, {0, 0, 150}, 80}};
-    spec.animCount = 0;
-    spec.animations.clear();
-    spec.animRates.clear();
     return heroModelFile(spec);
 }
 
