@@ -19,6 +19,8 @@
 #include "game/events/signal.h"
 #include "game/objects/object.h"
 #include "game/player/player.h"
+#include "game/player/playercostume.h"
+#include "game/player/playerdamage.h"
 #include "game/render/fogtable.h"
 #include "game/render/geometry.h"
 
@@ -134,10 +136,6 @@ void eventRequestsClear() {
 void eventCameraLookRelease() {
     record(kRequestLookRelease);
     if (CameraState* cam = camera()) cameraLookRelease(cam);
-}
-
-int32_t evRecorded(Object*, uint32_t* c) {
-    return recordOnly(c);
 }
 
 // Camera rows: each passes its argument words to one camera operation.
@@ -283,6 +281,22 @@ int32_t evVoiceDisable(Object*, uint32_t* c) {
 }
 int32_t evVoiceEnable(Object*, uint32_t* c) {
     voiceEnable();
+    return recordOnly(c);
+}
+
+// launch: the hero's launch state with the velocity (lo, hi of arg1; lo of arg2), whoever the owner is.
+int32_t evLaunch(Object* owner, uint32_t* c) {
+    const int16_t words[5] = {0, 0, lo(c[1]), hi(c[1]), lo(c[2])};
+    callPlayerLaunch(owner, words);
+    return recordOnly(c);
+}
+// costumeChange: the costume type named by the 8 characters at arg1 (0: the hero's own look).
+int32_t evCostumeChange(Object*, uint32_t* c) {
+    if (c[1] == 0) {
+        callPlayerChangeCostume(gGameState, nullptr);
+    } else if (signalInImage(c[1], 8)) {
+        callPlayerChangeCostume(gGameState, ptr32<const char>(c[1], 8));
+    }
     return recordOnly(c);
 }
 

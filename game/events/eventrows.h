@@ -25,9 +25,7 @@ void eventCameraLookRelease();
 // Request row of eventCameraLookRelease in the request log.
 inline constexpr uint32_t kRequestLookRelease = 0x1000;
 
-// Rows whose whole effect, until their service is built, is the recorded request: launch and costume.
-// The sound, music and voice rows call their services and record their requests too.
-int32_t evRecorded(Object* owner, uint32_t* cmd);
+// The sound, music, voice, launch and costume rows call their services and record their requests too.
 int32_t evCameraAdjust(Object* owner, uint32_t* cmd);
 int32_t evCameraMode(Object* owner, uint32_t* cmd);
 int32_t evCameraTarget(Object* owner, uint32_t* cmd);
@@ -55,6 +53,8 @@ int32_t evVoiceClearQueue(Object* owner, uint32_t* cmd);
 int32_t evVoiceForce(Object* owner, uint32_t* cmd);
 int32_t evVoiceDisable(Object* owner, uint32_t* cmd);
 int32_t evVoiceEnable(Object* owner, uint32_t* cmd);
+int32_t evLaunch(Object* owner, uint32_t* cmd);
+int32_t evCostumeChange(Object* owner, uint32_t* cmd);
 int32_t evStopPlayerControl(Object* owner, uint32_t* cmd);
 int32_t evStartPlayerControl(Object* owner, uint32_t* cmd);
 int32_t evSetPlayerControl(Object* owner, uint32_t* cmd);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "game/player/playerpower.h"
 #include "game/scripts/common/common.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
@@ -18,6 +19,7 @@ const ObjectScript* const kRowLists[] = {
     kEboltRows,
     kFollowRows,
     kTvMenuRows,
+    PlayerPowerScripts,
 };
 } // namespace
 

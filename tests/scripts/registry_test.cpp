@@ -74,8 +74,8 @@ TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
     while (t[n].name != nullptr)
         ++n;
     // proxsig_ 1, onoff___ 4, kgateop_ 1, gengen__ 1, animseq_ 1, qmark___ 3, ebolt___ 2, follow__ 1,
-    // tvmenu__ 2, tvbutn__ 2, ctrlbutn 1
-    EXPECT_EQ(n, 19);
+    // tvmenu__ 2, tvbutn__ 2, ctrlbutn 1, the hero's powers 7
+    EXPECT_EQ(n, 26);
     EXPECT_EQ(t[n].init, nullptr);
 }
 
