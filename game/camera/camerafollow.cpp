@@ -46,7 +46,7 @@ SVector headingVector(const CameraState* c, int32_t h, int32_t length) {
 
 bool cameraTerrainRay(GameState* gs, SVector* from, const SVector& to, SVector* normal) {
     if (gs == nullptr || gs->levelHeader == nullptr) return false;
-    const Addr32 world = rd32(reinterpret_cast<const uint8_t*>(gs->levelHeader));
+    const Addr32 world = levelWorld(gs);
     if (world == 0) return false;
     const Addr32 polygon = terrainLineQuery(world, from, &to, nullptr);
     if (polygon == 0) return false;

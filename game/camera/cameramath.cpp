@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int32_t kWorldMin = -32768, kWorldMax = 32767;
-constexpr uint32_t kUpBlendOrder = 21; // Euler order code of the up-frame conversions
 
 int32_t speedLimit(int32_t speed) {
     return speed < 0 ? 4096 / -speed : speed;
@@ -69,14 +68,8 @@ void approxUnit(int32_t v[3]) {
 
 void matrixToQuat(const int16_t m[3][3], int16_t q[4]) {
     EulerAngles e;
-    matrixToEuler(m, e, kUpBlendOrder);
+    matrixToEuler(m, e, kEulerRotMatrixOrder);
     eulerToQuat(e, q);
-}
-
-Addr32 worldTree() {
-    const GameState* gs = gGameState;
-    if (gs == nullptr || gs->levelHeader == nullptr) return 0;
-    return rd32(reinterpret_cast<const uint8_t*>(gs->levelHeader));
 }
 
 } // namespace
@@ -351,13 +344,13 @@ void cameraPlaceOnOrbit(const CameraState* camera, SVector* out, const SVector& 
 }
 
 void cameraLineClear(SVector* point, const SVector& other) {
-    const Addr32 world = worldTree();
+    const Addr32 world = levelWorld(gGameState);
     if (world == 0) return;
     terrainLineQuery(world, point, &other, nullptr);
 }
 
 void cameraSphereSweep(CameraProbe* sphere, const SVector& previous) {
-    const Addr32 world = worldTree();
+    const Addr32 world = levelWorld(gGameState);
     if (world == 0) return;
     CollisionQuery q{};
     q.current = {sphere->point.x, sphere->point.y, sphere->point.z, sphere->radius,

@@ -92,6 +92,17 @@ void rotMatrix(const int16_t angles[3], int16_t m[3][3]) {
     rotMatrixX(angles[0], m);
 }
 
+void anglesFromPitchYaw(int32_t pitch, int32_t yaw, int16_t out[3]) {
+    int16_t m[3][3];
+    matrixIdentity(m);
+    rotMatrixY(pitch, m);
+    rotMatrixZ(yaw, m);
+    EulerAngles e;
+    matrixToEuler(m, e, kEulerRotMatrixOrder);
+    for (int k = 0; k < 3; ++k)
+        out[k] = e[k];
+}
+
 void scaleMatrix(int16_t m[3][3], const int32_t scale[3]) {
     scaleColumns(m, scale, [](double v) { return std::floor(v); });
 }

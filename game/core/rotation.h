@@ -32,6 +32,11 @@ void scaleMatrixTrunc(int16_t m[3][3], const int32_t scale[3]);
 // registers are left holding the frame that carries z onto the axis.
 void lookAtMatrix(const int16_t axis[3], int16_t m[3][3], int16_t angle);
 
+// The Euler order code with which matrixToEuler gives back the x, y and z angles of rotMatrix.
+inline constexpr uint32_t kEulerRotMatrixOrder = 21;
+// The x, y and z angles of Rz(yaw) Ry(pitch): turned to look along a direction of that pitch and yaw.
+void anglesFromPitchYaw(int32_t pitch, int32_t yaw, int16_t out[3]);
+
 void quatToMatrix(int16_t m[3][3], const int16_t q[4]);
 void matrixToEuler(const int16_t m[3][3], EulerAngles out, uint32_t order);
 void quatToEuler(const int16_t q[4], EulerAngles out, uint32_t order);

@@ -312,6 +312,12 @@ Addr32 terrainSegmentQuery(Addr32 worldTree, SVector* from, const SVector* to, i
     return result;
 }
 
+Addr32 levelWorld(const GameState* gameState) {
+    return gameState != nullptr && gameState->levelHeader != nullptr
+               ? rd32(reinterpret_cast<const uint8_t*>(gameState->levelHeader))
+               : 0;
+}
+
 Addr32 terrainLineQuery(Addr32 worldTree, SVector* from, const SVector* to, Object* owner) {
     return terrainSegmentQuery(worldTree, from, to, 1, owner, 0, 0);
 }

@@ -160,6 +160,8 @@ int64_t approxLength32(int64_t dx, int64_t dy, int64_t dz);
 // crossing. Mode 1 crosses from behind to in front, mode 0 from in front to behind.
 Addr32 terrainSegmentQuery(Addr32 worldTree, SVector* from, const SVector* to, int32_t mode, Object* owner,
                            uint32_t skipMask, uint32_t exceptMask);
+// The current level's world tree (the LevelHeader's first word), 0 without a level.
+Addr32 levelWorld(const GameState* gameState);
 // Line of sight: mode 1, no masks; null when clear.
 Addr32 terrainLineQuery(Addr32 worldTree, SVector* from, const SVector* to, Object* owner);
 

@@ -219,12 +219,6 @@ int32_t sphereVsObject(Object* a, const ObjectOp* aCollide, Addr32 aPrim, int32_
     return hit;
 }
 
-Addr32 levelWorld(const GameState* gs) {
-    return gs != nullptr && gs->levelHeader != nullptr
-               ? rd32(reinterpret_cast<const uint8_t*>(gs->levelHeader))
-               : 0;
-}
-
 bool hasTransforms(const Object* o) {
     return o->segmentXforms != nullptr && o->prevSegmentXforms != nullptr;
 }

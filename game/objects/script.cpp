@@ -101,6 +101,11 @@ bool objectNameEquals(const void* a, const void* b) {
            rd32(static_cast<const uint8_t*>(a) + 4) == rd32(static_cast<const uint8_t*>(b) + 4);
 }
 
+bool objectIsNamed(const Object* obj, const char* name) {
+    return obj != nullptr && obj->def != nullptr && obj->def->objectName() != 0 &&
+           objectNameEquals(ptr32<char>(obj->def->objectName(), 8), name);
+}
+
 void spawnTableClear() {
     for (SpawnRow* row = SpawnTable; row->name != nullptr; ++row)
         row->def = nullptr;

@@ -37,6 +37,9 @@ Addr32 levelObjectDefList(const LevelHeader* level);
 
 // Names are compared as two 32-bit words: all 8 bytes, no terminator.
 bool objectNameEquals(const void* a, const void* b);
+// True when the object's type has the 8-character object name (false for a null object or an unnamed
+// type).
+bool objectIsNamed(const Object* obj, const char* name);
 
 void objectScriptsResolveLevel(LevelHeader* level);
 void spawnTableClear();

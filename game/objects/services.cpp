@@ -11,6 +11,7 @@
 #include "game/objects/collisionpass.h"
 #include "game/objects/keytrack.h"
 #include "game/objects/object.h"
+#include "game/objects/script.h"
 #include "game/render/fx.h"
 #include "game/render/fxspawn.h"
 #include "game/render/matrixrecord.h"
@@ -35,12 +36,6 @@ int32_t headingToward(const Object* obj, const SVector& target) {
     const int32_t placementYaw = obj->placement != nullptr ? obj->placement->yaw() : 0;
     return fx::angleWrap(ratan2(int32_t(obj->pos.y) - target.y, int32_t(obj->pos.x) - target.x) + 3072 -
                          placementYaw);
-}
-
-Addr32 levelWorld(const GameState* gameState) {
-    return gameState != nullptr && gameState->levelHeader != nullptr
-               ? rd32(reinterpret_cast<const uint8_t*>(gameState->levelHeader))
-               : 0;
 }
 
 SVector placementPoint(Addr32 placement) {
@@ -429,20 +424,12 @@ void pathFollowStep(Object* obj, Addr32 path) {
 
 namespace {
 
-bool objectNamed(const Object* obj, const char name[8]) {
-    if (obj->def == nullptr || obj->def->objectName() == 0) return false;
-    const uint8_t* n = ptr32<uint8_t>(obj->def->objectName(), 8);
-    for (int i = 0; i < 8; ++i)
-        if (n[i] != uint8_t(name[i])) return false;
-    return true;
-}
-
 // The push-out query of a walker; returns 1 on a contact.
 int32_t walkerQuery(Object* obj, const SVector& old, int32_t options, GameState* gs) {
     const Model* model = objectModel(obj);
     int32_t radius = model != nullptr ? model->radius() * 2 / 3 : 0;
     int32_t raise = radius / 2;
-    if (objectNamed(obj, "alien___")) radius = 300, raise = 300;
+    if (objectIsNamed(obj, "alien___")) radius = 300, raise = 300;
     CollisionQuery q{};
     q.current = QuerySphere{obj->pos.x, obj->pos.y, obj->pos.z + raise, radius, uint32_t(radius * radius)};
     q.previous = QuerySphere{old.x, old.y, old.z + raise, radius, uint32_t(radius * radius)};

@@ -16,7 +16,6 @@ constexpr uint32_t kLedgeProbeFlags = 63;
 constexpr uint16_t kFaceNotGrabbable = 0x200 | 0x1;
 constexpr uint32_t kDefClimbable = 0x400;     // ObjectDef flag: its faces and boxes can be climbed
 constexpr int16_t kUnscaledTransformMark = 1; // a transform list marked 1 is no collision surface
-constexpr uint32_t kEulerOrderYawLast = 0x15; // angles x, y, z for rotMatrix
 
 // (sin h, -cos h) scaled by `length`, each component >> 12.
 void ahead(int32_t heading, int32_t length, int32_t* dx, int32_t* dy) {
@@ -118,8 +117,8 @@ void followLedge(Object* player, const Object* ledge) {
     const MatrixRecord& now = ledge->segmentXforms[0];
     const MatrixRecord& old = ledge->prevSegmentXforms[0];
     EulerAngles eNew, eOld;
-    matrixToEuler(now.m, eNew, kEulerOrderYawLast);
-    matrixToEuler(old.m, eOld, kEulerOrderYawLast);
+    matrixToEuler(now.m, eNew, kEulerRotMatrixOrder);
+    matrixToEuler(old.m, eOld, kEulerRotMatrixOrder);
 
     int32_t fx = 0, fy = 0;
     ahead(player->rot.z, kLedgeStandOff, &fx, &fy);

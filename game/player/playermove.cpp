@@ -59,7 +59,6 @@ constexpr int32_t kWallEntryUprightZ = 2801;
 constexpr int16_t kUndefinedHeadingX = 125;
 constexpr int32_t kCeilingZ = -4034;
 constexpr int32_t kWallAnim = 12, kWallStillAnim = 14, kRecoverAnim = 38;
-constexpr uint32_t kEulerOrder = 0x15;
 constexpr uint32_t kContactProbeFlags = 127, kEdgeProbeFlags = 95;
 constexpr int32_t kSnapDistance = 4;
 
@@ -537,7 +536,7 @@ void playerSurfaceHeading(Object* player, GameState* gs) {
         }
         m[0][2] = n.x, m[1][2] = n.y, m[2][2] = n.z;
         EulerAngles e;
-        matrixToEuler(m, e, kEulerOrder);
+        matrixToEuler(m, e, kEulerRotMatrixOrder);
         heading = e[2];
     }
     ps->setI16(pst::kHeading, heading);
@@ -563,7 +562,7 @@ void playerOrientToSurface(Object* player, GameState* gs) {
     rotMatrixZ(ps->i16(pst::kHeading), turn);
     multiply(gs->camera->upMatrix, turn, m);
     EulerAngles e;
-    matrixToEuler(m, e, kEulerOrder);
+    matrixToEuler(m, e, kEulerRotMatrixOrder);
     player->rot = SVector{e[0], e[1], e[2]};
 }
 
@@ -575,7 +574,7 @@ void playerHeadingFromMatrix(Object* player) {
     playerApproxNormalise(v);
     int16_t m[3][3] = {{clamp16(v[0]), clamp16(-int64_t(v[1])), 0}, {clamp16(v[1]), clamp16(v[0]), 0}, {0, 0, 4096}};
     EulerAngles e;
-    matrixToEuler(m, e, kEulerOrder);
+    matrixToEuler(m, e, kEulerRotMatrixOrder);
     ps->setI16(pst::kHeading, e[2]);
     ps->setI16(pst::kTargetHeading, e[2]);
 }

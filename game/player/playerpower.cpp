@@ -143,11 +143,6 @@ ObjectDef* spawnRowDef(const char* name) {
     return nullptr;
 }
 
-bool objectIsNamed(const Object* obj, const char* name) {
-    return obj != nullptr && obj->def != nullptr && obj->def->objectName() != 0 &&
-           objectNameEquals(ptr32<char>(obj->def->objectName(), 8), name);
-}
-
 // Span table -----------------------------------------------------------------------------------------
 
 IceSpan* iceSpanAlloc() {
@@ -522,7 +517,7 @@ Object* freezeObject(Object* obj, int32_t frames, GameState*) {
         matrixMultiply(m, pm, m);
     }
     EulerAngles angles;
-    matrixToEuler(m, angles, 21);
+    matrixToEuler(m, angles, kEulerRotMatrixOrder);
     cube->rot = {angles[0], angles[1], angles[2]};
     SVector lo, hi;
     objectModelExtents(obj, &lo, &hi);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "game/objects/script.h"
 #include "game/render/geometry.h"
 #include "platform/sys/addr32.h"
 
@@ -17,8 +18,6 @@ struct PlayerState;
 
 // The SpawnTable row of that name's ObjectDef in this level, or null.
 ObjectDef* spawnRowDef(const char* name);
-// True when the object's type carries that 8-character name.
-bool objectIsNamed(const Object* obj, const char* name);
 
 inline constexpr int16_t kPowerFrames = 1350;
 inline constexpr int16_t kBeepPeriodAtPickUp = 7680; // 8.8: a beep every 30 frames

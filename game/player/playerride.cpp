@@ -20,7 +20,6 @@ namespace {
 
 constexpr uint32_t kCameraRideLocks = 0x2 | 0x4;
 constexpr int32_t kApproachLimit = 65536;
-constexpr uint32_t kEulerOrderYawLast = 0x15;
 constexpr int32_t kSliderSignalMax = 10; // parameter words 1..10 name a signal to run at the end
 
 KeySet* pathOf(const Object* obj) {
@@ -87,12 +86,8 @@ bool trackStep(Object* player, KeySet* path) {
                           dz = player->pos.z - before.z;
             const int32_t pitch = ratan2(-dz, int32_t(isqrt(uint32_t(dx * dx + dy * dy))));
             const int32_t yaw = ratan2(dy, dx) + 1024;
-            int16_t m[3][3];
-            matrixIdentity(m);
-            rotMatrixY(pitch, m);
-            rotMatrixZ(yaw, m);
-            EulerAngles e;
-            matrixToEuler(m, e, kEulerOrderYawLast);
+            int16_t e[3];
+            anglesFromPitchYaw(pitch, yaw, e);
             player->rot = {e[0], e[1], e[2]};
         }
     }

@@ -31,8 +31,6 @@ constexpr int kLookPoseEntries = 10;
 constexpr uint32_t kCameraEntryCodes[4] = {10, 11, 12, 13};
 constexpr uint16_t kSecondRotation = 0x1000;
 constexpr uint16_t kJawCode = 14;
-// A carrier turning by its key matrix gives the hero its yaw through this Euler order.
-constexpr uint32_t kCarrierEulerOrder = 21;
 constexpr int kCarrierEulerYaw = 2;
 
 // The ten head entries the camera asks for (kept here until the camera record holds them).
@@ -246,7 +244,7 @@ void objectCarryPlayer(Object* obj, GameState* gs) {
             rotated[i] = (r[i][0] * off[0] + r[i][1] * off[1] + r[i][2] * off[2]) >> 12;
         if (keyMatrix) {
             EulerAngles e;
-            matrixToEuler(r, e, kCarrierEulerOrder);
+            matrixToEuler(r, e, kEulerRotMatrixOrder);
             playerAdjustHeading(e[kCarrierEulerYaw]);
         } else {
             const int32_t placeYaw = obj->placement != nullptr ? obj->placement->yaw() : 0;

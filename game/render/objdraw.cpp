@@ -26,7 +26,6 @@ namespace {
 TransformRegs& R = gTransformRegs;
 
 constexpr uint32_t kGameOnlyFlaggedObjects = 0x400;
-constexpr uint32_t kEulerLookAlong = 21;
 constexpr int32_t kHalfStrength = 2048;
 constexpr uint32_t kTerrainPolygonBytes = 20;
 constexpr uint32_t kTerrainNormalIndex = 8;
@@ -135,7 +134,7 @@ void matrixLookAlong(MatrixRecord* out, const int16_t d[3]) {
         m[2][k] = d[k];
     }
     EulerAngles angles;
-    matrixToEuler(m, angles, kEulerLookAlong);
+    matrixToEuler(m, angles, kEulerRotMatrixOrder);
     rotMatrix(angles, out->m);
 }
 

@@ -52,7 +52,7 @@ TEST_F(Shatter, EachSegmentBreaksUpToItsLastPolygon) {
     EXPECT_EQ(last->velocity.x, -255);
     EXPECT_EQ(last->velocity.z, -10);
     EXPECT_EQ(last->life, kShatterPieceLife);
-    EXPECT_EQ(last->packetWord >> 24, kCmdFlatTriangle >> 24);
+    EXPECT_EQ(last->packetWord >> 24, 0x20u) << "a flat triangle";
     EXPECT_EQ(last->vertices[2][2], 40) << "vertex relative to the centroid";
     EXPECT_EQ(last->owner->matrix.t[0], 2000) << "the segment's transform copied into its own emitter";
     // Four pieces in a row share a spin: the first four (in breaking order) alike, the fifth new.

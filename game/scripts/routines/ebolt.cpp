@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kEulerInverseOfRotMatrix = 21;
 
 BoltData& bolt(Object* obj) {
     return scriptData<BoltData>(obj);
@@ -51,12 +50,8 @@ void aimElectricBolt(Object* obj, Object* target) {
     const int32_t h = distanceFromSquare(uint64_t(dx * dx + dy * dy));
     const int32_t yaw = ratan2(int32_t(dy), int32_t(dx));
     const int32_t pitch = ratan2(int32_t(-dz), h);
-    int16_t m[3][3];
-    matrixIdentity(m);
-    rotMatrixY(pitch, m);
-    rotMatrixZ(yaw, m);
-    EulerAngles angles;
-    matrixToEuler(m, angles, kEulerInverseOfRotMatrix);
+    int16_t angles[3];
+    anglesFromPitchYaw(pitch, yaw, angles);
     obj->rot = SVector{angles[0], angles[1], angles[2]};
     const int64_t length = distanceFromSquare(uint64_t(dx * dx + dy * dy + dz * dz));
     // The scale word is 4.12 in 16 bits: a bolt longer than eight model lengths stays at the longest.

@@ -4,13 +4,12 @@
 #include "game/events/signal.h"
 #include "game/objects/keytrack.h"
 #include "game/player/player.h"
+#include "game/scripts/common/helpers.h"
 #include "game/scripts/common/scriptdata.h"
 
 PlayerFollow gPlayerFollow;
 
 namespace {
-
-constexpr uint32_t kSignalStreamOffset = 4; // a Signal is its run flag, then the stream
 
 FollowData& follow(Object* obj) {
     return scriptData<FollowData>(obj);
@@ -20,11 +19,6 @@ FollowData& follow(Object* obj) {
 uint32_t paramWord(const Object* obj, uint32_t i) {
     if (obj->params == 0 || !signalInImage(obj->params, 4 * (i + 1))) return 0;
     return rd32(ptr32<uint8_t>(obj->params + 4 * i, 4));
-}
-
-void runSignal(Object* owner, Addr32 signal) {
-    if (signal == 0 || !signalInImage(signal, kSignalStreamOffset + 4)) return;
-    signalRunStream(owner, signal + kSignalStreamOffset, nullptr);
 }
 
 int16_t pathLength(const Placement* p) {
@@ -43,7 +37,7 @@ void playerFollowReset() {
 void objectRunParamEventList(Object* obj, GameState*) {
     const uint32_t w0 = paramWord(obj, 0);
     if (w0 == 0) return;
-    runSignal(obj, w0 < kParamCountLimit ? paramWord(obj, 1) : w0);
+    scriptSignalForced(obj, w0 < kParamCountLimit ? paramWord(obj, 1) : w0);
 }
 
 void followInit(Object* obj, GameState*) {
@@ -63,7 +57,7 @@ void followProcess(Object* obj, GameState* gs) {
     if (f.state == FOLLOW_RUN_SIGNAL) objectRunParamEventList(obj, gs);
     if (f.state == FOLLOW_ON_PATH && gs->player != nullptr) {
         if (objectIsGrounded(gs->player)) {
-            if (paramWord(obj, 0) == kParamLandingForm) runSignal(obj, paramWord(obj, 3));
+            if (paramWord(obj, 0) == kParamLandingForm) scriptSignalForced(obj, paramWord(obj, 3));
             f.state = FOLLOW_IDLE;
         } else {
             gs->player->flags |= kPlayerHoldFlag;

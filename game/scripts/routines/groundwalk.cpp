@@ -4,23 +4,13 @@
 #include <cstdlib>
 
 #include "game/core/gamestate.h"
-#include "game/core/levelfile.h"
 #include "game/objects/collision.h"
 #include "game/objects/objmove.h"
 #include "game/objects/object.h"
 
-namespace {
-
-Addr32 worldRoot() {
-    if (gGameState == nullptr || gGameState->levelHeader == nullptr) return 0;
-    return rd32(reinterpret_cast<const uint8_t*>(gGameState->levelHeader) + lvh::kWorld);
-}
-
-} // namespace
-
 bool probeGroundBelow(Object* obj, int16_t reach, SVector* out) {
     if (out != nullptr) *out = obj->pos;
-    const Addr32 world = worldRoot();
+    const Addr32 world = levelWorld(gGameState);
     if (world == 0) return false;
     const int32_t r = std::max<int32_t>(reach, kGroundProbeMinReach);
     SVector from{obj->pos.x, obj->pos.y, int16_t(obj->pos.z - r)};

@@ -52,12 +52,7 @@ void spawnLaceFx(const SVector& point, int16_t count, uint16_t life, GameState*)
 
 void laceFxUpdate(FxParticle* p, FxSystem* fx) {
     if (p->life > 0) p->life = int16_t(p->life - 1);
-    if (p->life != 0 && !(p->flags & FXP_FROZEN)) {
-        p->velocity = SVector{int16_t(p->velocity.x + p->acceleration.x), int16_t(p->velocity.y + p->acceleration.y),
-                              int16_t(p->velocity.z + p->acceleration.z)};
-        p->position = SVector{int16_t(p->position.x + p->velocity.x), int16_t(p->position.y + p->velocity.y),
-                              int16_t(p->position.z + p->velocity.z)};
-    }
+    if (p->life != 0 && !(p->flags & FXP_FROZEN)) fxMoveBallistic(p);
     if (!inBox(p->position) && !inGap(p->position)) {
         if ((p->flags & FXP_FLOOR) && p->position.z < p->modeArea[0]) {
             p->position.z = p->modeArea[0];

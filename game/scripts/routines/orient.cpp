@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kEulerInverseOfRotMatrix = 21;
 
 void objectMatrix(const Object* obj, int16_t m[3][3]) {
     const int16_t angles[3] = {obj->rot.x, obj->rot.y, obj->rot.z};
@@ -63,7 +62,7 @@ void loopStep(Object* obj, uint32_t pivotXY, int16_t pivotZ, int32_t arm, int32_
     obj->pos.y = int16_t(int16_t(pivotXY >> 16) + d[1]);
     obj->pos.z = int16_t(pivotZ + d[2]);
     EulerAngles a;
-    matrixToEuler(n, a, kEulerInverseOfRotMatrix);
+    matrixToEuler(n, a, kEulerRotMatrixOrder);
     obj->rot = SVector{a[0], a[1], a[2]};
 }
 
@@ -76,7 +75,7 @@ int32_t objectIsFlipped(const Object* obj) {
     rotMatrixY(obj->rot.y + 2048, m);
     rotMatrixZ(obj->rot.z, m);
     EulerAngles a;
-    matrixToEuler(m, a, kEulerInverseOfRotMatrix);
+    matrixToEuler(m, a, kEulerRotMatrixOrder);
     return (a[0] & 4095) == 0 && (a[1] & 4095) == 0 ? 1 : 0;
 }
 

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr uint32_t kCommandMask = 0x3FFFFFF;
 constexpr int kPiecesPerSpin = 4;
 
 int8_t randomSpin() {
@@ -35,14 +34,8 @@ void shatterPieceInit(FxParticle* p, FxParticleUpdateFn update, FxEmitter* emitt
             p->vertices[k][a] = int16_t(v[k][a] - c[a]);
         p->vertices[k][3] = 0;
     }
-    if (polygon->flags() & POLY_TEXTURED) {
-        p->flags |= FXP_TEXTURED;
-        p->material = polygon->word();
-        p->packetWord = (rd32(ptr32<const uint8_t>(p->material + material::kColour, 4)) & kCommandMask) |
-                        kCmdTexturedTriangle;
-    } else {
-        p->packetWord = (polygon->word() & kCommandMask) | kCmdFlatTriangle;
-    }
+    // A textured triangle (0x24) with the polygon's material, else a flat one (0x20) with its colour.
+    fxAttachToSegment(p, polygon, nullptr);
     p->velocity = SVector{int16_t(-c[0] >> 1), int16_t(-c[1] >> 1), int16_t(-c[2] >> 1)};
     p->acceleration = SVector{0, 0, 0};
     p->update = update;

@@ -7,8 +7,6 @@
 #include "game/render/fx.h"
 
 inline constexpr int16_t kShatterPieceLife = 30;
-inline constexpr uint32_t kCmdFlatTriangle = 0x20000000;
-inline constexpr uint32_t kCmdTexturedTriangle = 0x24000000;
 
 // Breaks the object's current model into pieces (as many as the particle pools allow).
 void shatterModel(Object* obj, FxSystem* fxSystem);

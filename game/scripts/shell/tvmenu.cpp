@@ -40,11 +40,6 @@ TvButtonData& buttonData(Object* obj) {
     return scriptData<TvButtonData>(obj);
 }
 
-bool isNamed(const Object* obj, const char (&name)[8]) {
-    if (obj == nullptr || obj->def == nullptr || obj->def->objectName() == 0) return false;
-    return objectNameEquals(ptr32<uint8_t>(obj->def->objectName(), 8), name);
-}
-
 // The menu's parameter block when it lies in the image, else null.
 const TvMenuParams* menuParams(const Object* menu) {
     if (menu->params == 0 || !signalInImage(menu->params, kTvMenuParamBytes)) return nullptr;
@@ -109,7 +104,7 @@ uint16_t probeFor(Object* button, GameState* gs, int32_t dx, int32_t dy, int32_t
     collisionProbe(&probe, gs);
     button->flags = (button->flags & ~OBJ_PROBING) | (before & OBJ_PROBING);
     Object* hit = probe.hitObject;
-    if (hit == nullptr || hit == button || !isNamed(hit, kButtonName)) return kTvNoLink;
+    if (hit == nullptr || hit == button || !objectIsNamed(hit, kButtonName)) return kTvNoLink;
     uint16_t index = kTvNoLink;
     forEachMember(button, [&](uint32_t i, Placement*, Object* live) {
         if (live == hit) index = uint16_t(i);
@@ -133,14 +128,14 @@ bool cameraSplineFinished(const CameraState* cam) {
 Object* findActiveTvMenu(GameState* gs) {
     if (gs == nullptr || gs->objectList == nullptr) return nullptr;
     for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next)
-        if (isNamed(o, kMenuName) && !(o->flags & OBJ_KILLED) && menuData(o).state != TVMENU_CLOSING) return o;
+        if (objectIsNamed(o, kMenuName) && !(o->flags & OBJ_KILLED) && menuData(o).state != TVMENU_CLOSING) return o;
     return nullptr;
 }
 
 int32_t findSelectedTvButton(Object* menu) {
     int32_t found = -1;
     forEachMember(menu, [&](uint32_t i, Placement*, Object* live) {
-        if (found < 0 && isNamed(live, kButtonName) && buttonData(live).selected == 1) found = int32_t(i);
+        if (found < 0 && objectIsNamed(live, kButtonName) && buttonData(live).selected == 1) found = int32_t(i);
     });
     return found;
 }
@@ -150,9 +145,9 @@ void resetTvMenuButtons(Object* obj) {
         p->setFlags(p->flags() & ~kPlacementHidden);
         if (live == nullptr) return;
         live->flags &= ~OBJ_KEEP_ALIVE;
-        if (isNamed(live, kButtonName)) {
+        if (objectIsNamed(live, kButtonName)) {
             buttonData(live).state = TVBUTN_CLOSING;
-        } else if (isNamed(live, kMenuName)) {
+        } else if (objectIsNamed(live, kMenuName)) {
             menuData(live).state = TVMENU_CLOSING;
         }
     });
@@ -196,7 +191,7 @@ bool tvmenuLayout(Object* menu, GameState* gs) {
             m.state = TVMENU_ACTIVE;
             return;
         }
-        if (!isNamed(live, kButtonName)) return;
+        if (!objectIsNamed(live, kButtonName)) return;
         TvButtonData& b = buttonData(live);
         m.buttonCount += 1;
         b.state = TVBUTN_APPEARING;
@@ -227,7 +222,7 @@ bool tvmenuLayout(Object* menu, GameState* gs) {
         // No neighbour found: a chain in group order, below and left to the next button.
         Object* previous = nullptr;
         forEachMember(menu, [&](uint32_t, Placement*, Object* live) {
-            if (!isNamed(live, kButtonName)) return;
+            if (!objectIsNamed(live, kButtonName)) return;
             if (previous != nullptr) {
                 TvButtonData& p = buttonData(previous);
                 TvButtonData& n = buttonData(live);
@@ -351,7 +346,7 @@ void tvbutnProcess(Object* obj, GameState* gs) {
                 d = pad.x > 0 ? TVLINK_RIGHT : TVLINK_LEFT;
             }
             Object* next = b.links[d] != kTvNoLink && menu != nullptr ? memberObject(menu, b.links[d]) : nullptr;
-            if (next != nullptr && isNamed(next, kButtonName) && b.canMove && m != nullptr && m->ready) {
+            if (next != nullptr && objectIsNamed(next, kButtonName) && b.canMove && m != nullptr && m->ready) {
                 playMenuSound(kSoundPitch);
                 TvButtonData& n = buttonData(next);
                 n.selected = 1;
