@@ -13,6 +13,7 @@
 #include "platform/sound/soundfile.h"
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/collisionwriter.h"
+#include "tools/lib/demoparts.h"
 #include "tools/lib/herowriter.h"
 #include "tools/lib/fxwriter.h"
 #include "tools/lib/imagewriter.h"
@@ -306,6 +307,8 @@ LevelSpec demoMapSpec() {
     const LevelTypeSpec hint{"hint____", DEF_BUCKET_16, 0, 6000, 8000, kDemoScriptReach,
                              {{kDemoHintAt[0], kDemoHintAt[1], kDemoHintAt[2], 0, {}}}, "qmark___"};
     s.types = {intro, figure, crate, bomb, shadow, whack, chime, lever, door, hint};
+    for (const DemoLevelPart& part : demoLevelParts())
+        part.addTypes(s);
     return s;
 }
 
@@ -331,14 +334,12 @@ uint32_t soundEventList(ImageWriter& w, const std::vector<uint32_t>& records) {
 
 // The switch's parameters (one linked door, mode 0, a signal that prints a line) and the hint sign's
 // panel; the models of the three, the switch and the sign with a collision sphere to strike.
-void writeDemoScriptObjects(ImageWriter& w, const LevelRecords& level) {
+void writeDemoScriptObjects(ImageWriter& w, const DemoLevelRecords& level) {
     using A = SignalArg;
-    // The three are the level's last types and placements.
-    const size_t t = level.defs.size();
-    const uint32_t switchDef = level.defs[t - 3], doorDef = level.defs[t - 2], hintDef = level.defs[t - 1];
-    const uint32_t switchAt = level.placements[level.placements.size() - 3];
-    const uint32_t doorAt = level.placements[level.placements.size() - 2];
-    const uint32_t hintAt = level.placements[level.placements.size() - 1];
+    const uint32_t switchDef = level.def("switch__"), doorDef = level.def("door____"), hintDef = level.def("hint____");
+    const uint32_t switchAt = level.placementsOf("switch__")[0];
+    const uint32_t doorAt = level.placementsOf("door____")[0];
+    const uint32_t hintAt = level.placementsOf("hint____")[0];
     const auto collidable = [&w](int16_t half, uint32_t colour) {
         const uint32_t model = boxModel(w, half, colour, 0);
         CollisionSphereSpec sphere;
@@ -412,9 +413,8 @@ DemoLevelFiles demoLevelFiles() {
     // Every placement in one instance leaf around the near end of the corridor: the visibility walk
     // spawns each one once it is within its type's spawn radius of the camera.
     std::vector<uint32_t> placements(level.placements.begin() + 1, level.placements.end());
-    // The leaf reaches down the corridor to the switch, the door and the hint sign.
-    const uint32_t instances =
-        writeInstanceLeaf(w, {0, int16_t(kDemoStart[1] + 2500), 300, 3600}, placements, {});
+    // The leaf holds the whole corridor.
+    const uint32_t instances = writeInstanceLeaf(w, {0, -8192, 300, 8400}, placements, {});
     w.pointer(world.worldTree + world::kInstanceRoot, instances);
 
     placeJointedFigure(w, figureDef);
@@ -440,7 +440,18 @@ DemoLevelFiles demoLevelFiles() {
     w.pointer(chimeDef + 40, soundEventList(w, {ambientSound(w, 5, kDemoChimeSound, kDemoChimeRange, 110,
                                                                 kDemoChimeRepeat)}));
     w.pointer(bombDef + 40, soundEventList(w, {ambientSound(w, 8, kDemoBurstSound, 3000, 120, 0)}));
-    writeDemoScriptObjects(w, level);
+    DemoLevelRecords named;
+    named.root = level.root;
+    size_t next = 0;
+    for (size_t i = 0; i < spec.types.size(); ++i) {
+        named.defs[spec.types[i].name] = level.defs[i];
+        std::vector<uint32_t>& own = named.placements[spec.types[i].name];
+        for (size_t k = 0; k < spec.types[i].placements.size(); ++k)
+            own.push_back(level.placements[next++]);
+    }
+    writeDemoScriptObjects(w, named);
+    for (const DemoLevelPart& part : demoLevelParts())
+        part.write(w, named);
     return {w.file(), pack.file()};
 }
 

@@ -1,0 +1,31 @@
+#include "tools/lib/demoparts.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void missingType(const std::string& name) {
+    std::fprintf(stderr, "demo level: no type \"%s\" with placements\n", name.c_str());
+    std::abort();
+}
+
+} // namespace
+
+uint32_t DemoLevelRecords::def(const std::string& name) const {
+    const auto it = defs.find(name);
+    if (it == defs.end()) missingType(name);
+    return it->second;
+}
+
+const std::vector<uint32_t>& DemoLevelRecords::placementsOf(const std::string& name) const {
+    const auto it = placements.find(name);
+    if (it == placements.end() || it->second.empty()) missingType(name);
+    return it->second;
+}
+
+const std::vector<DemoLevelPart>& demoLevelParts() {
+    // Each subsystem's part is one row here.
+    static const std::vector<DemoLevelPart> parts = {};
+    return parts;
+}

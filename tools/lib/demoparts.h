@@ -1,0 +1,32 @@
+// The demo level is put together from parts: each subsystem that shows on the demo adds its own types
+// (with placements) to the level's spec, then writes their models, parameter blocks and type data once
+// the level's records are laid out. A part lives in its own file and is listed once in demodata.cpp.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/lib/demodata.h"
+#include "tools/lib/imagewriter.h"
+
+// The records of the demo level as laid out, found by type name.
+struct DemoLevelRecords {
+    uint32_t root = 0;                                          // the LevelHeader
+    std::map<std::string, uint32_t> defs;                       // ObjectDef of each type
+    std::map<std::string, std::vector<uint32_t>> placements;    // its placements, in spec order
+
+    uint32_t def(const std::string& name) const;
+    // The type's placements; aborts the build when the type has none (a fault of the part's own code).
+    const std::vector<uint32_t>& placementsOf(const std::string& name) const;
+};
+
+struct DemoLevelPart {
+    const char* name;
+    void (*addTypes)(LevelSpec& spec);
+    void (*write)(ImageWriter& w, const DemoLevelRecords& level);
+};
+
+// The parts of the demo level, in the order they are laid out.
+const std::vector<DemoLevelPart>& demoLevelParts();
