@@ -29,3 +29,8 @@ const std::vector<DemoLevelPart>& demoLevelParts() {
     static const std::vector<DemoLevelPart> parts = {};
     return parts;
 }
+
+const std::vector<DemoLevelPart>& demoHubParts() {
+    static const std::vector<DemoLevelPart> parts = {};
+    return parts;
+}

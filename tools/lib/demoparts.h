@@ -28,5 +28,7 @@ struct DemoLevelPart {
     void (*write)(ImageWriter& w, const DemoLevelRecords& level);
 };
 
-// The parts of the demo level, in the order they are laid out.
+// The parts of the demo level (the corridor), in the order they are laid out.
 const std::vector<DemoLevelPart>& demoLevelParts();
+// The parts of the demo hub level, in the order they are laid out.
+const std::vector<DemoLevelPart>& demoHubParts();
