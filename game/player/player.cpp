@@ -284,6 +284,14 @@ void playerBindHeroImage(const char* path, Addr32 image, uint32_t size) {
     Object* player = playerObject();
     player->def = ptr32<ObjectDef>(image);
     player->typeData = player->def->typeData();
+    // The model and mesh-slot words are the set-up's to fill: whatever a fresh file holds there is never
+    // read, so a file cannot point them outside its own image.
+    PlayerState* ps = playerStateOf(player);
+    for (uint32_t k = 0; k < 9; ++k)
+        ps->setU32(pst::kMeshSlots + 4 * k, 0);
+    for (uint32_t field : {pst::kSmallModelB, pst::kSmallModelA, pst::kDefaultModel, pst::kFarModel,
+                           pst::kMiddleModel, pst::kNearModel, pst::kPrizeObject, pst::kExitTarget})
+        ps->setU32(field, 0);
     // A new hero image: its mesh slots and circle tables are bound afresh at the next set-up.
     gCircleTablesFilled = false;
 }

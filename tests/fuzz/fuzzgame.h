@@ -99,8 +99,10 @@ inline void play(bool reloadHero) {
     try {
         if (reloadHero) {
             gMemPack = arenaBeforeHero();
+            // As the boot does: load, check and bind the hero's image.
             heroModelImage = loadObjectFile(heroModelPath);
-            playerObject()->def = ptr32<ObjectDef>(heroModelImage);
+            playerBindHeroImage(heroModelPath, heroModelImage,
+                                gMemPack.marks[gMemPack.level].next - heroModelImage);
         } else {
             memPackPop();
         }

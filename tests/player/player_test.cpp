@@ -499,6 +499,26 @@ TEST_F(HeroFile, RefusesBrokenFilesNamingThem) {
     }
 }
 
+TEST_F(HeroFile, RuntimeModelAndSlotWordsOfTheFileAreNeverFollowed) {
+    // A file whose model and mesh-slot words point far outside its image: the set-up fills them anew,
+    // and the hero plays.
+    HeroLayout layout;
+    std::vector<uint8_t> bytes = heroModelFile(referenceHeroSpec(), &layout);
+    const uint32_t header = (rd32(bytes.data()) + 512) / 512 * 2048;
+    for (uint32_t at = pst::kMeshSlots; at < pst::kMeshSlots + 36; at += 4)
+        wr32(bytes.data() + header + layout.playerState + at, 0x7FFFFFF0);
+    for (uint32_t at = pst::kSmallModelB; at <= pst::kNearModel; at += 4)
+        wr32(bytes.data() + header + layout.playerState + at, 0x7FFFFFF0);
+    ASSERT_TRUE(writeFileBytes(path(), bytes));
+    const Addr32 image = loadRelocatable(path().c_str());
+    playerBindHeroImage(path().c_str(), image, gMemPack.marks[gMemPack.level].next - image);
+    const PlayerState* state = playerStateOf(playerObject());
+    for (uint32_t at = pst::kMeshSlots; at < pst::kMeshSlots + 36; at += 4)
+        EXPECT_EQ(state->u32(at), 0u) << "slot word at " << at;
+    for (uint32_t at = pst::kSmallModelB; at <= pst::kNearModel; at += 4)
+        EXPECT_EQ(state->u32(at), 0u) << "model word at " << at;
+}
+
 TEST_F(HeroFile, MissingOrTruncatedFilesEndNamingThem) {
     const std::vector<uint8_t> good = heroModelFile(referenceHeroSpec());
     const std::vector<uint8_t> cut(good.begin(), good.begin() + 200);
