@@ -322,7 +322,7 @@ Addr32 terrainLineQuery(Addr32 worldTree, SVector* from, const SVector* to, Obje
     return terrainSegmentQuery(worldTree, from, to, 1, owner, 0, 0);
 }
 
-Addr32 collideModelFaces(SVector* from, const SVector* to, Addr32 mesh, SVector* outNormal) {
+Addr32 collideModelFaces(SVector* from, const SVector* to, Addr32 mesh, SVector* outNormal, int32_t mode) {
     if (mesh == 0) return 0;
     const uint32_t count = rd32(ptr32<uint8_t>(mesh, 16));
     const Addr32 faces = rd32(ptr32<uint8_t>(mesh, 16) + 4);
@@ -332,7 +332,7 @@ Addr32 collideModelFaces(SVector* from, const SVector* to, Addr32 mesh, SVector*
         meshFaceTriangle(mesh, i, &t);
         if (t.flags & (TPOLY_EXCEPT_ONLY | TPOLY_NEVER_SOLID)) continue;
         SVector crossing;
-        if (!segmentCrossesTriangle(t, *from, *to, 1, &crossing)) continue;
+        if (!segmentCrossesTriangle(t, *from, *to, mode, &crossing)) continue;
         *from = crossing;
         *outNormal = t.normal;
         result = faces + i * kFaceBytes;
@@ -456,7 +456,8 @@ void collideProbeTerrain(CollisionProbe* probe, Object* obj, const Model* model)
             }
         }
         SVector point = from, n;
-        if (const Addr32 face = collideModelFaces(&point, &to, segmentCollision(model, s, kCollFaces), &n))
+        const int32_t faceMode = (probe->flags & PROBE_FRONT_CROSSINGS) ? 0 : 1;
+        if (const Addr32 face = collideModelFaces(&point, &to, segmentCollision(model, s, kCollFaces), &n, faceMode))
             record(CONTACT_FACE, face, n, point);
         point = to;
         if (const Addr32 box = collideBoxList(&point, &from, segmentCollision(model, s, kCollBoxes), &n))
@@ -483,7 +484,9 @@ void collisionProbe(CollisionProbe* probe, GameState* gameState) {
         const Addr32 worldTree = gameState->levelHeader != nullptr
                                      ? rd32(reinterpret_cast<const uint8_t*>(gameState->levelHeader))
                                      : 0;
-        const Addr32 hit = terrainLineQuery(worldTree, probe->from, probe->to, probe->owner);
+        const Addr32 hit = (probe->flags & PROBE_FRONT_CROSSINGS)
+                               ? terrainSegmentQuery(worldTree, probe->from, probe->to, 0, probe->owner, 0, 0)
+                               : terrainLineQuery(worldTree, probe->from, probe->to, probe->owner);
         if (hit != 0) {
             probe->state = CONTACT_TERRAIN;
             probe->hitPrim = hit;

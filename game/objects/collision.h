@@ -102,6 +102,9 @@ enum ProbeFlags : uint32_t {
     PROBE_BY_TABLE = 0x10,
     PROBE_NO_SPHERES = 0x20,
     PROBE_SKIP_IGNORED = 0x40, // skips objects whose ObjectDef flags2 has DEF2_PROBE_IGNORED
+    // Terrain polygons and model faces are hit where the probe crosses them from their front to their
+    // back (a top probed from above, a wall from the side it faces); without it, from back to front.
+    PROBE_FRONT_CROSSINGS = 0x80,
 };
 
 // Small vector helpers of the collision code.
@@ -168,7 +171,8 @@ Addr32 terrainLineQuery(Addr32 worldTree, SVector* from, const SVector* to, Obje
 // The face of a mesh crossed by from -> to from behind to in front, as terrainLineQuery crosses
 // polygons (the ground probe rises through the faces it stands on), or null; writes the crossing into
 // from and the face normal into outNormal.
-Addr32 collideModelFaces(SVector* from, const SVector* to, Addr32 mesh, SVector* outNormal);
+// `mode` is the crossing direction of terrainSegmentQuery: 1 from a face's back to its front, 0 the other way.
+Addr32 collideModelFaces(SVector* from, const SVector* to, Addr32 mesh, SVector* outNormal, int32_t mode = 1);
 // The last active box of the list whose entry prev -> point crosses; writes the entry point and normal.
 Addr32 collideBoxList(SVector* point, const SVector* prev, Addr32 boxes, SVector* outNormal);
 

@@ -12,7 +12,9 @@
 
 namespace {
 
-constexpr uint32_t kLedgeProbeFlags = 63;
+// Every object bucket and the terrain; surfaces count where they face the probe (a top seen from
+// above, a wall from the hero's side), which a crossing from a surface's back would never find.
+constexpr uint32_t kLedgeProbeFlags = 63 | PROBE_FRONT_CROSSINGS;
 constexpr uint16_t kFaceNotGrabbable = 0x200 | 0x1;
 constexpr uint32_t kDefClimbable = 0x400;     // ObjectDef flag: its faces and boxes can be climbed
 constexpr int16_t kUnscaledTransformMark = 1; // a transform list marked 1 is no collision surface

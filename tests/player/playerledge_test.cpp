@@ -38,7 +38,7 @@ constexpr int16_t kWallY = 300;
 void fakeProbe(CollisionProbe* probe, GameState*) {
     ProbeWorld& w = *gWorld;
     w.calls.push_back({*probe->from, *probe->to});
-    EXPECT_EQ(probe->flags, 63u);
+    EXPECT_EQ(probe->flags, 63u | PROBE_FRONT_CROSSINGS);
     EXPECT_TRUE(probe->owner->flags & OBJ_PROBING) << "the hero ignores itself";
     const SVector& from = *probe->from;
     const SVector& to = *probe->to;
@@ -390,6 +390,50 @@ TEST_F(HeroBoxLedge, GrabsTheBlockAndIsCarriedWhenItMoves) {
 
 TEST_F(HeroBoxLedge, AnInactiveBoxIsNoLedge) {
     wr16(ptr32<uint8_t>(collisionList(boxList).array, 2), 0);
+    playerLedgeGrabTest(hero, gs, ps);
+    EXPECT_EQ(playerStateWord(hero), PS_FALL);
+}
+
+// A ledge of the level's own terrain through the real probes: a block across the way of a hero facing
+// +y, its face toward the hero at y 300 and its flat top at z 700, on a floor at z 0.
+class HeroTerrainLedge : public Hero {
+  protected:
+    void SetUp() override {
+        Hero::SetUp();
+        LevelSpec level = heroTestLevelSpec();
+        WorldMesh& m = level.world;
+        m.vertices = {
+            {-1024, -1024, 0}, {1024, -1024, 0}, {1024, 1024, 0}, {-1024, 1024, 0}, // floor
+            {-400, 300, 0},    {400, 300, 0},    {400, 300, 700}, {-400, 300, 700}, // the face
+            {400, 800, 700},   {-400, 800, 700},                                     // the top
+        };
+        // Counter-clockwise seen from the front: the floor and the top face up, the face faces -y.
+        m.leaves = {{{0, 1, 2}, {0, 2, 3}}, {{4, 5, 6}, {4, 6, 7}}, {{7, 6, 8}, {7, 8, 9}}};
+        start(heroStatesSpec(), level);
+        ps->setI16(pst::kHeading, 2048); // facing +y
+        hero->rot.z = 2048;
+        hero->groundZ = 0;
+        playerStateWord(hero) = PS_FALL;
+        ps->setI16(pst::kContactFlags, 0);
+    }
+};
+
+TEST_F(HeroTerrainLedge, GrabsTheTopFromBelowItAndHangsBackFromTheFace) {
+    hero->pos = {0, 0, 600};
+    playerLedgeGrabTest(hero, gs, ps);
+    ASSERT_EQ(playerStateWord(hero), PS_LEDGE_CLIMB);
+    EXPECT_EQ(ps->u32(pst::kLedgeObject), 0u) << "a terrain ledge names no object";
+    EXPECT_EQ(hero->pos.z, 700);
+    EXPECT_NEAR(hero->pos.y, 300 - 240, 1) << "240 back from where the wall probe met the face";
+}
+
+TEST_F(HeroTerrainLedge, NoGrabWhereTheTopLiesOutsideTheTopProbe) {
+    // Feet more than 150 below the top: the top probe stops short of it.
+    hero->pos = {0, 0, 540};
+    playerLedgeGrabTest(hero, gs, ps);
+    EXPECT_EQ(playerStateWord(hero), PS_FALL);
+    // Feet above the top: the probe starts and ends above it.
+    hero->pos = {0, 0, 710};
     playerLedgeGrabTest(hero, gs, ps);
     EXPECT_EQ(playerStateWord(hero), PS_FALL);
 }
