@@ -8,6 +8,7 @@
 
 #include "game/3dfx/glidestate.h"
 #include "game/audio/audio.h"
+#include "game/audio/samplebank.h"
 #include "game/core/diag.h"
 #include "game/core/fatal.h"
 #include "game/core/mainloop.h"
@@ -166,6 +167,7 @@ int WinMain(const char* dataDirectoryOverride) {
     startup(dataDirectoryOverride);
     while (mainLoopPass()) {
     }
+    bankReset(); // the level's sample buffers go back before the sound device does
     cdClose(0);
     grGlideShutdown();
     return 0;

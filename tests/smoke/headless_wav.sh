@@ -2,6 +2,7 @@
 # A headless run with --wav writes the mixed sound of the run: a 16-bit mono WAV at 11025 Hz (the
 # original's output) whose length is the virtual time the device was open, at most the run's frames
 # x 67 ms (a game frame takes 34 ms; the boot movie's frames, which count as frames here, 1/15 s).
+# The run frees what it took: a second run with the leak checker on finds nothing at exit.
 # usage: headless_wav.sh VUZ VUZTOOL OUTDIR
 set -euo pipefail
 vuz="$1"; vuztool="$2"; out="$3"
@@ -16,3 +17,12 @@ frames=$(( bytes / 2 ))
 echo "run.wav: $channels channel(s), $rate Hz, $bits bits, $frames frames"
 [ "$channels" = 1 ] && [ "$rate" = 11025 ] && [ "$bits" = 16 ] || { echo "unexpected format"; exit 1; }
 [ "$frames" -gt 0 ] && [ "$frames" -le $(( 30 * 67 * 11025 / 1000 )) ] || { echo "unexpected length"; exit 1; }
+# The same run leaves nothing behind at exit (checked where the build has the leak checker and the
+# machine lets it run).
+leaks=$(ASAN_OPTIONS=detect_leaks=1 "$vuz" --headless --frames 30 --data "$out/data" 2>&1 >/dev/null) || {
+    if grep -q "LeakSanitizer has encountered a fatal error" <<<"$leaks"; then
+        echo "leak check not available here"
+    else
+        echo "$leaks" | grep -E "SUMMARY|Direct leak" | head -5; echo "the run leaks at exit"; exit 1
+    fi
+}
