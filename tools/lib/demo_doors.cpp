@@ -94,8 +94,8 @@ void write(ImageWriter& w, const DemoLevelRecords& level) {
     // The fountain's drops are the water effect's third model; its splash and debris come first.
     setObjectDefModels(w, level.def("fountain"), {boxOf(w, {-40, -40, 0}, {40, 40, 30}, 0x20404040)}, {});
     setObjectDefModels(w, level.def("waterfx_"),
-                       {placeModel(w, effectCardSpec(20, 0x20FFE0A0)), placeModel(w, effectCardSpec(8, 0x20806040)),
-                        placeModel(w, effectCardSpec(6, 0x2060D0FF))},
+                       {placeModel(w, effectCardSpec(6, 0x20FFE0A0)), placeModel(w, effectCardSpec(4, 0x20806040)),
+                        placeModel(w, effectCardSpec(4, 0x2060D0FF))},
                        {});
 }
 
