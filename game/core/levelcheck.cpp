@@ -139,8 +139,11 @@ bool checkCostume(Checker& c, Addr32 rec, uint64_t segments) {
     }
 }
 
+bool checkScriptTypeData(Checker& c, Addr32 rec);
+
 bool checkObjectDef(Checker& c, Addr32 rec) {
     const ObjectDef* def = ptr32<const ObjectDef>(rec);
+    if (!checkScriptTypeData(c, rec)) return false;
     // The helmet's type data is its air meter, whose words the helmet reads and writes.
     const Addr32 name = def->objectName();
     if (name != 0 && c.inside(name, kNameBytes) && std::memcmp(bytesAt(name, kNameBytes), "helmet__", 8) == 0 &&
@@ -226,6 +229,13 @@ const ScriptParams kScriptParams[] = {
     {"proxsig_", "ProximityBands"}, {"onoff___", "OnOffParams"},    {"kgateop_", "GateOpParams"},
     {"gengen__", "GenGenParams"},   {"animseq_", "AnimSeqProgram"}, {"qmark___", "HintPanelParams"},
     {"tvmenu__", "TvMenuParams"},   {"tvbutn__", "TvButtonParams"},
+    {"door____", "DoorParams"},     {"gas_____", "GasPlacementParams"}, {"tstrplt_", "SinkPlatformParams"},
+};
+
+// The type data of a type that runs one of these scripts has the script's layout.
+const ScriptParams kScriptTypeData[] = {
+    {"door____", "DoorTypeData"},
+    {"gas_____", "GasParams"},
 };
 
 bool checkScriptParams(Checker& c, Addr32 rec) {
@@ -237,6 +247,16 @@ bool checkScriptParams(Checker& c, Addr32 rec) {
     for (const ScriptParams& p : kScriptParams)
         if (std::memcmp(bytesAt(script, kNameBytes), p.script, kNameBytes) == 0)
             return c.visit(p.kind, params, rec, "parameters");
+    return true;
+}
+
+bool checkScriptTypeData(Checker& c, Addr32 rec) {
+    const ObjectDef* def = ptr32<const ObjectDef>(rec);
+    const Addr32 script = def->scriptName();
+    if (def->typeData() == 0 || script == 0 || !c.inside(script, kNameBytes)) return true;
+    for (const ScriptParams& p : kScriptTypeData)
+        if (std::memcmp(bytesAt(script, kNameBytes), p.script, kNameBytes) == 0)
+            return c.visit(p.kind, def->typeData(), rec, "type data");
     return true;
 }
 
@@ -402,7 +422,7 @@ const Rule kRecordRules[] = {
         {"parameters", 32, Ptr, "ParameterBlock"},
         {"key set", 40, Ptr, "KeySet"},
         {"death signal", 44, Ptr, "Signal"},
-    }, checkPlacement, 1, {{"flags", 28, 4}, {"live object", 36, 4}}},
+    }, checkPlacement, 1, {{"flags", 28, 4}, {"live object", 36, 4}, {"yaw", 12, 2}}},
     {"PlacementGroup", 4, {0, U32, 4, "Placement"}, {}},
     {"ObjectDef", 52, {}, {
         {"model table", 12, PtrArray, "Model", 8, Count::U16AtLeast1},
@@ -462,6 +482,11 @@ const Rule kRecordRules[] = {
         {"tongue", 12, Ptr, "Signal"},
     }},
     {"TvButtonParams", 12, {}, {{"press", 0, Ptr, "Signal"}}},
+    {"DoorParams", 2, {}, {}},
+    {"GasPlacementParams", 10, {}, {}},
+    {"SinkPlatformParams", 16, {}, {}},
+    {"DoorTypeData", 12, {}, {}},
+    {"GasParams", 8, {}, {}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

@@ -35,6 +35,7 @@
 #include "game/render/renderlists.h"
 #include "game/render/segxform.h"
 #include "game/render/worldtree.h"
+#include "game/scripts/common/door.h"
 #include "game/scripts/routines/follow.h"
 #include "game/render/text.h"
 #include "game/render/transition.h"
@@ -302,6 +303,7 @@ void loadLevel(const char* levelImagePath, const char* texturePackPath, GameStat
 
     voiceReset();
     playerFollowReset();
+    doorCameraReset();
     voiceLevelStart(gs);
     voiceClearPause();
 

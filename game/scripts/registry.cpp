@@ -4,6 +4,8 @@
 
 #include "game/player/playerpower.h"
 #include "game/scripts/common/common.h"
+#include "game/scripts/common/door.h"
+#include "game/scripts/common/props.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/tvmenu.h"
@@ -16,6 +18,8 @@ const ObjectScript* const kRowLists[] = {
     kGeneratorRows,
     kAnimSeqRows,
     kHintPanelRows,
+    kDoorRows,
+    kPropRows,
     kEboltRows,
     kFollowRows,
     kTvMenuRows,

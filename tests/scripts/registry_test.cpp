@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/scripts/common/common.h"
+#include "game/scripts/common/door.h"
+#include "game/scripts/common/props.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/tvmenu.h"
@@ -63,7 +65,22 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"TvMenuHub", "tvmenu__", "map_____", tvmenuInit, tvmenuProcess, nullptr},
         BindCase{"TvButtonCredits", "tvbutn__", "credits_", tvbutnInit, tvbutnProcess, objectNullHandler},
         BindCase{"CtrlButtonHub", "ctrlbutn", "map_____", ctrlbutnInit, ctrlbutnProcess, nullptr},
-        BindCase{"CtrlButtonNotOnCredits", "ctrlbutn", "credits_", nullptr, nullptr, nullptr}),
+        BindCase{"CtrlButtonNotOnCredits", "ctrlbutn", "credits_", nullptr, nullptr, nullptr},
+        BindCase{"DoorTrain", "door____", "train___", doorInit, doorProcess, doorCollide},
+        BindCase{"DoorHorror", "door____", "horror__", doorInit, doorProcess, doorCollide},
+        BindCase{"DoorNotInSpy", "door____", "spy_____", nullptr, nullptr, nullptr},
+        BindCase{"FountainHorror", "shittrn_", "horror__", objectNullHandler, shittrnProcess, objectNullHandler},
+        BindCase{"FountainLooney", "shittrn_", "looney__", objectNullHandler, shittrnProcess, objectNullHandler},
+        BindCase{"FountainNotInScifi", "shittrn_", "scifi___", nullptr, nullptr, nullptr},
+        BindCase{"SofaSpy", "qsofa___", "spy_____", objectNullHandler, qsofaProcess, qsofaCollide},
+        BindCase{"SofaNotInHorror", "qsofa___", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"MagicAnyTheme", "magic___", "kungfu__", magicInit, magicProcess, magicCollide},
+        BindCase{"GasScifi", "gas_____", "scifi___", gasInit, gasProcess, gasCollide},
+        BindCase{"GasPrehistoric", "gas_____", "prehst__", gasInit, gasProcess, gasCollide},
+        BindCase{"GasCity", "gas_____", "vuzzil__", gasInit, gasProcess, gasCollide},
+        BindCase{"GasQorop", "gas_____", "qorop___", gasInit, gasProcess, gasCollide},
+        BindCase{"GasNotInHorror", "gas_____", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"SinkPlatformAnyTheme", "tstrplt_", "map_____", tstrpltInit, tstrpltProcess, tstrpltCollide}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
@@ -74,8 +91,9 @@ TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
     while (t[n].name != nullptr)
         ++n;
     // proxsig_ 1, onoff___ 4, kgateop_ 1, gengen__ 1, animseq_ 1, qmark___ 3, ebolt___ 2, follow__ 1,
-    // tvmenu__ 2, tvbutn__ 2, ctrlbutn 1, the hero's powers 7
-    EXPECT_EQ(n, 26);
+    // tvmenu__ 2, tvbutn__ 2, ctrlbutn 1, the hero's powers 7, door____ 2, shittrn_ 2, qsofa___ 1,
+    // magic___ 1, gas_____ 4, tstrplt_ 1
+    EXPECT_EQ(n, 37);
     EXPECT_EQ(t[n].init, nullptr);
 }
 

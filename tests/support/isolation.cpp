@@ -30,6 +30,7 @@
 #include "game/render/renderservices.h"
 #include "game/render/text.h"
 #include "game/render/warp.h"
+#include "game/scripts/common/door.h"
 #include "game/scripts/common/services.h"
 #include "game/scripts/routines/follow.h"
 #include "game/shell/gamemode.h"
@@ -71,6 +72,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         playerStatesReset();
         signalFaultCount = 0;
         playerFollowReset();
+        doorCameraReset();
         streamReset();
         voiceStateReset();
         bankReset();

@@ -1,0 +1,112 @@
+// The demo corridor's hinged doors, sinking platforms and props, run by their scripts on the demo level
+// image, and met by the hero as the game plays the demo.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "game/camera/camera.h"
+#include "game/core/levelfile.h"
+#include "game/scripts/common/door.h"
+#include "game/scripts/common/helpers.h"
+#include "game/scripts/common/props.h"
+#include "platform/headless/headless.h"
+#include "scripts/script_fixture.h"
+#include "support/demoboot.h"
+#include "tools/lib/demo_doors.h"
+#include "tools/lib/demodata.h"
+
+namespace {
+
+using namespace scriptfix;
+
+class DemoDoors : public ScriptTest {
+  protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        std::string reason;
+        ASSERT_TRUE(loadFile(demoLevelFiles().image, &reason)) << reason;
+        cameraInit(&gCamera);
+        gs->camera = &gCamera;
+        gCamera.snapCount2 = 0;
+    }
+    // The live objects of every placement of the type named `name`, made now, in placement order.
+    std::vector<Object*> make(const char* name) {
+        const uint8_t* root = at(0);
+        const uint32_t count = rd32(root + lvh::kPlacementCount);
+        Placement* placements = ptr32<Placement>(rd32(root + lvh::kPlacements), count * 48);
+        std::vector<Object*> out;
+        for (uint32_t i = 0; i < count; ++i) {
+            const ObjectDef* d = ptr32<ObjectDef>(placements[i].def());
+            if (std::memcmp(ptr32<char>(d->objectName(), 8), name, 8) == 0)
+                out.push_back(objectSpawnFromPlacement(&placements[i]));
+        }
+        return out;
+    }
+};
+
+TEST_F(DemoDoors, TheHeroWalkingDownTheMiddleFindsBothLeavesOpenAndTheCameraOnThePole) {
+    const std::vector<Object*> doors = make("hdoor___");
+    ASSERT_EQ(doors.size(), 2u);
+    const int32_t style = gCamera.mode;
+    bool openAtTheLine = false, poled = false;
+    for (int32_t y = -10500; y < -6500; y += 30) {
+        heroAt(0, int16_t(y), 0);
+        gCamera.position = SVector{0, int16_t(y - 1500), 500};
+        frames();
+        if (y >= kDemoDoorsY - 30 && y < kDemoDoorsY)
+            openAtTheLine = std::abs(doors[0]->rot.z) == 1024 && std::abs(doors[1]->rot.z) == 1024;
+        poled = poled || gCamera.mode == CAMERA_MODE_POLE;
+    }
+    EXPECT_TRUE(openAtTheLine) << "the leaves must be open before the hero reaches them";
+    // Both swing away from the hero, into +y: the left leaf turning +, the right (facing -x) -.
+    EXPECT_EQ(doors[0]->rot.z, 1024);
+    EXPECT_EQ(doors[1]->rot.z, -1024);
+    EXPECT_TRUE(poled) << "the camera looked through the doorway";
+    EXPECT_EQ(gCamera.mode, style) << "and was given back";
+}
+
+TEST_F(DemoDoors, StandingOnEitherPlatformSinksBothAndTheSparkleSwells) {
+    const std::vector<Object*> platforms = make("sinkplt_");
+    ASSERT_EQ(platforms.size(), 2u);
+    hit(platforms[1], kContactStoodOn, 0);
+    EXPECT_EQ(platforms[0]->pos.z, kDemoPlatformTop - 2);
+    EXPECT_EQ(platforms[1]->pos.z, kDemoPlatformTop - 2);
+    for (int i = 0; i < 40; ++i)
+        hit(platforms[0], kContactStoodOn, 0);
+    EXPECT_EQ(platforms[0]->pos.z, kDemoPlatformBottom);
+
+    Object* sparkle = make("sparkle_")[0];
+    hit(sparkle, kContactHit, 8);
+    frames(10);
+    EXPECT_GT(sparkle->scale.x, 1000);
+}
+
+// The game as it plays the demo: the hero, walking straight up the corridor, passes the doors' line
+// and the props, and nothing stops him.
+class DemoDoorsWalk : public DemoBoot {};
+
+int16_t gBestY = 0;
+int16_t gDoorOpenAt = 0;
+
+void observeWalk(GameState* gs) {
+    if (gs->player == nullptr) return;
+    gBestY = std::max(gBestY, gs->player->pos.y);
+    if (gDoorOpenAt != 0 || gs->objectList == nullptr) return;
+    for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next)
+        if (o->process == doorProcess && std::abs(o->rot.z) == 1024) gDoorOpenAt = gs->player->pos.y;
+}
+
+TEST_F(DemoDoorsWalk, TheHeroWalksThroughTheDoorsLine) {
+    gBestY = -32768;
+    gDoorOpenAt = 0;
+    std::string error;
+    ASSERT_TRUE(headlessParseScript("30 keydown W\n", input, error)) << error;
+    boot(600, observeWalk);
+    EXPECT_GT(gBestY, kDemoDoorsY + 300) << "the hero passed the doors";
+    EXPECT_NE(gDoorOpenAt, 0);
+    EXPECT_LT(gDoorOpenAt, kDemoDoorsY) << "a leaf was fully open before the hero reached it";
+}
+
+} // namespace
