@@ -304,7 +304,9 @@ TEST_P(GasHurt, HurtsTheHeroInsideThePuffUnlessHeWhips) {
     const int32_t hp = gs->hitPoints;
     touch(obj, kContactStoodOn, kSphere);
     EXPECT_EQ(gs->hitPoints, c.hurts ? hp - 1 : hp);
-    if (c.hurts) EXPECT_EQ(playerStateWord(hero), uint32_t(PS_KNOCK_BACK));
+    if (c.hurts) {
+        EXPECT_EQ(playerStateWord(hero), uint32_t(PS_KNOCK_BACK));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(States, GasHurt,
