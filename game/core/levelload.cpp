@@ -36,6 +36,7 @@
 #include "game/render/segxform.h"
 #include "game/render/worldtree.h"
 #include "game/scripts/routines/follow.h"
+#include "game/scripts/shell/loadtv.h"
 #include "game/render/text.h"
 #include "game/render/transition.h"
 #include "game/shell/shell.h"
@@ -302,6 +303,7 @@ void loadLevel(const char* levelImagePath, const char* texturePackPath, GameStat
 
     voiceReset();
     playerFollowReset();
+    loadtvReset();
     voiceLevelStart(gs);
     voiceClearPause();
 

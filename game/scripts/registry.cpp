@@ -3,9 +3,12 @@
 #include <vector>
 
 #include "game/player/playerpower.h"
+#include "game/scripts/common/bouncer.h"
 #include "game/scripts/common/common.h"
+#include "game/scripts/common/sprayer.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
+#include "game/scripts/shell/loadtv.h"
 #include "game/scripts/shell/tvmenu.h"
 
 namespace {
@@ -19,6 +22,9 @@ const ObjectScript* const kRowLists[] = {
     kEboltRows,
     kFollowRows,
     kTvMenuRows,
+    kLoadTvRows,
+    kBouncerRows,
+    kSprayerRows,
     PlayerPowerScripts,
 };
 } // namespace

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "game/scripts/common/bouncer.h"
 #include "game/scripts/common/common.h"
+#include "game/scripts/common/sprayer.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
+#include "game/scripts/shell/loadtv.h"
 #include "game/scripts/shell/tvmenu.h"
 #include "scripts/script_fixture.h"
 #include "support/casenames.h"
@@ -63,7 +66,19 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"TvMenuHub", "tvmenu__", "map_____", tvmenuInit, tvmenuProcess, nullptr},
         BindCase{"TvButtonCredits", "tvbutn__", "credits_", tvbutnInit, tvbutnProcess, objectNullHandler},
         BindCase{"CtrlButtonHub", "ctrlbutn", "map_____", ctrlbutnInit, ctrlbutnProcess, nullptr},
-        BindCase{"CtrlButtonNotOnCredits", "ctrlbutn", "credits_", nullptr, nullptr, nullptr}),
+        BindCase{"CtrlButtonNotOnCredits", "ctrlbutn", "credits_", nullptr, nullptr, nullptr},
+        BindCase{"LoadTvHub", "loadtv__", "map_____", loadtvInit, saveTvProcess, nullptr},
+        BindCase{"LoadTvNotOnCredits", "loadtv__", "credits_", nullptr, nullptr, nullptr},
+        BindCase{"BouncerCircuit", "bouncer_", "circuit_", bouncerInit, bouncerProcess, bouncerCollide},
+        BindCase{"BouncerHorror", "bouncer_", "horror__", bouncerInit, bouncerProcess, bouncerCollide},
+        BindCase{"BouncerPrehistoric", "bouncer_", "prehst__", bouncerInit, bouncerProcess, bouncerCollide},
+        BindCase{"BouncerCartoon", "bouncer_", "looney__", bouncerInit, bouncerProcess, bouncerCollide},
+        BindCase{"BouncerTrain", "bouncer_", "train___", bouncerInit, bouncerProcess, bouncerCollide},
+        BindCase{"BouncerNotInKungfu", "bouncer_", "kungfu__", nullptr, nullptr, nullptr},
+        BindCase{"SprayerHorror", "spray___", "horror__", sprayInit, sprayProcess, sprayCollide},
+        BindCase{"SprayerTrain", "spray___", "train___", sprayInit, sprayProcess, sprayCollide},
+        BindCase{"SprayerKungfu", "spray___", "kungfu__", sprayInit, sprayProcess, sprayCollide},
+        BindCase{"SprayerNotInCircuit", "spray___", "circuit_", nullptr, nullptr, nullptr}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
@@ -74,8 +89,8 @@ TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
     while (t[n].name != nullptr)
         ++n;
     // proxsig_ 1, onoff___ 4, kgateop_ 1, gengen__ 1, animseq_ 1, qmark___ 3, ebolt___ 2, follow__ 1,
-    // tvmenu__ 2, tvbutn__ 2, ctrlbutn 1, the hero's powers 7
-    EXPECT_EQ(n, 26);
+    // tvmenu__ 2, tvbutn__ 2, ctrlbutn 1, loadtv__ 1, bouncer_ 5, spray___ 3, the hero's powers 7
+    EXPECT_EQ(n, 35);
     EXPECT_EQ(t[n].init, nullptr);
 }
 

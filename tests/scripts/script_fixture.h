@@ -238,8 +238,9 @@ class ScriptTest : public ::testing::Test {
         }
     }
     // Fills the shared contact record as the collision passes do and calls the object's collide
-    // operation: `kind` is the other party's primitive kind, `cls` its class byte.
-    void hit(Object* obj, int16_t kind, uint8_t cls, Object* other = nullptr) {
+    // operation: `kind` is the other party's primitive kind, `cls` its class byte; `part` (0..255) the
+    // number byte of this party's primitive (none when negative).
+    void hit(Object* obj, int16_t kind, uint8_t cls, Object* other = nullptr, int32_t part = -1) {
         const Addr32 prim = memPackAlloc(8);
         std::memset(ptr32<uint8_t>(prim, 8), 0, 8);
         ptr32<uint8_t>(prim, 8)[5] = cls;
@@ -248,6 +249,11 @@ class ScriptTest : public ::testing::Test {
         gCollisionRecord.thisKind = 1;
         gCollisionRecord.otherPrim = prim;
         gCollisionRecord.self = obj;
+        if (part >= 0) {
+            gCollisionRecord.thisPrim = memPackAlloc(8);
+            std::memset(ptr32<uint8_t>(gCollisionRecord.thisPrim, 8), 0, 8);
+            ptr32<uint8_t>(gCollisionRecord.thisPrim, 8)[4] = uint8_t(part);
+        }
         gCollisionRecord.other = other != nullptr ? other : hero;
         obj->collision = &gCollisionRecord;
         if (obj->collide != nullptr) obj->collide(obj, gs);

@@ -32,6 +32,7 @@
 #include "game/render/warp.h"
 #include "game/scripts/common/services.h"
 #include "game/scripts/routines/follow.h"
+#include "game/scripts/shell/loadtv.h"
 #include "game/shell/gamemode.h"
 #include "platform/sys/window.h"
 
@@ -71,6 +72,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         playerStatesReset();
         signalFaultCount = 0;
         playerFollowReset();
+        loadtvReset();
         streamReset();
         voiceStateReset();
         bankReset();
