@@ -58,11 +58,14 @@ void sprayProcess(Object* obj, GameState* gs) {
     SprayData& s = data(obj);
     turnToward(&obj->rot.z, ratan2(hero->pos.y - obj->pos.y, hero->pos.x - obj->pos.x) + 1024, kSprayTurnStep);
     s.frameCounter += 1;
-    if (obj->state() == SPRAY_RESTING && s.frameCounter >= kSprayPeriod) {
-        obj->state() = SPRAY_SPRAYING;
-        s.frameCounter = 0;
+    // The frame that starts the spray is the last of the rest: 90 frames each way.
+    if (obj->state() == SPRAY_RESTING) {
+        if (s.frameCounter >= kSprayPeriod) {
+            obj->state() = SPRAY_SPRAYING;
+            s.frameCounter = 0;
+        }
+        return;
     }
-    if (obj->state() != SPRAY_SPRAYING) return;
     sweep(s);
     shoot(obj, s);
     if (playerStateWord(hero) & PS_KNOCK_BACK) s.hitCounter += 1;
