@@ -226,6 +226,9 @@ const ScriptParams kScriptParams[] = {
     {"proxsig_", "ProximityBands"}, {"onoff___", "OnOffParams"},    {"kgateop_", "GateOpParams"},
     {"gengen__", "GenGenParams"},   {"animseq_", "AnimSeqProgram"}, {"qmark___", "HintPanelParams"},
     {"tvmenu__", "TvMenuParams"},   {"tvbutn__", "TvButtonParams"},
+    {"loadtv__", "LoadTvParams"},   {"bouncer_", "BouncerParams"},
+    {"powertv_", "PowerTvParams"},  {"lktorch_", "TorchParams"},    {"lkdoor__", "LockDoorParams"},
+    {"colorset", "ColorSetParams"},
 };
 
 bool checkScriptParams(Checker& c, Addr32 rec) {
@@ -462,6 +465,12 @@ const Rule kRecordRules[] = {
         {"tongue", 12, Ptr, "Signal"},
     }},
     {"TvButtonParams", 12, {}, {{"press", 0, Ptr, "Signal"}}},
+    {"LoadTvParams", 12, {}, {{"exit", 4, Ptr, "Signal"}, {"after load", 8, Ptr, "Signal"}}},
+    {"BouncerParams", 4, {}, {}},
+    {"PowerTvParams", 8, {}, {{"signal", 4, Ptr, "Signal"}}},
+    {"TorchParams", 4, {}, {{"signal", 0, Ptr, "Signal"}}},
+    {"LockDoorParams", 8, {6, Count::I16, 4, "Placement"}, {{"signal", 0, Ptr, "Signal"}}},
+    {"ColorSetParams", 2, {}, {}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

@@ -8,6 +8,7 @@
 #include "game/scripts/common/sprayer.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
+#include "game/scripts/shell/hubprops.h"
 #include "game/scripts/shell/loadtv.h"
 #include "game/scripts/shell/tvmenu.h"
 
@@ -25,6 +26,12 @@ const ObjectScript* const kRowLists[] = {
     kLoadTvRows,
     kBouncerRows,
     kSprayerRows,
+    kDishRows,
+    kPowerTvRows,
+    kTempTvRows,
+    kAngelRows,
+    kLockRows,
+    kColorSetRows,
     PlayerPowerScripts,
 };
 } // namespace

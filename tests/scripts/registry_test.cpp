@@ -7,6 +7,7 @@
 #include "game/scripts/common/sprayer.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
+#include "game/scripts/shell/hubprops.h"
 #include "game/scripts/shell/loadtv.h"
 #include "game/scripts/shell/tvmenu.h"
 #include "scripts/script_fixture.h"
@@ -78,7 +79,17 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"SprayerHorror", "spray___", "horror__", sprayInit, sprayProcess, sprayCollide},
         BindCase{"SprayerTrain", "spray___", "train___", sprayInit, sprayProcess, sprayCollide},
         BindCase{"SprayerKungfu", "spray___", "kungfu__", sprayInit, sprayProcess, sprayCollide},
-        BindCase{"SprayerNotInCircuit", "spray___", "circuit_", nullptr, nullptr, nullptr}),
+        BindCase{"SprayerNotInCircuit", "spray___", "circuit_", nullptr, nullptr, nullptr},
+        BindCase{"DishHub", "dish____", "map_____", nullptr, dishProcess, nullptr},
+        BindCase{"DishNotInHorror", "dish____", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"PowerTvAnyTheme", "powertv_", "train___", powertvInit, powertvProcess, powertvCollide},
+        BindCase{"TempTvHub", "temptv__", "map_____", temptvInit, temptvProcess, nullptr},
+        BindCase{"AngelHub", "angel___", "map_____", angelInit, angelProcess, angelCollide},
+        BindCase{"TorchHub", "lktorch_", "map_____", lktorchInit, lktorchProcess, nullptr},
+        BindCase{"LockDoorHub", "lkdoor__", "map_____", lkdoorInit, lkdoorProcess, nullptr},
+        BindCase{"LockDoorNotInHorror", "lkdoor__", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"ColorSetCartoon", "colorset", "looney__", colorsetInit, nullptr, colorsetCollide},
+        BindCase{"ColorSetNotInTheHub", "colorset", "map_____", nullptr, nullptr, nullptr}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
@@ -89,8 +100,9 @@ TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
     while (t[n].name != nullptr)
         ++n;
     // proxsig_ 1, onoff___ 4, kgateop_ 1, gengen__ 1, animseq_ 1, qmark___ 3, ebolt___ 2, follow__ 1,
-    // tvmenu__ 2, tvbutn__ 2, ctrlbutn 1, loadtv__ 1, bouncer_ 5, spray___ 3, the hero's powers 7
-    EXPECT_EQ(n, 35);
+    // tvmenu__ 2, tvbutn__ 2, ctrlbutn 1, loadtv__ 1, bouncer_ 5, spray___ 3, dish____ 1, powertv_ 1, temptv__ 1, angel___ 1, lktorch_ 1,
+    // lkdoor__ 1, colorset 1, the hero's powers 7
+    EXPECT_EQ(n, 42);
     EXPECT_EQ(t[n].init, nullptr);
 }
 
