@@ -102,12 +102,14 @@ void activated(Object* tv, PowerTvData& d) {
         d.rate = -1;
         return;
     }
+    // The forward run wrapped to frame 0: one step back stands it on its last frame, where a used
+    // television stays and from where a repeatable one runs backwards.
+    animBackOneFrame(tv);
     if (d.flags & kPowerTvRepeatable) {
         d.delay = kPowerTvRearmDelay;
         d.rate = int16_t(kPowerTvBackward);
     } else {
         d.state = POWERTV_USED;
-        animBackOneFrame(tv);
     }
     forwardRunEnded(tv, d);
 }
