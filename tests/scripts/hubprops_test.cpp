@@ -241,12 +241,14 @@ TEST_F(TempTv, TheLeftOneLoadsTheTrainAndNothingHappensWhileTheHubIsBusy) {
     EXPECT_TRUE(endsWith(gs->levelBasePath, "train30"));
 }
 
-// Rescue angel ------------------------------------------------------------------------------------------------
+// Rescue angel
+// ------------------------------------------------------------------------------------------------
 
 TEST_F(ScriptTest, TheAngelReturnsAFallenHeroToTheStartNinetyFramesLater) {
     level().theme("map_____");
     level().start(100, 200, 300);
-    const uint32_t p = level().place(type("angel___", "angel___", {}, 40, {uint32_t(uint16_t(-2000))}), 0, 0, 0);
+    const uint32_t p =
+        level().place(type("angel___", "angel___", {}, 40, {uint32_t(uint16_t(-2000))}), 0, 0, 0);
     loadOrFail();
     startHero();
     Object* angel = spawn(p);
@@ -274,7 +276,8 @@ TEST_F(ScriptTest, TheAngelReturnsAFallenHeroToTheStartNinetyFramesLater) {
     EXPECT_EQ(hero->pos.y, 200);
 }
 
-// Torches and their door -------------------------------------------------------------------------------------
+// Torches and their door
+// -------------------------------------------------------------------------------------
 
 class LockTorches : public ScriptTest {
   protected:
@@ -296,7 +299,8 @@ class LockTorches : public ScriptTest {
         }
         doorSignal = countingSignal(1);
         const uint32_t d = level().place(doorType, 0, 6000, 0);
-        level().params(d, ParamBlock().ptr(doorSignal).i16(0).i16(3).ptr(places[0]).ptr(places[1]).ptr(places[2]));
+        level().params(
+            d, ParamBlock().ptr(doorSignal).i16(0).i16(3).ptr(places[0]).ptr(places[1]).ptr(places[2]));
         loadOrFail();
         for (uint32_t t : places)
             torches.push_back(spawn(t));
@@ -361,7 +365,8 @@ TEST_F(LockTorches, TheDoorOpensOnlyOnceEveryTorchIsLit) {
     EXPECT_EQ(door->rot.z, -1024);
 }
 
-// Colour-set prop ----------------------------------------------------------------------------------------------
+// Colour-set prop
+// ----------------------------------------------------------------------------------------------
 
 struct ColorSetCase {
     const char* name;

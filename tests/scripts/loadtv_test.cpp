@@ -61,7 +61,8 @@ class LoadTv : public ScriptTest {
         exitSignal = countingSignal(1);
         afterLoadSignal = countingSignal(2);
         menuPlace = level().place(menuType, 0, 0, 0);
-        level().params(menuPlace, ParamBlock().ptr(0).ptr(0).ptr(0).ptr(0).i16(0).i16(0).i16(0).i16(0).i16(0));
+        level().params(menuPlace,
+                       ParamBlock().ptr(0).ptr(0).ptr(0).ptr(0).i16(0).i16(0).i16(0).i16(0).i16(0));
         screenPlace = level().place(screenType, 0, 0, 0, closes ? PLACE_REMOVE_AT_ONCE : 0);
         level().params(screenPlace, ParamBlock().u32(mode).ptr(exitSignal).ptr(afterLoadSignal));
         std::vector<uint32_t> group = {menuPlace, screenPlace};
@@ -74,7 +75,8 @@ class LoadTv : public ScriptTest {
         level().group(group);
         // A cinematic spline of two 30-frame keys, its cursor at the start (a KeyTrack, then the cursor
         // at byte 16).
-        const uint32_t keys = level().block(ParamBlock().i16(30).i16(0).i16(0).i16(0).i16(30).i16(0).i16(0).i16(0));
+        const uint32_t keys =
+            level().block(ParamBlock().i16(30).i16(0).i16(0).i16(0).i16(30).i16(0).i16(0).i16(0));
         splinePlace = level().block(ParamBlock().ptr(keys).i16(2).i16(0).u32(0).u32(0).u32(0).u32(0));
         loadOrFail();
         gs->currentLevel = kHubLevel;

@@ -206,6 +206,19 @@ class ScriptTest : public ::testing::Test {
     // The placement's object, made as the level does (its init run); null when the pool is full.
     Object* spawn(uint32_t placementOffset) { return objectSpawnFromPlacement(placement(placementOffset)); }
 
+    // The live object of the n-th level placement whose type is named `name`, made now (null: none).
+    Object* spawnNamed(const char* name, int n = 0) {
+        const uint8_t* root = at(0);
+        const uint32_t count = rd32(root + lvh::kPlacementCount);
+        Placement* placements = ptr32<Placement>(rd32(root + lvh::kPlacements), count * 48);
+        for (uint32_t i = 0; i < count; ++i) {
+            const ObjectDef* d = ptr32<ObjectDef>(placements[i].def());
+            if (std::memcmp(ptr32<char>(d->objectName(), 8), name, 8) == 0 && n-- == 0)
+                return objectSpawnFromPlacement(&placements[i]);
+        }
+        return nullptr;
+    }
+
     void heroAt(int16_t x, int16_t y, int16_t z) { hero->pos = SVector{x, y, z}; }
 
     // The real hero from its model file, set up for the loaded level (at its start position): each

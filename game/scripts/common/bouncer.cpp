@@ -189,7 +189,8 @@ void bouncerInit(Object* obj, GameState*) {
     b.railY = obj->pos.y;
     b.step = kBouncerHopCount;
     // The placement yaw is kept in one turn (the rail and the hero's side are measured from it).
-    if (obj->placement != nullptr) wr16(obj->placement->raw + 12, uint16_t(fx::angleWrap(obj->placement->yaw())));
+    if (obj->placement != nullptr)
+        wr16(obj->placement->raw + 12, uint16_t(fx::angleWrap(obj->placement->yaw())));
     obj->state() = BOUNCER_WAITING;
 }
 

@@ -19,9 +19,9 @@ struct BouncerParams {
 };
 
 enum BouncerKind : int16_t {
-    BOUNCER_SLIDER = 0,      // slides, never hops
-    BOUNCER_HOPPER = 1,      // slides and hops
-    BOUNCER_LOOPER = 2,      // slides, hops, loops animation frames 0..44
+    BOUNCER_SLIDER = 0, // slides, never hops
+    BOUNCER_HOPPER = 1, // slides and hops
+    BOUNCER_LOOPER = 2, // slides, hops, loops animation frames 0..44
     BOUNCER_LUNGER = 3,
 };
 // The lunger's states (state word).
@@ -32,7 +32,7 @@ enum BouncerState : int32_t {
     BOUNCER_WINDING_UP = 4,
 };
 
-inline constexpr int16_t kBouncerHopCount = 6;    // hero jump frames per hop
+inline constexpr int16_t kBouncerHopCount = 6;           // hero jump frames per hop
 inline constexpr int64_t kBouncerLungeRange2 = 25000000; // 5000 units, squared
 inline constexpr int64_t kBouncerAimRange2 = 1000000;    // 1000 units, squared
 inline constexpr int16_t kBouncerWindUpSteps = 16;
@@ -45,10 +45,10 @@ struct BouncerData {
     ScriptWords engine; // spring block (velocity, acceleration), state and sub-state (1 while hopping)
     int16_t originX, originY, originZ; // where the lunge starts
     int16_t kind;
-    int16_t step;           // hop countdown while waiting or sliding; the lunge step during a lunge
+    int16_t step; // hop countdown while waiting or sliding; the lunge step during a lunge
     int16_t railHalfLength;
-    int32_t railX, railY;   // rail position; the lunge vector x and y (4.12) during a lunge
-    int32_t lungeZ;         // the lunge vector z (4.12)
+    int32_t railX, railY; // rail position; the lunge vector x and y (4.12) during a lunge
+    int32_t lungeZ;       // the lunge vector z (4.12)
     int32_t soundCounter;
 };
 

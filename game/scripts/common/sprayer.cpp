@@ -56,7 +56,8 @@ void sprayProcess(Object* obj, GameState* gs) {
     Object* hero = gs->player;
     if (hero == nullptr) return;
     SprayData& s = data(obj);
-    turnToward(&obj->rot.z, ratan2(hero->pos.y - obj->pos.y, hero->pos.x - obj->pos.x) + 1024, kSprayTurnStep);
+    turnToward(&obj->rot.z, ratan2(hero->pos.y - obj->pos.y, hero->pos.x - obj->pos.x) + 1024,
+               kSprayTurnStep);
     s.frameCounter += 1;
     // The frame that starts the spray is the last of the rest: 90 frames each way.
     if (obj->state() == SPRAY_RESTING) {
@@ -91,7 +92,8 @@ void sprayShotCallback(FxParticle* p, FxSystem* fx) {
     Object* hero = gs != nullptr ? gs->player : nullptr;
     if (hero == nullptr) return;
     const int64_t dx = hero->pos.x - p->position.x, dy = hero->pos.y - p->position.y;
-    const bool near = dx * dx + dy * dy < kSprayHitReach2 && std::abs(hero->pos.z + kHeroMid - p->position.z) < kHeroMid;
+    const bool near =
+        dx * dx + dy * dy < kSprayHitReach2 && std::abs(hero->pos.z + kHeroMid - p->position.z) < kHeroMid;
     if (near && !(playerStateWord(hero) & PS_KNOCK_BACK)) playerHurtKnockback(gs, 120, 0);
 }
 

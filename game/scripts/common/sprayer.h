@@ -14,12 +14,12 @@ struct GameState;
 
 enum SprayState : int32_t { SPRAY_RESTING = 0, SPRAY_SPRAYING = 1 };
 
-inline constexpr int32_t kSprayPeriod = 90;       // frames of rest, and at most of spraying
-inline constexpr int32_t kSprayKnockLimit = 10;   // spraying frames with the hero knocked back
+inline constexpr int32_t kSprayPeriod = 90;     // frames of rest, and at most of spraying
+inline constexpr int32_t kSprayKnockLimit = 10; // spraying frames with the hero knocked back
 inline constexpr int32_t kSprayTurnStep = 512;
 inline constexpr int32_t kSpraySweepStep = 8, kSpraySweepLimit = 128;
-inline constexpr int32_t kSprayMuzzle = 128;      // units in front of the sprayer a shot starts
-inline constexpr int32_t kSprayShotSpeed = 50;    // units per frame
+inline constexpr int32_t kSprayMuzzle = 128;   // units in front of the sprayer a shot starts
+inline constexpr int32_t kSprayShotSpeed = 50; // units per frame
 inline constexpr int16_t kSprayShotLife = 20;
 inline constexpr int32_t kSprayHitReach2 = 16384; // 128 units, squared
 inline constexpr int32_t kSprayDeathSound = 2057;

@@ -21,7 +21,8 @@ void angelInit(Object* obj, GameState*) {
     AngelData& d = data(obj);
     obj->flags |= OBJ_HIDDEN | OBJ_KEEP_ALIVE;
     d.trigger = kAngelDefaultTrigger;
-    if (obj->typeData != 0 && signalInImage(obj->typeData, 2)) d.trigger = rdI16(ptr32<uint8_t>(obj->typeData, 2));
+    if (obj->typeData != 0 && signalInImage(obj->typeData, 2))
+        d.trigger = rdI16(ptr32<uint8_t>(obj->typeData, 2));
 }
 
 void angelProcess(Object* obj, GameState* gs) {

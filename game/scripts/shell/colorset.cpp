@@ -10,7 +10,8 @@ constexpr uint32_t kDefBreakable = 0x40000; // ObjectDef flag: the player may br
 
 void colorsetInit(Object* obj, GameState*) {
     obj->flags |= OBJ_SCRIPT_TEX_FRAME;
-    if (obj->params != 0 && signalInImage(obj->params, 2)) obj->texFrame = rdI16(ptr32<uint8_t>(obj->params, 2));
+    if (obj->params != 0 && signalInImage(obj->params, 2))
+        obj->texFrame = rdI16(ptr32<uint8_t>(obj->params, 2));
 }
 
 void colorsetCollide(Object* obj, GameState* gs) {

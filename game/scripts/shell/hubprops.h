@@ -27,9 +27,9 @@ inline constexpr uint16_t kPowerTvRepeatable = 0x1;
 inline constexpr int32_t kPowerTvBackward = -1001; // animation rate that runs backwards
 inline constexpr int16_t kPowerTvBackwardEnd = 26; // a backwards run ends at this frame
 inline constexpr int16_t kPowerTvRearmDelay = 30;
-inline constexpr int32_t kPowerBugRow = 34;        // SpawnTable row of the power bug
-inline constexpr int16_t kPowerBugOffset = 140;    // units to -x and up
-inline constexpr int32_t kCheckpointReach = 256;   // the restart point, in front of the television
+inline constexpr int32_t kPowerBugRow = 34;      // SpawnTable row of the power bug
+inline constexpr int16_t kPowerBugOffset = 140;  // units to -x and up
+inline constexpr int32_t kCheckpointReach = 256; // the restart point, in front of the television
 inline constexpr int32_t kPowerTvHitSound = 2064, kPowerTvDoneSound = 2063, kPowerBugSound = 2056;
 inline constexpr int32_t kCheckpointSound = 2070;
 enum PowerTvState : int32_t { POWERTV_IDLE = 0, POWERTV_ACTIVATED = 1, POWERTV_USED = 2 };

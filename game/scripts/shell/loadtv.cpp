@@ -37,7 +37,8 @@ template <class F> void forEachButton(const Object* screen, F f) {
         // A member whose object is absent keeps its button number: numbers follow the group.
         const Addr32 defAt = ptr32<Placement>(member)->def();
         const ObjectDef* def = defAt != 0 ? ptr32<ObjectDef>(defAt) : nullptr;
-        if (def == nullptr || def->objectName() == 0 || !objectNameEquals(ptr32<char>(def->objectName(), 8), kButtonName))
+        if (def == nullptr || def->objectName() == 0 ||
+            !objectNameEquals(ptr32<char>(def->objectName(), 8), kButtonName))
             continue;
         f(n++, uint16_t(i), obj);
     }

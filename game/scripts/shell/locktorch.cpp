@@ -97,7 +97,8 @@ template <class F> void forEachTorch(const Object* door, F f) {
     for (int32_t i = 0; i < count; ++i) {
         const Addr32 at = rd32(ptr32<uint8_t>(door->params + kLockDoorParamBytes + 4 * uint32_t(i), 4));
         Object* torch = nullptr;
-        if (at != 0 && ptr32<Placement>(at)->liveObject() != 0) torch = ptr32<Object>(ptr32<Placement>(at)->liveObject());
+        if (at != 0 && ptr32<Placement>(at)->liveObject() != 0)
+            torch = ptr32<Object>(ptr32<Placement>(at)->liveObject());
         if (torch != nullptr && (torch->flags & OBJ_KILLED)) torch = nullptr;
         f(torch);
     }

@@ -49,8 +49,9 @@ void moveRestart(Object* tv, GameState* gs) {
     wr16(header + lvh::kStartX, uint16_t(tv->pos.x + ((kCheckpointReach * rsin(yaw)) >> 12)));
     wr16(header + lvh::kStartX + 2, uint16_t(tv->pos.y - ((kCheckpointReach * rcos(yaw)) >> 12)));
     wr16(header + lvh::kStartX + 4, uint16_t(tv->pos.z));
-    const Addr32 signal =
-        tv->params != 0 && signalInImage(tv->params, kPowerTvParamBytes) ? ptr32<PowerTvParams>(tv->params)->signal : 0;
+    const Addr32 signal = tv->params != 0 && signalInImage(tv->params, kPowerTvParamBytes)
+                              ? ptr32<PowerTvParams>(tv->params)->signal
+                              : 0;
     wr32(header + lvh::kStartSignal, signal);
 }
 
@@ -171,7 +172,8 @@ void powertvCollide(Object* obj, GameState* gs) {
     }
     Object* hero = gs->player;
     PlayerState* ps = playerStateOf(hero);
-    if (ps != nullptr && ps->u32(pst::kShield) != 0 && c->other == hero) playerFlagsWord(hero) |= PF_TONGUE_ASKED;
+    if (ps != nullptr && ps->u32(pst::kShield) != 0 && c->other == hero)
+        playerFlagsWord(hero) |= PF_TONGUE_ASKED;
 }
 
 void powertvProcess(Object* obj, GameState*) {

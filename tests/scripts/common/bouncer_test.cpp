@@ -56,13 +56,12 @@ TEST_P(BouncerRail, SlidesLevelWithTheHeroWithinItsRail) {
     EXPECT_EQ(b().railX, bouncer->pos.x);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BouncerRail,
-    ::testing::Values(RailCase{"HeroWithinTheRail", 1000, 400, 2000, 400},
-                      RailCase{"HeroPastTheRightEnd", 300, 900, 2000, 300},
-                      RailCase{"HeroPastTheLeftEndBehindIt", 300, -900, -2000, -300},
-                      RailCase{"NoRailStaysOnItsPoint", 0, 700, 2000, 0}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, BouncerRail,
+                         ::testing::Values(RailCase{"HeroWithinTheRail", 1000, 400, 2000, 400},
+                                           RailCase{"HeroPastTheRightEnd", 300, 900, 2000, 300},
+                                           RailCase{"HeroPastTheLeftEndBehindIt", 300, -900, -2000, -300},
+                                           RailCase{"NoRailStaysOnItsPoint", 0, 700, 2000, 0}),
+                         CaseName());
 
 // Easing: at most 64 units a frame, so a far target takes several frames.
 TEST_F(Bouncer, EasesTowardTheRailPointAtMost64UnitsAFrame) {
@@ -271,8 +270,10 @@ INSTANTIATE_TEST_SUITE_P(
         ContactCase{"AttackOnPartThreeDoesNothing", BOUNCER_HOPPER, BOUNCER_WAITING, 3, 8, false, false},
         ContactCase{"BodyOnPartZeroHurts", BOUNCER_HOPPER, BOUNCER_WAITING, 0, 5, false, true},
         ContactCase{"BodyOnPartOneDoesNothing", BOUNCER_HOPPER, BOUNCER_WAITING, 1, 5, false, false},
-        ContactCase{"WaitingLungerAttackedOnPartZeroHurts", BOUNCER_LUNGER, BOUNCER_WAITING, 0, 8, false, true},
-        ContactCase{"WaitingLungerAttackedOnPartOneIsSafe", BOUNCER_LUNGER, BOUNCER_WAITING, 1, 8, false, false},
+        ContactCase{"WaitingLungerAttackedOnPartZeroHurts", BOUNCER_LUNGER, BOUNCER_WAITING, 0, 8, false,
+                    true},
+        ContactCase{"WaitingLungerAttackedOnPartOneIsSafe", BOUNCER_LUNGER, BOUNCER_WAITING, 1, 8, false,
+                    false},
         ContactCase{"LungingLungerDies", BOUNCER_LUNGER, BOUNCER_LUNGING, 0, 8, true, false},
         ContactCase{"WindingUpLungerDies", BOUNCER_LUNGER, BOUNCER_WINDING_UP, 1, 8, true, false}),
     CaseName());

@@ -1,8 +1,8 @@
 #include "game/scripts/common/sprayer.h"
 
+#include "game/core/maths.h"
 #include "game/objects/objref.h"
 #include "game/player/playerstate.h"
-#include "game/core/maths.h"
 #include "game/render/fx.h"
 #include "game/scripts/common/helpers.h"
 #include "scripts/script_fixture.h"
@@ -155,7 +155,8 @@ TEST_P(SprayShot, HurtsAHeroItPassesClose) {
     FxParticle* p = fxAllocParticle(gFxSystem);
     ASSERT_NE(p, nullptr);
     p->life = 20;
-    p->position = SVector{int16_t(hero->pos.x + c.dx), int16_t(hero->pos.y + c.dy), int16_t(hero->pos.z + c.dz)};
+    p->position =
+        SVector{int16_t(hero->pos.x + c.dx), int16_t(hero->pos.y + c.dy), int16_t(hero->pos.z + c.dz)};
     const int16_t before[2] = {p->vertices[0][0], p->vertices[1][2]};
     sprayShotCallback(p, gFxSystem);
     EXPECT_EQ(p->vertices[0][0], before[0] - 5);
@@ -163,18 +164,17 @@ TEST_P(SprayShot, HurtsAHeroItPassesClose) {
     EXPECT_EQ(playerStateWord(hero) == PS_KNOCK_BACK && c.heroState != PS_KNOCK_BACK, c.hurts);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SprayShot,
-    ::testing::Values(ShotCase{"AtHisMiddle", 0, 0, 256, PS_WALK, true},
-                      ShotCase{"JustWithinReach", 127, 0, 256, PS_WALK, true},
-                      ShotCase{"AtReach", 128, 0, 256, PS_WALK, false},
-                      ShotCase{"DiagonallyOutOfReach", 91, 91, 256, PS_WALK, false},
-                      ShotCase{"JustBelowHisHead", 0, 0, 511, PS_WALK, true},
-                      ShotCase{"AboveHisHead", 0, 0, 512, PS_WALK, false},
-                      ShotCase{"AtHisFeet", 0, 0, 1, PS_WALK, true},
-                      ShotCase{"BelowHisFeet", 0, 0, 0, PS_WALK, false},
-                      ShotCase{"AlreadyKnockedBack", 0, 0, 256, PS_KNOCK_BACK, false}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, SprayShot,
+                         ::testing::Values(ShotCase{"AtHisMiddle", 0, 0, 256, PS_WALK, true},
+                                           ShotCase{"JustWithinReach", 127, 0, 256, PS_WALK, true},
+                                           ShotCase{"AtReach", 128, 0, 256, PS_WALK, false},
+                                           ShotCase{"DiagonallyOutOfReach", 91, 91, 256, PS_WALK, false},
+                                           ShotCase{"JustBelowHisHead", 0, 0, 511, PS_WALK, true},
+                                           ShotCase{"AboveHisHead", 0, 0, 512, PS_WALK, false},
+                                           ShotCase{"AtHisFeet", 0, 0, 1, PS_WALK, true},
+                                           ShotCase{"BelowHisFeet", 0, 0, 0, PS_WALK, false},
+                                           ShotCase{"AlreadyKnockedBack", 0, 0, 256, PS_KNOCK_BACK, false}),
+                         CaseName());
 
 // An attack of the hero (class 6 or more) destroys it; his body or another object does not.
 struct SprayContactCase {
