@@ -63,7 +63,7 @@ class LoadTv : public ScriptTest {
         menuPlace = level().place(menuType, 0, 0, 0);
         level().params(menuPlace,
                        ParamBlock().ptr(0).ptr(0).ptr(0).ptr(0).i16(0).i16(0).i16(0).i16(0).i16(0));
-        screenPlace = level().place(screenType, 0, 0, 0, closes ? PLACE_REMOVE_AT_ONCE : 0);
+        screenPlace = level().place(screenType, 0, 0, 0, closes ? uint32_t(PLACE_REMOVE_AT_ONCE) : 0u);
         level().params(screenPlace, ParamBlock().u32(mode).ptr(exitSignal).ptr(afterLoadSignal));
         std::vector<uint32_t> group = {menuPlace, screenPlace};
         for (int i = 0; i < kSaveScreenButtons; ++i) {
