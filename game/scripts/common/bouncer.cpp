@@ -163,8 +163,10 @@ void hopTrigger(Object* obj, BouncerData& b, Object* hero) {
     b.step = kBouncerHopCount;
 }
 
-void hop(Object* obj) {
+// A lunger's hop waits while it lunges: the lunge places its height.
+void hop(Object* obj, const BouncerData& b) {
     if (obj->subState() != 1) return;
+    if (b.kind == BOUNCER_LUNGER && obj->state() != BOUNCER_WAITING) return;
     int32_t& vz = obj->velocity()[2];
     vz = std::max(vz - kHopGravity, kHopFallLimit);
     const int32_t floor = obj->placement != nullptr ? obj->placement->z() : obj->pos.z;
@@ -225,7 +227,7 @@ void bouncerProcess(Object* obj, GameState* gs) {
     }
     if (rail) followRail(obj, hero, v);
     hopTrigger(obj, b, hero);
-    hop(obj);
+    hop(obj, b);
 }
 
 void bouncerCollide(Object* obj, GameState* gs) {

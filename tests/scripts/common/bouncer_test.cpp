@@ -234,6 +234,21 @@ TEST_F(Bouncer, TheHerosJumpsDoNotDisturbALunge) {
     EXPECT_EQ(bouncer->pos.y, 0);
 }
 
+// A hop under way when the lunge starts waits for it: the lunge alone places the height.
+TEST_F(Bouncer, AHopWaitsWhileTheLungerLunges) {
+    ASSERT_NE(build(0, BOUNCER_LUNGER, 50), nullptr);
+    heroAt(0, 3000, 0);
+    untilWindUp();
+    ASSERT_EQ(bouncer->state(), BOUNCER_WINDING_UP);
+    bouncer->subState() = 1;
+    bouncer->velocity()[2] = 100;
+    frames(kBouncerWindUpSteps + kBouncerLungeSteps);
+    EXPECT_EQ(bouncer->pos.z, 50) << "the lunge's end height, untouched by the hop";
+    frames(kBouncerLungeSteps);
+    ASSERT_EQ(bouncer->state(), BOUNCER_WAITING);
+    EXPECT_GT(bouncer->pos.z, 50) << "the hop goes on";
+}
+
 // Contacts from the hero: which part was touched, by what class, and the lunger's state.
 struct ContactCase {
     const char* name;
