@@ -110,12 +110,11 @@ void doorClosed(Object* obj, LockData& d) {
             if (torch != nullptr) enter(data(torch), LKTORCH_NOT_LIT);
         });
     }
-    bool all = true, any = false;
+    bool all = true;
     forEachTorch(obj, [&](Object* torch) {
-        any = true;
         if (torch == nullptr || data(torch).state != LKTORCH_LIT) all = false;
     });
-    if (!any || !all) return;
+    if (!all) return;
     scriptSignalForced(obj, signalOf(obj));
     enter(d, LKDOOR_PREOPEN);
 }
