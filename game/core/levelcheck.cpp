@@ -230,6 +230,9 @@ const ScriptParams kScriptParams[] = {
     {"gengen__", "GenGenParams"},   {"animseq_", "AnimSeqProgram"}, {"qmark___", "HintPanelParams"},
     {"tvmenu__", "TvMenuParams"},   {"tvbutn__", "TvButtonParams"},
     {"door____", "DoorParams"},     {"gas_____", "GasPlacementParams"}, {"tstrplt_", "SinkPlatformParams"},
+    {"loadtv__", "LoadTvParams"},   {"bouncer_", "BouncerParams"},
+    {"powertv_", "PowerTvParams"},  {"lktorch_", "TorchParams"},    {"lkdoor__", "LockDoorParams"},
+    {"colorset", "ColorSetParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -487,6 +490,12 @@ const Rule kRecordRules[] = {
     {"SinkPlatformParams", 16, {}, {}},
     {"DoorTypeData", 12, {}, {}},
     {"GasParams", 8, {}, {}},
+    {"LoadTvParams", 12, {}, {{"exit", 4, Ptr, "Signal"}, {"after load", 8, Ptr, "Signal"}}},
+    {"BouncerParams", 4, {}, {}},
+    {"PowerTvParams", 8, {}, {{"signal", 4, Ptr, "Signal"}}},
+    {"TorchParams", 4, {}, {{"signal", 0, Ptr, "Signal"}}},
+    {"LockDoorParams", 8, {6, Count::I16, 4, "Placement"}, {{"signal", 0, Ptr, "Signal"}}},
+    {"ColorSetParams", 2, {}, {}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

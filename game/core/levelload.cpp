@@ -37,6 +37,7 @@
 #include "game/render/worldtree.h"
 #include "game/scripts/common/door.h"
 #include "game/scripts/routines/follow.h"
+#include "game/scripts/shell/loadtv.h"
 #include "game/render/text.h"
 #include "game/render/transition.h"
 #include "game/shell/shell.h"
@@ -304,6 +305,7 @@ void loadLevel(const char* levelImagePath, const char* texturePackPath, GameStat
     voiceReset();
     playerFollowReset();
     doorCameraReset();
+    loadtvReset();
     voiceLevelStart(gs);
     voiceClearPause();
 

@@ -3,11 +3,15 @@
 #include <vector>
 
 #include "game/player/playerpower.h"
+#include "game/scripts/common/bouncer.h"
 #include "game/scripts/common/common.h"
 #include "game/scripts/common/door.h"
 #include "game/scripts/common/props.h"
+#include "game/scripts/common/sprayer.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
+#include "game/scripts/shell/hubprops.h"
+#include "game/scripts/shell/loadtv.h"
 #include "game/scripts/shell/tvmenu.h"
 
 namespace {
@@ -23,6 +27,15 @@ const ObjectScript* const kRowLists[] = {
     kEboltRows,
     kFollowRows,
     kTvMenuRows,
+    kLoadTvRows,
+    kBouncerRows,
+    kSprayerRows,
+    kDishRows,
+    kPowerTvRows,
+    kTempTvRows,
+    kAngelRows,
+    kLockRows,
+    kColorSetRows,
     PlayerPowerScripts,
 };
 } // namespace

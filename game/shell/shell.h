@@ -15,5 +15,6 @@ struct Object;
 void shellLeaveFrozen();
 void shellPauseFrame();
 void setHubExitCode(int32_t code);
+int32_t getHubExitCode();
 // A collectible dropped by a killed object at (x, y, z).
 void spawnCollectibleDrop(Object* from, int16_t x, int16_t y, int16_t z);

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "game/scripts/common/bouncer.h"
 #include "game/scripts/common/common.h"
 #include "game/scripts/common/door.h"
 #include "game/scripts/common/props.h"
+#include "game/scripts/common/sprayer.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
+#include "game/scripts/shell/hubprops.h"
+#include "game/scripts/shell/loadtv.h"
 #include "game/scripts/shell/tvmenu.h"
 #include "scripts/script_fixture.h"
 #include "support/casenames.h"
@@ -80,7 +84,29 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"GasCity", "gas_____", "vuzzil__", gasInit, gasProcess, gasCollide},
         BindCase{"GasQorop", "gas_____", "qorop___", gasInit, gasProcess, gasCollide},
         BindCase{"GasNotInHorror", "gas_____", "horror__", nullptr, nullptr, nullptr},
-        BindCase{"SinkPlatformAnyTheme", "tstrplt_", "map_____", tstrpltInit, tstrpltProcess, tstrpltCollide}),
+        BindCase{"SinkPlatformAnyTheme", "tstrplt_", "map_____", tstrpltInit, tstrpltProcess, tstrpltCollide},
+        BindCase{"LoadTvHub", "loadtv__", "map_____", loadtvInit, saveTvProcess, nullptr},
+        BindCase{"LoadTvNotOnCredits", "loadtv__", "credits_", nullptr, nullptr, nullptr},
+        BindCase{"BouncerCircuit", "bouncer_", "circuit_", bouncerInit, bouncerProcess, bouncerCollide},
+        BindCase{"BouncerHorror", "bouncer_", "horror__", bouncerInit, bouncerProcess, bouncerCollide},
+        BindCase{"BouncerPrehistoric", "bouncer_", "prehst__", bouncerInit, bouncerProcess, bouncerCollide},
+        BindCase{"BouncerCartoon", "bouncer_", "looney__", bouncerInit, bouncerProcess, bouncerCollide},
+        BindCase{"BouncerTrain", "bouncer_", "train___", bouncerInit, bouncerProcess, bouncerCollide},
+        BindCase{"BouncerNotInKungfu", "bouncer_", "kungfu__", nullptr, nullptr, nullptr},
+        BindCase{"SprayerHorror", "spray___", "horror__", sprayInit, sprayProcess, sprayCollide},
+        BindCase{"SprayerTrain", "spray___", "train___", sprayInit, sprayProcess, sprayCollide},
+        BindCase{"SprayerKungfu", "spray___", "kungfu__", sprayInit, sprayProcess, sprayCollide},
+        BindCase{"SprayerNotInCircuit", "spray___", "circuit_", nullptr, nullptr, nullptr},
+        BindCase{"DishHub", "dish____", "map_____", nullptr, dishProcess, nullptr},
+        BindCase{"DishNotInHorror", "dish____", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"PowerTvAnyTheme", "powertv_", "train___", powertvInit, powertvProcess, powertvCollide},
+        BindCase{"TempTvHub", "temptv__", "map_____", temptvInit, temptvProcess, nullptr},
+        BindCase{"AngelHub", "angel___", "map_____", angelInit, angelProcess, angelCollide},
+        BindCase{"TorchHub", "lktorch_", "map_____", lktorchInit, lktorchProcess, nullptr},
+        BindCase{"LockDoorHub", "lkdoor__", "map_____", lkdoorInit, lkdoorProcess, nullptr},
+        BindCase{"LockDoorNotInHorror", "lkdoor__", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"ColorSetCartoon", "colorset", "looney__", colorsetInit, nullptr, colorsetCollide},
+        BindCase{"ColorSetNotInTheHub", "colorset", "map_____", nullptr, nullptr, nullptr}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
@@ -92,8 +118,9 @@ TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
         ++n;
     // proxsig_ 1, onoff___ 4, kgateop_ 1, gengen__ 1, animseq_ 1, qmark___ 3, ebolt___ 2, follow__ 1,
     // tvmenu__ 2, tvbutn__ 2, ctrlbutn 1, the hero's powers 7, door____ 2, shittrn_ 2, qsofa___ 1,
-    // magic___ 1, gas_____ 4, tstrplt_ 1
-    EXPECT_EQ(n, 37);
+    // magic___ 1, gas_____ 4, tstrplt_ 1, loadtv__ 1, bouncer_ 5, spray___ 3, dish____ 1, powertv_ 1,
+    // temptv__ 1, angel___ 1, lktorch_ 1, lkdoor__ 1, colorset 1
+    EXPECT_EQ(n, 53);
     EXPECT_EQ(t[n].init, nullptr);
 }
 

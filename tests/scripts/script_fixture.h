@@ -206,6 +206,19 @@ class ScriptTest : public ::testing::Test {
     // The placement's object, made as the level does (its init run); null when the pool is full.
     Object* spawn(uint32_t placementOffset) { return objectSpawnFromPlacement(placement(placementOffset)); }
 
+    // The live object of the n-th level placement whose type is named `name`, made now (null: none).
+    Object* spawnNamed(const char* name, int n = 0) {
+        const uint8_t* root = at(0);
+        const uint32_t count = rd32(root + lvh::kPlacementCount);
+        Placement* placements = ptr32<Placement>(rd32(root + lvh::kPlacements), count * 48);
+        for (uint32_t i = 0; i < count; ++i) {
+            const ObjectDef* d = ptr32<ObjectDef>(placements[i].def());
+            if (std::memcmp(ptr32<char>(d->objectName(), 8), name, 8) == 0 && n-- == 0)
+                return objectSpawnFromPlacement(&placements[i]);
+        }
+        return nullptr;
+    }
+
     void heroAt(int16_t x, int16_t y, int16_t z) { hero->pos = SVector{x, y, z}; }
 
     // The real hero from its model file, set up for the loaded level (at its start position): each
@@ -238,8 +251,9 @@ class ScriptTest : public ::testing::Test {
         }
     }
     // Fills the shared contact record as the collision passes do and calls the object's collide
-    // operation: `kind` is the other party's primitive kind, `cls` its class byte.
-    void hit(Object* obj, int16_t kind, uint8_t cls, Object* other = nullptr) {
+    // operation: `kind` is the other party's primitive kind, `cls` its class byte; `part` (0..255) the
+    // number byte of this party's primitive (none when negative).
+    void hit(Object* obj, int16_t kind, uint8_t cls, Object* other = nullptr, int32_t part = -1) {
         const Addr32 prim = memPackAlloc(8);
         std::memset(ptr32<uint8_t>(prim, 8), 0, 8);
         ptr32<uint8_t>(prim, 8)[5] = cls;
@@ -248,6 +262,11 @@ class ScriptTest : public ::testing::Test {
         gCollisionRecord.thisKind = 1;
         gCollisionRecord.otherPrim = prim;
         gCollisionRecord.self = obj;
+        if (part >= 0) {
+            gCollisionRecord.thisPrim = memPackAlloc(8);
+            std::memset(ptr32<uint8_t>(gCollisionRecord.thisPrim, 8), 0, 8);
+            ptr32<uint8_t>(gCollisionRecord.thisPrim, 8)[4] = uint8_t(part);
+        }
         gCollisionRecord.other = other != nullptr ? other : hero;
         obj->collision = &gCollisionRecord;
         if (obj->collide != nullptr) obj->collide(obj, gs);

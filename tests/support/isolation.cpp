@@ -33,6 +33,7 @@
 #include "game/scripts/common/door.h"
 #include "game/scripts/common/services.h"
 #include "game/scripts/routines/follow.h"
+#include "game/scripts/shell/loadtv.h"
 #include "game/shell/gamemode.h"
 #include "platform/sys/window.h"
 
@@ -73,6 +74,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         signalFaultCount = 0;
         playerFollowReset();
         doorCameraReset();
+        loadtvReset();
         streamReset();
         voiceStateReset();
         bankReset();

@@ -14,6 +14,7 @@
 #include "tools/lib/creditswriter.h"
 #include "tools/lib/herowriter.h"
 #include "tools/lib/demodata.h"
+#include "tools/lib/demoparts.h"
 #include "tools/lib/imagewriter.h"
 #include "tools/lib/jamwriter.h"
 #include "tools/lib/sagwriter.h"
@@ -167,6 +168,13 @@ std::vector<CorpusFile> fontSet() {
     };
 }
 
+// A level of the hub's theme for the hub's demo parts (their parameter blocks and type data).
+LevelSpec hubPropsLevelSpec() {
+    LevelSpec s;
+    s.theme = "map_____";
+    return s;
+}
+
 // A level carrying the hero's looks: a costume of every section and the helmet's air meter.
 LevelSpec lookLevelSpec() {
     LevelSpec s = demoLevelSpec();
@@ -269,6 +277,7 @@ const CorpusSet kSets[] = {
              {"sample.dfx", sampleImage()},
              {"map7-cut.dfx", truncated(demo, demo.size() / 2)},
              {"looks.dfx", levelImageFile(lookLevelSpec())},
+             {"hubprops.dfx", levelImageFileWithParts(hubPropsLevelSpec(), demoHubParts())},
          };
      }},
     {"hero",

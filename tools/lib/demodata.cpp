@@ -148,11 +148,36 @@ LevelRecords writeLevelRecords(ImageWriter& w, const LevelSpec& spec) {
     return out;
 }
 
+// The laid-out records named by type, as the parts find them.
+DemoLevelRecords namedRecords(const LevelSpec& spec, const LevelRecords& level) {
+    DemoLevelRecords named;
+    named.root = level.root;
+    size_t next = 0;
+    for (size_t i = 0; i < spec.types.size(); ++i) {
+        named.defs[spec.types[i].name] = level.defs[i];
+        std::vector<uint32_t>& own = named.placements[spec.types[i].name];
+        for (size_t k = 0; k < spec.types[i].placements.size(); ++k)
+            own.push_back(level.placements[next++]);
+    }
+    return named;
+}
+
 } // namespace
 
 std::vector<uint8_t> levelImageFile(const LevelSpec& spec) {
+    return levelImageFileWithParts(spec, {});
+}
+
+std::vector<uint8_t> levelImageFileWithParts(LevelSpec spec, const std::vector<DemoLevelPart>& parts) {
+    for (const DemoLevelPart& part : parts)
+        part.addTypes(spec);
     ImageWriter w;
     const LevelRecords level = writeLevelRecords(w, spec);
+    if (!parts.empty()) {
+        const DemoLevelRecords named = namedRecords(spec, level);
+        for (const DemoLevelPart& part : parts)
+            part.write(w, named);
+    }
     w.pointer(level.root + lvh::kFogTable, w.place(2 * kFogTableEntries));
     w.putI32(level.root + lvh::kPitDepth, spec.pitDepth);
     if (!spec.checkpoints.empty()) {
@@ -440,15 +465,7 @@ DemoLevelFiles demoLevelFiles() {
     w.pointer(chimeDef + 40, soundEventList(w, {ambientSound(w, 5, kDemoChimeSound, kDemoChimeRange, 110,
                                                                 kDemoChimeRepeat)}));
     w.pointer(bombDef + 40, soundEventList(w, {ambientSound(w, 8, kDemoBurstSound, 3000, 120, 0)}));
-    DemoLevelRecords named;
-    named.root = level.root;
-    size_t next = 0;
-    for (size_t i = 0; i < spec.types.size(); ++i) {
-        named.defs[spec.types[i].name] = level.defs[i];
-        std::vector<uint32_t>& own = named.placements[spec.types[i].name];
-        for (size_t k = 0; k < spec.types[i].placements.size(); ++k)
-            own.push_back(level.placements[next++]);
-    }
+    const DemoLevelRecords named = namedRecords(spec, level);
     writeDemoScriptObjects(w, named);
     for (const DemoLevelPart& part : demoLevelParts())
         part.write(w, named);

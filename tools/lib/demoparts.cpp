@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "tools/lib/demo_doors.h"
+#include "tools/lib/demo_hubtv.h"
 
 namespace {
 
@@ -30,11 +31,14 @@ const std::vector<DemoLevelPart>& demoLevelParts() {
     // Each subsystem's part is one row here.
     static const std::vector<DemoLevelPart> parts = {
         demoDoorsPart(),
+        demoHubtvPart(),
     };
     return parts;
 }
 
 const std::vector<DemoLevelPart>& demoHubParts() {
-    static const std::vector<DemoLevelPart> parts = {};
+    static const std::vector<DemoLevelPart> parts = {
+        demoHubPropsPart(),
+    };
     return parts;
 }

@@ -28,6 +28,10 @@ struct DemoLevelPart {
     void (*write)(ImageWriter& w, const DemoLevelRecords& level);
 };
 
+// The .dfx file of a level spec with parts: each part adds its types, the records are laid out, then each
+// part writes its own (levelImageFile is this without parts).
+std::vector<uint8_t> levelImageFileWithParts(LevelSpec spec, const std::vector<DemoLevelPart>& parts);
+
 // The parts of the demo level (the corridor), in the order they are laid out.
 const std::vector<DemoLevelPart>& demoLevelParts();
 // The parts of the demo hub level, in the order they are laid out.

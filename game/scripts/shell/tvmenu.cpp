@@ -112,8 +112,8 @@ uint16_t probeFor(Object* button, GameState* gs, int32_t dx, int32_t dy, int32_t
     return index;
 }
 
-// The cinematic camera has reached its spline's last key: its cursor's time is at least the track's
-// total time minus 1 (a camera without a spline has arrived).
+} // namespace
+
 bool cameraSplineFinished(const CameraState* cam) {
     const Addr32 spline = cam->positionSpline;
     if (spline == 0 || !signalInImage(spline, 20)) return true;
@@ -123,7 +123,10 @@ bool cameraSplineFinished(const CameraState* cam) {
     return keyTrackDuration(track, cursor) >= keyTrackKeyStart(track, track->count()) - 1;
 }
 
-} // namespace
+bool cameraSplinePlaying(const CameraState* cam) {
+    return cam != nullptr && cam->mode == CAMERA_MODE_CINEMATIC && cam->positionSpline != 0 &&
+           cam->lookAtSpline != 0 && !cameraSplineFinished(cam);
+}
 
 Object* findActiveTvMenu(GameState* gs) {
     if (gs == nullptr || gs->objectList == nullptr) return nullptr;

@@ -9,6 +9,7 @@
 #include "game/objects/objref.h"
 #include "game/objects/script.h"
 
+struct CameraState;
 struct GameState;
 
 inline constexpr int32_t kTvMenuSound = 2080;
@@ -71,6 +72,11 @@ void tvmenuClose(Object* menu, GameState* gs);
 // One try at linking the buttons: true once every member stands and the links are made.
 bool tvmenuLayout(Object* menu, GameState* gs);
 void tvmenuPlacePlayer(Object* menu, GameState* gs);
+// The cinematic camera's position spline has reached its last key (its cursor time is at least the
+// track's total time minus 1); a camera without a spline has arrived.
+bool cameraSplineFinished(const CameraState* camera);
+// The camera plays a cinematic spline: mode 5, both spline slots set and the spline not yet finished.
+bool cameraSplinePlaying(const CameraState* camera);
 
 void tvmenuInit(Object* obj, GameState* gs);
 void tvmenuProcess(Object* obj, GameState* gs);
