@@ -139,8 +139,28 @@ bool checkCostume(Checker& c, Addr32 rec, uint64_t segments) {
     }
 }
 
+// The type data of a type whose script reads more of it than its first word.
+struct ScriptTypeData {
+    const char* script; // 8 characters
+    const char* kind;
+};
+const ScriptTypeData kScriptTypeData[] = {
+    {"qora____", "AgentTypeData"},
+};
+
+bool checkScriptTypeData(Checker& c, Addr32 rec) {
+    const ObjectDef* def = ptr32<const ObjectDef>(rec);
+    const Addr32 script = def->scriptName();
+    if (def->typeData() == 0 || script == 0 || !c.inside(script, kNameBytes)) return true;
+    for (const ScriptTypeData& p : kScriptTypeData)
+        if (std::memcmp(bytesAt(script, kNameBytes), p.script, kNameBytes) == 0)
+            return c.visit(p.kind, def->typeData(), rec, "type data");
+    return true;
+}
+
 bool checkObjectDef(Checker& c, Addr32 rec) {
     const ObjectDef* def = ptr32<const ObjectDef>(rec);
+    if (!checkScriptTypeData(c, rec)) return false;
     // The helmet's type data is its air meter, whose words the helmet reads and writes.
     const Addr32 name = def->objectName();
     if (name != 0 && c.inside(name, kNameBytes) && std::memcmp(bytesAt(name, kNameBytes), "helmet__", 8) == 0 &&
@@ -226,6 +246,7 @@ const ScriptParams kScriptParams[] = {
     {"proxsig_", "ProximityBands"}, {"onoff___", "OnOffParams"},    {"kgateop_", "GateOpParams"},
     {"gengen__", "GenGenParams"},   {"animseq_", "AnimSeqProgram"}, {"qmark___", "HintPanelParams"},
     {"tvmenu__", "TvMenuParams"},   {"tvbutn__", "TvButtonParams"},
+    {"bug_____", "BugParams"},      {"gnrobot_", "RobotParams"},    {"qora____", "AgentParams"},
 };
 
 bool checkScriptParams(Checker& c, Addr32 rec) {
@@ -462,6 +483,10 @@ const Rule kRecordRules[] = {
         {"tongue", 12, Ptr, "Signal"},
     }},
     {"TvButtonParams", 12, {}, {{"press", 0, Ptr, "Signal"}}},
+    {"BugParams", 12, {}, {}},
+    {"RobotParams", 8, {4, U32, 4}, {}},
+    {"AgentParams", 4, {}, {}},
+    {"AgentTypeData", 6, {}, {}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

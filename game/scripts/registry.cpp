@@ -4,6 +4,7 @@
 
 #include "game/player/playerpower.h"
 #include "game/scripts/common/common.h"
+#include "game/scripts/common/enemies.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/tvmenu.h"
@@ -19,6 +20,10 @@ const ObjectScript* const kRowLists[] = {
     kEboltRows,
     kFollowRows,
     kTvMenuRows,
+    kBugRows,
+    kCrawlerRows,
+    kGnrobotRows,
+    kQoraRows,
     PlayerPowerScripts,
 };
 } // namespace

@@ -17,17 +17,7 @@ using namespace scriptfix;
 class DemoScripts : public ScriptTest {
   protected:
     // The live object of the first placement of the type named `name`, made now.
-    Object* make(const char* name) {
-        const uint8_t* root = at(0);
-        const uint32_t count = rd32(root + lvh::kPlacementCount);
-        Placement* placements = ptr32<Placement>(rd32(root + lvh::kPlacements), count * 48);
-        for (uint32_t i = 0; i < count; ++i) {
-            const ObjectDef* d = ptr32<ObjectDef>(placements[i].def());
-            if (std::memcmp(ptr32<char>(d->objectName(), 8), name, 8) == 0)
-                return objectSpawnFromPlacement(&placements[i]);
-        }
-        return nullptr;
-    }
+    Object* make(const char* name) { return spawnFirstNamed(name); }
 };
 
 TEST_F(DemoScripts, StrikingTheSwitchRaisesTheDoorAndPrintsItsLine) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/scripts/common/common.h"
+#include "game/scripts/common/enemies.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/tvmenu.h"
@@ -63,7 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"TvMenuHub", "tvmenu__", "map_____", tvmenuInit, tvmenuProcess, nullptr},
         BindCase{"TvButtonCredits", "tvbutn__", "credits_", tvbutnInit, tvbutnProcess, objectNullHandler},
         BindCase{"CtrlButtonHub", "ctrlbutn", "map_____", ctrlbutnInit, ctrlbutnProcess, nullptr},
-        BindCase{"CtrlButtonNotOnCredits", "ctrlbutn", "credits_", nullptr, nullptr, nullptr}),
+        BindCase{"CtrlButtonNotOnCredits", "ctrlbutn", "credits_", nullptr, nullptr, nullptr},
+        BindCase{"BugHorror", "bug_____", "horror__", bugInit, bugProcess, bugCollide},
+        BindCase{"BugCity", "bug_____", "vuzzil__", bugInit, bugProcess, bugCollide},
+        BindCase{"BugNotInSpy", "bug_____", "spy_____", nullptr, nullptr, nullptr},
+        BindCase{"CrawlerScifi", "crawler_", "scifi___", crawlerInit, crawlerProcess, crawlerCollide},
+        BindCase{"CrawlerPrehistoric", "crawler_", "prehst__", crawlerInit, crawlerProcess, crawlerCollide},
+        BindCase{"CrawlerNotInHorror", "crawler_", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"RobotSpy", "gnrobot_", "spy_____", gnrobotInit, gnrobotProcess, gnrobotCollide},
+        BindCase{"RobotNotInScifi", "gnrobot_", "scifi___", nullptr, nullptr, nullptr},
+        BindCase{"AgentCircuit", "qora____", "circuit_", qoraInit, qoraProcess, qoraCollide},
+        BindCase{"AgentHorror", "qora____", "horror__", qoraInit, qoraProcess, qoraCollide},
+        BindCase{"AgentScifi", "qora____", "scifi___", qoraInit, qoraProcess, qoraCollide},
+        BindCase{"AgentNotInKungfu", "qora____", "kungfu__", nullptr, nullptr, nullptr}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
@@ -74,8 +87,9 @@ TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
     while (t[n].name != nullptr)
         ++n;
     // proxsig_ 1, onoff___ 4, kgateop_ 1, gengen__ 1, animseq_ 1, qmark___ 3, ebolt___ 2, follow__ 1,
-    // tvmenu__ 2, tvbutn__ 2, ctrlbutn 1, the hero's powers 7
-    EXPECT_EQ(n, 26);
+    // tvmenu__ 2, tvbutn__ 2, ctrlbutn 1, bug_____ 7, crawler_ 5, gnrobot_ 1, qora____ 3, the hero's
+    // powers 7
+    EXPECT_EQ(n, 42);
     EXPECT_EQ(t[n].init, nullptr);
 }
 

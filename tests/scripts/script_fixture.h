@@ -206,6 +206,20 @@ class ScriptTest : public ::testing::Test {
     // The placement's object, made as the level does (its init run); null when the pool is full.
     Object* spawn(uint32_t placementOffset) { return objectSpawnFromPlacement(placement(placementOffset)); }
 
+    // The live object of the first placement of the loaded level whose type has the 8-character object
+    // name, made now; null when there is none.
+    Object* spawnFirstNamed(const char* name) {
+        const uint8_t* root = at(0);
+        const uint32_t count = rd32(root + lvh::kPlacementCount);
+        Placement* placements = ptr32<Placement>(rd32(root + lvh::kPlacements), count * 48);
+        for (uint32_t i = 0; i < count; ++i) {
+            const ObjectDef* d = ptr32<ObjectDef>(placements[i].def());
+            if (std::memcmp(ptr32<char>(d->objectName(), 8), name, 8) == 0)
+                return objectSpawnFromPlacement(&placements[i]);
+        }
+        return nullptr;
+    }
+
     void heroAt(int16_t x, int16_t y, int16_t z) { hero->pos = SVector{x, y, z}; }
 
     // The real hero from its model file, set up for the loaded level (at its start position): each
@@ -239,13 +253,25 @@ class ScriptTest : public ::testing::Test {
     }
     // Fills the shared contact record as the collision passes do and calls the object's collide
     // operation: `kind` is the other party's primitive kind, `cls` its class byte.
-    void hit(Object* obj, int16_t kind, uint8_t cls, Object* other = nullptr) {
+    void hit(Object* obj, int16_t kind, uint8_t cls, Object* other = nullptr) { contact(obj, kind, cls, other, 0); }
+    // The same, with this party's own primitive: its part byte and its class byte.
+    void hitOwn(Object* obj, int16_t kind, uint8_t cls, uint8_t ownPart, uint8_t ownClass, Object* other = nullptr) {
+        contact(obj, kind, cls, other, primitive(ownPart, ownClass));
+    }
+    // A sphere primitive's 8 bytes: its number (part) at byte 4, its class at byte 5.
+    static Addr32 primitive(uint8_t part, uint8_t cls) {
         const Addr32 prim = memPackAlloc(8);
         std::memset(ptr32<uint8_t>(prim, 8), 0, 8);
+        ptr32<uint8_t>(prim, 8)[4] = part;
         ptr32<uint8_t>(prim, 8)[5] = cls;
+        return prim;
+    }
+    void contact(Object* obj, int16_t kind, uint8_t cls, Object* other, Addr32 ownPrim) {
+        const Addr32 prim = primitive(0, cls);
         gCollisionRecord = CollisionRecord{};
         gCollisionRecord.otherKind = kind;
         gCollisionRecord.thisKind = 1;
+        gCollisionRecord.thisPrim = ownPrim;
         gCollisionRecord.otherPrim = prim;
         gCollisionRecord.self = obj;
         gCollisionRecord.other = other != nullptr ? other : hero;
