@@ -1,24 +1,24 @@
 #include "tools/lib/demo_enemies.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
 #include "game/objects/object.h"
+#include "game/render/model.h"
+#include "game/render/segxform.h"
 #include "tools/lib/collisionwriter.h"
 #include "tools/lib/modelwriter.h"
 #include "tools/lib/scriptlevel.h"
 
 namespace {
 
-// Frames of the agent's animations: walk, walk, fall, step, (unused), get up.
-const std::vector<int16_t> kAgentAnimFrames = {8, 8, 6, 8, 1, 6};
-const std::vector<int16_t> kInsectAnimFrames = {4};
-
-// A box standing on its origin (z from 0 up), with one collision sphere at its middle of the given part
-// number and class.
+// A box standing on its origin (z from 0 up) under an empty root segment, so that its animations can
+// turn it, with one collision sphere at its middle of the given part number and class.
 uint32_t standingBox(ImageWriter& w, int16_t half, int16_t height, uint32_t colour, uint8_t part, uint8_t cls) {
     ModelSpec box;
-    addBoxSegment(box, {int16_t(-half), int16_t(-half), 0}, {half, half, height}, colour, 0, -1);
+    box.segments.push_back({});
+    addBoxSegment(box, {int16_t(-half), int16_t(-half), 0}, {half, half, height}, colour, POLY_GOURAUD, 0);
     box.radius = height;
     const uint32_t model = placeModel(w, box);
     CollisionSphereSpec sphere;
@@ -26,26 +26,26 @@ uint32_t standingBox(ImageWriter& w, int16_t half, int16_t height, uint32_t colo
     sphere.cls = cls;
     sphere.centre = {0, 0, int16_t(height / 2)};
     sphere.radius = uint16_t(height / 2 + 20);
-    writeModelCollision(w, model, {{writeSphereSet(w, {sphere}), 0, 0}});
+    writeModelCollision(w, model, {{writeSphereSet(w, {sphere}), 0, 0}, {0, 0, 0}});
     return model;
 }
 
-std::vector<uint32_t> animations(ImageWriter& w, const std::vector<int16_t>& frames) {
-    std::vector<uint32_t> out;
-    for (int16_t n : frames) {
-        AnimationSpec a;
-        a.frames = n;
-        a.masks.assign(1, 0);
-        a.rest.assign(1, {0, 0, 0, 0, 0, 0});
-        out.push_back(placeAnimation(w, a));
-    }
-    return out;
+// An animation of the box: `frames` values of one channel of its body segment (`channel` 0: none).
+uint32_t boxAnimation(ImageWriter& w, int16_t frames, uint16_t channel, int16_t from, int16_t to) {
+    AnimationSpec a;
+    a.frames = frames;
+    a.masks = {0, channel};
+    a.rest = {{{0, 0, 0, 0, 0, 0}}, {{0, 0, 0, 0, 0, 0}}};
+    if (channel != 0)
+        for (int16_t f = 0; f < frames; ++f)
+            a.channels.push_back(int16_t(from + (to - from) * f / std::max<int16_t>(frames - 1, 1)));
+    return placeAnimation(w, a);
 }
 
 void addTypes(LevelSpec& spec) {
-    spec.types.push_back(LevelTypeSpec{"insect__", DEF_BUCKET_16, 0, 6000, 8000, 3000,
+    spec.types.push_back(LevelTypeSpec{"insect__", DEF_BUCKET_16, 0, 7000, 8000, 5000,
                                        {{kDemoInsectAt[0], kDemoInsectAt[1], kDemoInsectAt[2], 0, {}}}, "bug_____"});
-    spec.types.push_back(LevelTypeSpec{"agent___", DEF_BUCKET_16, 0, 6000, 8000, 3000,
+    spec.types.push_back(LevelTypeSpec{"agent___", DEF_BUCKET_16, 0, 7000, 8000, 5000,
                                        {{kDemoAgentAt[0], kDemoAgentAt[1], kDemoAgentAt[2], 0, {}}}, "qora____"});
 }
 
@@ -53,7 +53,9 @@ void write(ImageWriter& w, const DemoLevelRecords& level) {
     // The insect: a small green box that hovers around its placement and dies to the tail (part 0).
     const uint32_t insectDef = level.def("insect__");
     const uint32_t insect = level.placementsOf("insect__")[0];
-    setObjectDefModels(w, insectDef, {standingBox(w, 40, 60, 0x2040E060, 0, 2)}, animations(w, kInsectAnimFrames));
+    // Its wings: a quick spin about its height.
+    setObjectDefModels(w, insectDef, {standingBox(w, 40, 60, 0x3040E060, 0, 2)},
+                       {boxAnimation(w, 4, CHAN_ROT_Z, 0, 3072)});
     const int16_t x = kDemoInsectAt[0], y = kDemoInsectAt[1], z = kDemoInsectAt[2];
     placePositionKeys(w, insect,
               {{40, x, y, z}, {40, x, int16_t(y + 300), int16_t(z + 60)}, {40, int16_t(x + 200), int16_t(y + 150), z},
@@ -69,7 +71,11 @@ void write(ImageWriter& w, const DemoLevelRecords& level) {
     // The agent: a tall red box pacing along +y and back, a chaser (mode 2) at the normal clock.
     const uint32_t agentDef = level.def("agent___");
     const uint32_t agent = level.placementsOf("agent___")[0];
-    setObjectDefModels(w, agentDef, {standingBox(w, 50, 160, 0x20E04030, 0, 2)}, animations(w, kAgentAnimFrames));
+    // Walk (a sway each way), fall (over onto its back), step, idle, get up (back on its feet).
+    setObjectDefModels(w, agentDef, {standingBox(w, 50, 160, 0x30E04030, 0, 2)},
+                       {boxAnimation(w, 8, CHAN_ROT_Y, -120, 120), boxAnimation(w, 8, CHAN_ROT_Y, 120, -120),
+                        boxAnimation(w, 6, CHAN_ROT_X, 0, 1024), boxAnimation(w, 8, CHAN_ROT_Y, 0, 0),
+                        boxAnimation(w, 1, 0, 0, 0), boxAnimation(w, 6, CHAN_ROT_X, 1024, 0)});
     const uint32_t data = w.place(8);
     w.putI16(data + 0, kDemoAgentPeriod);
     w.putI16(data + 2, kDemoAgentPhase);
