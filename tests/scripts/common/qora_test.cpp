@@ -113,6 +113,79 @@ TEST_F(Agent, TheWalkerFollowsItsKeyTime) {
     EXPECT_EQ(obj->rot.x, 50 * 10 - 2 * 20);
 }
 
+// A pacing walker (mode 1) turns round over the first 16 units of key time: heading = yaw + t x 128 +
+// 2048 while t < 17, then its yaw.
+TEST_F(Agent, ThePacingWalkerTurnsOverTheFirstSixteenUnitsOfItsTrack) {
+    level().themeString("horror_____");
+    agent = level().place(type("agent", "qora____", {4, 4, 3, 4, 1, 2}), 0, 0, 0);
+    level().params(agent, ParamBlock().i16(kAgentModePacer).i16(0));
+    level().keys(agent, {{100, 0, 0, 0}, {0, 0, 500, 0}});
+    loadOrFail();
+    Object* obj = spawn(agent);
+    EXPECT_EQ(qoraView(obj).mode, kAgentModePacer);
+    frames(1);
+    EXPECT_EQ(fx::angleWrap(obj->rot.z), 1 * 128 + 2048);
+    frames(9);
+    EXPECT_EQ(fx::angleWrap(obj->rot.z), 10 * 128 + 2048);
+    frames(6);
+    EXPECT_EQ(fx::angleWrap(obj->rot.z), (16 * 128 + 2048) & 4095);
+    frames(1);
+    EXPECT_EQ(fx::angleWrap(obj->rot.z), 0);
+    // Back from the far end: yaw + 2048, and within 16 units of the end (100 - t) x 128 + 2048 more:
+    // the heading comes round from the end by 128 a frame to the half turn and keeps it.
+    ASSERT_LT(runUntil([&] { return obj->rot.z != 0; }), 200);
+    int32_t previous = fx::angleWrap(obj->rot.z);
+    EXPECT_EQ(previous % 128, 0);
+    EXPECT_LT(previous, 2048);
+    for (int n = 0; previous < 2048 && n < 16; ++n) {
+        frames(1);
+        EXPECT_EQ(fx::angleWrap(obj->rot.z), previous + 128);
+        previous = fx::angleWrap(obj->rot.z);
+    }
+    frames(20);
+    EXPECT_EQ(fx::angleWrap(obj->rot.z), 2048);
+}
+
+// A seed whose first draw & 7 is 0 (idle) or not.
+uint32_t seedDrawing(bool idle) {
+    for (uint32_t seed = 1;; ++seed) {
+        crt::srand(seed);
+        if (((crt::rand() & 7) == 0) == idle) return seed;
+    }
+}
+
+// After its second walk the walker idles when a draw & 7 is 0; after the idle it walks five times
+// without drawing.
+TEST_F(Agent, TheWalkerIdlesAtADrawOfZeroAndThenWalksFiveTimes) {
+    level().themeString("horror_____");
+    agent = level().place(type("agent", "qora____", {2, 2, 3, 4, 1, 2}), 0, 0, 0);
+    level().keys(agent, {{100, 0, 0, 0}, {0, 0, 500, 0}});
+    loadOrFail();
+    Object* obj = spawn(agent);
+    const auto endOfWalkB = [&] {
+        obj->anim = AGENT_WALK_B;
+        obj->frame = 1;
+    };
+    endOfWalkB();
+    crt::srand(seedDrawing(false));
+    frames(1);
+    EXPECT_EQ(obj->anim, AGENT_WALK_A);
+    EXPECT_EQ(qoraView(obj).counter, 0);
+    endOfWalkB();
+    crt::srand(seedDrawing(true));
+    frames(1);
+    EXPECT_EQ(obj->anim, AGENT_GET_UP);
+    frames(2);
+    EXPECT_EQ(obj->anim, AGENT_STEP);
+    EXPECT_EQ(qoraView(obj).counter, 5);
+    endOfWalkB();
+    const uint32_t state = crt::randState();
+    frames(1);
+    EXPECT_EQ(obj->anim, AGENT_WALK_A);
+    EXPECT_EQ(qoraView(obj).counter, 4);
+    EXPECT_EQ(crt::randState(), state);
+}
+
 TEST_F(Agent, AChaserWithoutKeysChasesFromItsFirstFrame) {
     build(2, 0, 0, 0, 20);
     loadOrFail();
