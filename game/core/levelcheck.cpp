@@ -233,12 +233,14 @@ const ScriptParams kScriptParams[] = {
     {"loadtv__", "LoadTvParams"},   {"bouncer_", "BouncerParams"},
     {"powertv_", "PowerTvParams"},  {"lktorch_", "TorchParams"},    {"lkdoor__", "LockDoorParams"},
     {"colorset", "ColorSetParams"},
+    {"bug_____", "BugParams"},      {"gnrobot_", "RobotParams"},    {"qora____", "AgentParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
 const ScriptParams kScriptTypeData[] = {
     {"door____", "DoorTypeData"},
     {"gas_____", "GasParams"},
+    {"qora____", "AgentTypeData"},
 };
 
 bool checkScriptParams(Checker& c, Addr32 rec) {
@@ -496,6 +498,10 @@ const Rule kRecordRules[] = {
     {"TorchParams", 4, {}, {{"signal", 0, Ptr, "Signal"}}},
     {"LockDoorParams", 8, {6, Count::I16, 4, "Placement"}, {{"signal", 0, Ptr, "Signal"}}},
     {"ColorSetParams", 2, {}, {}},
+    {"BugParams", 12, {}, {}},
+    {"RobotParams", 8, {4, U32, 4}, {}},
+    {"AgentParams", 4, {}, {}},
+    {"AgentTypeData", 6, {}, {}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

@@ -8,6 +8,7 @@
 #include "game/scripts/common/door.h"
 #include "game/scripts/common/props.h"
 #include "game/scripts/common/sprayer.h"
+#include "game/scripts/common/enemies.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/hubprops.h"
@@ -36,6 +37,10 @@ const ObjectScript* const kRowLists[] = {
     kAngelRows,
     kLockRows,
     kColorSetRows,
+    kBugRows,
+    kCrawlerRows,
+    kGnrobotRows,
+    kQoraRows,
     PlayerPowerScripts,
 };
 } // namespace

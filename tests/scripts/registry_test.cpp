@@ -7,6 +7,7 @@
 #include "game/scripts/common/door.h"
 #include "game/scripts/common/props.h"
 #include "game/scripts/common/sprayer.h"
+#include "game/scripts/common/enemies.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/hubprops.h"
@@ -106,7 +107,19 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"LockDoorHub", "lkdoor__", "map_____", lkdoorInit, lkdoorProcess, nullptr},
         BindCase{"LockDoorNotInHorror", "lkdoor__", "horror__", nullptr, nullptr, nullptr},
         BindCase{"ColorSetCartoon", "colorset", "looney__", colorsetInit, nullptr, colorsetCollide},
-        BindCase{"ColorSetNotInTheHub", "colorset", "map_____", nullptr, nullptr, nullptr}),
+        BindCase{"ColorSetNotInTheHub", "colorset", "map_____", nullptr, nullptr, nullptr},
+        BindCase{"BugHorror", "bug_____", "horror__", bugInit, bugProcess, bugCollide},
+        BindCase{"BugCity", "bug_____", "vuzzil__", bugInit, bugProcess, bugCollide},
+        BindCase{"BugNotInSpy", "bug_____", "spy_____", nullptr, nullptr, nullptr},
+        BindCase{"CrawlerScifi", "crawler_", "scifi___", crawlerInit, crawlerProcess, crawlerCollide},
+        BindCase{"CrawlerPrehistoric", "crawler_", "prehst__", crawlerInit, crawlerProcess, crawlerCollide},
+        BindCase{"CrawlerNotInHorror", "crawler_", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"RobotSpy", "gnrobot_", "spy_____", gnrobotInit, gnrobotProcess, gnrobotCollide},
+        BindCase{"RobotNotInScifi", "gnrobot_", "scifi___", nullptr, nullptr, nullptr},
+        BindCase{"AgentCircuit", "qora____", "circuit_", qoraInit, qoraProcess, qoraCollide},
+        BindCase{"AgentHorror", "qora____", "horror__", qoraInit, qoraProcess, qoraCollide},
+        BindCase{"AgentScifi", "qora____", "scifi___", qoraInit, qoraProcess, qoraCollide},
+        BindCase{"AgentNotInKungfu", "qora____", "kungfu__", nullptr, nullptr, nullptr}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
@@ -119,8 +132,9 @@ TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
     // proxsig_ 1, onoff___ 4, kgateop_ 1, gengen__ 1, animseq_ 1, qmark___ 3, ebolt___ 2, follow__ 1,
     // tvmenu__ 2, tvbutn__ 2, ctrlbutn 1, the hero's powers 7, door____ 2, shittrn_ 2, qsofa___ 1,
     // magic___ 1, gas_____ 4, tstrplt_ 1, loadtv__ 1, bouncer_ 5, spray___ 3, dish____ 1, powertv_ 1,
-    // temptv__ 1, angel___ 1, lktorch_ 1, lkdoor__ 1, colorset 1
-    EXPECT_EQ(n, 53);
+    // temptv__ 1, angel___ 1, lktorch_ 1, lkdoor__ 1, colorset 1, bug_____ 7, crawler_ 5, gnrobot_ 1,
+    // qora____ 3
+    EXPECT_EQ(n, 69);
     EXPECT_EQ(t[n].init, nullptr);
 }
 

@@ -254,19 +254,28 @@ class ScriptTest : public ::testing::Test {
     // operation: `kind` is the other party's primitive kind, `cls` its class byte; `part` (0..255) the
     // number byte of this party's primitive (none when negative).
     void hit(Object* obj, int16_t kind, uint8_t cls, Object* other = nullptr, int32_t part = -1) {
+        contact(obj, kind, cls, other, part >= 0 ? primitive(uint8_t(part), 0) : 0);
+    }
+    // The same, with this party's own primitive: its part byte and its class byte.
+    void hitOwn(Object* obj, int16_t kind, uint8_t cls, uint8_t ownPart, uint8_t ownClass, Object* other = nullptr) {
+        contact(obj, kind, cls, other, primitive(ownPart, ownClass));
+    }
+    // A sphere primitive's 8 bytes: its number (part) at byte 4, its class at byte 5.
+    static Addr32 primitive(uint8_t part, uint8_t cls) {
         const Addr32 prim = memPackAlloc(8);
         std::memset(ptr32<uint8_t>(prim, 8), 0, 8);
+        ptr32<uint8_t>(prim, 8)[4] = part;
         ptr32<uint8_t>(prim, 8)[5] = cls;
+        return prim;
+    }
+    void contact(Object* obj, int16_t kind, uint8_t cls, Object* other, Addr32 ownPrim) {
+        const Addr32 prim = primitive(0, cls);
         gCollisionRecord = CollisionRecord{};
         gCollisionRecord.otherKind = kind;
         gCollisionRecord.thisKind = 1;
+        gCollisionRecord.thisPrim = ownPrim;
         gCollisionRecord.otherPrim = prim;
         gCollisionRecord.self = obj;
-        if (part >= 0) {
-            gCollisionRecord.thisPrim = memPackAlloc(8);
-            std::memset(ptr32<uint8_t>(gCollisionRecord.thisPrim, 8), 0, 8);
-            ptr32<uint8_t>(gCollisionRecord.thisPrim, 8)[4] = uint8_t(part);
-        }
         gCollisionRecord.other = other != nullptr ? other : hero;
         obj->collision = &gCollisionRecord;
         if (obj->collide != nullptr) obj->collide(obj, gs);

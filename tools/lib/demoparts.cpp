@@ -5,6 +5,7 @@
 
 #include "tools/lib/demo_doors.h"
 #include "tools/lib/demo_hubtv.h"
+#include "tools/lib/demo_enemies.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ const std::vector<DemoLevelPart>& demoLevelParts() {
     static const std::vector<DemoLevelPart> parts = {
         demoDoorsPart(),
         demoHubtvPart(),
+        demoEnemiesPart(),
     };
     return parts;
 }

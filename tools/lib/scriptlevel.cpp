@@ -136,7 +136,9 @@ uint32_t ScriptLevelWriter::group(const std::vector<uint32_t>& members) {
     return g;
 }
 
-uint32_t ScriptLevelWriter::keys(uint32_t placement, const std::vector<std::array<int16_t, 4>>& keys) {
+uint32_t placePositionKeys(ImageWriter& w, uint32_t placement, const std::vector<std::array<int16_t, 4>>& keys,
+                           bool loops) {
+    constexpr uint8_t kTrackLoops = 0x2;
     const uint32_t arr = w.place(uint32_t(kKeyBytes * keys.size()));
     for (size_t i = 0; i < keys.size(); ++i)
         for (uint32_t a = 0; a < 4; ++a)
@@ -144,10 +146,15 @@ uint32_t ScriptLevelWriter::keys(uint32_t placement, const std::vector<std::arra
     const uint32_t track = w.place(8);
     w.pointer(track, arr);
     w.put16(track + 4, uint16_t(keys.size()));
+    if (loops) w.put8(track + 7, kTrackLoops);
     const uint32_t set = w.place(kKeySetBytes);
     w.pointer(set, track);
     w.pointer(placement + 40, set);
     return set;
+}
+
+uint32_t ScriptLevelWriter::keys(uint32_t placement, const std::vector<std::array<int16_t, 4>>& keys) {
+    return placePositionKeys(w, placement, keys);
 }
 
 uint32_t ScriptLevelWriter::signal(const SignalStream& stream, uint32_t runFlag) {
@@ -189,6 +196,10 @@ void ScriptLevelWriter::tiers(const std::array<std::string, 3>& names, const std
 
 void ScriptLevelWriter::theme(const std::string& theme) {
     w.pointer(root + lvh::kTheme, w.placeString(padded(theme)));
+}
+
+void ScriptLevelWriter::themeString(const std::string& theme) {
+    w.pointer(root + lvh::kTheme, w.placeString(theme.size() >= 8 ? theme : padded(theme)));
 }
 
 void ScriptLevelWriter::startSignal(uint32_t signal) {

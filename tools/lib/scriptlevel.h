@@ -29,6 +29,11 @@ struct ScriptTypeSpec {
 uint32_t placeObjectDef(ImageWriter& w, const std::string& name, const std::string& script, uint32_t flags,
                         uint32_t flags2, int16_t spawnRadius, int16_t cullDistance, int16_t altCullDistance);
 
+// A position track {duration, x, y, z} per key, set as the placement's key set (the track loops when
+// `loops`). Returns the key set's offset.
+uint32_t placePositionKeys(ImageWriter& w, uint32_t placement, const std::vector<std::array<int16_t, 4>>& keys,
+                           bool loops = false);
+
 // A parameter block laid out field by field, in order, little-endian.
 class ParamBlock {
   public:
@@ -70,6 +75,8 @@ class ScriptLevelWriter {
     void lightGroup(int32_t id, const std::vector<uint32_t>& lights);
     void tiers(const std::array<std::string, 3>& names, const std::array<int32_t, 3>& quotas);
     void theme(const std::string& theme); // replaces the constructor's
+    // A theme string stored as given (at least 8 characters; longer ones are kept whole).
+    void themeString(const std::string& theme);
     void startSignal(uint32_t signal);
     void start(int16_t x, int16_t y, int16_t z);
 

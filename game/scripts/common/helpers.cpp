@@ -10,6 +10,7 @@
 
 namespace {
 constexpr uint32_t kPlacementDeathSignal = 44;
+constexpr uint32_t kPrimPartByte = 4;
 constexpr uint32_t kPrimClassByte = 5;
 
 uint32_t imageWord(Addr32 a) {
@@ -60,6 +61,21 @@ bool contactHitByClass(const CollisionRecord* c, int32_t minClass) {
 
 bool contactHeroHitByClass(const CollisionRecord* c, const GameState* gs, int32_t minClass) {
     return gs != nullptr && gs->player != nullptr && contactHitByClass(c, minClass) && c->other == gs->player;
+}
+
+int32_t contactOwnPart(const CollisionRecord* c) {
+    if (c == nullptr || c->thisPrim == 0) return 0;
+    return ptr32<uint8_t>(c->thisPrim, 8)[kPrimPartByte];
+}
+
+int32_t contactOwnClass(const CollisionRecord* c) {
+    if (c == nullptr || c->thisPrim == 0) return 0;
+    return ptr32<uint8_t>(c->thisPrim, 8)[kPrimClassByte];
+}
+
+bool contactHeroHit(const CollisionRecord* c, const GameState* gs) {
+    return c != nullptr && gs != nullptr && gs->player != nullptr && c->otherKind == kContactHit &&
+           c->other == gs->player;
 }
 
 void scriptSoundRelease(uint32_t* handle) {

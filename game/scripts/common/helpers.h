@@ -37,6 +37,11 @@ int32_t contactClass(const CollisionRecord* c);
 bool contactHitByClass(const CollisionRecord* c, int32_t minClass);
 // The same, from the player object only.
 bool contactHeroHitByClass(const CollisionRecord* c, const GameState* gs, int32_t minClass);
+// This party's own primitive: its part (number) byte and its class byte; 0 without a primitive.
+int32_t contactOwnPart(const CollisionRecord* c);
+int32_t contactOwnClass(const CollisionRecord* c);
+// A contact of kind 1 (hit by a primitive) from the player object.
+bool contactHeroHit(const CollisionRecord* c, const GameState* gs);
 
 // Voice handles are 1..32; anything else is none.
 inline bool soundHandleValid(uint32_t handle) {
