@@ -7,6 +7,7 @@
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/tvmenu.h"
+#include "game/shell/collect.h"
 
 namespace {
 // Each file's rows, in registry order (the first matching row wins). The restart pass takes row 0 for
@@ -16,6 +17,9 @@ const ObjectScript* const kRowLists[] = {
     kGeneratorRows,
     kAnimSeqRows,
     kHintPanelRows,
+    kBonusTimerRows,
+    kCollectRows,
+    kRemoteRows,
     kEboltRows,
     kFollowRows,
     kTvMenuRows,

@@ -6,6 +6,7 @@
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/tvmenu.h"
+#include "game/shell/collect.h"
 #include "scripts/script_fixture.h"
 #include "support/casenames.h"
 
@@ -63,7 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"TvMenuHub", "tvmenu__", "map_____", tvmenuInit, tvmenuProcess, nullptr},
         BindCase{"TvButtonCredits", "tvbutn__", "credits_", tvbutnInit, tvbutnProcess, objectNullHandler},
         BindCase{"CtrlButtonHub", "ctrlbutn", "map_____", ctrlbutnInit, ctrlbutnProcess, nullptr},
-        BindCase{"CtrlButtonNotOnCredits", "ctrlbutn", "credits_", nullptr, nullptr, nullptr}),
+        BindCase{"CtrlButtonNotOnCredits", "ctrlbutn", "credits_", nullptr, nullptr, nullptr},
+        BindCase{"BonusTimerHorror", "btimer__", "horror__", btimerInit, btimerProcess, nullptr},
+        BindCase{"BonusTimerJunk", "btimer__", "junk____", btimerInit, btimerProcess, nullptr},
+        BindCase{"BonusTimerNotInTheHub", "btimer__", "map_____", nullptr, nullptr, nullptr},
+        BindCase{"ColaAnyTheme", "cola____", "map_____", colaInit, collectibleProcess, colaCollide},
+        BindCase{"ColbAnyTheme", "colb____", "spy_____", colbInit, collectibleProcess, colbCollide},
+        BindCase{"ColcAnyTheme", "colc____", "horror__", colcInit, collectibleProcess, colcCollide},
+        BindCase{"ColdAnyTheme", "cold____", "circuit_", coldInit, collectibleProcess, coldCollide},
+        BindCase{"DeqorAnyTheme", "deqor___", "lost____", deqorInit, deqorProcess, nullptr},
+        BindCase{"RemoteAnyTheme", "remsilv_", "aztec___", remsilvInit, remsilvProcess, remsilvCollide}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
@@ -74,8 +84,9 @@ TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
     while (t[n].name != nullptr)
         ++n;
     // proxsig_ 1, onoff___ 4, kgateop_ 1, gengen__ 1, animseq_ 1, qmark___ 3, ebolt___ 2, follow__ 1,
-    // tvmenu__ 2, tvbutn__ 2, ctrlbutn 1, the hero's powers 7
-    EXPECT_EQ(n, 26);
+    // tvmenu__ 2, tvbutn__ 2, ctrlbutn 1, the hero's powers 7, btimer__ 9, cola-cold and deqor___ 5,
+    // remsilv_ 1
+    EXPECT_EQ(n, 41);
     EXPECT_EQ(t[n].init, nullptr);
 }
 
