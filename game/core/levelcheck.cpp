@@ -226,6 +226,7 @@ const ScriptParams kScriptParams[] = {
     {"proxsig_", "ProximityBands"}, {"onoff___", "OnOffParams"},    {"kgateop_", "GateOpParams"},
     {"gengen__", "GenGenParams"},   {"animseq_", "AnimSeqProgram"}, {"qmark___", "HintPanelParams"},
     {"tvmenu__", "TvMenuParams"},   {"tvbutn__", "TvButtonParams"},
+    {"btimer__", "BonusTimerParams"}, {"remsilv_", "RemoteParams"},
 };
 
 bool checkScriptParams(Checker& c, Addr32 rec) {
@@ -272,6 +273,13 @@ bool checkHintPanelParams(Checker& c, Addr32 rec) {
             return c.fault("HintPanelParams", rec, "line text", "not ended inside the image");
     }
     return true;
+}
+
+// The marker word 1010 means a signal pointer follows.
+bool checkBonusTimerParams(Checker& c, Addr32 rec) {
+    if (rd32(bytesAt(rec + 4, 4)) != 1010) return true;
+    if (!c.inside(rec + 8, 4)) return c.fault("BonusTimerParams", rec, "signal", "past the image");
+    return c.visit("Signal", rd32(bytesAt(rec + 8, 4)), rec, "signal");
 }
 
 // A placement's light index picks one of the level's light sets.
@@ -462,6 +470,8 @@ const Rule kRecordRules[] = {
         {"tongue", 12, Ptr, "Signal"},
     }},
     {"TvButtonParams", 12, {}, {{"press", 0, Ptr, "Signal"}}},
+    {"BonusTimerParams", 8, {}, {}, checkBonusTimerParams},
+    {"RemoteParams", 12, {}, {{"signal", 0, Ptr, "Signal"}}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},
