@@ -7,6 +7,7 @@
 #include "game/scripts/common/helpers.h"
 #include "game/shell/collect.h"
 #include "scripts/script_fixture.h"
+#include "support/demoboot.h"
 #include "tools/lib/demo_collect.h"
 #include "tools/lib/demodata.h"
 
@@ -52,6 +53,28 @@ TEST_F(DemoCollect, EachTierLiesInItsRegionAndTheWalkingLineGivesNoPrize) {
     EXPECT_FALSE(playerFlagsWord(hero) & PF_PRIZE_PENDING);
     EXPECT_EQ(collectQuota(gs, 0), kDemoCollectOnLine + 1);
     EXPECT_NE(objectDefFind("remsilv_"), nullptr);
+}
+
+// The game booted on the demo data, the hero walking up the corridor (W held): it picks up the line's
+// collectables on its way and walks on without a prize.
+class DemoCollectWalk : public DemoBoot {};
+
+uint32_t gCounted = 0, gPending = 0;
+int16_t gHeroY = 0;
+
+TEST_F(DemoCollectWalk, TheWalkingHeroPicksUpTheLinesCollectables) {
+    gCounted = gPending = 0;
+    gHeroY = 0;
+    input.push_back({30, HeadlessEvent::KEY_DOWN, 0x57, 0});
+    boot(500, [](GameState* gs) {
+        if (gs->player == nullptr) return;
+        gCounted = gs->tierCounters[0] + gs->tierCounters[1] + gs->tierCounters[2];
+        gPending |= playerFlagsWord(gs->player) & PF_PRIZE_PENDING;
+        gHeroY = gs->player->pos.y;
+    });
+    EXPECT_GT(gHeroY, kDemoCollectFirstY + 300 * kDemoCollectOnLine) << "past the last of them";
+    EXPECT_EQ(gCounted, uint32_t(kDemoCollectOnLine));
+    EXPECT_EQ(gPending, 0u);
 }
 
 } // namespace
