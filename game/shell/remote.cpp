@@ -89,6 +89,56 @@ void sparkle(Object* obj, GameState*) {
     fxSetAcceleration(p, 0, 0, -2);
 }
 
+constexpr int32_t kWhackaPairs = 16;
+constexpr int32_t kWhackaStep = 512;   // angle between the burst's pairs
+constexpr int32_t kWhackaSpeed = 12;   // velocity: 12 * sin / 512 across, 12 * cos / 512 + 20 up
+constexpr int32_t kWhackaRise = 20;
+constexpr int16_t kWhackaDrift = 12;   // steps and life of the shrinking card
+constexpr int32_t kWhackaBurstFrom = 4; // fly-in frames before the bursts start
+
+const Model* whackaModel() {
+    const ObjectDef* def = objectDefFind("whacka__");
+    return def != nullptr ? defModel(def, 0) : nullptr;
+}
+
+// The card of a shard pair shrinks away over kWhackaDrift frames.
+void whackaDrift(FxParticle* pair) {
+    const int16_t scale[3] = {4096, 0, 4096};
+    fxSetDrift(pair, scale, kWhackaDrift, kWhackaDrift);
+    if (FxParticle* partner = fxNext(pair)) fxSetDrift(partner, scale, kWhackaDrift, kWhackaDrift);
+}
+
+// One still shard pair left behind on the circle.
+void remsilvSpawnWhacka(const SVector& at) {
+    const Model* model = whackaModel();
+    if (model == nullptr || gFxSystem == nullptr) return;
+    FxEmitter* emitter = gScriptServices.fxAllocEmitter(gFxSystem);
+    if (emitter == nullptr) return;
+    if (FxParticle* pair = fxShatterTriangles(&at, model, gFxSystem, kWhackaDrift, emitter)) whackaDrift(pair);
+}
+
+// A ring of 16 shard pairs thrown out and up in the object's own frame.
+void remsilvSpawnWhackaBurst(Object* obj) {
+    const Model* model = whackaModel();
+    if (model == nullptr || gFxSystem == nullptr) return;
+    FxEmitter* emitter = gScriptServices.fxAllocEmitter(gFxSystem);
+    if (emitter == nullptr) return;
+    int16_t m[3][3];
+    objectRotation(obj, m);
+    const SVector still{0, 0, 0};
+    int32_t angle = crt::rand() & 4095;
+    for (int32_t i = 0; i < kWhackaPairs; ++i, angle += kWhackaStep) {
+        const int32_t local[3] = {kWhackaSpeed * rsin(angle) / 512, 0, kWhackaSpeed * rcos(angle) / 512 + kWhackaRise};
+        int32_t turned[3];
+        matrixApply12(m, local, turned);
+        FxParticle* pair = fxShatterTriangles(&obj->pos, model, gFxSystem, kWhackaDrift, emitter);
+        if (pair == nullptr) return;
+        const SVector v{fx::trunc16(turned[0]), fx::trunc16(turned[1]), fx::trunc16(turned[2])};
+        fxSetMotion(pair, &v, &still);
+        whackaDrift(pair);
+    }
+}
+
 void startSequence(Object* obj, GameState* gs, RemoteData& s) {
     Object* player = gs->player;
     if (s.engine.subState == 0) {
@@ -153,6 +203,7 @@ void circle(Object* obj, GameState* gs, RemoteData& s) {
     objectRotation(player, m);
     int32_t turned[3];
     matrixApply12(m, offset, turned);
+    if ((s.ticks / kTickStep) % 2 == 0) remsilvSpawnWhacka(obj->pos);
     obj->pos = SVector{fx::trunc16(player->pos.x + turned[0]), fx::trunc16(player->pos.y + turned[1]),
                        fx::trunc16(player->pos.z + turned[2])};
     if (s.ticks >= kCircleTicks) {
@@ -187,6 +238,7 @@ void flyIn(Object* obj, GameState* gs, RemoteData& s) {
                              fx::trunc16(obj->scale.z - kShrinkStep)};
         if (obj->scale.x < kShrinkStep) obj->flags |= OBJ_HIDDEN;
     }
+    if (s.ticks >= kWhackaBurstFrom) remsilvSpawnWhackaBurst(obj);
     const bool ended = wall ? s.ticks == 20
                             : player->anim == kShowAnim && (player->flags2 & OBJ2_ANIM_ENDED) != 0;
     if (ended) {

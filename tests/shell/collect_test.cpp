@@ -306,4 +306,18 @@ TEST_F(Collect, TheTongueEatsCollectablesThroughTheirCollide) {
     EXPECT_EQ(gs->tierCounters[0], 1u);
 }
 
+TEST_F(Collect, TheDeqorEffectIsKilledAtItsTwelfthFrame) {
+    const uint32_t p = level().place(type("deqor___", "deqor___"), 0, 0, 0);
+    loadOrFail();
+    Object* obj = spawn(p);
+    const uint32_t serial = obj->serial;
+    frames(11);
+    EXPECT_TRUE(live(obj, serial));
+    EXPECT_EQ(obj->process, deqorProcess);
+    frames(1);
+    EXPECT_NE(obj->process, deqorProcess) << "the 12th frame kills it (its death takes one more frame)";
+    frames(1);
+    EXPECT_FALSE(live(obj, serial));
+}
+
 } // namespace

@@ -186,6 +186,30 @@ TEST_F(PrizeSequence, AFixedCameraModeIsPushedAndLivesStopAt99) {
     EXPECT_EQ(gs->lives, 99);
 }
 
+// With a "whacka__" type the circling prize leaves a shard pair every other step (48 over the 96 frames),
+// and the fly-in throws a ring of 16 pairs each frame from its fourth frame until the hero's animation
+// has played.
+TEST_F(PrizeSequence, TheCirclingAndTheFlyInThrowWhackaShards) {
+    const uint32_t oneup = type("oneup___", "remsilv_", {}, 25);
+    type("whacka__", "", {}, 10);
+    loadOrFail();
+    start(oneup, 0);
+    hero->flags2 &= ~OBJ2_ANIM_ENDED;
+    frames(1);
+    captured().clear();
+    frames(96);
+    EXPECT_EQ(captured().emitters, 48);
+    captured().clear();
+    frames(4);
+    EXPECT_EQ(captured().emitters, 0) << "the prize grows and shrinks first";
+    frames(3);
+    EXPECT_EQ(captured().emitters, 3);
+    EXPECT_TRUE(prizeLive()) << "it waits for the hero's animation";
+    hero->flags2 |= OBJ2_ANIM_ENDED;
+    frames(1);
+    EXPECT_FALSE(prizeLive());
+}
+
 TEST_F(PrizeSequence, AGoldRemoteCompletesTheLevel) {
     const uint32_t gold = type("remgold_", "remsilv_", {}, 25, {1});
     loadOrFail();
