@@ -435,10 +435,10 @@ void collectInstallServices() {
 }
 
 const ObjectScript kCollectRows[] = {
-    {"cola____", nullptr, colaInit, collectibleProcess, colaCollide},
-    {"colb____", nullptr, colbInit, collectibleProcess, colbCollide},
-    {"colc____", nullptr, colcInit, collectibleProcess, colcCollide},
-    {"cold____", nullptr, coldInit, collectibleProcess, coldCollide},
+    {"cola____", nullptr, colaInit, collectibleProcess, colaCollide, SCRIPT_TAG_COLLECTABLE},
+    {"colb____", nullptr, colbInit, collectibleProcess, colbCollide, SCRIPT_TAG_COLLECTABLE},
+    {"colc____", nullptr, colcInit, collectibleProcess, colcCollide, SCRIPT_TAG_COLLECTABLE},
+    {"cold____", nullptr, coldInit, collectibleProcess, coldCollide, SCRIPT_TAG_COLLECTABLE},
     {"deqor___", nullptr, deqorInit, deqorProcess, nullptr},
     {},
 };

@@ -47,7 +47,8 @@ void btimerShowBonusItems(GameState* gs);
 Object* spawnCollectibleDrop(Object* source, int32_t vx, int32_t vy, int32_t vz, int32_t ax, int32_t ay,
                              int32_t az);
 
-// The collide operations of the four collectable types (the hero's tongue eats through colaCollide).
+// The collide operations of the four collectable types. Their rows carry SCRIPT_TAG_COLLECTABLE, by which
+// the hero's tongue knows them; it eats through colaCollide.
 void colaCollide(Object* obj, GameState* gs);
 void colbCollide(Object* obj, GameState* gs);
 void colcCollide(Object* obj, GameState* gs);
