@@ -26,7 +26,9 @@ class Collect : public ScriptTest {
     std::vector<uint32_t> colaAt, colbAt;
     uint32_t coldAt = 0, colcAt = 0, plainAt = 0;
 
-    void build(std::array<int32_t, 3> quotas = {3, 2, 5}, bool withSilver = true, bool withFloor = false) {
+    // withFloor: a floor at z 0 over x and y -4000..4000, rising by floorRise toward +x.
+    void build(std::array<int32_t, 3> quotas = {3, 2, 5}, bool withSilver = true, bool withFloor = false,
+               int16_t floorRise = 0) {
         ScriptLevelWriter& lv = level();
         lv.tiers({"cola____", "colb____", "colc____"}, quotas);
         cola = type("cola____", "cola____", {}, 30);
@@ -43,7 +45,7 @@ class Collect : public ScriptTest {
         colcAt = lv.place(colc, 0, 600, 0, kHidden);
         coldAt = lv.place(cold, 0, 900, 0);
         plainAt = lv.place(plain, 0, -600, 0);
-        if (withFloor) lv.floor(-4000, -4000, 4000, 4000, 0);
+        if (withFloor) lv.floor(-4000, -4000, 4000, 4000, 0, floorRise);
         loadOrFail();
     }
     uint32_t& heroFlags() { return playerFlagsWord(hero); }
@@ -283,6 +285,26 @@ TEST_F(Collect, AFlyingDropSettlesOverTheFloorAndBecomesAnOrdinaryCollectable) {
     const SVector rest = drop->pos;
     frames(10);
     EXPECT_EQ(xyzOf(drop->pos), xyzOf(rest)) << "a settled drop stays";
+}
+
+// On ground steeper than 45 degrees the drop slides down the slope a few units a frame; it is never
+// thrown across the level by the ground's unit normal.
+TEST_F(Collect, OnSteepGroundADropSlidesDownhillInSmallSteps) {
+    build({3, 2, 5}, true, true, 9000); // about 48 degrees, rising toward +x
+    Object* source = spawn(plainAt);
+    source->pos = SVector{0, 0, 5000}; // the ground lies at 4500 under x 0
+    Object* drop = spawnCollectibleDrop(source, 0, 0, 10, 0, 0, -6);
+    ASSERT_NE(drop, nullptr);
+    SVector last = drop->pos;
+    int slid = 0;
+    for (int f = 0; f < 120; ++f) {
+        frames(1);
+        const int32_t step = std::abs(drop->pos.x - last.x) + std::abs(drop->pos.y - last.y);
+        EXPECT_LE(step, 32) << "frame " << f;
+        slid += last.x - drop->pos.x;
+        last = drop->pos;
+    }
+    EXPECT_GT(slid, 0) << "it moved downhill (toward -x)";
 }
 
 TEST_F(Collect, ADropIsRefusedWhenThePoolIsFull) {

@@ -70,8 +70,9 @@ class ScriptLevelWriter {
     void lightGroup(int32_t id, const std::vector<uint32_t>& lights);
     void tiers(const std::array<std::string, 3>& names, const std::array<int32_t, 3>& quotas);
     void theme(const std::string& theme); // replaces the constructor's
-    // A square floor of two triangles at height z, the level's whole world (drawn and probed).
-    void floor(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t z);
+    // A square floor of two triangles at height z, rising by riseX from its x0 edge to its x1 edge, the
+    // level's whole world (drawn and probed).
+    void floor(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t z, int16_t riseX = 0);
     void startSignal(uint32_t signal);
     void start(int16_t x, int16_t y, int16_t z);
 
