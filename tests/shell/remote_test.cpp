@@ -103,6 +103,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ModelCase{"EndingNeverTaken", 2, PF_SILVER_1 | PF_POWER_UNLOCKED, 0}),
     CaseName());
 
+// An idle silver remote sparkles: one shard pair of "remsfx__" a frame, moving; a remote already taken
+// (its taken model shown) does not.
+TEST_F(Remote, AnIdleRemoteSparklesUnlessTaken) {
+    const uint32_t p = level().place(type("remsilv_", "remsilv_", {}, 25, {0}), 0, 0, 0);
+    type("remsfx__", "", {}, 10);
+    loadOrFail();
+    Object* obj = spawn(p);
+    const int32_t before = listCount(&gFxSystem->particleActive);
+    frames(3);
+    EXPECT_EQ(listCount(&gFxSystem->particleActive) - before, 6);
+    obj->model = 1;
+    const int32_t taken = listCount(&gFxSystem->particleActive);
+    frames(3);
+    EXPECT_LE(listCount(&gFxSystem->particleActive), taken);
+}
+
 TEST_F(Remote, AGoldRemoteInABossLevelMarksTheLevel) {
     const uint32_t p = level().place(type("remgold_", "remsilv_", {}, 25, {1}), 0, 0, 0);
     loadOrFail();
