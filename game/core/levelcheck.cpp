@@ -234,6 +234,7 @@ const ScriptParams kScriptParams[] = {
     {"powertv_", "PowerTvParams"},  {"lktorch_", "TorchParams"},    {"lkdoor__", "LockDoorParams"},
     {"colorset", "ColorSetParams"},
     {"bug_____", "BugParams"},      {"gnrobot_", "RobotParams"},    {"qora____", "AgentParams"},
+    {"btimer__", "BonusTimerParams"}, {"remsilv_", "RemoteParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -297,6 +298,13 @@ bool checkHintPanelParams(Checker& c, Addr32 rec) {
             return c.fault("HintPanelParams", rec, "line text", "not ended inside the image");
     }
     return true;
+}
+
+// The marker word 1010 means a signal pointer follows.
+bool checkBonusTimerParams(Checker& c, Addr32 rec) {
+    if (rd32(bytesAt(rec + 4, 4)) != 1010) return true;
+    if (!c.inside(rec + 8, 4)) return c.fault("BonusTimerParams", rec, "signal", "past the image");
+    return c.visit("Signal", rd32(bytesAt(rec + 8, 4)), rec, "signal");
 }
 
 // A placement's light index picks one of the level's light sets.
@@ -502,6 +510,8 @@ const Rule kRecordRules[] = {
     {"RobotParams", 8, {4, U32, 4}, {}},
     {"AgentParams", 4, {}, {}},
     {"AgentTypeData", 6, {}, {}},
+    {"BonusTimerParams", 8, {}, {}, checkBonusTimerParams},
+    {"RemoteParams", 12, {}, {{"signal", 0, Ptr, "Signal"}}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

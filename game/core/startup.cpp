@@ -20,6 +20,7 @@
 #include "game/scripts/registry.h"
 #include "game/shell/shell.h"
 #include "platform/sys/crt.h"
+#include "game/shell/collect.h"
 #include "platform/sys/files.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/window.h"
@@ -151,6 +152,7 @@ void startup(const char* dataDirectoryOverride) {
     prepareScreenClearPacket();
     memPackInit();
     objectScriptsInstall(gameScriptTable());
+    collectInstallServices();
 
     gs->stateFlags |= STATE_NORMAL_PLAY;
     gs->previousLevel = gs->currentLevel = 0xFF;

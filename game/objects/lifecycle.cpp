@@ -117,13 +117,19 @@ int16_t scaled(int16_t value, int32_t percent) {
     return int16_t(std::max(s, 16));
 }
 
+// A kill's drops fly up at kDropRise a frame, pulled down by kDropFall, from kDropRaise over the drop's
+// own start point.
+constexpr int32_t kDropRise = 30;
+constexpr int32_t kDropFall = -6;
+constexpr int32_t kDropRaise = 256;
+
 void drops(Object* obj, int32_t count) {
     count = objectDropCount(obj, count);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t dx = randRange(30) - 15;
         const int32_t dy = randRange(30) - 15;
-        spawnCollectibleDrop(obj, int16_t(obj->pos.x + dx), int16_t(obj->pos.y + dy),
-                             int16_t(obj->pos.z + 256));
+        if (Object* drop = spawnCollectibleDrop(obj, dx, dy, kDropRise, 0, 0, kDropFall))
+            drop->pos.z = int16_t(drop->pos.z + kDropRaise);
     }
 }
 

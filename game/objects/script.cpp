@@ -51,6 +51,15 @@ const ObjectScript* rowOf(const Object* obj) {
     return row >= 0 ? &ObjectScriptTable[row] : nullptr;
 }
 
+} // namespace
+
+bool objectHasScriptTag(const Object* obj, uint32_t tag) {
+    const ObjectScript* row = obj != nullptr ? rowOf(obj) : nullptr;
+    return row != nullptr && (row->tags & tag) != 0;
+}
+
+namespace {
+
 ObjectDef* findInLevel(const LevelHeader* level, const char* name) {
     if (name == nullptr || level == nullptr) return nullptr;
     ObjectDef* found = nullptr;

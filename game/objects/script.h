@@ -10,12 +10,17 @@ struct LevelHeader;
 
 // A registry row. Names and themes are 8 characters, "_" padded (a longer literal is fine: only the
 // first 8 bytes count); a null theme serves every level; a null operation is none.
+// Tags of a registry row, for code that recognises a kind of object by its type's binding.
+enum ObjectScriptTags : uint32_t {
+    SCRIPT_TAG_COLLECTABLE = 0x1, // the hero's tongue eats it
+};
 struct ObjectScript {
     const char* name;
     const char* theme;
     ObjectOp init;
     ObjectOp process;
     ObjectOp collide;
+    uint32_t tags = 0;
 };
 
 // The registry: rows in their fixed order (the first match wins), ended by an all-zero row. The
@@ -47,6 +52,9 @@ void spawnTableClear();
 // or none.
 ObjectDef* objectDefFind(const char* name);
 ObjectDef* findLevelObjectByName(const char* name);
+
+// True when the object's type is bound to a registry row that carries `tag`.
+bool objectHasScriptTag(const Object* obj, uint32_t tag);
 
 void objectCallInit(Object* obj);
 void objectBindProcess(Object* obj);

@@ -590,13 +590,6 @@ void tongueQueryCollide(Object* owner, GameState* gs) {
         playerTongueEat(owner->collision->other, gs);
 }
 
-bool isCollectible(ObjectOp op) {
-    if (op == nullptr) return false;
-    for (ObjectOp c : gCollectibleCollide)
-        if (c == op) return true;
-    return false;
-}
-
 } // namespace
 
 void playerStateTongue(Object* player, GameState* gs, PlayerState* ps, PadState*) {
@@ -640,7 +633,8 @@ void playerStateTongue(Object* player, GameState* gs, PlayerState* ps, PadState*
 
 void playerTongueEat(Object* candidate, GameState* gs) {
     if (candidate == nullptr || candidate->collision == nullptr) return;
-    if (candidate->collision->thisKind != CONTACT_SPHERE || !isCollectible(candidate->collide)) return;
+    if (candidate->collision->thisKind != CONTACT_SPHERE || !objectHasScriptTag(candidate, SCRIPT_TAG_COLLECTABLE))
+        return;
     CollisionRecord record = *candidate->collision;
     record.other = gs->player;
     CollisionRecord* saved = candidate->collision;

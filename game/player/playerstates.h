@@ -80,6 +80,6 @@ void playerStatesReset();
 // The models of the dust puffs and the landing debris; null while the level has none.
 extern const Model* gPlayerDustModel;
 extern const Model* gPlayerDebrisModel;
-// The collide operations of the four collectible kinds the tongue can eat; null until those scripts
-// are bound.
+// The collide operations of the four collectible kinds; null until those scripts are bound. The tongue
+// eats an object whose registry row carries SCRIPT_TAG_COLLECTABLE by running the first of them.
 extern ObjectOp gCollectibleCollide[4];

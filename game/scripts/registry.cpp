@@ -14,6 +14,7 @@
 #include "game/scripts/shell/hubprops.h"
 #include "game/scripts/shell/loadtv.h"
 #include "game/scripts/shell/tvmenu.h"
+#include "game/shell/collect.h"
 
 namespace {
 // Each file's rows, in registry order (the first matching row wins). The restart pass takes row 0 for
@@ -25,6 +26,9 @@ const ObjectScript* const kRowLists[] = {
     kHintPanelRows,
     kDoorRows,
     kPropRows,
+    kBonusTimerRows,
+    kCollectRows,
+    kRemoteRows,
     kEboltRows,
     kFollowRows,
     kTvMenuRows,

@@ -4,4 +4,3 @@ void setHubExitCode(int32_t) {}
 int32_t getHubExitCode() {
     return 0;
 }
-void spawnCollectibleDrop(Object*, int16_t, int16_t, int16_t) {}

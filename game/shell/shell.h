@@ -7,6 +7,7 @@
 #include "game/shell/credits.h"
 #include "game/shell/debugmenu.h"
 #include "game/shell/gamemode.h"
+#include "game/shell/collect.h"
 #include "game/shell/pausemenu.h"
 
 struct Object;
@@ -16,5 +17,3 @@ void shellLeaveFrozen();
 void shellPauseFrame();
 void setHubExitCode(int32_t code);
 int32_t getHubExitCode();
-// A collectible dropped by a killed object at (x, y, z).
-void spawnCollectibleDrop(Object* from, int16_t x, int16_t y, int16_t z);

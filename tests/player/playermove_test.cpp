@@ -504,7 +504,9 @@ TEST_P(WallEntry, ASurfaceEntersWallWalkingOrRecoversOntoASteepFloor) {
     if (c.mode == PLAYER_MODE_WALL) {
         EXPECT_EQ(hero->anim, c.anim);
         EXPECT_EQ(vz(), 0);
-        if (c.anim == 38) EXPECT_EQ(hero->frame, animFrameCount(hero) - 1);
+        if (c.anim == 38) {
+            EXPECT_EQ(hero->frame, animFrameCount(hero) - 1);
+        }
     }
 }
 

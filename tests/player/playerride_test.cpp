@@ -191,7 +191,9 @@ TEST_F(HeroRide, TheSwingCirclesTheBarWithRadii2000And1200) {
         ++frames;
         if (playerStateWord(hero) != PS_SLIDER) break;
         const double dx = (hero->pos.x - bar.x) / 2000.0, dz = (hero->pos.z - (bar.z - 200)) / 1200.0;
-        if (int32_t(swing->script[kSwingStateWord]) == 0) EXPECT_NEAR(dx * dx + dz * dz, 1.0, 0.01) << frames;
+        if (int32_t(swing->script[kSwingStateWord]) == 0) {
+            EXPECT_NEAR(dx * dx + dz * dz, 1.0, 0.01) << frames;
+        }
         EXPECT_LE(hero->pos.y, bar.y);
     }
     EXPECT_EQ(playerStateWord(hero), PS_IDLE);

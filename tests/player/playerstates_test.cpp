@@ -483,8 +483,9 @@ TEST_F(HeroStates, EatenPickupsRaiseHitPointsToFourAndLivesToNinetyNine) {
     }
 }
 
-// The tongue eats a collectible by running the first collectible's collide operation on it, with a
-// contact record whose other party is the hero; other objects it leaves alone.
+// The tongue eats a collectible (a type bound to a row tagged as one) by running the first collectible's
+// collide operation on it, with a contact record whose other party is the hero; other objects it leaves
+// alone, whatever their collide operation.
 TEST_F(HeroStates, TheTongueEatsOnlyCollectiblesThroughTheirCollideOperation) {
     static Object* sEaten = nullptr;
     static Object* sBy = nullptr;
@@ -496,18 +497,26 @@ TEST_F(HeroStates, TheTongueEatsOnlyCollectiblesThroughTheirCollideOperation) {
     const ObjectOp colc = [](Object*, GameState*) {};
     gCollectibleCollide[0] = cola;
     gCollectibleCollide[2] = colc;
+    const ObjectScript rows[] = {
+        {"thing___", nullptr, nullptr, nullptr, colc},
+        {"colc____", nullptr, nullptr, nullptr, colc, SCRIPT_TAG_COLLECTABLE},
+        {},
+    };
+    objectScriptsInstall(rows);
     CollisionRecord touched{};
     touched.thisKind = CONTACT_SPHERE;
     for (const bool collectible : {false, true}) {
         SCOPED_TRACE(collectible);
         Object* candidate = pickup(0);
-        candidate->collide = collectible ? colc : [](Object*, GameState*) {};
+        candidate->def->setScriptRow(collectible ? 1 : 0);
+        candidate->collide = colc;
         candidate->collision = &touched;
         playerTongueEat(candidate, gs);
         EXPECT_EQ(sEaten, collectible ? candidate : nullptr);
         EXPECT_EQ(sBy, collectible ? hero : nullptr);
         EXPECT_EQ(candidate->collision, &touched) << "its own record is put back";
     }
+    objectScriptsInstall(nullptr);
 }
 
 TEST_F(HeroStates, DuckCrouchesAtItsEndAndStandsUpIntoIdle) {

@@ -13,6 +13,7 @@
 #include "game/scripts/shell/hubprops.h"
 #include "game/scripts/shell/loadtv.h"
 #include "game/scripts/shell/tvmenu.h"
+#include "game/shell/collect.h"
 #include "scripts/script_fixture.h"
 #include "support/casenames.h"
 
@@ -119,7 +120,17 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"AgentCircuit", "qora____", "circuit_", qoraInit, qoraProcess, qoraCollide},
         BindCase{"AgentHorror", "qora____", "horror__", qoraInit, qoraProcess, qoraCollide},
         BindCase{"AgentScifi", "qora____", "scifi___", qoraInit, qoraProcess, qoraCollide},
-        BindCase{"AgentNotInKungfu", "qora____", "kungfu__", nullptr, nullptr, nullptr}),
+        BindCase{"AgentNotInKungfu", "qora____", "kungfu__", nullptr, nullptr, nullptr},
+
+        BindCase{"BonusTimerHorror", "btimer__", "horror__", btimerInit, btimerProcess, nullptr},
+        BindCase{"BonusTimerJunk", "btimer__", "junk____", btimerInit, btimerProcess, nullptr},
+        BindCase{"BonusTimerNotInTheHub", "btimer__", "map_____", nullptr, nullptr, nullptr},
+        BindCase{"ColaAnyTheme", "cola____", "map_____", colaInit, collectibleProcess, colaCollide},
+        BindCase{"ColbAnyTheme", "colb____", "spy_____", colbInit, collectibleProcess, colbCollide},
+        BindCase{"ColcAnyTheme", "colc____", "horror__", colcInit, collectibleProcess, colcCollide},
+        BindCase{"ColdAnyTheme", "cold____", "circuit_", coldInit, collectibleProcess, coldCollide},
+        BindCase{"DeqorAnyTheme", "deqor___", "lost____", deqorInit, deqorProcess, nullptr},
+        BindCase{"RemoteAnyTheme", "remsilv_", "aztec___", remsilvInit, remsilvProcess, remsilvCollide}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
@@ -133,8 +144,8 @@ TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
     // tvmenu__ 2, tvbutn__ 2, ctrlbutn 1, the hero's powers 7, door____ 2, shittrn_ 2, qsofa___ 1,
     // magic___ 1, gas_____ 4, tstrplt_ 1, loadtv__ 1, bouncer_ 5, spray___ 3, dish____ 1, powertv_ 1,
     // temptv__ 1, angel___ 1, lktorch_ 1, lkdoor__ 1, colorset 1, bug_____ 7, crawler_ 5, gnrobot_ 1,
-    // qora____ 3
-    EXPECT_EQ(n, 69);
+    // qora____ 3, btimer__ 9, cola-cold and deqor___ 5, remsilv_ 1
+    EXPECT_EQ(n, 84);
     EXPECT_EQ(t[n].init, nullptr);
 }
 

@@ -91,6 +91,7 @@ struct Captured {
     std::vector<std::array<int32_t, 2>> cameraModes; // {mode, argument}
     std::vector<std::array<int32_t, 2>> hud;         // {item, value}
     std::vector<Shatter> shatters;
+    std::vector<std::string> bigTexts; // big-font texts; a cursor move reads "@x,y"
     int32_t emitters = 0;
     void clear() { *this = Captured{}; }
 };
@@ -328,6 +329,10 @@ class ScriptTest : public ::testing::Test {
             q.mode = mode;
             q.entry = entry;
             captured().quads.push_back(q);
+        };
+        s.bigText = [](const char* text) { captured().bigTexts.push_back(text); };
+        s.bigTextPos = [](int32_t x, int32_t y) {
+            captured().bigTexts.push_back("@" + std::to_string(x) + "," + std::to_string(y));
         };
         s.fxAllocEmitter = [](FxSystem* fx) {
             ++captured().emitters;

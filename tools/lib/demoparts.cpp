@@ -6,6 +6,7 @@
 #include "tools/lib/demo_doors.h"
 #include "tools/lib/demo_hubtv.h"
 #include "tools/lib/demo_enemies.h"
+#include "tools/lib/demo_collect.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ const std::vector<DemoLevelPart>& demoLevelParts() {
         demoDoorsPart(),
         demoHubtvPart(),
         demoEnemiesPart(),
+        kDemoCollectPart,
     };
     return parts;
 }

@@ -7,6 +7,8 @@
 #include "tools/lib/collisionwriter.h"
 #include "tools/lib/modelwriter.h"
 #include "tools/lib/signalwriter.h"
+#include "game/render/worldtree.h"
+#include "tools/lib/worldwriter.h"
 
 namespace {
 constexpr uint32_t kObjectDefBytes = 52, kPlacementBytes = 48, kKeySetBytes = 64, kKeyBytes = 32;
@@ -200,6 +202,23 @@ void ScriptLevelWriter::theme(const std::string& theme) {
 
 void ScriptLevelWriter::themeString(const std::string& theme) {
     w.pointer(root + lvh::kTheme, w.placeString(theme.size() >= 8 ? theme : padded(theme)));
+}
+
+void ScriptLevelWriter::floor(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t z, int16_t riseX) {
+    const int16_t z1 = int16_t(z + riseX);
+    const std::vector<WorldVertexSpec> corners{{x0, y0, z}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z}};
+    const std::vector<WorldPolygonSpec> faces{{0, 1, 2}, {0, 2, 3}};
+    const uint32_t polygons = writeWorldPolygons(w, faces);
+    NormalTableSpec normals;
+    for (size_t i = 0; i < faces.size(); ++i) {
+        const auto at = [&](uint16_t k) { return Vec3i16{corners[k].x, corners[k].y, corners[k].z}; };
+        writePolygonNormals(w, polygons + uint32_t(world::kPolygonBytes * i), at(faces[i].a), at(faces[i].b),
+                            at(faces[i].c), normals);
+    }
+    const uint32_t leaf = writeWorldLeaf(w, WorldSphere{0, 0, z1, 30000}, polygons, int16_t(faces.size()));
+    const uint32_t tree = writeWorldTree(w, leaf, writeWorldVertices(w, corners), 0);
+    setWorldNormals(w, tree, writeNormalTable(w, normals));
+    w.pointer(root + lvh::kWorld, tree);
 }
 
 void ScriptLevelWriter::startSignal(uint32_t signal) {

@@ -77,6 +77,9 @@ class ScriptLevelWriter {
     void theme(const std::string& theme); // replaces the constructor's
     // A theme string stored as given (at least 8 characters; longer ones are kept whole).
     void themeString(const std::string& theme);
+    // A square floor of two triangles at height z, rising by riseX from its x0 edge to its x1 edge, the
+    // level's whole world (drawn and probed).
+    void floor(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t z, int16_t riseX = 0);
     void startSignal(uint32_t signal);
     void start(int16_t x, int16_t y, int16_t z);
 

@@ -15,6 +15,7 @@ extern const ObjectScript kTriggerRows[];
 extern const ObjectScript kGeneratorRows[];
 extern const ObjectScript kAnimSeqRows[];
 extern const ObjectScript kHintPanelRows[];
+extern const ObjectScript kBonusTimerRows[];
 
 // Proximity trigger, on/off switch, gate opener.
 void proxsigInit(Object* obj, GameState* gs);
@@ -43,3 +44,7 @@ inline constexpr int32_t kHintPanelReach = 1000; // the hero within this distanc
 void qmarkInit(Object* obj, GameState* gs);
 void qmarkProcess(Object* obj, GameState* gs);
 void qmarkCollide(Object* obj, GameState* gs);
+
+// Bonus timer.
+void btimerInit(Object* obj, GameState* gs);
+void btimerProcess(Object* obj, GameState* gs);

@@ -1,5 +1,7 @@
 #include "game/scripts/common/services.h"
 
+#include <cstdarg>
+
 #include "game/audio/sound.h"
 #include "game/audio/voice.h"
 #include "game/camera/cameramode.h"
@@ -26,6 +28,20 @@ void scriptEngineBlendQuad(const int16_t xy[8], uint8_t r, uint8_t g, uint8_t b,
                  orderingEntry(gs->orderingTable, entry));
 }
 
+namespace {
+void bigTextFormat(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    textFormat(format, TEXT_BIG, args);
+    va_end(args);
+}
+} // namespace
+
+// The text is read as the big font reads its format ("$", "#2", line breaks); it holds no conversions.
+void scriptEngineBigText(const char* text) {
+    bigTextFormat(text);
+}
+
 bool scriptEngineSoundBusy(uint32_t handle) {
     return sfxVoicePlaying(handle) != 0;
 }
@@ -34,6 +50,7 @@ ScriptServices::ScriptServices()
     : signalRun(signalInterpret), soundPlayAt(::soundPlayAt), soundStop(::sfxStopVoice),
       soundBusy(scriptEngineSoundBusy), voiceQueue(::voiceQueue), cameraPushMode(::cameraPushMode),
       hudSetItem(::hudSetItem), text(scriptEngineText), blendQuad(scriptEngineBlendQuad),
+      bigText(scriptEngineBigText), bigTextPos(::setBigTextPos),
       fxAllocEmitter(::fxAllocEmitter), fxShatterModelOwned(::fxShatterModelOwned) {}
 
 ScriptServices gScriptServices;

@@ -20,6 +20,7 @@ void scriptEngineText(int32_t x, int32_t y, const char* text);
 void scriptEngineBlendQuad(const int16_t xy[8], uint8_t r, uint8_t g, uint8_t b, uint32_t mode,
                            int32_t entry);
 bool scriptEngineSoundBusy(uint32_t handle);
+void scriptEngineBigText(const char* text);
 
 struct ScriptServices {
     // signalInterpret: a run flag of 0 runs nothing; a null query forces gated commands.
@@ -35,6 +36,9 @@ struct ScriptServices {
     // A blended flat quad (corners top-left, top-right, bottom-left, bottom-right, pixels) into the
     // frame's primitive buffer, linked at an entry of the frame's ordering table.
     void (*blendQuad)(const int16_t xy[8], uint8_t r, uint8_t g, uint8_t b, uint32_t mode, int32_t entry);
+    // Big-font text: a string printed as it stands (no format), and the big-font cursor position.
+    void (*bigText)(const char* text);
+    void (*bigTextPos)(int32_t x, int32_t y);
     FxEmitter* (*fxAllocEmitter)(FxSystem* fx);
     FxParticle* (*fxShatterModelOwned)(KeySet* keys, const Model* model, FxEmitter* emitter, FxSystem* fx);
 
