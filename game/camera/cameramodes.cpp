@@ -633,7 +633,8 @@ void cameraAutoModeUpdate(GameState* gs) {
             vecLength(SVector{fx::trunc16(c->position.x - c->lookAt.x), fx::trunc16(c->position.y - c->lookAt.y),
                               fx::trunc16(c->position.z - c->lookAt.z)});
         c->distanceVelocity = c->distanceAccel = 0;
-        anglesToPoint(c->desiredRotation, c->lookAt, c->secondPosition);
+        // In the up frame, as the orbit places it: world angles would swing the camera off a wall.
+        anglesToPointUp(c, c->desiredRotation, c->lookAt, c->secondPosition);
     }
 
     c->tiltTarget = c->desiredRotation[0];
