@@ -92,6 +92,21 @@ TEST_F(CameraWall, TheSurfaceVectorIsTheLastGoodWallNormalWhileOneIsNamed) {
     EXPECT_EQ(none.z, 0);
 }
 
+// The rays meet a wall the way a view from the hero's side meets it: from in front of its face to behind
+// it, stopped at the face with its normal; from behind it (where nothing of it is drawn) they pass.
+TEST_F(CameraWall, TheSightRaysMeetAWallFromItsFrontOnly) {
+    SVector from{int16_t(kWallX - 800), 100, 500}, normal{};
+    const SVector out{int16_t(kWallX + 800), 300, 500};
+    ASSERT_TRUE(cameraTerrainRay(gs, &from, out, &normal));
+    EXPECT_NEAR(from.x, kWallX, 1);
+    EXPECT_NEAR(from.y, 200, 2);
+    EXPECT_EQ(normal.x, -4096);
+    SVector back = out;
+    EXPECT_FALSE(cameraTerrainRay(gs, &back, SVector{int16_t(kWallX - 800), 100, 500}, &normal));
+    SVector above{int16_t(kWallX - 800), 100, 3500}; // over the wall's top
+    EXPECT_FALSE(cameraTerrainRay(gs, &above, SVector{int16_t(kWallX + 800), 100, 3500}, &normal));
+}
+
 // The follow view on a wall with the wall view: the heading target is held within 512 of the heading
 // toward the surface vector, on the side it lies.
 struct HoldCase {
