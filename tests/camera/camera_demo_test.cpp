@@ -22,6 +22,7 @@
 #include "game/render/renderservices.h"
 #include "platform/headless/framecapture.h"
 #include "platform/headless/headless.h"
+#include "platform/sys/keys.h"
 #include "support/demoboot.h"
 #include "support/fakesys.h"
 #include "tools/lib/demodata.h"
@@ -100,11 +101,19 @@ struct SteerRun {
     int outOfView = 0, watched = 0;
     int16_t heroHeading = 0;
     uint32_t style = 0;
+    bool pausable = false; // the demo level is given a level number, which the pause asks for
+    int32_t modeAtEnd = -1;
+    uint32_t styleAtEnd = 0;
 };
 SteerRun gSteer;
 
 void observeSteer(GameState* gs) {
     const CameraState* c = gs->camera;
+    if (gSteer.pausable && gs->frameCount == 5) gs->currentLevel = 1;
+    gSteer.modeAtEnd = c->mode;
+    gSteer.styleAtEnd = cameraStyle;
+    // The paused frames (which count frames the resume gives back) show the menu, not the view.
+    if (gs->gameMode == GAME_MODE_PAUSE) return;
     const SVector chest{gs->player->pos.x, gs->player->pos.y, int16_t(gs->player->pos.z + 128)};
     if (gs->frameCount >= 40) {
         ++gSteer.watched;
@@ -130,14 +139,19 @@ void observeSteer(GameState* gs) {
 
 class CameraSteerDemo : public DemoBoot {
   protected:
-    SteerRun run(uint32_t style) {
+    // `before` are key events ahead of the steering (which starts at frame 30), and `later` moves the
+    // steering and the end of the run that many frames on.
+    SteerRun run(uint32_t style, std::vector<HeadlessEvent> before = {}, uint32_t later = 0) {
         gSteer = SteerRun{};
         gSteer.style = style;
-        input = {{30, HeadlessEvent::KEY_DOWN, 'W', 0},
-                 {80, HeadlessEvent::KEY_DOWN, 'D', 0},
-                 {110, HeadlessEvent::KEY_UP, 'W', 0},
-                 {140, HeadlessEvent::KEY_UP, 'D', 0}};
-        boot(int(kSteerFrames), observeSteer, 0, style);
+        gSteer.pausable = !before.empty();
+        input = before;
+        for (const HeadlessEvent& e : {HeadlessEvent{30, HeadlessEvent::KEY_DOWN, 'W', 0},
+                                       HeadlessEvent{80, HeadlessEvent::KEY_DOWN, 'D', 0},
+                                       HeadlessEvent{110, HeadlessEvent::KEY_UP, 'W', 0},
+                                       HeadlessEvent{140, HeadlessEvent::KEY_UP, 'D', 0}})
+            input.push_back({e.frame + later, e.kind, e.a, e.b});
+        boot(int(kSteerFrames + later), observeSteer, 0, style);
         return gSteer;
     }
 };
@@ -178,6 +192,38 @@ TEST_F(CameraSteerDemo, EachStyleKeepsTheSteeredHeroInViewAndTheStylesShowItDiff
     EXPECT_LT(angleDistance(runs[0].shots[2].heading, 0), 256);
     EXPECT_LT(angleDistance(runs[2].shots[2].heading, (runs[2].heroHeading + 2048) & 4095), 256);
     EXPECT_GT(runs[2].shots[2].camera.x, -512);
+}
+
+// The style picked in the pause menu: the level starts in the manual style; before walking, the player
+// pauses (Escape), pushes the stick right twice on the camera row (manual, semi-automatic, automatic)
+// and resumes (Escape), then steers the hero as above. The player sees the automatic view: the camera
+// stands where it stands in a run begun in the automatic style with the same keys (there the pushes
+// find no style further right), and the pictures are not the manual view's.
+TEST_F(CameraSteerDemo, ThePauseMenusCameraRowChangesTheView) {
+    const std::vector<HeadlessEvent> menu = {
+        {30, HeadlessEvent::KEY_DOWN, VK_ESCAPE, 0}, {31, HeadlessEvent::KEY_UP, VK_ESCAPE, 0},
+        {50, HeadlessEvent::KEY_DOWN, 'D', 0},       {52, HeadlessEvent::KEY_UP, 'D', 0},
+        {60, HeadlessEvent::KEY_DOWN, 'D', 0},       {62, HeadlessEvent::KEY_UP, 'D', 0},
+        {75, HeadlessEvent::KEY_DOWN, VK_ESCAPE, 0}, {76, HeadlessEvent::KEY_UP, VK_ESCAPE, 0}};
+    const SteerRun picked = run(CAMERA_MODE_DEFAULT, menu, 70);
+    EXPECT_EQ(picked.styleAtEnd, uint32_t(CAMERA_MODE_AUTO));
+    EXPECT_EQ(picked.modeAtEnd, CAMERA_MODE_AUTO);
+    ASSERT_EQ(picked.shots.size(), 3u);
+    EXPECT_EQ(picked.outOfView, 0);
+    const SteerRun automatic = run(CAMERA_MODE_AUTO, menu, 70);
+    const SteerRun manual = run(CAMERA_MODE_DEFAULT);
+    ASSERT_EQ(automatic.shots.size(), 3u);
+    ASSERT_EQ(manual.shots.size(), 3u);
+    EXPECT_EQ(automatic.styleAtEnd, uint32_t(CAMERA_MODE_AUTO));
+    for (int i = 1; i < 3; ++i) {
+        const Shot &p = picked.shots[i], &a = automatic.shots[i];
+        EXPECT_EQ(p.camera.x, a.camera.x) << "frame " << kSteerShots[i];
+        EXPECT_EQ(p.camera.y, a.camera.y) << "frame " << kSteerShots[i];
+        EXPECT_EQ(p.camera.z, a.camera.z) << "frame " << kSteerShots[i];
+        EXPECT_EQ(p.heading, a.heading) << "frame " << kSteerShots[i];
+        EXPECT_NE(picked.shots[i].hash, manual.shots[i].hash) << "frame " << kSteerShots[i];
+    }
+    EXPECT_LT(angleDistance(picked.shots[2].heading, (picked.heroHeading + 2048) & 4095), 256);
 }
 
 } // namespace
