@@ -48,7 +48,9 @@ bool cameraTerrainRay(GameState* gs, SVector* from, const SVector& to, SVector* 
     if (gs == nullptr || gs->levelHeader == nullptr) return false;
     const Addr32 world = levelWorld(gs);
     if (world == 0) return false;
-    const Addr32 polygon = terrainLineQuery(world, from, &to, nullptr);
+    // From in front of a face to behind it: the rays run from the hero out toward the camera, so a wall
+    // between them faces the hero (the line query's sense, behind to in front, would never see it).
+    const Addr32 polygon = terrainSegmentQuery(world, from, &to, 0, nullptr, 0, 0);
     if (polygon == 0) return false;
     CollisionTriangle t;
     terrainPolygonTriangle(world, polygon, &t);

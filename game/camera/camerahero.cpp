@@ -4,6 +4,7 @@
 #include "game/core/gamestate.h"
 #include "game/objects/object.h"
 #include "game/player/player.h"
+#include "game/player/playerstate.h"
 #include "game/render/worldtree.h"
 
 namespace {
@@ -46,9 +47,12 @@ bool heroGroundFace(const GameState* gs, uint16_t* flags, SVector* normal) {
     return true;
 }
 
-SVector heroSurfaceVector(const GameState*) {
-    // The hero's wall-mode record does not give its surface vector yet.
-    return {0, 0, 0};
+SVector heroSurfaceVector(const GameState* gs) {
+    // The last good wall surface and its normal, kept by the hero's climb test; the normal counts only
+    // while a surface is named before it.
+    const PlayerState* ps = playerState(gs);
+    if (ps == nullptr || ps->u32(pst::kWallSurface) == 0) return {0, 0, 0};
+    return {ps->i16(pst::kWallNormal), ps->i16(pst::kWallNormal + 2), ps->i16(pst::kWallNormal + 4)};
 }
 
 int32_t heroAlternateModel(const GameState*) {

@@ -20,7 +20,7 @@ SVector heroRotation(const GameState* gs);
 bool heroOnWall(const GameState* gs);
 // The face under the hero: false when it stands on none; else its flags and collision normal (4.12).
 bool heroGroundFace(const GameState* gs, uint16_t* flags, SVector* normal);
-// The surface the hero clings to in wall mode (zero when none or not known).
+// The normal (4.12) of the last good wall surface the hero clung to (zero when it names none).
 SVector heroSurfaceVector(const GameState* gs);
 // Non-zero while the hero wears its alternate model.
 int32_t heroAlternateModel(const GameState* gs);

@@ -128,6 +128,9 @@ void cameraPolePosition(SVector* out, GameState* gs, const CameraState* camera);
 // The automatic view: 1 when the hero moved, the desired rotation changed by 4 or more, the distance
 // target changed or the up-frame blend runs (it keeps the histories it compares).
 int32_t cameraAutoChanged(CameraState* camera);
+// The LOOK view's history: 1 when the hero moved, a rotation target or the preset target changed, or
+// the up-frame blend runs; the view keeps the history but does not act on the answer.
+int32_t cameraLookChanged(CameraState* camera);
 // The heading of the direction behind the hero, as the camera's heading of a camera behind it.
 int32_t cameraBehindHeading(GameState* gs, const CameraState* camera);
 

@@ -333,10 +333,15 @@ void cameraCinematicUpdate(GameState* gs) {
                     c->position = point;
                 }
             }
-            if (!trail && c->lookAtSpline != 0 && cameraSplineStep(c->lookAtSpline, &point))
+            // With a look-at spline the camera aims at its new point; otherwise at the eased look-at point.
+            bool aimed = trail;
+            if (!trail && c->lookAtSpline != 0 && cameraSplineStep(c->lookAtSpline, &point)) {
                 c->lookAtTarget = c->orbitCentreTarget = point;
+                cameraLookAtDistance(c, point);
+                aimed = true;
+            }
             easeTwice();
-            if (!trail) cameraLookAtDistance(c, c->lookAt);
+            if (!aimed) cameraLookAtDistance(c, c->lookAt);
             c->secondPosition = c->position;
         } else {
             textPrint("ERROR: No spline for cinematic camera!\n");
@@ -475,21 +480,19 @@ void cameraSemiAutoModeUpdate(GameState* gs) {
         c->easedVelocity[2] = c->easedAccel[2] = 0;
         c->distanceVelocity = c->distanceAccel = 0;
     } else {
-        // Re-aiming (or turned by the pad) with the view clear: ease round to the heading target at the
-        // preset distance and the tilt.
-        if ((c->reaim || c->turned) && !hit) {
+        // Re-aiming with the view clear, the target distance goes back out to the preset; re-aiming, turned
+        // by the pad or held off by a wall, the camera eases round to the heading target, the tilt and
+        // the target distance (which a wall has pulled in).
+        if (c->reaim && !hit)
             approach32(EASE_SPRING_LIMIT, &c->distanceTarget, preset, &c->semiTargetVelocity, &c->semiTargetAccel,
                        256);
-            approachAngle(EASE_SPRING_LIMIT, &c->desiredRotation[0], tilt, &c->easedVelocity[0], &c->easedAccel[0],
-                          256);
-            approach32(EASE_SPRING_LIMIT, &c->distance, c->distanceTarget, &c->distanceVelocity, &c->distanceAccel,
-                       256);
-            approachAngle(EASE_SPRING_LIMIT, &c->desiredRotation[2], c->headingTarget, &c->easedVelocity[2],
-                          &c->easedAccel[2], 256);
-            if (angleDistance(c->desiredRotation[0], tilt) <= 4 && std::abs(c->distance - c->distanceTarget) <= 4 &&
-                angleDistance(c->desiredRotation[2], c->headingTarget) <= 8)
-                c->reaim = 0;
-        }
+        approachAngle(EASE_SPRING_LIMIT, &c->desiredRotation[0], tilt, &c->easedVelocity[0], &c->easedAccel[0], 256);
+        approach32(EASE_SPRING_LIMIT, &c->distance, c->distanceTarget, &c->distanceVelocity, &c->distanceAccel, 256);
+        approachAngle(EASE_SPRING_LIMIT, &c->desiredRotation[2], c->headingTarget, &c->easedVelocity[2],
+                      &c->easedAccel[2], 256);
+        if (angleDistance(c->desiredRotation[0], tilt) <= 4 && std::abs(c->distance - c->distanceTarget) <= 4 &&
+            angleDistance(c->desiredRotation[2], c->headingTarget) <= 8)
+            c->reaim = 0;
         cameraPlaceOnOrbit(c, &c->secondPosition, c->lookAt, c->desiredRotation, c->distance);
     }
     if (!c->turned) {
@@ -532,6 +535,20 @@ int32_t cameraAutoChanged(CameraState* c) {
     for (int i = 0; i < 3; ++i)
         if (angleDistance(c->historyRotation[0][i], c->historyRotation[1][i]) >= 4) return 1;
     if (c->historyDistance[0] != c->historyDistance[1]) return 1;
+    return c->blendFraction < 4096 ? 1 : 0;
+}
+
+int32_t cameraLookChanged(CameraState* c) {
+    c->lookHistoryPlayer[0] = c->lookHistoryPlayer[1];
+    c->lookHistoryPlayer[1] = heroPosition(gGameState);
+    std::memcpy(c->lookHistoryRotation[0], c->lookHistoryRotation[1], sizeof c->lookHistoryRotation[0]);
+    const int16_t targets[3] = {c->tiltTarget, c->rollTarget, c->headingTarget};
+    std::memcpy(c->lookHistoryRotation[1], targets, sizeof targets);
+    c->lookHistoryPreset[0] = c->lookHistoryPreset[1];
+    c->lookHistoryPreset[1] = c->values[CAMERA_VALUE_PRESET_TARGET];
+    if (!samePoint(c->lookHistoryPlayer[0], c->lookHistoryPlayer[1])) return 1;
+    if (std::memcmp(c->lookHistoryRotation[0], c->lookHistoryRotation[1], sizeof targets) != 0) return 1;
+    if (c->lookHistoryPreset[0] != c->lookHistoryPreset[1]) return 1;
     return c->blendFraction < 4096 ? 1 : 0;
 }
 
@@ -633,7 +650,8 @@ void cameraAutoModeUpdate(GameState* gs) {
             vecLength(SVector{fx::trunc16(c->position.x - c->lookAt.x), fx::trunc16(c->position.y - c->lookAt.y),
                               fx::trunc16(c->position.z - c->lookAt.z)});
         c->distanceVelocity = c->distanceAccel = 0;
-        anglesToPoint(c->desiredRotation, c->lookAt, c->secondPosition);
+        // In the up frame, as the orbit places it: world angles would swing the camera off a wall.
+        anglesToPointUp(c, c->desiredRotation, c->lookAt, c->secondPosition);
     }
 
     c->tiltTarget = c->desiredRotation[0];
@@ -654,6 +672,7 @@ void cameraAutoModeUpdate(GameState* gs) {
 void cameraLookModeUpdate(GameState* gs) {
     CameraState* c = cameraOf(gs);
     if (c == nullptr || gs->player == nullptr) return;
+    cameraLookChanged(c);
     c->distanceTarget = c->values[CAMERA_VALUE_PRESET_TARGET];
     if (c->snapCount > 0)
         c->distance = c->distanceTarget;

@@ -178,6 +178,10 @@ struct CameraState {
     SVector historyPlayer[2];
     int16_t historyRotation[2][3];
     int32_t historyDistance[2];
+    // The LOOK view's history, kept by cameraLookChanged: hero position, rotation targets, preset target.
+    SVector lookHistoryPlayer[2];
+    int16_t lookHistoryRotation[2][3];
+    int32_t lookHistoryPreset[2];
 
     // The semi-automatic view: the swing-behind idle counter, the following state, the horizontal
     // reach of the camera, a short history of headings, and what its last line-of-sight test found.

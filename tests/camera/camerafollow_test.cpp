@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "camera/camera_fixture.h"
+#include "support/casenames.h"
 
 namespace {
 
@@ -18,6 +19,10 @@ struct Wall {
 };
 std::vector<Wall> gWalls;
 int gRays = 0;
+
+int32_t lengthOf(const SVector& a, const SVector& b) {
+    return vecLength(SVector{int16_t(a.x - b.x), int16_t(a.y - b.y), int16_t(a.z - b.z)});
+}
 
 bool corridorRay(GameState*, SVector* from, const SVector& to, SVector* normal) {
     ++gRays;
@@ -425,5 +430,58 @@ TEST_F(CameraAuto, AStillHeroAndCameraLeaveTheCameraWhereItIs) {
     EXPECT_EQ(cam->position.y, before.y);
     EXPECT_EQ(cam->position.z, before.z);
 }
+
+} // namespace
+
+namespace {
+
+// The three styles on one corridor: the hero starts with its back to a wall across it and walks away
+// up the corridor, then stops. Each style keeps the camera on the hero's side of the wall, behind the
+// hero and inside the corridor, leads the look-at target a quarter of the distance ahead of the hero,
+// and goes back out to its own distance once the wall is far behind.
+struct StyleCase {
+    const char* name;
+    int32_t mode;
+};
+class CameraStyles : public CameraFollow, public ::testing::WithParamInterface<StyleCase> {};
+
+TEST_P(CameraStyles, FollowAHeroWalkingAwayFromAWallUpTheCorridor) {
+    const StyleCase& c = GetParam();
+    gs->frameCount = 1000;
+    cameraSetMode(cam, c.mode);
+    gWalls = {{0, 1500, -30000, 30000}, {0, -1500, -30000, 30000}, {1, -1200, -1500, 1500}};
+    frames(60); // settles in front of the wall behind the hero
+    // The follow view places the camera 160 beyond the distance its probe tests.
+    const int32_t beyond = c.mode == CAMERA_MODE_DEFAULT ? 160 : 0;
+    bool pulledIn = false;
+    for (int f = 0; f < 400; ++f) {
+        const int32_t before = cam->distance; // the lead is taken from the distance at the time
+        frames(1, 10);
+        ++gs->frameCount;
+        const SVector& p = cam->position;
+        EXPECT_GT(p.y, -1200 - beyond) << "frame " << f;
+        EXPECT_LT(p.y, player->pos.y) << "frame " << f;
+        EXPECT_LT(std::abs(p.x), 1500) << "frame " << f;
+        EXPECT_GE(cam->distanceTarget, kCameraMinimumRayDistance) << "frame " << f;
+        if (player->pos.y < 500 && cam->distanceTarget < preset()) pulledIn = true;
+        // The lead: a quarter of the distance along the hero's heading, +y.
+        const int32_t lead = cam->lookAtTarget.y - player->pos.y;
+        EXPECT_TRUE(std::abs(lead - before / 4) <= 1 || std::abs(lead - cam->distance / 4) <= 1)
+            << "frame " << f << ": lead " << lead << " at distance " << before << ".." << cam->distance;
+        EXPECT_NEAR(cam->lookAtTarget.x, 0, 2) << "frame " << f;
+    }
+    EXPECT_TRUE(pulledIn) << "the wall close behind never pulled the camera in";
+    frames(100); // the hero stops
+    const int32_t far = c.mode == CAMERA_MODE_AUTO ? cameraDistancePreset(cam, CAMERA_MODE_AUTO, cam->zoom)
+                                                    : preset();
+    EXPECT_EQ(cam->distanceTarget, far);
+    EXPECT_NEAR(lengthOf(cam->position, cam->lookAt), far, far / 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CameraStyles,
+                         ::testing::Values(StyleCase{"Manual", CAMERA_MODE_DEFAULT},
+                                           StyleCase{"SemiAutomatic", CAMERA_MODE_SEMI_AUTO},
+                                           StyleCase{"Automatic", CAMERA_MODE_AUTO}),
+                         CaseName());
 
 } // namespace

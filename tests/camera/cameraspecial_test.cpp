@@ -144,9 +144,9 @@ TEST_F(CameraCinematic, SettlesOntoTheSplinesThenRidesThem) {
         EXPECT_GE(cam->position.x, lastX);
         EXPECT_LE(cam->position.x, 500);
         lastX = cam->position.x;
-        // Aimed at the look-at point, which follows the look-at spline.
+        // Aimed at the look-at spline's point of the frame.
         int16_t aim[3];
-        anglesToPoint(aim, cam->lookAt, cam->position);
+        anglesToPoint(aim, cam->lookAtTarget, cam->position);
         EXPECT_EQ(cam->rotation[2], aim[2]);
         EXPECT_EQ(cam->viewAngles[0], aim[0]);
         EXPECT_EQ(cam->lookAtTarget.x, 0);
@@ -281,6 +281,38 @@ TEST_F(CameraSemiAuto, TheLeashPullsTheCameraAlongAtThePresetDistance) {
             << "frame " << frame;
     }
     EXPECT_LT(cam->position.y, player->pos.y);
+}
+
+} // namespace
+
+namespace {
+
+class CameraLookHistory : public CameraTest {};
+
+// Unlike the automatic view's test, any change at all counts; the LOOK view keeps the history each
+// frame, so a frame with nothing changed answers 0 afterwards.
+TEST_F(CameraLookHistory, ChangedAnswersOnAnyChangeOfHeroTargetsPresetOrBlend) {
+    cameraLookModeUpdate(gs);
+    EXPECT_EQ(cameraLookChanged(cam), 0);
+    struct Case {
+        const char* what;
+        void (*change)(CameraState*, Object*);
+        int32_t answer;
+    } cases[] = {
+        {"nothing", [](CameraState*, Object*) {}, 0},
+        {"hero moved", [](CameraState*, Object* p) { p->pos.z = int16_t(p->pos.z + 1); }, 1},
+        {"tilt target by 1", [](CameraState* c, Object*) { c->tiltTarget = int16_t(c->tiltTarget + 1); }, 1},
+        {"roll target", [](CameraState* c, Object*) { c->rollTarget = int16_t(c->rollTarget + 1); }, 1},
+        {"heading target", [](CameraState* c, Object*) { c->headingTarget = int16_t(c->headingTarget - 1); }, 1},
+        {"preset target", [](CameraState* c, Object*) { c->values[CAMERA_VALUE_PRESET_TARGET] += 10; }, 1},
+        {"up-frame blend", [](CameraState* c, Object*) { c->blendFraction = 4000; }, 1},
+    };
+    for (const Case& c : cases) {
+        c.change(cam, player);
+        EXPECT_EQ(cameraLookChanged(cam), c.answer) << c.what;
+        cam->blendFraction = 4096;
+        cameraLookModeUpdate(gs);
+    }
 }
 
 } // namespace

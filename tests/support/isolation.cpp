@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "game/camera/cameramode.h"
 #include "game/audio/stream.h"
 #include "game/audio/voice.h"
 #include "game/audio/samplebank.h"
@@ -85,6 +86,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         deathDelay = 0;
         respawnPauseWord = 0;
         gPlayerDeathServices = PlayerDeathServices{};
+        cameraStateReset();
     }
 };
 
