@@ -226,6 +226,7 @@ const ScriptParams kScriptParams[] = {
     {"proxsig_", "ProximityBands"}, {"onoff___", "OnOffParams"},    {"kgateop_", "GateOpParams"},
     {"gengen__", "GenGenParams"},   {"animseq_", "AnimSeqProgram"}, {"qmark___", "HintPanelParams"},
     {"tvmenu__", "TvMenuParams"},   {"tvbutn__", "TvButtonParams"},
+    {"tvend___", "TvEndParams"},
 };
 
 bool checkScriptParams(Checker& c, Addr32 rec) {
@@ -462,6 +463,7 @@ const Rule kRecordRules[] = {
         {"tongue", 12, Ptr, "Signal"},
     }},
     {"TvButtonParams", 12, {}, {{"press", 0, Ptr, "Signal"}}},
+    {"TvEndParams", 8, {}, {}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

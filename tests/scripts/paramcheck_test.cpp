@@ -85,6 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
                   true, "not ended inside the image"},
         BlockCase{"ProgramOutside", "animseq_",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0)); }, true, "parameters"},
+        BlockCase{"EndTelevisionWhole", "tvend___",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(1).i16(0).i16(0).i16(0)); }, true,
+                  ""},
+        BlockCase{"EndTelevisionShort", "tvend___",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(1).i16(0).i16(5)); }, true,
+                  "TvEndParams"},
         BlockCase{"OtherScriptsKeepTheirBlocks", "zombie__",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0)); }, true, ""}),
     CaseName());

@@ -22,6 +22,7 @@
 #include "game/objects/script.h"
 #include "game/player/playercostume.h"
 #include "game/player/playerdeath.h"
+#include "game/player/playerexit.h"
 #include "game/player/playerpower.h"
 #include "game/player/playerstates.h"
 #include "game/render/fx.h"
@@ -76,6 +77,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         bankReset();
         sndLibReset();
         playerCostumeReset();
+        playerExitReset();
         iceSpanClear();
         std::copy(kHudStart.items, kHudStart.items + kHudItems, gHudItems);
         deathDelay = 0;

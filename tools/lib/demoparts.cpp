@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tools/lib/demo_exit.h"
+
 namespace {
 
 [[noreturn]] void missingType(const std::string& name) {
@@ -26,7 +28,9 @@ const std::vector<uint32_t>& DemoLevelRecords::placementsOf(const std::string& n
 
 const std::vector<DemoLevelPart>& demoLevelParts() {
     // Each subsystem's part is one row here.
-    static const std::vector<DemoLevelPart> parts = {};
+    static const std::vector<DemoLevelPart> parts = {
+        {"exit", demoExitAddTypes, demoExitWrite},
+    };
     return parts;
 }
 
