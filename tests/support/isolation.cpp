@@ -78,6 +78,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         sndLibReset();
         playerCostumeReset();
         playerExitReset();
+        objectSerialReset();
         iceSpanClear();
         std::copy(kHudStart.items, kHudStart.items + kHudItems, gHudItems);
         deathDelay = 0;
