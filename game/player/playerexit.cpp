@@ -8,8 +8,8 @@
 #include "game/audio/cdmusic.h"
 #include "game/audio/sound.h"
 #include "game/audio/voice.h"
-#include "game/camera/camerastate.h"
 #include "game/camera/cameramode.h"
+#include "game/camera/camerastate.h"
 #include "game/core/fixed.h"
 #include "game/core/frame.h"
 #include "game/core/gamestate.h"
@@ -308,8 +308,10 @@ int32_t tallyCountStep(Object* player, GameState* gs, PlayerState* ps) {
         if (value >= count) continue;
         const int32_t now = value + 1;
         ps->setI16(field, now);
-        if (now % 8 == 0) gPlayerNeighbours.soundPlayAt(kTallyTickSound, player, pitch, kTickVolume, kTickRange);
-        if (now == count - 1) gPlayerNeighbours.soundPlayAt(kTallyDoneSound, player, 0, kTickVolume, kTickRange);
+        if (now % 8 == 0)
+            gPlayerNeighbours.soundPlayAt(kTallyTickSound, player, pitch, kTickVolume, kTickRange);
+        if (now == count - 1)
+            gPlayerNeighbours.soundPlayAt(kTallyDoneSound, player, 0, kTickVolume, kTickRange);
         break;
     }
     return columns;
@@ -343,7 +345,8 @@ void playerStateExitApproach(Object* player, GameState* gs, PlayerState* ps, Pad
     if (exit != nullptr && exit->placement != nullptr)
         turnToward(&player->rot.z, exit->placement->yaw() - 2048, kExitTurnStep);
     if (voiceState == 0) {
-        player->points = ps->u32(pst::kLookPose) != 0 ? ptr32<PointEntry>(ps->u32(pst::kLookPose), 3) : nullptr;
+        player->points =
+            ps->u32(pst::kLookPose) != 0 ? ptr32<PointEntry>(ps->u32(pst::kLookPose), 3) : nullptr;
         if (player->anim == kExitAnim) {
             // An exit animation the hero's file lacks counts as played.
             if ((player->flags2 & OBJ2_ANIM_ENDED) || animFrameCount(player) < 0) {
@@ -380,7 +383,8 @@ void playerStateLevelComplete(Object* player, GameState* gs, PlayerState* ps, Pa
         if (frame >= 1 && frame <= kTallySetupFrame) {
             const int16_t xy[8] = {0, 0, 512, 0, 0, 384, 512, 384};
             const uint8_t v = uint8_t(frame * kFadeStep - 1);
-            if (gScriptServices.blendQuad != nullptr) gScriptServices.blendQuad(xy, v, v, v, kFadeBlendMode, 0);
+            if (gScriptServices.blendQuad != nullptr)
+                gScriptServices.blendQuad(xy, v, v, v, kFadeBlendMode, 0);
         } else if (frame == kTallyScreenFrame) {
             tallyScreen(player, gs, ps, found, total);
             leave = (gs->rawPads[0].pressed & PAD_JUMP) != 0;

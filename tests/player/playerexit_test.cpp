@@ -33,7 +33,8 @@ class HeroExit : public ScriptTest {
         exitPlace = level().place(exitType, 0, 0, 100);
         // The level number, then the family name NUL-padded to 8 characters.
         if (familyBlock)
-            level().params(exitPlace, ParamBlock().i16(4).u8('h').u8('o').u8('r').u8('r').u8('o').u8('r').u8(0).u8(0));
+            level().params(exitPlace,
+                           ParamBlock().i16(4).u8('h').u8('o').u8('r').u8('r').u8('o').u8('r').u8(0).u8(0));
         loadOrFail();
         wr16(placement(exitPlace)->raw + 12, uint16_t(yaw));
         startHero();
@@ -109,7 +110,8 @@ TEST_P(HeroExitWalk, StepsSixteenAFrameToTheSpotInFrontAndTurnsToFaceTheExit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Facings, HeroExitWalk,
-                         ::testing::Values(SpotCase{"FacingMinusY", 0, 0, -575}, SpotCase{"FacingPlusX", 1024, 575, 0}),
+                         ::testing::Values(SpotCase{"FacingMinusY", 0, 0, -575},
+                                           SpotCase{"FacingPlusX", 1024, 575, 0}),
                          CaseName());
 
 TEST_F(HeroExit, PlaysTheExitAnimationThenHidesAndStartsTheTally) {
@@ -214,8 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
     Levels, HeroTallyRedIcons,
     ::testing::Values(IconCase{"ThreeRemotesFirstAndThirdFound", 1, 0x5, {0, 1, 0}, {0, 640, 1280}},
                       IconCase{"TwoRemotesSecondFound", 3, 0x2, {1, 0}, {0, 640}},
-                      IconCase{"OneRemote", 13, 0x0, {1}, {0}},
-                      IconCase{"TheHubHasNone", 30, 0x0, {}, {}},
+                      IconCase{"OneRemote", 13, 0x0, {1}, {0}}, IconCase{"TheHubHasNone", 30, 0x0, {}, {}},
                       IconCase{"ALevelOutsideTheTableHasFoundNone", 0xFF, 0x0, {1, 1, 1}, {0, 640, 1280}}),
     CaseName());
 
@@ -329,7 +330,8 @@ TEST_P(HeroTallyColumns, ColumnsGrowAsTheLaterCountersStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counters, HeroTallyColumns,
-                         ::testing::Values(ColumnCase{"OnlyTheFirst", 4, 0, 0, 1}, ColumnCase{"TheSecondStarted", 4, 1, 0, 2},
+                         ::testing::Values(ColumnCase{"OnlyTheFirst", 4, 0, 0, 1},
+                                           ColumnCase{"TheSecondStarted", 4, 1, 0, 2},
                                            ColumnCase{"TheThirdStarted", 4, 2, 1, 3}),
                          CaseName());
 
@@ -373,7 +375,8 @@ TEST_P(TallyBestTime, KeepsTheShorterTimeAndSaturates) {
 INSTANTIATE_TEST_SUITE_P(
     Times, TallyBestTime,
     ::testing::Values(BestCase{"NoneYet", 0, 1950, 1950}, BestCase{"Faster", 2000, 1950, 1950},
-                      BestCase{"Slower", 1800, 1950, 1800}, BestCase{"LongerThanTheTableHoldsSaturates", 0, 70000, 65535},
+                      BestCase{"Slower", 1800, 1950, 1800},
+                      BestCase{"LongerThanTheTableHoldsSaturates", 0, 70000, 65535},
                       BestCase{"ASaturatedBestStaysUnderALongerRun", 65535, 100000, 65535}),
     CaseName());
 
@@ -403,8 +406,9 @@ TEST_P(TallyRedIconCount, FollowsTheLevelTableAtMostThree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TallyRedIconCount,
-                         ::testing::Values(RedCountCase{"Three", 1, 3}, RedCountCase{"Two", 3, 2}, RedCountCase{"One", 13, 1},
-                                           RedCountCase{"Bonus", 15, 0}, RedCountCase{"Hub", 30, 0},
+                         ::testing::Values(RedCountCase{"Three", 1, 3}, RedCountCase{"Two", 3, 2},
+                                           RedCountCase{"One", 13, 1}, RedCountCase{"Bonus", 15, 0},
+                                           RedCountCase{"Hub", 30, 0},
                                            RedCountCase{"OutsideTheTable", 200, 3}),
                          CaseName());
 

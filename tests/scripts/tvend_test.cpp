@@ -4,6 +4,8 @@
 
 #include "game/core/list.h"
 #include "game/core/maths.h"
+#include "game/render/fxspawn.h"
+#include "game/render/model.h"
 #include "scripts/script_fixture.h"
 #include "support/casenames.h"
 
@@ -32,7 +34,8 @@ class TvEnd : public ScriptTest {
         if (withRemote) type("remred__", "remred__", {}, 20);
         type("tvscrho_", "tvscrho_", {}, 80);
         tvPlace = level().place(tvType, 1000, 2000, 100, placeFlags);
-        level().params(tvPlace, ParamBlock().i16(int16_t(remoteBit)).i16(0).i16(int16_t(gate)).i16(int16_t(gateOpen)));
+        level().params(tvPlace,
+                       ParamBlock().i16(int16_t(remoteBit)).i16(0).i16(int16_t(gate)).i16(int16_t(gateOpen)));
         loadOrFail();
         wr16(placement(tvPlace)->raw + 12, uint16_t(yaw));
         gs->currentLevel = 3;
@@ -96,7 +99,8 @@ TEST_P(TvEndPlacing, PutsTheRemoteInFrontAndTheScreenAboveClosed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Facings, TvEndPlacing,
-                         ::testing::Values(PlaceCase{"FacingMinusY", 0, 0, -512}, PlaceCase{"FacingPlusX", 1024, 512, 0},
+                         ::testing::Values(PlaceCase{"FacingMinusY", 0, 0, -512},
+                                           PlaceCase{"FacingPlusX", 1024, 512, 0},
                                            PlaceCase{"FacingPlusY", 2048, 0, 512}),
                          CaseName());
 
@@ -234,8 +238,9 @@ TEST_F(TvEnd, ThePressedScreenWidensThenBulgesUpAndSettles) {
         step();
         xz.emplace_back(screen()->scale.x, screen()->scale.z);
     }
-    const std::vector<std::pair<int16_t, int16_t>> expected{{1536, 512},  {2560, 512},  {3584, 512},  {4096, 512},
-                                                            {4096, 1536}, {4096, 2560}, {4096, 3584}, {4096, 4608}};
+    const std::vector<std::pair<int16_t, int16_t>> expected{{1536, 512},  {2560, 512},  {3584, 512},
+                                                            {4096, 512},  {4096, 1536}, {4096, 2560},
+                                                            {4096, 3584}, {4096, 4608}};
     EXPECT_EQ(xz, expected);
     step();
     EXPECT_EQ(screen()->scale.z, 5632);
@@ -293,6 +298,32 @@ TEST_F(TvEnd, ARemoteNotYetTakenSparklesWhenTheLevelHasTheSparkleType) {
     const int32_t after = listCount(&gFxSystem->particleActive);
     remredProcess(remote(), gs);
     EXPECT_EQ(listCount(&gFxSystem->particleActive), after) << "a taken remote does not sparkle";
+}
+
+} // namespace
+
+namespace {
+
+// The screen takes the television's own pictures: the words of the television model's first unlit
+// polygon and the seven after it become the words of the screen model's first eight polygons.
+TEST_F(TvEnd, TheScreenShowsTheTelevisionsScreenFaces) {
+    build(1);
+    const Model* tvModel = defModel(def(tvType), 0);
+    ASSERT_GE(tvModel->polygonCount(), 10u);
+    for (uint32_t i = 0; i < tvModel->polygonCount(); ++i) {
+        uint8_t* poly = ptr32<uint8_t>(tvModel->polygons() + 12 * i, 12);
+        poly[7] = uint8_t(i == 2 ? poly[7] | 0x8 : poly[7] & ~0x8);
+        wr32(poly + 8, 0x1000 + i);
+    }
+    spawnTv();
+    const Model* screenModel = defModel(screen()->def, 0);
+    std::vector<uint32_t> words;
+    for (uint32_t k = 0; k < 9; ++k)
+        words.push_back(modelPolygon(screenModel, k)->word());
+    const std::vector<uint32_t> expected{
+        0x1002, 0x1003, 0x1004, 0x1005, 0x1006, 0x1007, 0x1008, 0x1009, modelPolygon(screenModel, 8)->word()};
+    EXPECT_EQ(words, expected);
+    EXPECT_NE(words[8], 0x100Au) << "the ninth is its own";
 }
 
 } // namespace

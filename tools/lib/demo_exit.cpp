@@ -25,24 +25,26 @@ void demoExitAddTypes(LevelSpec& spec) {
     const LevelPlacementSpec tv{kDemoExitTv[0], kDemoExitTv[1], kDemoExitTv[2], 0, {}};
     spec.types.push_back(LevelTypeSpec{"tvend___", 0, 0, 6000, 8000, 4000, {tv}, "tvend___"});
     // The button is stood on: its box lies in the buckets the hero's ground probe reaches.
-    spec.types.push_back(LevelTypeSpec{"etvbutn_", DEF_BUCKET_16 | DEF_EFFECT_HANDLES, 0, 6000, 8000, 4000, {},
-                                       "etvbutn_"});
+    spec.types.push_back(
+        LevelTypeSpec{"etvbutn_", DEF_BUCKET_16 | DEF_EFFECT_HANDLES, 0, 6000, 8000, 4000, {}, "etvbutn_"});
     spec.types.push_back(LevelTypeSpec{"remred__", 0, 0, 6000, 8000, 4000, {}, "remred__"});
     spec.types.push_back(LevelTypeSpec{"tvscrho_", 0, 0, 6000, 8000, 4000, {}, "tvscrho_"});
     spec.types.push_back(LevelTypeSpec{"remrfx__", 0, 0, 6000, 8000, 4000, {}, {}});
 }
 
 void demoExitWrite(ImageWriter& w, const DemoLevelRecords& level) {
-    setObjectDefModels(w, level.def("tvend___"), {boxModel(w, {-320, -140, 0}, {320, 140, 1000}, kGrey, 1100)}, {});
+    setObjectDefModels(w, level.def("tvend___"),
+                       {boxModel(w, {-320, -140, 0}, {320, 140, 1000}, kGrey, 1100)}, {});
 
-    const uint32_t plate = boxModel(w, {-220, kDemoExitPlateNear, 0}, {220, kDemoExitPlateFar, kDemoExitPlateHeight},
-                                    kPlate, 800);
+    const uint32_t plate = boxModel(w, {-220, kDemoExitPlateNear, 0},
+                                    {220, kDemoExitPlateFar, kDemoExitPlateHeight}, kPlate, 800);
     BoxSpec box;
     box.min = {-220, kDemoExitPlateNear, kDemoExitPlateBoxBottom};
     box.max = {220, kDemoExitPlateFar, kDemoExitPlateHeight};
     box.tag = 1;
     writeModelCollision(w, plate, {{0, 0, writeBoxList(w, {box})}});
-    const uint32_t pressed = boxModel(w, {-220, kDemoExitPlateNear, 0}, {220, kDemoExitPlateFar, 6}, kDarkGrey, 800);
+    const uint32_t pressed =
+        boxModel(w, {-220, kDemoExitPlateNear, 0}, {220, kDemoExitPlateFar, 6}, kDarkGrey, 800);
     writeModelCollision(w, pressed, {{0, 0, writeBoxList(w, {box})}});
     setObjectDefModels(w, level.def("etvbutn_"), {plate, pressed}, {});
 
@@ -50,8 +52,8 @@ void demoExitWrite(ImageWriter& w, const DemoLevelRecords& level) {
                        {boxModel(w, {-40, -20, -60}, {40, 20, 60}, kRed, 120),
                         boxModel(w, {-40, -20, -60}, {40, 20, 60}, kTakenGrey, 120)},
                        {});
-    setObjectDefModels(w, level.def("tvscrho_"), {boxModel(w, {-260, -152, -240}, {260, -146, 240}, kScreenBlue, 400)},
-                       {});
+    setObjectDefModels(w, level.def("tvscrho_"),
+                       {boxModel(w, {-260, -152, -240}, {260, -146, 240}, kScreenBlue, 400)}, {});
     setObjectDefModels(w, level.def("remrfx__"), {placeModel(w, effectCardSpec(12, kSparkRed))}, {});
 
     // The television's block: its remote's bit, a word not read, no gate, the gate-open word.
@@ -61,7 +63,8 @@ void demoExitWrite(ImageWriter& w, const DemoLevelRecords& level) {
 }
 
 std::string demoExitScript() {
-    return "# The demo hero walks down the corridor onto the end television's plate; ENTER leaves the tally.\n" +
+    return "# The demo hero walks down the corridor onto the end television's plate; ENTER leaves the "
+           "tally.\n" +
            std::to_string(kDemoExitWalkFrame) + " keydown W\n" + std::to_string(kDemoExitEnterFrame) +
            " keydown 0x0D\n" + std::to_string(kDemoExitEnterFrame + 2) + " keyup 0x0D\n";
 }

@@ -135,7 +135,8 @@ void openScreen(Object* tv) {
 
 bool scriptNamed(const Object* obj, const char name[8]) {
     return obj != nullptr && obj->def != nullptr && obj->def->scriptName() != 0 &&
-           signalInImage(obj->def->scriptName(), 8) && std::memcmp(ptr32<char>(obj->def->scriptName(), 8), name, 8) == 0;
+           signalInImage(obj->def->scriptName(), 8) &&
+           std::memcmp(ptr32<char>(obj->def->scriptName(), 8), name, 8) == 0;
 }
 
 } // namespace
@@ -148,8 +149,9 @@ Object* tvendPlaceChildren(Object* tv, ObjectDef* def) {
     if (def == nullptr) return nullptr;
     const int32_t yaw = tv->placement != nullptr ? tv->placement->yaw() : 0;
     const SVector home = tv->pos;
-    tv->pos = SVector{int16_t(home.x + ((rsin(yaw) * kTvEndChildAhead) >> 12)),
-                      int16_t(home.y + ((-rcos(yaw) * kTvEndChildAhead) >> 12)), int16_t(home.z + kTvEndChildUp)};
+    tv->pos =
+        SVector{int16_t(home.x + ((rsin(yaw) * kTvEndChildAhead) >> 12)),
+                int16_t(home.y + ((-rcos(yaw) * kTvEndChildAhead) >> 12)), int16_t(home.z + kTvEndChildUp)};
     Object* child = objectSpawnChild(tv, def);
     tv->pos = home;
     return child;
@@ -171,7 +173,8 @@ int32_t tvButtonCheck(Object* button, GameState* gs) {
     }
     if (d.state != TVEND_IDLE) return 0;
     if (gFxSystem != nullptr)
-        fxExplodeModel(gs->player, gFxSystem, remote->pos.x, remote->pos.y, int16_t(remote->pos.z + kBurstRise));
+        fxExplodeModel(gs->player, gFxSystem, remote->pos.x, remote->pos.y,
+                       int16_t(remote->pos.z + kBurstRise));
     gScriptServices.soundPlayAt(button, kTvPressSound, kPressPitch, kPressVolume, kPressRange);
     if (scriptNamed(tv, kTvEndScript)) objectKillUnlessDead(remote);
     d.state = TVEND_PRESSED;
@@ -217,8 +220,8 @@ void tvendInit(Object* obj, GameState* gs) {
 
 void tvendProcess(Object* obj, GameState* gs) {
     TvEndData& d = tvEndData(obj);
-    if (gateSet(obj) && d.state != TVEND_PRESSED && d.state != TVEND_GROWING && objectRefGet(d.remote) == nullptr &&
-        mayShowRemote(obj)) {
+    if (gateSet(obj) && d.state != TVEND_PRESSED && d.state != TVEND_GROWING &&
+        objectRefGet(d.remote) == nullptr && mayShowRemote(obj)) {
         spawnRemote(obj, gs);
         if (Object* remote = objectRefGet(d.remote)) {
             remote->scale = SVector{1, 1, 1};
@@ -239,10 +242,11 @@ void tvendProcess(Object* obj, GameState* gs) {
     }
     if (d.state == TVEND_PRESSED) openScreen(obj);
     if (objectRefGet(d.button) == nullptr) spawnButton(obj);
-    if (objectRefGet(d.remote) == nullptr && d.state != TVEND_PRESSED && gateVariable(obj) == 0 && mayShowRemote(obj))
+    if (objectRefGet(d.remote) == nullptr && d.state != TVEND_PRESSED && gateVariable(obj) == 0 &&
+        mayShowRemote(obj))
         spawnRemote(obj, gs);
-    if (objectRefGet(d.screen) == nullptr && d.state != TVEND_PRESSED && objectDefFind("tvscrho_") != nullptr &&
-        !frozen(obj))
+    if (objectRefGet(d.screen) == nullptr && d.state != TVEND_PRESSED &&
+        objectDefFind("tvscrho_") != nullptr && !frozen(obj))
         spawnScreen(obj, gs);
 }
 

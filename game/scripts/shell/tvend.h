@@ -46,7 +46,7 @@ inline constexpr int32_t kTvScreenRise = 672;
 inline constexpr int16_t kTvScreenClosed = 512; // x and z scale of the closed screen
 inline constexpr int32_t kTvGrowFrames = 16;
 inline constexpr int16_t kTvGrowScale[kTvGrowFrames] = {0,    426,  852,  1278, 1704, 2130, 2556, 2982,
-                                                       3408, 3834, 4260, 4686, 5112, 4686, 4260, 4096};
+                                                        3408, 3834, 4260, 4686, 5112, 4686, 4260, 4096};
 inline constexpr int32_t kTvGrowSound = 2077;
 inline constexpr int32_t kTvPressSound = 2050;
 // The button takes a press only from the hero standing on its box whose third byte is this tag.
