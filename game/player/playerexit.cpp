@@ -16,6 +16,7 @@
 #include "game/core/levelfile.h"
 #include "game/core/levelload.h"
 #include "game/core/pad.h"
+#include "game/events/signal.h"
 #include "game/objects/anim.h"
 #include "game/objects/lifecycle.h"
 #include "game/objects/object.h"
@@ -259,7 +260,8 @@ void leaveTally(Object* player, GameState* gs, const Object* exit) {
     gs->secretLevelSaved = gs->secretLevelWord;
     playerFlagsWord(player) &= ~PF_EXIT_TOUCHED;
     if (gs->camera != nullptr) cameraPopMode(gs->camera);
-    if (endTelevision(exit) || exit->params == 0) {
+    // An exit without its whole block of level number and family name leads to the hub as well.
+    if (endTelevision(exit) || exit->params == 0 || !signalInImage(exit->params, 10)) {
         setNextLevel("map", "map5", gs);
         return;
     }
