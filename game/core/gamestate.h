@@ -210,6 +210,11 @@ struct GameState {
     // The hero's debug start position (used while stateFlags has 0x8000) and its checkpoint-warp index.
     SVector debugStartPosition;
     int32_t checkpointIndex;
+    // The red remote last taken at an end television (its bit number in the level's byte); the
+    // secret-level word the tally reads and the copy it keeps when the level is left.
+    uint16_t lastRedRemote;
+    uint32_t secretLevelWord;
+    uint32_t secretLevelSaved;
 };
 
 // Main-loop states.

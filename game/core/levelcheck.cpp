@@ -235,6 +235,7 @@ const ScriptParams kScriptParams[] = {
     {"colorset", "ColorSetParams"},
     {"bug_____", "BugParams"},      {"gnrobot_", "RobotParams"},    {"qora____", "AgentParams"},
     {"btimer__", "BonusTimerParams"}, {"remsilv_", "RemoteParams"},
+    {"tvend___", "TvEndParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -512,6 +513,7 @@ const Rule kRecordRules[] = {
     {"AgentTypeData", 6, {}, {}},
     {"BonusTimerParams", 8, {}, {}, checkBonusTimerParams},
     {"RemoteParams", 12, {}, {{"signal", 0, Ptr, "Signal"}}},
+    {"TvEndParams", 8, {}, {}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

@@ -157,11 +157,6 @@ void prepareStaticPackets(const uint8_t* clearColour) {
     }
 }
 
-void setScreenClearColour(const uint8_t* rgb) {
-    if (screenClearPacket == 0) return;
-    uint8_t* p = ptr32<uint8_t>(screenClearPacket, prim::kFillRectSize);
-    writeColour(p, rgb);
-}
 
 // The hint screen runs with the old level's memory, so it must come before anything is allocated.
 void showHintScreen(GameState* gs) {
@@ -365,4 +360,10 @@ void loadLevel(const char* levelImagePath, const char* texturePackPath, GameStat
     }
     inputReset();
     inputClearPressed();
+}
+
+void setScreenClearColour(const uint8_t* rgb) {
+    if (screenClearPacket == 0) return;
+    uint8_t* p = ptr32<uint8_t>(screenClearPacket, prim::kFillRectSize);
+    writeColour(p, rgb);
 }

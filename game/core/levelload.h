@@ -45,3 +45,6 @@ extern Addr32 flashPackets[2];
 // Loads a level: its texture pack and image (a missing or malformed file ends with "Unable to load
 // %s."), its memory, objects, player, camera, fog and start signal.
 void loadLevel(const char* levelImagePath, const char* texturePackPath, GameState* gs);
+
+// The colour (r, g, b) the screen is cleared to before each frame's drawing.
+void setScreenClearColour(const uint8_t* rgb);

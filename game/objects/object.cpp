@@ -117,8 +117,16 @@ void objectListPush(ObjectList* list, Object* obj) {
     list->activeHead = obj;
 }
 
+namespace {
+// The serial of the last objectInit; a run starts from 0, so that replays hash alike.
+uint32_t lastSerial = 0;
+} // namespace
+
+void objectSerialReset() {
+    lastSerial = 0;
+}
+
 void objectInit(Object* obj, ObjectDef* def) {
-    static uint32_t lastSerial;
     lastSerial = lastSerial == UINT32_MAX ? 1 : lastSerial + 1;
     obj->serial = lastSerial;
     auto* from = reinterpret_cast<uint8_t*>(&obj->flags);

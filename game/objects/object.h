@@ -332,6 +332,9 @@ Object* objectPoolTake(ObjectList* list);
 // Links an object at the head of the active list (next = old head, prev = null); counts nothing.
 void objectListPush(ObjectList* list, Object* obj);
 void objectInit(Object* obj, ObjectDef* def);
+// Starts the objects' serial numbers again (start of a run, tests): serials are kept in script words
+// that the state hash reads.
+void objectSerialReset();
 
 // Buckets. Refiling goes through gGameState's object list.
 int32_t objectBucketIndex(const Object* obj);

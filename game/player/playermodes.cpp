@@ -1,6 +1,6 @@
 // The movement-mode handlers, the state-handler table and the transition routines the state handlers
-// share. Movement physics, the state handlers' own rules, death and the level-complete walk have
-// named entries here whose bodies come with that work.
+// share. Movement physics, the state handlers' own rules and death have named entries here whose
+// bodies come with that work.
 #include <algorithm>
 #include <cstdlib>
 
@@ -11,6 +11,7 @@
 #include "game/objects/services.h"
 #include "game/player/player.h"
 #include "game/player/playerdamage.h"
+#include "game/player/playerexit.h"
 #include "game/player/playerhooks.h"
 #include "game/player/playerledge.h"
 #include "game/player/playermove.h"
@@ -32,11 +33,6 @@ constexpr int32_t kWarpPhaseFacing = 100;
 bool onGround(const PlayerState* ps) {
     return ps->u16(pst::kContactFlags) & CONTACT_ON_GROUND;
 }
-
-
-// The level-exit walk, the tally and the shock; their rules come with that work.
-void playerStateExitApproach(Object*, GameState*, PlayerState*, PadState*) {}
-void playerStateLevelComplete(Object*, GameState*, PlayerState*, PadState*) {}
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/hubprops.h"
 #include "game/scripts/shell/loadtv.h"
+#include "game/scripts/shell/tvend.h"
 #include "game/scripts/shell/tvmenu.h"
 #include "game/shell/collect.h"
 
@@ -45,6 +46,7 @@ const ObjectScript* const kRowLists[] = {
     kCrawlerRows,
     kGnrobotRows,
     kQoraRows,
+    kTvEndRows,
     PlayerPowerScripts,
 };
 } // namespace

@@ -221,11 +221,14 @@ int32_t projectToScreen(GameState* gs, const int16_t point[3], int16_t out[3]) {
 }
 
 void levelTimerText(uint32_t ticks, char out[32]) {
+    timeText("TIME", ticks, out);
+}
+
+void timeText(const char* label, uint32_t ticks, char out[32]) {
     const uint32_t minutes = ticks / kTicksPerMinute;
     const uint32_t seconds = (ticks - minutes * kTicksPerMinute) / kTicksPerSecond;
-    std::snprintf(out, 32, "TIME %u%u", unsigned(minutes), unsigned(seconds + 100));
-    // The leading 1 of the seconds becomes the colon: "TIME 1105" reads "TIME 1:05".
-    out[6] = ':';
+    // Seconds always take two digits, so ten minutes and more read "10:05", not "1:105".
+    std::snprintf(out, 32, "%s %u:%02u", label, unsigned(minutes), unsigned(seconds));
 }
 
 void hudDrawTimer(GameState* gs) {

@@ -66,6 +66,8 @@ void hudDrawTimer(GameState* gs);
 // The level timer's ticks and their text ("TIME 1:05" for 1950 ticks).
 inline constexpr uint32_t kLevelTimerLimit = 17700; // 9:50
 void levelTimerText(uint32_t ticks, char out[32]);
+// "<label> m:ss" of a time in ticks of 1/30 s, the seconds always two digits ("BEST 10:05").
+void timeText(const char* label, uint32_t ticks, char out[32]);
 
 // Waits in place until a sound has finished: bounded, so that a sound that never ends (no mixer
 // running) cannot hang the game; no device reads as finished at once.

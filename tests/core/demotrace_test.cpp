@@ -2,11 +2,15 @@
 // anything these runs meet (the hero, the camera, the objects on the way) changes a line.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
+#include "game/core/fatal.h"
+#include "game/core/levelload.h"
 #include "platform/headless/headless.h"
 #include "support/demoboot.h"
 #include "support/statetrace.h"
+#include "tools/lib/demo_exit.h"
 #include "tools/lib/demodata.h"
 
 namespace {
@@ -21,6 +25,37 @@ class DemoTrace : public DemoBoot {
         expectGoldenTrace(name, stateTraceLines());
     }
 };
+
+struct Fatal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+void throwOnFatal(const char* message, int) {
+    throw Fatal(message != nullptr ? message : "");
+}
+
+// The whole level: down the corridor onto the end television's plate, the exit walk and the tally;
+// then ENTER asks for the hub. Where the data has no hub, its load ends with the fatal message naming
+// the missing file (never a crash).
+TEST_F(DemoTrace, FromTheStartThroughTheTallyToTheHub) {
+    std::string error;
+    ASSERT_TRUE(headlessParseScript(demoExitScript(), input, error)) << error;
+    stateTraceStart(10);
+    fatalSetTrap(throwOnFatal);
+    std::string fatal;
+    try {
+        boot(int(kDemoExitEnterFrame) + 10, stateTraceObserve);
+    } catch (const Fatal& f) {
+        fatal = f.what();
+    }
+    fatalSetTrap(nullptr);
+    sysSetBackend(nullptr);
+    expectGoldenTrace("demo_exit", stateTraceLines());
+    if (fatal.empty()) {
+        EXPECT_EQ(gGameState->currentLevel, kHubLevel);
+    } else {
+        EXPECT_NE(fatal.find("map5."), std::string::npos) << fatal;
+    }
+}
 
 TEST_F(DemoTrace, TheWalkOntoTheStep) {
     trace("demo_walk", demoWalkScript(), int(kDemoWalkFirstFrame + kDemoWalkFrames) + 40, 5);

@@ -66,7 +66,9 @@ TEST_F(DemoWalk, TheWalkScriptTakesTheHeroAlongTheFloorAndOntoTheStep) {
         const SVector& q = gTrack.positions[f - 1];
         ASSERT_GE(p.y, q.y) << "frame " << f;
         ASSERT_EQ(p.x, kDemoStart[0]) << "frame " << f;
-        if (p.y < kDemoStepNearY - 100) ASSERT_EQ(p.z, 0) << "frame " << f;
+        if (p.y < kDemoStepNearY - 100) {
+            ASSERT_EQ(p.z, 0) << "frame " << f;
+        }
         if (p.y > kDemoStepNearY + 100 && p.y < kDemoStepFarY - 100) {
             ASSERT_EQ(p.z, kDemoStepHeight) << "frame " << f;
             reachedStep = true;

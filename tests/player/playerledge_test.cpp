@@ -410,6 +410,9 @@ class HeroTerrainLedge : public Hero {
         // Counter-clockwise seen from the front: the floor and the top face up, the face faces -y.
         m.leaves = {{{0, 1, 2}, {0, 2, 3}}, {{4, 5, 6}, {4, 6, 7}}, {{7, 6, 8}, {7, 8, 9}}};
         start(heroStatesSpec(), level);
+        // The collision margin of a level that does not set its own: the test world's tree splits
+        // between leaf centres, and the face and the top reach across those planes.
+        collisionMargin = 320;
         ps->setI16(pst::kHeading, 2048); // facing +y
         hero->rot.z = 2048;
         hero->groundZ = 0;

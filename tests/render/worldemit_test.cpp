@@ -357,7 +357,9 @@ TEST(SubdivideTriangle, SixteenPiecesEachCutAgainWhileNearAndLevelsRemain) {
         EXPECT_EQ(pieces, c.pieces) << c.what;
         EXPECT_EQ(outlines, c.outlines) << c.what;
         EXPECT_EQ(s.buffer->count, c.pieces) << c.what;
-        if (c.pieces != 0) EXPECT_TRUE(cornerA) << c.what << ": the piece at corner a keeps its colour";
+        if (c.pieces != 0) {
+            EXPECT_TRUE(cornerA) << c.what << ": the piece at corner a keeps its colour";
+        }
     }
 }
 

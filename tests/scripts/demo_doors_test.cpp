@@ -46,7 +46,7 @@ class DemoDoors : public ScriptTest {
     }
 };
 
-TEST_F(DemoDoors, TheHeroWalkingDownTheMiddleFindsBothLeavesOpenAndTheCameraOnThePole) {
+TEST_F(DemoDoors, TheHeroWalkingDownTheMiddleFindsBothLeavesOpenAndTheCameraLeftAlone) {
     const std::vector<Object*> doors = make("hdoor___");
     ASSERT_EQ(doors.size(), 2u);
     const int32_t style = gCamera.mode;
@@ -63,8 +63,10 @@ TEST_F(DemoDoors, TheHeroWalkingDownTheMiddleFindsBothLeavesOpenAndTheCameraOnTh
     // Both swing away from the hero, into +y: the left leaf turning +, the right (facing -x) -.
     EXPECT_EQ(doors[0]->rot.z, 1024);
     EXPECT_EQ(doors[1]->rot.z, -1024);
-    EXPECT_TRUE(poled) << "the camera looked through the doorway";
-    EXPECT_EQ(gCamera.mode, style) << "and was given back";
+    // The demo's doors are marked to leave the camera alone: a pole view would turn the hero steered
+    // through them off the walk to the exit.
+    EXPECT_FALSE(poled);
+    EXPECT_EQ(gCamera.mode, style);
 }
 
 TEST_F(DemoDoors, StandingOnEitherPlatformSinksBothAndTheSparkleSwells) {

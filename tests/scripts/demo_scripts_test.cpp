@@ -8,6 +8,10 @@
 #include "game/scripts/common/helpers.h"
 #include "scripts/script_fixture.h"
 #include "support/demoboot.h"
+#include "game/objects/collision.h"
+#include "game/player/playerexit.h"
+#include "game/scripts/shell/tvend.h"
+#include "tools/lib/demo_exit.h"
 #include "tools/lib/demodata.h"
 
 namespace {
@@ -75,6 +79,42 @@ TEST_F(DemoScriptsBoot, TheGameBindsTheDemoSwitchAndHintSign) {
     ASSERT_GE(gHintRow, 0);
     EXPECT_EQ(gameScriptTable()[gSwitchRow].collide, onoffCollide);
     EXPECT_EQ(gameScriptTable()[gHintRow].collide, qmarkCollide);
+}
+
+} // namespace
+
+namespace {
+
+// The end television at the corridor's far end stands with its button plate (a tagged box the hero's
+// ground probe meets), its red remote and its screen.
+TEST_F(DemoScripts, TheEndTelevisionStandsWithItsButtonRemoteAndScreen) {
+    ASSERT_TRUE(loadFile(demoLevelFiles().image));
+    Object* tv = make("tvend___");
+    ASSERT_NE(tv, nullptr);
+    TvEndData& d = tvEndData(tv);
+    Object* button = objectRefGet(d.button);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(objectRefGet(d.remote), nullptr);
+    ASSERT_NE(objectRefGet(d.screen), nullptr);
+    EXPECT_EQ(objectRefGet(d.remote)->pos.y, kDemoExitTv[1] - kTvEndChildAhead);
+    EXPECT_TRUE(button->def->flags() & DEF_BUCKET_16) << "in the buckets the hero's ground probe reaches";
+    MatrixRecord x{};
+    for (int i = 0; i < 3; ++i)
+        x.m[i][i] = 4096;
+    for (int k = 0; k < 3; ++k)
+        x.t[k] = kDemoExitTv[k];
+    button->segmentXforms = &x;
+    // Up through the plate where the exit walk stops the hero, as the hero's ground probe goes.
+    SVector from{0, int16_t(kDemoExitTv[1] - kExitStandOff), -400}, to{0, int16_t(kDemoExitTv[1] - kExitStandOff), 256};
+    CollisionProbe probe{};
+    probe.from = &from;
+    probe.to = &to;
+    probe.flags = 31;
+    collisionProbe(&probe, gs);
+    button->segmentXforms = nullptr;
+    ASSERT_EQ(probe.hitObject, button);
+    EXPECT_EQ(probe.state, CONTACT_BOX);
+    EXPECT_EQ(ptr32<uint8_t>(probe.hitPrim, 3)[2], kTvButtonTag);
 }
 
 } // namespace

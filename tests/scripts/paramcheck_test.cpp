@@ -141,6 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"RobotEntriesPastTheImage", "gnrobot_",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u8(0).u8(0).i16(2).u32(2).i16(5).u8(1).u8(0)); },
                   true, "RobotParams"},
+        BlockCase{"EndTelevisionWhole", "tvend___",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(1).i16(0).i16(0).i16(0)); }, true,
+                  ""},
+        BlockCase{"EndTelevisionShort", "tvend___",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(1).i16(0).i16(5)); }, true,
+                  "TvEndParams"},
         BlockCase{"OtherScriptsKeepTheirBlocks", "zombie__",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0)); }, true, ""}),
     CaseName());

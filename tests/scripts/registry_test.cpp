@@ -12,6 +12,7 @@
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/hubprops.h"
 #include "game/scripts/shell/loadtv.h"
+#include "game/scripts/shell/tvend.h"
 #include "game/scripts/shell/tvmenu.h"
 #include "game/shell/collect.h"
 #include "scripts/script_fixture.h"
@@ -130,7 +131,13 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"ColcAnyTheme", "colc____", "horror__", colcInit, collectibleProcess, colcCollide},
         BindCase{"ColdAnyTheme", "cold____", "circuit_", coldInit, collectibleProcess, coldCollide},
         BindCase{"DeqorAnyTheme", "deqor___", "lost____", deqorInit, deqorProcess, nullptr},
-        BindCase{"RemoteAnyTheme", "remsilv_", "aztec___", remsilvInit, remsilvProcess, remsilvCollide}),
+        BindCase{"RemoteAnyTheme", "remsilv_", "aztec___", remsilvInit, remsilvProcess, remsilvCollide},
+        BindCase{"EndTvAnyTheme", "tvend___", "horror__", tvendInit, tvendProcess, nullptr},
+        BindCase{"EndTvButtonAnyTheme", "etvbutn_", "kungfu__", objectNullHandler, objectNullHandler,
+                 etvbutnCollide},
+        BindCase{"RedRemoteAnyTheme", "remred__", "scifi___", objectNullHandler, remredProcess, objectNullHandler},
+        BindCase{"EndTvScreenAnyTheme", "tvscrho_", "circuit_", objectNullHandler, tvscrhoProcess,
+                 objectNullHandler}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
@@ -144,8 +151,9 @@ TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
     // tvmenu__ 2, tvbutn__ 2, ctrlbutn 1, the hero's powers 7, door____ 2, shittrn_ 2, qsofa___ 1,
     // magic___ 1, gas_____ 4, tstrplt_ 1, loadtv__ 1, bouncer_ 5, spray___ 3, dish____ 1, powertv_ 1,
     // temptv__ 1, angel___ 1, lktorch_ 1, lkdoor__ 1, colorset 1, bug_____ 7, crawler_ 5, gnrobot_ 1,
-    // qora____ 3, btimer__ 9, cola-cold and deqor___ 5, remsilv_ 1
-    EXPECT_EQ(n, 84);
+    // qora____ 3, btimer__ 9, cola-cold and deqor___ 5, remsilv_ 1, tvend___ 1, etvbutn_ 1, remred__ 1,
+    // tvscrho_ 1
+    EXPECT_EQ(n, 88);
     EXPECT_EQ(t[n].init, nullptr);
 }
 

@@ -59,7 +59,7 @@ TEST_F(ChoiceList, JumpAndTongueReleasedTogetherGiveThree) {
 
 TEST_F(ChoiceList, InputIsIgnoredUntilFifteenFramesAfterTheStartFrame) {
     for (int i = 0; i < 15; ++i)
-        frame(i == 14 ? PAD_LOOK : 0); // pressed 14 frames after the start: not noted
+        frame(i == 14 ? uint32_t(PAD_LOOK) : 0u); // pressed 14 frames after the start: not noted
     frame(0, PAD_LOOK);                // 15 after: still guarded
     EXPECT_EQ(result, 0xFFFFu);
     frame(PAD_LOOK); // 16 after

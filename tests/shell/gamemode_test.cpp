@@ -33,8 +33,18 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelTimerText,
                                            TimerTextCase{"OneSecond", 30, "TIME 0:01"},
                                            TimerTextCase{"OneMinuteFive", 1950, "TIME 1:05"},
                                            TimerTextCase{"FiftyNineSeconds", 1799, "TIME 0:59"},
-                                           TimerTextCase{"TheLimit", 17700, "TIME 9:50"}),
+                                           TimerTextCase{"TheLimit", 17700, "TIME 9:50"},
+                                           TimerTextCase{"NineFiftyNine", 17999, "TIME 9:59"},
+                                           TimerTextCase{"TenMinutes", 18000, "TIME 10:00"},
+                                           TimerTextCase{"TenMinutesFive", 18150, "TIME 10:05"},
+                                           TimerTextCase{"AnHourAndOneSecond", 108030, "TIME 60:01"}),
                          CaseName{});
+
+TEST(TimeText, CarriesItsLabel) {
+    char text[32];
+    timeText("BEST", 18150, text);
+    EXPECT_STREQ(text, "BEST 10:05");
+}
 
 class LevelTimer : public ShellLevel {
   protected:

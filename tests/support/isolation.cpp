@@ -23,6 +23,7 @@
 #include "game/objects/script.h"
 #include "game/player/playercostume.h"
 #include "game/player/playerdeath.h"
+#include "game/player/playerexit.h"
 #include "game/player/playerpower.h"
 #include "game/player/playerstates.h"
 #include "game/render/fx.h"
@@ -31,6 +32,7 @@
 #include "game/render/renderservices.h"
 #include "game/render/text.h"
 #include "game/render/warp.h"
+#include "game/render/worldtree.h"
 #include "game/scripts/common/door.h"
 #include "game/scripts/common/services.h"
 #include "game/scripts/routines/follow.h"
@@ -62,6 +64,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         diagSetStream(nullptr);
         gFxSystem = nullptr;
         gRenderServices = RenderServices{};
+        collisionMargin = 320;
         gObjectServices = ObjectServices{};
         gScriptServices = ScriptServices{};
         gCollisionRecord = CollisionRecord{};
@@ -81,6 +84,8 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         bankReset();
         sndLibReset();
         playerCostumeReset();
+        playerExitReset();
+        objectSerialReset();
         iceSpanClear();
         std::copy(kHudStart.items, kHudStart.items + kHudItems, gHudItems);
         deathDelay = 0;

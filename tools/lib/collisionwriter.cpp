@@ -97,6 +97,7 @@ uint32_t writeBoxList(ImageWriter& w, const std::vector<BoxSpec>& boxes) {
     for (size_t i = 0; i < boxes.size(); ++i) {
         const uint32_t at = array + uint32_t(28 * i);
         w.putI16(at, boxes[i].flags);
+        w.put8(at + 2, boxes[i].tag);
         putVec(w, at + 4, boxes[i].min);
         putVec(w, at + 10, boxes[i].max);
     }

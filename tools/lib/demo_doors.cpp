@@ -1,5 +1,7 @@
 #include "tools/lib/demo_doors.h"
 
+#include "game/scripts/common/door.h"
+
 #include "game/objects/object.h"
 #include "tools/lib/collisionwriter.h"
 #include "tools/lib/fxwriter.h"
@@ -58,8 +60,14 @@ void write(ImageWriter& w, const DemoLevelRecords& level) {
     const std::vector<uint32_t>& doors = level.placementsOf("hdoor___");
     w.putI16(doors[1] + 12, 2048);
     const uint32_t doorGroup = placeGroup(w, doors);
-    for (uint32_t d : doors)
+    // The doors leave the camera alone: they stand across the walk to the exit, and a pole view there
+    // would turn a hero steered by the camera away from the line (the scripted runs hold W).
+    const uint32_t doorParams = w.place(2);
+    w.putI16(doorParams, int16_t(DOOR_NO_CAMERA));
+    for (uint32_t d : doors) {
         w.pointer(d + 4, doorGroup);
+        w.pointer(d + 32, doorParams);
+    }
 
     // The platforms: slabs whose tops are their positions, solid boxes to stand on; standing on either
     // sinks both to a little above the floor, and they rise once left alone.

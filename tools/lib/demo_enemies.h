@@ -9,8 +9,8 @@
 
 // Where they stand (the hero walks along x = 0).
 inline constexpr int16_t kDemoInsectAt[3] = {450, -6600, 150};
-// The insect's rectangle: x0, y0, x1, y1 (the walking line runs through it).
-inline constexpr int16_t kDemoInsectRect[4] = {-400, -7000, 1000, -6000};
+// The insect's rectangle: x0, y0, x1, y1, beside the walking line (a hero who steps right meets it).
+inline constexpr int16_t kDemoInsectRect[4] = {250, -7000, 1000, -6000};
 inline constexpr int16_t kDemoInsectChaseSpeed = 40;
 inline constexpr int16_t kDemoAgentAt[3] = {-450, -5600, 0};
 inline constexpr int16_t kDemoAgentWalk = 500; // along +y and back

@@ -13,6 +13,7 @@
 #include "platform/sound/soundfile.h"
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/collisionwriter.h"
+#include "tools/lib/demo_exit.h"
 #include "tools/lib/demoparts.h"
 #include "tools/lib/herowriter.h"
 #include "tools/lib/fxwriter.h"
@@ -583,6 +584,10 @@ bool writeDemoData(const std::string& dir, std::string* error) {
         {fs::path(dir) / "audio" / "map7.tad", demoSoundBankFile()},
         {fs::path(dir) / "walk.input", [] {
              const std::string s = demoWalkScript();
+             return std::vector<uint8_t>(s.begin(), s.end());
+         }()},
+        {fs::path(dir) / "exit.input", [] {
+             const std::string s = demoExitScript();
              return std::vector<uint8_t>(s.begin(), s.end());
          }()},
     };

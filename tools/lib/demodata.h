@@ -131,5 +131,5 @@ DemoMovieFiles demoMovieFiles();
 inline constexpr uint32_t kDemoWalkFirstFrame = 30, kDemoWalkFrames = 35;
 std::string demoWalkScript();
 // Writes level/map7.dfx, level/map7.vfx, vuz.dfx, font.3df, audio/map7.tad, music/track03.wav,
-// movie/intro.jam and .sag and walk.input under `dir`; false with a message on failure.
+// movie/intro.jam and .sag, walk.input and exit.input under `dir`; false with a message on failure.
 bool writeDemoData(const std::string& dir, std::string* error);

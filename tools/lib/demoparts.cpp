@@ -7,6 +7,7 @@
 #include "tools/lib/demo_hubtv.h"
 #include "tools/lib/demo_enemies.h"
 #include "tools/lib/demo_collect.h"
+#include "tools/lib/demo_exit.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ const std::vector<DemoLevelPart>& demoLevelParts() {
         demoHubtvPart(),
         demoEnemiesPart(),
         kDemoCollectPart,
+        {"exit", demoExitAddTypes, demoExitWrite},
     };
     return parts;
 }

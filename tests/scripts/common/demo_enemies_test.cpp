@@ -28,14 +28,18 @@ TEST(DemoEnemiesLayout, StandBesideTheWalkingLineInTheirStretch) {
     EXPECT_LE(kDemoAgentAt[1] + kDemoAgentWalk, -4800);
 }
 
-TEST_F(DemoEnemies, TheInsectChasesTheHeroOnTheWalkingLineAndDiesToTheTail) {
+TEST_F(DemoEnemies, TheInsectChasesTheHeroBesideTheWalkingLineAndDiesToTheTail) {
     std::string reason;
     ASSERT_TRUE(loadFile(demoLevelFiles().image, &reason)) << reason;
     Object* insect = spawnNamed("insect__");
     ASSERT_NE(insect, nullptr);
     ASSERT_NE(insect->def->scriptRow(), -1);
     EXPECT_EQ(ObjectScriptTable[insect->def->scriptRow()].collide, bugCollide);
+    // The walking line itself lies outside its rectangle; a step to the right lies inside.
     heroAt(0, kDemoInsectAt[1], 0);
+    frames(21);
+    EXPECT_NE(insect->state(), BUG_CHASING);
+    heroAt(kDemoInsectRect[0] + 50, kDemoInsectAt[1], 0);
     frames(1);
     EXPECT_EQ(insect->state(), BUG_TURNING);
     frames(20);
@@ -63,8 +67,8 @@ TEST_F(DemoEnemies, TheAgentPacesAndFallsWhenWhippedWhileVulnerable) {
     EXPECT_NE(qoraView(agent).flags & AGENT_FALLING, 0);
 }
 
-// In the game itself: the hero put down on the walking line beside the insect is found, chased and
-// hurt through the collision passes.
+// In the game itself: the hero put down inside the insect's rectangle is found, chased and hurt
+// through the collision passes.
 class DemoEnemiesBoot : public DemoBoot {};
 
 int32_t gStartHitPoints = 0, gLowestHitPoints = 0;
@@ -75,7 +79,7 @@ TEST_F(DemoEnemiesBoot, TheInsectHurtsTheHeroItCatches) {
     boot(160, [](GameState* gs) {
         if (gs->player == nullptr) return;
         if (gs->frameCount == kPutDownFrame) {
-            gs->player->pos = SVector{0, int16_t(kDemoInsectAt[1] + 100), 0};
+            gs->player->pos = SVector{int16_t(kDemoInsectRect[0] + 50), int16_t(kDemoInsectAt[1] + 100), 0};
             gStartHitPoints = gLowestHitPoints = gs->hitPoints;
         }
         if (gs->frameCount > kPutDownFrame && gs->hitPoints < gLowestHitPoints) gLowestHitPoints = gs->hitPoints;
