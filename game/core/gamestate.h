@@ -127,6 +127,12 @@ struct SaveBuffer {
     uint8_t bytes[168];
 };
 
+// Where the hero comes back into the hub: in front of the television it left by; x = y = 0 is none.
+struct HubReturn {
+    int16_t x, y, z;
+    uint16_t yaw;
+};
+
 struct GameState {
     uint32_t mirrorDrawing;
     LevelHeader* levelHeader;
@@ -210,6 +216,7 @@ struct GameState {
     // The hero's debug start position (used while stateFlags has 0x8000) and its checkpoint-warp index.
     SVector debugStartPosition;
     int32_t checkpointIndex;
+    HubReturn hubReturn;
 };
 
 // Main-loop states.

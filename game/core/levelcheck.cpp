@@ -226,6 +226,8 @@ const ScriptParams kScriptParams[] = {
     {"proxsig_", "ProximityBands"}, {"onoff___", "OnOffParams"},    {"kgateop_", "GateOpParams"},
     {"gengen__", "GenGenParams"},   {"animseq_", "AnimSeqProgram"}, {"qmark___", "HintPanelParams"},
     {"tvmenu__", "TvMenuParams"},   {"tvbutn__", "TvButtonParams"},
+    {"start___", "StartParams"},    {"speaker_", "SpeakerParams"},  {"intro___", "IntroParams"},
+    {"select__", "SelectParams"},   {"lvltv___", "LevelTvParams"},  {"mapgate_", "MapGateParams"},
 };
 
 bool checkScriptParams(Checker& c, Addr32 rec) {
@@ -272,6 +274,23 @@ bool checkHintPanelParams(Checker& c, Addr32 rec) {
             return c.fault("HintPanelParams", rec, "line text", "not ended inside the image");
     }
     return true;
+}
+
+// Words 13..24: the placements shown once unlock bits 0..11 arrive.
+bool checkSelectParams(Checker& c, Addr32 rec) {
+    for (uint32_t i = 13; i < 25; ++i)
+        if (!c.visit("Placement", rd32(bytesAt(rec + 4 * i, 4)), rec, "shown placement")) return false;
+    return true;
+}
+
+// The level's base name ends inside the image within 32 characters.
+bool checkLevelTvParams(Checker& c, Addr32 rec) {
+    constexpr uint32_t kNameMax = 32;
+    for (uint32_t n = 0; n < kNameMax; ++n) {
+        if (!c.inside(rec + 4 + n, 1)) return c.fault("LevelTvParams", rec, "level name", "past the image");
+        if (*bytesAt(rec + 4 + n, 1) == 0) return true;
+    }
+    return c.fault("LevelTvParams", rec, "level name", "longer than 31 characters");
 }
 
 // A placement's light index picks one of the level's light sets.
@@ -462,6 +481,24 @@ const Rule kRecordRules[] = {
         {"tongue", 12, Ptr, "Signal"},
     }},
     {"TvButtonParams", 12, {}, {{"press", 0, Ptr, "Signal"}}},
+    {"StartParams", 8, {}, {{"front end", 0, Ptr, "Signal"}, {"credits", 4, Ptr, "Signal"}}},
+    {"SpeakerParams", 6, {}, {{"button", 0, Ptr, "Placement"}}},
+    {"IntroParams", 4, {}, {}},
+    {"SelectParams", 100, {}, {
+        {"stats signal", 0, Ptr, "Signal"},
+        {"save signal", 4, Ptr, "Signal"},
+        {"begin signal", 8, Ptr, "Signal"},
+        {"end signal", 12, Ptr, "Signal"},
+        {"unlock signal 0x1f0000", 16, Ptr, "Signal"},
+        {"unlock signal 0xf000", 20, Ptr, "Signal"},
+        {"unlock signal 0xe00", 24, Ptr, "Signal"},
+        {"unlock signal 0x1ff", 28, Ptr, "Signal"},
+        {"hidden group", 32, Ptr, "PlacementGroup"},
+        {"hidden 12", 36, Ptr, "Placement"}, {"hidden 13", 40, Ptr, "Placement"},
+        {"hidden 14", 44, Ptr, "Placement"}, {"hidden 15", 48, Ptr, "Placement"},
+    }, checkSelectParams},
+    {"LevelTvParams", 5, {}, {}, checkLevelTvParams},
+    {"MapGateParams", 4, {}, {}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

@@ -6,6 +6,7 @@
 #include "game/scripts/common/common.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
+#include "game/scripts/shell/hub.h"
 #include "game/scripts/shell/tvmenu.h"
 
 namespace {
@@ -19,6 +20,7 @@ const ObjectScript* const kRowLists[] = {
     kEboltRows,
     kFollowRows,
     kTvMenuRows,
+    kHubRows,
     PlayerPowerScripts,
 };
 } // namespace

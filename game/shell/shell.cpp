@@ -1,4 +1,3 @@
 #include "game/shell/shell.h"
 
-void setHubExitCode(int32_t) {}
 void spawnCollectibleDrop(Object*, int16_t, int16_t, int16_t) {}

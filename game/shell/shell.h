@@ -7,6 +7,7 @@
 #include "game/shell/credits.h"
 #include "game/shell/debugmenu.h"
 #include "game/shell/gamemode.h"
+#include "game/shell/hubexit.h"
 #include "game/shell/pausemenu.h"
 
 struct Object;
@@ -14,6 +15,5 @@ struct Object;
 // The pause key's empty hooks: leaving the frozen mode, and every frame.
 void shellLeaveFrozen();
 void shellPauseFrame();
-void setHubExitCode(int32_t code);
 // A collectible dropped by a killed object at (x, y, z).
 void spawnCollectibleDrop(Object* from, int16_t x, int16_t y, int16_t z);

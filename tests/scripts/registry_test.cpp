@@ -5,6 +5,7 @@
 #include "game/scripts/common/common.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
+#include "game/scripts/shell/hub.h"
 #include "game/scripts/shell/tvmenu.h"
 #include "scripts/script_fixture.h"
 #include "support/casenames.h"
@@ -63,7 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"TvMenuHub", "tvmenu__", "map_____", tvmenuInit, tvmenuProcess, nullptr},
         BindCase{"TvButtonCredits", "tvbutn__", "credits_", tvbutnInit, tvbutnProcess, objectNullHandler},
         BindCase{"CtrlButtonHub", "ctrlbutn", "map_____", ctrlbutnInit, ctrlbutnProcess, nullptr},
-        BindCase{"CtrlButtonNotOnCredits", "ctrlbutn", "credits_", nullptr, nullptr, nullptr}),
+        BindCase{"CtrlButtonNotOnCredits", "ctrlbutn", "credits_", nullptr, nullptr, nullptr},
+        BindCase{"StartCredits", "start___", "credits_", startInit, startProcess, nullptr},
+        BindCase{"SelectHub", "select__", "map_____", selectInit, selectProcess, nullptr},
+        BindCase{"SelectNotInHorror", "select__", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"LevelTvHub", "lvltv___", "map_____", lvltvInit, lvltvProcess, lvltvCollide},
+        BindCase{"MarkeyQorop", "markey__", "qorop___", markeyInit, markeyProcess, nullptr},
+        BindCase{"SpeakerNotOnCredits", "speaker_", "credits_", nullptr, nullptr, nullptr}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
@@ -74,8 +81,8 @@ TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
     while (t[n].name != nullptr)
         ++n;
     // proxsig_ 1, onoff___ 4, kgateop_ 1, gengen__ 1, animseq_ 1, qmark___ 3, ebolt___ 2, follow__ 1,
-    // tvmenu__ 2, tvbutn__ 2, ctrlbutn 1, the hero's powers 7
-    EXPECT_EQ(n, 26);
+    // tvmenu__ 2, tvbutn__ 2, ctrlbutn 1, the hub's and front end's 13, the hero's powers 7
+    EXPECT_EQ(n, 39);
     EXPECT_EQ(t[n].init, nullptr);
 }
 

@@ -32,6 +32,9 @@
 #include "game/render/warp.h"
 #include "game/scripts/common/services.h"
 #include "game/scripts/routines/follow.h"
+#include "game/scripts/shell/hub.h"
+#include "game/scripts/shell/hubservices.h"
+#include "game/shell/hubexit.h"
 #include "game/shell/gamemode.h"
 #include "platform/sys/window.h"
 
@@ -81,6 +84,9 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         deathDelay = 0;
         respawnPauseWord = 0;
         gPlayerDeathServices = PlayerDeathServices{};
+        setHubExitCode(0);
+        frontEndReset();
+        gHubServices = HubServices{};
     }
 };
 
