@@ -82,7 +82,14 @@ int32_t squared(int32_t v) {
 
 } // namespace
 
+namespace {
+uint32_t lastSerial = 0; // the serial objectInit gave last
+} // namespace
+
 void objectPoolInit(ObjectList* list, ObjectPool* pool) {
+    // Serials start afresh with each pool (each level), so that a level's state, references in script
+    // areas included, does not depend on what ran before it in the process.
+    lastSerial = 0;
     pool->freeCount = kObjectPoolSize;
     for (int i = 0; i < kObjectPoolSize; ++i) {
         Object& o = pool->objects[i];
@@ -118,7 +125,6 @@ void objectListPush(ObjectList* list, Object* obj) {
 }
 
 void objectInit(Object* obj, ObjectDef* def) {
-    static uint32_t lastSerial;
     lastSerial = lastSerial == UINT32_MAX ? 1 : lastSerial + 1;
     obj->serial = lastSerial;
     auto* from = reinterpret_cast<uint8_t*>(&obj->flags);

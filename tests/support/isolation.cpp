@@ -15,6 +15,7 @@
 #include "game/core/gamestate.h"
 #include "game/core/input.h"
 #include "game/core/mainloop.h"
+#include "game/core/startup.h"
 #include "game/core/window.h"
 #include "game/events/signal.h"
 #include "game/objects/collisionpass.h"
@@ -85,6 +86,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         respawnPauseWord = 0;
         gPlayerDeathServices = PlayerDeathServices{};
         setHubExitCode(0);
+        startupSetBootLevel(kFrontEndLevel);
         frontEndReset();
         gHubServices = HubServices{};
     }
