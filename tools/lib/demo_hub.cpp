@@ -54,6 +54,17 @@ uint32_t printSignal(ScriptLevelWriter& lv, const char* text, int16_t x, int16_t
     return lv.signal(SignalStream().cmd(EV_PRINT, {A::pair(x, y), A::pair(frames, 20), A::at(t)}).cmd(EV_END));
 }
 
+// A type of one box model (none for 0) of that half size and colour.
+uint32_t boxType(ScriptLevelWriter& lv, const std::string& name, const std::string& script, int16_t box,
+                 uint32_t colour = 0x2080C0E0) {
+    ScriptTypeSpec t;
+    t.name = name;
+    t.script = script;
+    t.box = box;
+    t.boxColour = colour;
+    return lv.type(t);
+}
+
 // A type with a collision sphere the hero meets, in the buckets the collision pass tests.
 uint32_t touchable(ScriptLevelWriter& lv, const std::string& name, const std::string& script, int16_t box,
                    uint32_t colour) {
@@ -85,13 +96,13 @@ void twoLooks(ScriptLevelWriter& lv, uint32_t def, int16_t half, uint32_t bright
 DemoLevelFiles demoTitleFiles() {
     ScriptLevelWriter lv("map_____");
     // The start object: its front-end signal prints the title.
-    const uint32_t start = lv.place(lv.type({"start___", "start___", 0, 0, {}, 0}), kDemoStart[0],
+    const uint32_t start = lv.place(boxType(lv, "start___", "start___", 0), kDemoStart[0],
                                     int16_t(kDemoStart[1] + 200), 0);
     const uint32_t title = printSignal(lv, kDemoTitleText, kDemoTitleAt[0], kDemoTitleAt[1], 32000);
     lv.params(start, ParamBlock().ptr(title).u32(0));
     // The box that moves on to the hub, hidden until a new game begins.
     const uint32_t box =
-        lv.place(lv.type({"bobbox__", "bobbox__", 0, 0, {}, 0}), kDemoStart[0], kDemoStart[1], 0, PLACE_REMOVE_AT_ONCE);
+        lv.place(boxType(lv, "bobbox__", "bobbox__", 0), kDemoStart[0], kDemoStart[1], 0, PLACE_REMOVE_AT_ONCE);
     // The menu of one button: "new game" sets the new-game and title-done logic and shows the box.
     const uint32_t newGame =
         lv.signal(SignalStream()
@@ -99,18 +110,18 @@ DemoLevelFiles demoTitleFiles() {
                       .cmd(EV_LOGIC_VALUE, {A::word(1), A::word(1)})
                       .cmd(EV_UNHIDE_OBJECT, {A::at(box)})
                       .cmd(EV_END));
-    const uint32_t menu = lv.place(lv.type({"tvmenu__", "tvmenu__", 0, 0, {}, 20}), kDemoStart[0],
+    const uint32_t menu = lv.place(boxType(lv, "tvmenu__", "tvmenu__", 20), kDemoStart[0],
                                    int16_t(kDemoStart[1] + 900), 100);
     lv.params(menu, ParamBlock().u32(0).u32(0).u32(0).u32(0).i16(0).i16(0).i16(0).i16(0).i16(0));
-    const uint32_t buttonType = lv.type({"tvbutn__", "tvbutn__", 0, 0, {}, 0});
+    const uint32_t buttonType = boxType(lv, "tvbutn__", "tvbutn__", 0);
     twoLooks(lv, buttonType, 80, 0x2040C0F0, 0x20204060);
     const uint32_t button = lv.place(buttonType, kDemoStart[0], int16_t(kDemoStart[1] + 900), 120);
     lv.params(button, ParamBlock().ptr(newGame).u32(0).name("new_"));
     lv.group({menu, button});
     // The fly-through: the camera comes down the corridor towards the hero, looking at the start.
-    const uint32_t intro = lv.place(lv.type({"intro___", "intro___", 0, 0, {}, 0}), 0, kDemoStart[1], 0);
+    const uint32_t intro = lv.place(boxType(lv, "intro___", "intro___", 0), 0, kDemoStart[1], 0);
     lv.params(intro, ParamBlock().u32(0x1));
-    const uint32_t path = lv.type({"path____", "", 0, 0, {}, 0});
+    const uint32_t path = boxType(lv, "path____", "", 0);
     const uint32_t cam = lv.place(path, 0, kDemoStart[1], 0);
     const uint32_t look = lv.place(path, 0, kDemoStart[1], 0);
     lv.keys(cam, {{{kDemoTitleFlyFrames, 0, int16_t(kDemoStart[1] + 4000), 500}},
@@ -124,7 +135,7 @@ DemoLevelFiles demoTitleFiles() {
 DemoLevelFiles demoHubFiles() {
     ScriptLevelWriter lv("map_____");
     // The select object: its signals print what the hub has to say.
-    const uint32_t select = lv.place(lv.type({"select__", "select__", 0, 0, {}, 0}), kDemoStart[0],
+    const uint32_t select = lv.place(boxType(lv, "select__", "select__", 0), kDemoStart[0],
                                      int16_t(kDemoStart[1] + 100), 0);
     const uint32_t saved = printSignal(lv, "SAVE_GAME", 40, 40, 60);
     const uint32_t begin = printSignal(lv, "NEW_CHANNELS", 38, 30, 90);
@@ -143,8 +154,8 @@ DemoLevelFiles demoHubFiles() {
         tp.u8(uint8_t(c));
     tp.u8(0).u8(0);
     lv.params(tv, tp);
-    twoLooks(lv, lv.type({"remrlow_", "remrlow_", 0, 0, {}, 0}), 30, 0x20E02020, 0x20402020);
-    lv.type({"lvllabl_", "lvllabl_", 0, 0, {}, 20, 0x20E0E0E0});
+    twoLooks(lv, boxType(lv, "remrlow_", "remrlow_", 0), 30, 0x20E02020, 0x20402020);
+    boxType(lv, "lvllabl_", "lvllabl_", 20, 0x20E0E0E0);
     // A gate of the hub that stays shut: touching it says so.
     const uint32_t gate = lv.place(touchable(lv, "mapgate_", "mapgate_", 100, 0x20806040), 420,
                                    int16_t(kDemoHubTvAt[1] + 600), 100);
