@@ -51,6 +51,7 @@ void usage(std::FILE* out) {
                  "  --headless    no window: virtual clock, scripted input (--input)\n"
                  "  --frames N    quit after N game frames\n"
                  "  --input FILE  headless input script of key events and pad words per frame\n"
+                 "  --level NAME  start in the level file NAME (level/NAME.dfx) in place of the title\n"
                  "  --log         print the diagnostic log on standard output (also VUZ_LOG=1)\n"
                  "  --hash        print a hash of the game state after every frame\n"
                  "  --shot N FILE write the picture of frame N (from 0) as a PNG and print its hash\n"
@@ -94,6 +95,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.data = argv[++i];
         } else if (std::strcmp(a, "--input") == 0 && hasValue) {
             o.input = argv[++i];
+        } else if (std::strcmp(a, "--level") == 0 && hasValue) {
+            if (!startupSetBootLevel(argv[++i])) return false;
         } else if (std::strcmp(a, "--wav") == 0 && hasValue) {
             o.wavPath = argv[++i];
         } else if (std::strcmp(a, "--stereo") == 0) {

@@ -1,4 +1,5 @@
 #include "game/camera/cameramode.h"
+#include "game/shell/hubexit.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -45,7 +46,7 @@ void defaultSetModeNormal(GameState* gs) {
 void defaultSetLookPose(GameState*, int16_t*, int16_t*) {}
 void defaultTimer() {}
 int32_t defaultHubExitCode(GameState*) {
-    return 0;
+    return getHubExitCode();
 }
 void defaultDrawModeIcon(int32_t frame, int32_t scale) {
     const HudSprite icon{kModeIcon, frame, 0, 468, 232, 0, scale, scale, 20, 20};

@@ -127,6 +127,12 @@ struct SaveBuffer {
     uint8_t bytes[168];
 };
 
+// Where the hero comes back into the hub: in front of the television it left by; x = y = 0 is none.
+struct HubReturn {
+    int16_t x, y, z;
+    uint16_t yaw;
+};
+
 struct GameState {
     uint32_t mirrorDrawing;
     LevelHeader* levelHeader;
@@ -215,6 +221,7 @@ struct GameState {
     uint16_t lastRedRemote;
     uint32_t secretLevelWord;
     uint32_t secretLevelSaved;
+    HubReturn hubReturn;
 };
 
 // Main-loop states.

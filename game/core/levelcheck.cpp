@@ -236,6 +236,8 @@ const ScriptParams kScriptParams[] = {
     {"bug_____", "BugParams"},      {"gnrobot_", "RobotParams"},    {"qora____", "AgentParams"},
     {"btimer__", "BonusTimerParams"}, {"remsilv_", "RemoteParams"},
     {"tvend___", "TvEndParams"},
+    {"start___", "StartParams"},    {"speaker_", "SpeakerParams"},  {"intro___", "IntroParams"},
+    {"select__", "SelectParams"},   {"lvltv___", "LevelTvParams"},  {"mapgate_", "MapGateParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -306,6 +308,23 @@ bool checkBonusTimerParams(Checker& c, Addr32 rec) {
     if (rd32(bytesAt(rec + 4, 4)) != 1010) return true;
     if (!c.inside(rec + 8, 4)) return c.fault("BonusTimerParams", rec, "signal", "past the image");
     return c.visit("Signal", rd32(bytesAt(rec + 8, 4)), rec, "signal");
+}
+
+// Words 13..24: the placements shown once unlock bits 0..11 arrive.
+bool checkSelectParams(Checker& c, Addr32 rec) {
+    for (uint32_t i = 13; i < 25; ++i)
+        if (!c.visit("Placement", rd32(bytesAt(rec + 4 * i, 4)), rec, "shown placement")) return false;
+    return true;
+}
+
+// The level's base name ends inside the image within 32 characters.
+bool checkLevelTvParams(Checker& c, Addr32 rec) {
+    constexpr uint32_t kNameMax = 32;
+    for (uint32_t n = 0; n < kNameMax; ++n) {
+        if (!c.inside(rec + 4 + n, 1)) return c.fault("LevelTvParams", rec, "level name", "past the image");
+        if (*bytesAt(rec + 4 + n, 1) == 0) return true;
+    }
+    return c.fault("LevelTvParams", rec, "level name", "longer than 31 characters");
 }
 
 // A placement's light index picks one of the level's light sets.
@@ -514,6 +533,24 @@ const Rule kRecordRules[] = {
     {"BonusTimerParams", 8, {}, {}, checkBonusTimerParams},
     {"RemoteParams", 12, {}, {{"signal", 0, Ptr, "Signal"}}},
     {"TvEndParams", 8, {}, {}},
+    {"StartParams", 8, {}, {{"front end", 0, Ptr, "Signal"}, {"credits", 4, Ptr, "Signal"}}},
+    {"SpeakerParams", 6, {}, {{"button", 0, Ptr, "Placement"}}},
+    {"IntroParams", 4, {}, {}},
+    {"SelectParams", 100, {}, {
+        {"stats signal", 0, Ptr, "Signal"},
+        {"save signal", 4, Ptr, "Signal"},
+        {"begin signal", 8, Ptr, "Signal"},
+        {"end signal", 12, Ptr, "Signal"},
+        {"unlock signal 0x1f0000", 16, Ptr, "Signal"},
+        {"unlock signal 0xf000", 20, Ptr, "Signal"},
+        {"unlock signal 0xe00", 24, Ptr, "Signal"},
+        {"unlock signal 0x1ff", 28, Ptr, "Signal"},
+        {"hidden group", 32, Ptr, "PlacementGroup"},
+        {"hidden 12", 36, Ptr, "Placement"}, {"hidden 13", 40, Ptr, "Placement"},
+        {"hidden 14", 44, Ptr, "Placement"}, {"hidden 15", 48, Ptr, "Placement"},
+    }, checkSelectParams},
+    {"LevelTvParams", 5, {}, {}, checkLevelTvParams},
+    {"MapGateParams", 4, {}, {}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

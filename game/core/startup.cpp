@@ -118,6 +118,21 @@ void checkDataDirectory(const char* dataDirectoryOverride) {
     fatalError("No game data: \"%s\" %s.\n%s", dir.c_str(), problem.c_str(), how.c_str());
 }
 
+namespace {
+char gBootLevel[40] = "map7";
+} // namespace
+
+bool startupSetBootLevel(const char* name) {
+    const char* n = name != nullptr ? name : kFrontEndLevel;
+    if (n[0] == 0 || std::strlen(n) >= sizeof gBootLevel || std::strpbrk(n, "/\\:") != nullptr) return false;
+    std::snprintf(gBootLevel, sizeof gBootLevel, "%s", n);
+    return true;
+}
+
+const char* startupBootLevel() {
+    return gBootLevel;
+}
+
 void startup(const char* dataDirectoryOverride) {
     fatalSetHooks({fatalShutdownGlide, fatalDestroyWindow, fatalMessageBox});
     chooseDataDirectory(dataDirectoryOverride);
@@ -129,9 +144,10 @@ void startup(const char* dataDirectoryOverride) {
     gs->currentLevel = 0xFF;
     gs->levelHeader = nullptr;
     gs->displayParity = gs->drawParity = 0;
-    std::snprintf(gs->levelImagePath, sizeof gs->levelImagePath, "%s\\level\\map7.dfx", dataDirectory);
-    std::snprintf(gs->texturePackPath, sizeof gs->texturePackPath, "%s\\level\\map7.vfx", dataDirectory);
-    std::snprintf(gs->soundBankPath, sizeof gs->soundBankPath, "%s\\audio\\map7.tad", dataDirectory);
+    const char* first = startupBootLevel();
+    std::snprintf(gs->levelImagePath, sizeof gs->levelImagePath, "%s\\level\\%s.dfx", dataDirectory, first);
+    std::snprintf(gs->texturePackPath, sizeof gs->texturePackPath, "%s\\level\\%s.vfx", dataDirectory, first);
+    std::snprintf(gs->soundBankPath, sizeof gs->soundBankPath, "%s\\audio\\%s.tad", dataDirectory, first);
     gs->stateFlags |= STATE_NORMAL_PLAY;
 
     char library[16];

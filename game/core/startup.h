@@ -29,6 +29,14 @@ inline constexpr const char* kDataDirectoryStartFiles[] = {"vuz.dfx", "font.3df"
 // given, what is missing, where the directory came from, and how to give another.
 void checkDataDirectory(const char* dataDirectoryOverride);
 
+// The level file the boot loads first: "map7" (the front end) unless a run option names another. The
+// boot loads it as it loads the front end: with no level number (outside the level table), so that it
+// plays as the first level of a run does; the level number comes with the next change of level. A
+// name of more than 39 characters or with a path separator is refused (false).
+inline constexpr const char* kFrontEndLevel = "map7";
+bool startupSetBootLevel(const char* name);
+const char* startupBootLevel();
+
 // Start-up alone, up to the main loop (tests run the loop pass by pass after it).
 void startup(const char* dataDirectoryOverride);
 

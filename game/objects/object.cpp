@@ -82,7 +82,14 @@ int32_t squared(int32_t v) {
 
 } // namespace
 
+namespace {
+uint32_t lastSerial = 0; // the serial objectInit gave last
+} // namespace
+
 void objectPoolInit(ObjectList* list, ObjectPool* pool) {
+    // Serials start afresh with each pool (each level), so that a level's state, references in script
+    // areas included, does not depend on what ran before it in the process.
+    lastSerial = 0;
     pool->freeCount = kObjectPoolSize;
     for (int i = 0; i < kObjectPoolSize; ++i) {
         Object& o = pool->objects[i];
@@ -116,11 +123,6 @@ void objectListPush(ObjectList* list, Object* obj) {
     if (list->activeHead != nullptr) list->activeHead->prev = obj;
     list->activeHead = obj;
 }
-
-namespace {
-// The serial of the last objectInit; a run starts from 0, so that replays hash alike.
-uint32_t lastSerial = 0;
-} // namespace
 
 void objectSerialReset() {
     lastSerial = 0;

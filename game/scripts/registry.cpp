@@ -14,6 +14,7 @@
 #include "game/scripts/shell/hubprops.h"
 #include "game/scripts/shell/loadtv.h"
 #include "game/scripts/shell/tvend.h"
+#include "game/scripts/shell/hub.h"
 #include "game/scripts/shell/tvmenu.h"
 #include "game/shell/collect.h"
 
@@ -47,6 +48,7 @@ const ObjectScript* const kRowLists[] = {
     kGnrobotRows,
     kQoraRows,
     kTvEndRows,
+    kHubRows,
     PlayerPowerScripts,
 };
 } // namespace

@@ -1,13 +1,14 @@
-// The game shell as the engine calls it: the game modes and their menus, the credits, and the
-// services of the hub that are not built yet.
+// The game shell as the engine calls it: the game modes and their menus, the credits, the
+// collectables and the hub's exit code.
 #pragma once
 
 #include <cstdint>
 
 #include "game/shell/credits.h"
 #include "game/shell/debugmenu.h"
-#include "game/shell/gamemode.h"
 #include "game/shell/collect.h"
+#include "game/shell/gamemode.h"
+#include "game/shell/hubexit.h"
 #include "game/shell/pausemenu.h"
 
 struct Object;
@@ -15,5 +16,3 @@ struct Object;
 // The pause key's empty hooks: leaving the frozen mode, and every frame.
 void shellLeaveFrozen();
 void shellPauseFrame();
-void setHubExitCode(int32_t code);
-int32_t getHubExitCode();

@@ -62,3 +62,30 @@ TEST_F(DemoTrace, TheWalkOntoTheStep) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<int> gLevels; // each level the loop plays, in order (-1: outside the level table)
+void observeLoop(GameState* gs) {
+    stateTraceObserve(gs);
+    const int level = gs->currentLevel == 0xFF ? -1 : gs->currentLevel;
+    if (gLevels.empty() || gLevels.back() != level) gLevels.push_back(level);
+}
+
+class DemoLoop : public DemoBoot {};
+
+// The demo's own loop, booted at the title as `make run` is, under the input script the demo data
+// carries (loop.input): a new game, the hub, the television into the corridor (level 1) and back to
+// the hub through the pause menu.
+TEST_F(DemoLoop, FromTheTitleThroughTheHubIntoTheCorridorAndBack) {
+    bootLevel.clear();
+    std::string error;
+    ASSERT_TRUE(headlessParseScript(demoLoopScript(), input, error)) << error;
+    gLevels.clear();
+    stateTraceStart(10);
+    boot(int(kDemoLoopFrames), observeLoop);
+    EXPECT_EQ(gLevels, (std::vector<int>{-1, 30, 1, 30}));
+    expectGoldenTrace("demo_loop", stateTraceLines());
+}
+
+} // namespace

@@ -420,7 +420,9 @@ std::vector<uint64_t> headlessRun(const std::string& data, int frames) {
     frameSetObserver(recordHash);
     std::memset(static_cast<void*>(playerObject()), 0, sizeof(Object));
     cameraStyle = CAMERA_MODE_HELD; // the camera stays at the level's start, near the intro object
+    startupSetBootLevel(kDemoCorridorLevel);
     startup(data.c_str());
+    startupSetBootLevel(kFrontEndLevel);
     int passes = 0;
     while (mainLoopPass() && ++passes < 10000) {
     }

@@ -90,6 +90,27 @@ TEST_F(Startup, DataDirectoryOf255CharactersGivesWholePaths) {
     EXPECT_EQ(gGameState->soundBankPath, dir + "\\audio\\map7.tad");
 }
 
+TEST_F(Startup, ABootLevelTakesThePlaceOfTheTitleWithoutALevelNumber) {
+    ASSERT_TRUE(startupSetBootLevel("horror4"));
+    startup("/data");
+    EXPECT_STREQ(gGameState->levelImagePath, "/data\\level\\horror4.dfx");
+    EXPECT_STREQ(gGameState->texturePackPath, "/data\\level\\horror4.vfx");
+    EXPECT_STREQ(gGameState->soundBankPath, "/data\\audio\\horror4.tad");
+    EXPECT_EQ(gGameState->currentLevel, 0xFF);
+    startupSetBootLevel(kFrontEndLevel);
+}
+
+TEST(BootLevel, RefusesNamesThatAreNotALevelFile) {
+    for (const char* bad : {"", "level/map5", "..\\map5", "c:map5", "a234567890123456789012345678901234567890"}) {
+        EXPECT_FALSE(startupSetBootLevel(bad)) << bad;
+        EXPECT_STREQ(startupBootLevel(), kFrontEndLevel) << "a refused name changes nothing";
+    }
+    EXPECT_TRUE(startupSetBootLevel("map5"));
+    EXPECT_STREQ(startupBootLevel(), "map5");
+    EXPECT_TRUE(startupSetBootLevel(nullptr));
+    EXPECT_STREQ(startupBootLevel(), kFrontEndLevel) << "none: the title";
+}
+
 TEST_F(Startup, SetsTheGameStateAndTheLoopForBoot) {
     gGameState->stateFlags = 0xFFFFFFFF;
     startup("/d");

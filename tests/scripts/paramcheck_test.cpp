@@ -147,6 +147,21 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"EndTelevisionShort", "tvend___",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(1).i16(0).i16(5)); }, true,
                   "TvEndParams"},
+        BlockCase{"LevelTvWhole", "lvltv___",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(4).name("horror").u8(0)); },
+                  true, ""},
+        BlockCase{"LevelTvNameUnended", "lvltv___",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(4).name("horror")); },
+                  true, "level name"},
+        BlockCase{"SelectShort", "select__",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s).ptr(s).ptr(s)); }, true,
+                  "SelectParams"},
+        BlockCase{"SpeakerButtonOutside", "speaker_",
+                  [](L& l, uint32_t p, uint32_t) {
+                      const uint32_t b = l.params(p, ParamBlock().u32(0).i16(1));
+                      l.w.pointer(b, b + 2);
+                  },
+                  true, "button"},
         BlockCase{"OtherScriptsKeepTheirBlocks", "zombie__",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0)); }, true, ""}),
     CaseName());

@@ -13,6 +13,7 @@
 #include "game/scripts/shell/hubprops.h"
 #include "game/scripts/shell/loadtv.h"
 #include "game/scripts/shell/tvend.h"
+#include "game/scripts/shell/hub.h"
 #include "game/scripts/shell/tvmenu.h"
 #include "game/shell/collect.h"
 #include "scripts/script_fixture.h"
@@ -137,7 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
                  etvbutnCollide},
         BindCase{"RedRemoteAnyTheme", "remred__", "scifi___", objectNullHandler, remredProcess, objectNullHandler},
         BindCase{"EndTvScreenAnyTheme", "tvscrho_", "circuit_", objectNullHandler, tvscrhoProcess,
-                 objectNullHandler}),
+                 objectNullHandler},
+        BindCase{"StartCredits", "start___", "credits_", startInit, startProcess, nullptr},
+        BindCase{"SelectHub", "select__", "map_____", selectInit, selectProcess, nullptr},
+        BindCase{"SelectNotInHorror", "select__", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"LevelTvHub", "lvltv___", "map_____", lvltvInit, lvltvProcess, lvltvCollide},
+        BindCase{"MarkeyQorop", "markey__", "qorop___", markeyInit, markeyProcess, nullptr},
+        BindCase{"SpeakerNotOnCredits", "speaker_", "credits_", nullptr, nullptr, nullptr}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
@@ -152,8 +159,8 @@ TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
     // magic___ 1, gas_____ 4, tstrplt_ 1, loadtv__ 1, bouncer_ 5, spray___ 3, dish____ 1, powertv_ 1,
     // temptv__ 1, angel___ 1, lktorch_ 1, lkdoor__ 1, colorset 1, bug_____ 7, crawler_ 5, gnrobot_ 1,
     // qora____ 3, btimer__ 9, cola-cold and deqor___ 5, remsilv_ 1, tvend___ 1, etvbutn_ 1, remred__ 1,
-    // tvscrho_ 1
-    EXPECT_EQ(n, 88);
+    // tvscrho_ 1, the hub's and front end's 13
+    EXPECT_EQ(n, 101);
     EXPECT_EQ(t[n].init, nullptr);
 }
 

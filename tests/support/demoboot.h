@@ -37,17 +37,22 @@ class DemoBoot : public ::testing::Test {
     SoundOutput* sound = nullptr;
     // Key and pad events the headless back-end delivers by frame, as an `--input` script does.
     std::vector<HeadlessEvent> input;
+    // The level boot() starts in: the corridor, as `vuz --level horror4` starts; empty: the title.
+    std::string bootLevel = kDemoCorridorLevel;
 
     void SetUp() override {
         ::setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
         std::string error;
         ASSERT_TRUE(writeDemoData(data.str(), &error)) << error;
         if (!withMovie) std::filesystem::remove_all(data.path() / "movie");
+        // Subclasses that call startup() themselves boot the corridor too.
+        startupSetBootLevel(kDemoCorridorLevel);
         log = std::tmpfile();
         diagSetStream(log);
     }
     void TearDown() override {
         cameraStyle = kCameraStyleDefault;
+        startupSetBootLevel(kFrontEndLevel);
         frameSetObserver(nullptr);
         sysSetBackend(nullptr);
         gRenderServices = RenderServices{};
@@ -71,6 +76,7 @@ class DemoBoot : public ::testing::Test {
         gGameState->demoMode = demoMode;
         cameraStyle = style;
         frameSetObserver(observer);
+        startupSetBootLevel(bootLevel.empty() ? kFrontEndLevel : bootLevel.c_str());
         startup(data.str().c_str());
         int passes = 0;
         while (mainLoopPass() && ++passes < 10000) {

@@ -16,6 +16,7 @@
 #include "game/core/gamestate.h"
 #include "game/core/input.h"
 #include "game/core/mainloop.h"
+#include "game/core/startup.h"
 #include "game/core/window.h"
 #include "game/events/signal.h"
 #include "game/objects/collisionpass.h"
@@ -37,6 +38,9 @@
 #include "game/scripts/common/services.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/loadtv.h"
+#include "game/scripts/shell/hub.h"
+#include "game/scripts/shell/hubservices.h"
+#include "game/shell/hubexit.h"
 #include "game/shell/gamemode.h"
 #include "platform/sys/window.h"
 
@@ -92,6 +96,10 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         respawnPauseWord = 0;
         gPlayerDeathServices = PlayerDeathServices{};
         cameraStateReset();
+        setHubExitCode(0);
+        startupSetBootLevel(kFrontEndLevel);
+        frontEndReset();
+        gHubServices = HubServices{};
     }
 };
 

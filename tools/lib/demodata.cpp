@@ -30,8 +30,6 @@
 
 namespace {
 
-void writeWorldCollision(ImageWriter& w, uint32_t worldTree);
-
 constexpr uint32_t kPlacementBytes = 48;
 constexpr uint32_t kKeySetBytes = 64;
 constexpr uint32_t kFogTableEntries = 3464;
@@ -227,8 +225,8 @@ constexpr int16_t kBombY = kDemoStart[1] + 600;
 constexpr int16_t kBombRise = 56;
 constexpr uint8_t kFogColour[3] = {90, 100, 120};
 
-// Adds the collision normals of every polygon of the drawing tree at `worldTree`, so that probes (the
-// drop shadow's ground probe among them) find the floor and walls.
+} // namespace
+
 void writeWorldCollision(ImageWriter& w, uint32_t worldTree) {
     const auto word = [&w](uint32_t at) { return rd32(w.image().data() + at); };
     const auto half = [&w](uint32_t at) { return rdI16(w.image().data() + at); };
@@ -258,6 +256,8 @@ void writeWorldCollision(ImageWriter& w, uint32_t worldTree) {
     }
     setWorldNormals(w, worldTree, writeNormalTable(w, table));
 }
+
+namespace {
 
 uint32_t boxModel(ImageWriter& w, int16_t half, uint32_t colour, uint8_t flags) {
     ModelSpec box;
@@ -560,23 +560,38 @@ bool writeDemoData(const std::string& dir, std::string* error) {
         music.rate = 11025;
         music.channels = 1;
         music.samples = demoMusicTrack();
-        char name[16];
-        std::snprintf(name, sizeof name, "track%02d.wav", int(kDemoMusicTrack));
-        const std::string path = (fs::path(dir) / "music" / name).string();
-        std::string why;
-        if (!soundFileWrite(path, music, SoundFileType::Wav, why)) {
-            *error = "cannot write " + path + ": " + why;
-            return false;
+        // The track of the first level of a run, and the corridor's own as level 1.
+        for (const int track : {int(kDemoMusicTrack), kDemoCorridorTrack}) {
+            char name[16];
+            std::snprintf(name, sizeof name, "track%02d.wav", track);
+            const std::string path = (fs::path(dir) / "music" / name).string();
+            std::string why;
+            if (!soundFileWrite(path, music, SoundFileType::Wav, why)) {
+                *error = "cannot write " + path + ": " + why;
+                return false;
+            }
         }
     }
     const DemoLevelFiles level = demoLevelFiles();
+    const DemoLevelFiles title = demoTitleFiles();
+    const DemoLevelFiles hub = demoHubFiles();
     const DemoMovieFiles movie = demoMovieFiles();
     const struct {
         fs::path path;
         std::vector<uint8_t> bytes;
     } files[] = {
-        {fs::path(dir) / "level" / "map7.dfx", level.image},
-        {fs::path(dir) / "level" / "map7.vfx", level.texturePack},
+        {fs::path(dir) / "level" / (std::string(kDemoCorridorLevel) + ".dfx"), level.image},
+        {fs::path(dir) / "level" / (std::string(kDemoCorridorLevel) + ".vfx"), level.texturePack},
+        {fs::path(dir) / "audio" / (std::string(kDemoCorridorLevel) + ".tad"), demoSoundBankFile()},
+        {fs::path(dir) / "level" / "map7.dfx", title.image},
+        {fs::path(dir) / "level" / "map7.vfx", title.texturePack},
+        {fs::path(dir) / "level" / "map5.dfx", hub.image},
+        {fs::path(dir) / "level" / "map5.vfx", hub.texturePack},
+        {fs::path(dir) / "audio" / "map5.tad", demoSoundBankFile()},
+        {fs::path(dir) / "loop.input", [] {
+             const std::string s = demoLoopScript();
+             return std::vector<uint8_t>(s.begin(), s.end());
+         }()},
         {fs::path(dir) / "vuz.dfx", heroModelFile()},
         {fs::path(dir) / "font.3df", tex3dfBytes(tex3dfFont(kDemoFontGlyphs))},
         {fs::path(dir) / "movie" / (std::string(kDemoMovieName) + ".jam"), movie.video},

@@ -60,6 +60,9 @@ struct LevelSpec {
 LevelSpec demoLevelSpec();
 // The .dfx file of a level.
 std::vector<uint8_t> levelImageFile(const LevelSpec& spec);
+// Adds the collision normals of every polygon of the drawing tree at `worldTree`, so that probes (the
+// drop shadow's ground probe among them) find the floor and walls.
+void writeWorldCollision(ImageWriter& w, uint32_t worldTree);
 // A texture pack of two small textures.
 std::vector<uint8_t> demoTexturePackFile();
 
@@ -105,6 +108,7 @@ inline constexpr int16_t kDemoChimePosition[3] = {1200, -15000, 100};
 inline constexpr uint16_t kDemoChimeRange = 2500;
 inline constexpr uint16_t kDemoChimeRepeat = 40; // frames between chimes
 inline constexpr int32_t kDemoMusicTrack = 3;
+inline constexpr int32_t kDemoCorridorTrack = 12; // the CD track of level 1
 std::vector<uint8_t> demoSoundBankFile();
 // The demo's music track: 16-bit mono samples at 11025 Hz.
 std::vector<int16_t> demoMusicTrack();
@@ -130,6 +134,32 @@ DemoMovieFiles demoMovieFiles();
 // into the data directory as "walk.input".
 inline constexpr uint32_t kDemoWalkFirstFrame = 30, kDemoWalkFrames = 35;
 std::string demoWalkScript();
+// The demo's small game: the title "map7" (the start object holding the hero while the camera flies
+// down the corridor to it, the title line, and a "new game" television button that moves on to the
+// hub), the hub "map5" (the select object, a television into the corridor and a closed gate), and the
+// corridor above as level 1 of the level table, "horror4" (`vuz --level horror4` starts in it).
+inline constexpr const char* kDemoCorridorLevel = "horror4";
+inline constexpr const char* kDemoTitleText = "VUZ_-_JUMP_FOR_A_NEW_GAME";
+inline constexpr int16_t kDemoTitleAt[2] = {22, 20};
+inline constexpr int16_t kDemoTitleFlyFrames = 90;
+inline constexpr int16_t kDemoHubTvAt[3] = {0, -14200, 120};
+DemoLevelFiles demoTitleFiles();
+DemoLevelFiles demoHubFiles();
+// The loop's input script, by frame ("loop.input"): title -> hub -> corridor -> hub.
+struct DemoLoopStep {
+    uint32_t frame;
+    const char* event;
+};
+inline constexpr DemoLoopStep kDemoLoopSteps[] = {
+    {150, "keydown J"}, {156, "keyup J"},   // new game
+    {200, "keydown W"}, {330, "keyup W"},   // walk into the television
+    {420, "keydown J"}, {423, "keyup J"},   // the level's hint screen: go
+    {520, "keydown 27"}, {523, "keyup 27"}, // pause in the corridor
+    {540, "keydown S"}, {543, "keyup S"},   // EXIT TO MAP
+    {550, "keydown J"}, {553, "keyup J"},
+};
+inline constexpr uint32_t kDemoLoopFrames = 760;
+std::string demoLoopScript();
 // Writes level/map7.dfx, level/map7.vfx, vuz.dfx, font.3df, audio/map7.tad, music/track03.wav,
 // movie/intro.jam and .sag, walk.input and exit.input under `dir`; false with a message on failure.
 bool writeDemoData(const std::string& dir, std::string* error);

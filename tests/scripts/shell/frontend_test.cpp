@@ -1,0 +1,401 @@
+#include "game/scripts/shell/hub.h"
+
+#include "game/objects/keytrack.h"
+#include "game/scripts/common/scriptdata.h"
+#include "game/scripts/shell/tvmenu.h"
+#include "scripts/shell/hub_fixture.h"
+#include "support/fatal_trap.h"
+
+namespace {
+
+using namespace scriptfix;
+using namespace hubfix;
+
+constexpr uint8_t kNoLevel = 0xFF; // the current level of the front end: outside the level table
+
+// A camera spline record (a KeyTrack, then its cursor at byte 16) of `n` one-frame keys.
+Addr32 splineRecord(int n) {
+    const Addr32 keys = memPackAlloc(uint32_t(kVectorKeyBytes * n));
+    std::memset(ptr32<uint8_t>(keys, uint32_t(kVectorKeyBytes * n)), 0, size_t(kVectorKeyBytes * n));
+    for (int i = 0; i < n; ++i) {
+        uint8_t* k = ptr32<uint8_t>(keys + uint32_t(kVectorKeyBytes * i), 8);
+        wr16(k, 1);
+        wr16(k + 2, uint16_t(100 * i));
+    }
+    const Addr32 rec = memPackAlloc(20);
+    uint8_t* r = ptr32<uint8_t>(rec, 20);
+    std::memset(r, 0, 20);
+    wr32(r, keys);
+    wr16(r + 4, uint16_t(n));
+    return rec;
+}
+int16_t splineKey(Addr32 rec) {
+    return ptr32<KeyCursor>(rec + 16)->key();
+}
+
+class StartObject : public HubTest {
+  protected:
+    Object* start = nullptr;
+    uint32_t frontSignal = 0, creditsSignal = 0;
+
+    void build(const char* theme = "map_____") {
+        level().theme(theme);
+        const uint32_t t = type("start___", "start___", {}, 0);
+        frontSignal = countingSignal(10);
+        creditsSignal = countingSignal(11);
+        const uint32_t p = level().place(t, 0, 0, 0);
+        level().params(p, ParamBlock().ptr(frontSignal).ptr(creditsSignal));
+        loadOrFail();
+        gs->currentLevel = kNoLevel;
+        cameraInit(&gCamera);
+        gs->camera = &gCamera;
+        start = spawn(p);
+    }
+    StartData& d() { return scriptData<StartData>(start); }
+};
+
+TEST_F(StartObject, RunsTheFrontEndSignalAndHoldsTheHiddenHero) {
+    build();
+    EXPECT_EQ(logicVariables[10], 1);
+    EXPECT_EQ(logicVariables[11], 0);
+    EXPECT_TRUE(start->flags & OBJ_HIDDEN);
+    EXPECT_TRUE(hero->flags & OBJ_HIDDEN);
+    EXPECT_EQ(playerMovementMode(hero), PLAYER_MODE_HELD);
+    EXPECT_EQ(d().timer, kStartTimer);
+    EXPECT_EQ(gHubRecord.disables, 1);
+}
+
+TEST_F(StartObject, RunsTheCreditsSignalOnTheCreditsLevel) {
+    build("credits_");
+    EXPECT_EQ(logicVariables[10], 0);
+    EXPECT_EQ(logicVariables[11], 1);
+}
+
+TEST_F(StartObject, DoesNothingInALevelOfTheTable) {
+    level().theme("map_____");
+    const uint32_t t = type("start___", "start___", {}, 0);
+    const uint32_t sig = countingSignal(10);
+    const uint32_t p = level().place(t, 0, 0, 0);
+    level().params(p, ParamBlock().ptr(sig).ptr(sig));
+    loadOrFail();
+    gs->currentLevel = 3;
+    Object* o = spawn(p);
+    frames(2);
+    EXPECT_EQ(logicVariables[10], 0);
+    EXPECT_FALSE(o->flags & OBJ_HIDDEN);
+    EXPECT_EQ(scriptData<StartData>(o).counter, 0);
+}
+
+TEST_F(StartObject, FirstVisitOfTheRunSetsTheAudioDefaultsAndLaterVisitsKeepThem) {
+    gs->audio.sfxOn = 0;
+    gs->audio.sfxVolume = 20;
+    gs->audio.voiceVolume = 30;
+    build();
+    EXPECT_EQ(gs->audio.sfxOn, 1);
+    EXPECT_EQ(gs->audio.musicOn, 1);
+    EXPECT_EQ(gs->audio.voiceOn, 1);
+    EXPECT_EQ(gs->audio.sfxVolume, 91);
+    EXPECT_EQ(gs->audio.voiceVolume, 127);
+    EXPECT_TRUE(frontEndVisited());
+
+    gs->audio.sfxOn = 0;
+    gs->audio.sfxVolume = 20;
+    startInit(start, gs);
+    EXPECT_EQ(gs->audio.sfxOn, 0);
+    EXPECT_EQ(gs->audio.sfxVolume, 20);
+}
+
+TEST_F(StartObject, NewGameClearsTheProgressWhileItsLogicIsSet) {
+    build();
+    gs->goldMask = 0x1234;
+    gs->silverMask = 0x55;
+    gs->unlockWord = 0x1F;
+    gs->redRemoteBits[3] = 7;
+    gs->levelProgress[3][1] = 900;
+    gs->lives = 0;
+    gShellSave.saveResult = 1;
+    std::strcpy(gShellSave.saveName, "VUZ250A.VUZ");
+    frames(1);
+    EXPECT_EQ(gs->goldMask, 0x1234u) << "no new game while logic variable 0 is clear";
+
+    logicVariables[0] = 1;
+    frames(1);
+    EXPECT_EQ(gs->goldMask, 0u);
+    EXPECT_EQ(gs->silverMask, 0u);
+    EXPECT_EQ(gs->unlockWord, 0u);
+    EXPECT_EQ(gs->redRemoteBits[3], 0);
+    EXPECT_EQ(gs->levelProgress[3][1], 0);
+    EXPECT_EQ(gs->lives, gShellSave.startingLives);
+    EXPECT_EQ(gShellSave.saveResult, -1);
+    EXPECT_STREQ(gShellSave.saveName, "");
+    EXPECT_EQ(cameraStyle, 12u);
+}
+
+TEST_F(StartObject, AQuitButtonQuitsOnTheNextFrame) {
+    build();
+    frames(1);
+    setHubExitCode(kHubExitQuit);
+    const FatalCaught caught = expectFatal([&] { frames(1); });
+    EXPECT_EQ(caught.exitCode, 0) << "the program ends without a message";
+    EXPECT_EQ(caught.message, "");
+    EXPECT_EQ(gShellRecord.cdCloses, 1);
+}
+
+TEST_F(StartObject, HoldingJumpRunsTheFlyThroughAtOneKeyPerFrame) {
+    build();
+    gCamera.positionSpline = splineRecord(50);
+    gCamera.lookAtSpline = splineRecord(50);
+    frames(1); // the fade state starts
+    const int32_t counter = d().counter;
+    raw(0, PAD_JUMP);
+    frames(3);
+    EXPECT_EQ(splineKey(gCamera.positionSpline), 3);
+    EXPECT_EQ(splineKey(gCamera.lookAtSpline), 3);
+    EXPECT_EQ(d().counter, counter + 6) << "a frame and a key per frame";
+    raw(0, 0);
+    frames(2);
+    EXPECT_EQ(splineKey(gCamera.positionSpline), 3) << "the tracks stay put without the buttons";
+}
+
+struct SkipCase {
+    const char* name;
+    uint32_t held;
+    int32_t noSkipLogic;
+    bool skips;
+};
+class StartSkip : public StartObject, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(StartSkip, PauseAloneSkipsToTheEnd) {
+    const SkipCase& c = GetParam();
+    build();
+    gCamera.positionSpline = splineRecord(50);
+    gCamera.lookAtSpline = splineRecord(50);
+    frames(1);
+    logicVariables[2] = c.noSkipLogic;
+    raw(c.held, c.held);
+    frames(1);
+    if (c.skips) {
+        EXPECT_EQ(splineKey(gCamera.positionSpline), 49);
+        EXPECT_EQ(splineKey(gCamera.lookAtSpline), 49);
+        EXPECT_EQ(d().counter, kStartShowHero);
+        EXPECT_FALSE(hero->flags & OBJ_HIDDEN);
+    } else {
+        EXPECT_LT(splineKey(gCamera.positionSpline), 49);
+        EXPECT_LT(d().counter, kStartShowHero);
+        EXPECT_TRUE(hero->flags & OBJ_HIDDEN);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, StartSkip,
+                         ::testing::Values(SkipCase{"Pause", PAD_PAUSE, 0, true},
+                                           SkipCase{"PauseWithLook", PAD_PAUSE | PAD_LOOK, 0, true},
+                                           SkipCase{"PauseWithJump", PAD_PAUSE | PAD_JUMP, 0, false},
+                                           SkipCase{"PauseWhileSkipIsBarred", PAD_PAUSE, 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartObject, ShowsTheHeroFromTheHundredthFrame) {
+    build();
+    frames(kStartShowHero - 1);
+    EXPECT_TRUE(hero->flags & OBJ_HIDDEN);
+    frames(1);
+    EXPECT_FALSE(hero->flags & OBJ_HIDDEN);
+}
+
+TEST_F(StartObject, TheCreditsFlyThroughLoops) {
+    build("credits_");
+    gCamera.positionSpline = splineRecord(4);
+    gCamera.lookAtSpline = splineRecord(4);
+    frames(1);
+    raw(0, PAD_JUMP);
+    frames(3);
+    EXPECT_EQ(splineKey(gCamera.lookAtSpline), 0) << "rewound at the last key";
+    EXPECT_EQ(d().counter, 0);
+}
+
+// Speakers -------------------------------------------------------------------------------------------
+
+class Speaker : public HubTest {
+  protected:
+    Object* speaker = nullptr;
+    Object* button = nullptr;
+    void build(int16_t channel) {
+        const uint32_t bt = type("tvbutn__", "", {}, 20);
+        const uint32_t st = type("speaker_", "speaker_", {}, 20);
+        const uint32_t bp = level().place(bt, 0, 0, 0);
+        const uint32_t sp = level().place(st, 0, 200, 0);
+        level().params(sp, ParamBlock().ptr(bp).i16(channel));
+        loadOrFail();
+        button = spawn(bp);
+        speaker = spawn(sp);
+    }
+    SpeakerData& d() { return scriptData<SpeakerData>(speaker); }
+    TvButtonData& b() { return scriptData<TvButtonData>(button); }
+};
+
+TEST_F(Speaker, StartsFromTheChannelsSettings) {
+    gs->audio.cdVolume = 40;
+    gs->audio.musicOn = 0;
+    build(1);
+    EXPECT_EQ(d().volume, 40);
+    EXPECT_EQ(d().state, SPEAKER_OFF);
+    EXPECT_EQ(speaker->model, 2);
+}
+
+TEST_F(Speaker, JumpSwitchesTheChannelOffAndOnAndTheSpeakerTurns) {
+    gs->audio.sfxOn = 1;
+    gs->audio.sfxVolume = 50;
+    build(0);
+    b().selected = 1;
+    raw(PAD_JUMP);
+    frames(1);
+    EXPECT_EQ(d().state, SPEAKER_TURNING_OFF);
+    EXPECT_EQ(gs->audio.sfxOn, 0);
+    EXPECT_TRUE(gShellSave.runFlags & RUN_SOUND_CHANGED);
+    raw(0);
+    frames(30);
+    EXPECT_EQ(d().state, SPEAKER_OFF);
+    EXPECT_EQ(speaker->rot.z, 3072);
+    EXPECT_EQ(speaker->model, 1) << "channel 0, selected";
+
+    raw(PAD_JUMP);
+    frames(1);
+    EXPECT_EQ(d().state, SPEAKER_TURNING_ON);
+    EXPECT_EQ(gs->audio.sfxOn, 1);
+    EXPECT_EQ(shellSoundIds(), std::vector<int32_t>{kSpeakerSound});
+    raw(0);
+    frames(30);
+    EXPECT_EQ(d().state, SPEAKER_ON);
+    EXPECT_EQ(speaker->rot.z, 0);
+}
+
+TEST_F(Speaker, VolumeStaysInRangeAndTicksEveryFifteenFrames) {
+    gs->audio.sfxOn = 1;
+    gs->audio.sfxVolume = 120;
+    build(0);
+    b().selected = 1;
+    b().canMove = 1;
+    raw(0, 0, 0, -50); // stick up: louder
+    frames(1);
+    EXPECT_EQ(d().volume, 121);
+    EXPECT_EQ(b().canMove, 0) << "the menu does not move while the volume is set";
+    EXPECT_EQ(shellSoundIds().size(), 1u) << "the first adjusting frame ticks";
+    frames(14);
+    EXPECT_EQ(d().volume, 127);
+    EXPECT_EQ(shellSoundIds().size(), 1u);
+    frames(1);
+    EXPECT_EQ(shellSoundIds().size(), 2u) << "and again 15 frames later";
+    EXPECT_EQ(gs->audio.sfxVolume, 127);
+
+    raw(0, 0, 0, 60); // down: quieter, to the floor
+    frames(200);
+    EXPECT_EQ(d().volume, 0);
+    EXPECT_EQ(gShellSave.sfxVolume, 0);
+}
+
+TEST_F(Speaker, VoiceSpeakerSpeaksASampleLineWhenTurnedOn) {
+    gs->audio.voiceOn = 0;
+    build(2);
+    b().selected = 1;
+    raw(PAD_JUMP);
+    frames(1);
+    EXPECT_EQ(gHubRecord.voices, std::vector<std::string>{"force 67"});
+    EXPECT_EQ(gs->audio.voiceOn, 1);
+    EXPECT_TRUE(gs->stateFlags & STATE_VOICE_LINE_PENDING);
+}
+
+TEST_F(Speaker, StandsStillWhileTheHubExitCodeIsSet) {
+    gs->audio.sfxOn = 1;
+    build(0);
+    b().selected = 1;
+    setHubExitCode(kHubExitQuit);
+    raw(PAD_JUMP);
+    frames(1);
+    EXPECT_EQ(d().state, SPEAKER_ON);
+}
+
+// The hub's fly-through and the box ---------------------------------------------------------------
+
+class Intro : public HubTest {
+  protected:
+    Object* intro = nullptr;
+    uint32_t camPlace = 0, lookPlace = 0;
+    void build(uint32_t flags) {
+        const uint32_t it = type("intro___", "intro___", {}, 0);
+        const uint32_t mt = type("path____", "", {}, 0);
+        const uint32_t ip = level().place(it, 0, 0, 0);
+        level().params(ip, ParamBlock().u32(flags));
+        camPlace = level().place(mt, 0, 0, 0);
+        lookPlace = level().place(mt, 0, 0, 0);
+        level().keys(camPlace, {{{1, 0, 0, 500}}, {{1, 100, 0, 500}}, {{1, 200, 0, 500}}, {{1, 300, 0, 500}}});
+        level().keys(lookPlace, {{{1, 0, 900, 0}}, {{1, 0, 900, 0}}, {{1, 0, 900, 0}}, {{1, 0, 900, 0}}});
+        level().group({camPlace, lookPlace, ip});
+        loadOrFail();
+        cameraInit(&gCamera);
+        gs->camera = &gCamera;
+        intro = spawn(ip);
+    }
+    IntroData& d() { return scriptData<IntroData>(intro); }
+};
+
+TEST_F(Intro, HoldsTheCameraAtThePathsStart) {
+    build(0);
+    EXPECT_EQ(gCamera.position.x, 0);
+    EXPECT_EQ(gCamera.position.z, 500);
+    EXPECT_EQ(gCamera.mode, 8);
+    EXPECT_TRUE(gs->gameFlags & 0x1);
+    EXPECT_TRUE(hero->flags & kPlayerHoldFlag);
+}
+
+TEST_F(Intro, FliesAlongThePathAndEnds) {
+    build(0);
+    int frames_ = 0;
+    while (!d().done && frames_ < 20) {
+        frames(1);
+        ++frames_;
+    }
+    EXPECT_TRUE(d().done);
+    EXPECT_GE(frames_, 3) << "one key per frame";
+    EXPECT_FALSE(gs->gameFlags & 0x1);
+    EXPECT_EQ(gHubRecord.polls, 1);
+    EXPECT_FALSE(intro->flags & OBJ_KILLED) << "kept without flag 0x1";
+}
+
+TEST_F(Intro, JumpSkipsToTheEndAndFlag1RemovesTheObject) {
+    build(1);
+    ObjectRef ref;
+    objectRefSet(&ref, intro);
+    raw(0, PAD_JUMP);
+    introProcess(intro, gs);
+    EXPECT_TRUE(d().done);
+    EXPECT_EQ(gCamera.position.x, 300);
+    frames(1);
+    EXPECT_EQ(objectRefGet(ref), nullptr) << "removed";
+}
+
+TEST_F(HubTest, BobboxMovesOnToTheHubOnPause) {
+    const uint32_t t = type("bobbox__", "bobbox__", {}, 0);
+    const uint32_t p = level().place(t, 0, 0, 0);
+    loadOrFail();
+    Object* box = spawn(p);
+    EXPECT_TRUE(box->flags & OBJ_HIDDEN);
+    playerFlagsWord(hero) |= 0x1000;
+    playerMovementMode(hero) = PLAYER_MODE_HELD;
+    raw(PAD_PAUSE);
+    frames(1);
+    EXPECT_EQ(gShellRecord.levels, std::vector<std::string>{"map/map5"});
+    EXPECT_EQ(playerMovementMode(hero), PLAYER_MODE_NORMAL);
+    EXPECT_FALSE(playerFlagsWord(hero) & 0x1000);
+}
+
+TEST_F(HubTest, HubQuitCheckEnablesTheActiveMenuWhileNoCodeIsSet) {
+    const uint32_t t = type("tvmenu__", "tvmenu__", {}, 0);
+    const uint32_t p = level().place(t, 0, 0, 0);
+    level().params(p, ParamBlock().ptr(0).ptr(0).ptr(0).ptr(0).i16(0).i16(0).i16(0).i16(0).i16(0));
+    loadOrFail();
+    Object* menu = spawn(p);
+    scriptData<TvMenuData>(menu).active = 0;
+    EXPECT_EQ(hubQuitCheck(gs), 0);
+    EXPECT_EQ(scriptData<TvMenuData>(menu).active, 1);
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+// The demo's small game around the corridor: the title level "map7" and the hub "map5". Both stand in
+// the corridor's world (its floor, walls and fog), each with its own objects.
+#include <cstring>
+
+#include "game/core/levelfile.h"
+#include "game/core/pad.h"
+#include "game/events/commands.h"
+#include "game/objects/object.h"
+#include "game/render/worldtree.h"
+#include "tools/lib/demodata.h"
+#include "tools/lib/demoparts.h"
+#include "tools/lib/modelwriter.h"
+#include "tools/lib/scriptlevel.h"
+#include "tools/lib/signalwriter.h"
+#include "tools/lib/texturewriter.h"
+#include "tools/lib/worldwriter.h"
+
+namespace {
+
+using A = SignalArg;
+
+constexpr int16_t kStartHeading = 2048; // down the corridor, along +y
+constexpr uint8_t kFog[3] = {90, 100, 120};
+
+// The corridor's world under the level, its lights, and every placement in the one instance leaf
+// (spawned as the camera comes within reach).
+DemoLevelFiles finishInCorridor(ScriptLevelWriter& lv, uint32_t placementCount) {
+    ImageWriter& w = lv.w;
+    lv.start(kDemoStart[0], kDemoStart[1], kDemoStart[2]);
+    w.putI16(lv.root + lvh::kStartHeading, kStartHeading);
+    w.putI32(lv.root + lvh::kPitDepth, kDemoPitDepth);
+    TexturePackWriter pack;
+    const DemoWorld world = writeDemoWorld(w, lv.root, pack);
+    for (uint32_t i = 0; i < 3; ++i) {
+        w.put8(lv.root + lvh::kClearColour + i, kFog[i]);
+        w.put8(lv.root + lvh::kWorldFarColour + i, kFog[i]);
+        w.put8(lv.root + lvh::kObjectFarColour + i, kFog[i]);
+    }
+    writeWorldCollision(w, world.worldTree);
+    std::vector<uint32_t> placements;
+    const uint32_t first = rd32(w.image().data() + lv.root + lvh::kPlacements);
+    for (uint32_t i = 0; i < placementCount; ++i)
+        placements.push_back(first + 48 * i);
+    w.pointer(world.worldTree + world::kInstanceRoot, writeInstanceLeaf(w, {0, -8192, 300, 8400}, placements, {}));
+    LightSetSpec lights{};
+    lights.directions = {{{-2048, -2896, -2048}, {2896, -1024, -1024}, {0, 0, 0}}};
+    lights.colours = {{{3600, 900, 0}, {3000, 1400, 0}, {2400, 2200, 0}}};
+    w.pointer(lv.root + lvh::kLightBlock, placeLightBlock(w, {0x40, 0x40, 0x48}, {lights}));
+    return {lv.file(), pack.file()};
+}
+
+uint32_t printSignal(ScriptLevelWriter& lv, const char* text, int16_t x, int16_t y, int16_t frames) {
+    const uint32_t t = lv.w.placeString(text);
+    return lv.signal(SignalStream().cmd(EV_PRINT, {A::pair(x, y), A::pair(frames, 20), A::at(t)}).cmd(EV_END));
+}
+
+// A type of one box model (none for 0) of that half size and colour.
+uint32_t boxType(ScriptLevelWriter& lv, const std::string& name, const std::string& script, int16_t box,
+                 uint32_t colour = 0x2080C0E0) {
+    ScriptTypeSpec t;
+    t.name = name;
+    t.script = script;
+    t.box = box;
+    t.boxColour = colour;
+    return lv.type(t);
+}
+
+// A type with a collision sphere the hero meets, in the buckets the collision pass tests.
+uint32_t touchable(ScriptLevelWriter& lv, const std::string& name, const std::string& script, int16_t box,
+                   uint32_t colour) {
+    ScriptTypeSpec t;
+    t.name = name;
+    t.script = script;
+    t.box = box;
+    t.boxColour = colour;
+    t.sphere = uint16_t(box * 2);
+    t.flags = DEF_BUCKET_16;
+    return lv.type(t);
+}
+
+// Gives a type two box models of one size: a bright one and a dim one (a pressed button, an icon not
+// yet taken).
+void twoLooks(ScriptLevelWriter& lv, uint32_t def, int16_t half, uint32_t bright, uint32_t dim) {
+    std::vector<uint32_t> models;
+    for (const uint32_t colour : {bright, dim}) {
+        ModelSpec box;
+        addBoxSegment(box, {int16_t(-half), int16_t(-half), int16_t(-half)}, {half, half, half}, colour, 0, -1);
+        box.radius = int16_t(half * 2);
+        models.push_back(placeModel(lv.w, box));
+    }
+    setObjectDefModels(lv.w, def, models, {});
+}
+
+} // namespace
+
+DemoLevelFiles demoTitleFiles() {
+    ScriptLevelWriter lv("map_____");
+    // The start object: its front-end signal prints the title.
+    const uint32_t start = lv.place(boxType(lv, "start___", "start___", 0), kDemoStart[0],
+                                    int16_t(kDemoStart[1] + 200), 0);
+    const uint32_t title = printSignal(lv, kDemoTitleText, kDemoTitleAt[0], kDemoTitleAt[1], 32000);
+    lv.params(start, ParamBlock().ptr(title).u32(0));
+    // The box that moves on to the hub, hidden until a new game begins.
+    const uint32_t box =
+        lv.place(boxType(lv, "bobbox__", "bobbox__", 0), kDemoStart[0], kDemoStart[1], 0, PLACE_REMOVE_AT_ONCE);
+    // The menu of one button: "new game" sets the new-game and title-done logic and shows the box.
+    const uint32_t newGame =
+        lv.signal(SignalStream()
+                      .cmd(EV_LOGIC_VALUE, {A::word(0), A::word(1)})
+                      .cmd(EV_LOGIC_VALUE, {A::word(1), A::word(1)})
+                      .cmd(EV_UNHIDE_OBJECT, {A::at(box)})
+                      .cmd(EV_END));
+    const uint32_t menu = lv.place(boxType(lv, "tvmenu__", "tvmenu__", 20), kDemoStart[0],
+                                   int16_t(kDemoStart[1] + 900), 100);
+    lv.params(menu, ParamBlock().u32(0).u32(0).u32(0).u32(0).i16(0).i16(0).i16(0).i16(0).i16(0));
+    const uint32_t buttonType = boxType(lv, "tvbutn__", "tvbutn__", 0);
+    twoLooks(lv, buttonType, 80, 0x2040C0F0, 0x20204060);
+    const uint32_t button = lv.place(buttonType, kDemoStart[0], int16_t(kDemoStart[1] + 900), 120);
+    lv.params(button, ParamBlock().ptr(newGame).u32(0).name("new_"));
+    lv.group({menu, button});
+    // The fly-through: the camera comes down the corridor towards the hero, looking at the start.
+    const uint32_t intro = lv.place(boxType(lv, "intro___", "intro___", 0), 0, kDemoStart[1], 0);
+    lv.params(intro, ParamBlock().u32(0x1));
+    const uint32_t path = boxType(lv, "path____", "", 0);
+    const uint32_t cam = lv.place(path, 0, kDemoStart[1], 0);
+    const uint32_t look = lv.place(path, 0, kDemoStart[1], 0);
+    lv.keys(cam, {{{kDemoTitleFlyFrames, 0, int16_t(kDemoStart[1] + 4000), 500}},
+                  {{0, 0, int16_t(kDemoStart[1] - 900), 300}}});
+    lv.keys(look, {{{kDemoTitleFlyFrames, 0, int16_t(kDemoStart[1] + 6000), 300}},
+                   {{0, 0, int16_t(kDemoStart[1] + 900), 150}}});
+    lv.group({cam, look, intro});
+    return finishInCorridor(lv, 8);
+}
+
+DemoLevelFiles demoHubFiles() {
+    ScriptLevelWriter lv("map_____");
+    // The select object: its signals print what the hub has to say.
+    const uint32_t select = lv.place(boxType(lv, "select__", "select__", 0), kDemoStart[0],
+                                     int16_t(kDemoStart[1] + 100), 0);
+    const uint32_t saved = printSignal(lv, "SAVE_GAME", 40, 40, 60);
+    const uint32_t begin = printSignal(lv, "NEW_CHANNELS", 38, 30, 90);
+    ParamBlock sp;
+    sp.u32(0).ptr(saved).ptr(begin);
+    for (int i = 3; i < 25; ++i) // 25 words
+        sp.u32(0);
+    lv.params(select, sp);
+    // The television into the corridor: the hero walks into it (it loads its level at once), with the
+    // level's remote icons above it and its label behind.
+    const uint32_t tv = lv.place(touchable(lv, "bobbox__", "lvltv___", 120, 0x20404040), kDemoHubTvAt[0],
+                                 kDemoHubTvAt[1], kDemoHubTvAt[2]);
+    ParamBlock tp;
+    tp.i16(0).i16(4);
+    for (char c : std::string("horror"))
+        tp.u8(uint8_t(c));
+    tp.u8(0).u8(0);
+    lv.params(tv, tp);
+    twoLooks(lv, boxType(lv, "remrlow_", "remrlow_", 0), 30, 0x20E02020, 0x20402020);
+    boxType(lv, "lvllabl_", "lvllabl_", 20, 0x20E0E0E0);
+    // A gate of the hub that stays shut: touching it says so.
+    const uint32_t gate = lv.place(touchable(lv, "mapgate_", "mapgate_", 100, 0x20806040), 420,
+                                   int16_t(kDemoHubTvAt[1] + 600), 100);
+    lv.params(gate, ParamBlock().u32(16));
+    return finishInCorridor(lv, 3);
+}
+
+std::string demoLoopScript() {
+    std::string s = "# The demo's loop: a new game from the title, into the hub, through the television into the\n"
+                    "# corridor, and back to the hub through the pause menu's EXIT TO MAP.\n";
+    for (const auto& [frame, line] : kDemoLoopSteps)
+        s += std::to_string(frame) + " " + line + "\n";
+    return s;
+}
