@@ -31,19 +31,7 @@ class DemoDoors : public ScriptTest {
         gs->camera = &gCamera;
         gCamera.snapCount2 = 0;
     }
-    // The live objects of every placement of the type named `name`, made now, in placement order.
-    std::vector<Object*> make(const char* name) {
-        const uint8_t* root = at(0);
-        const uint32_t count = rd32(root + lvh::kPlacementCount);
-        Placement* placements = ptr32<Placement>(rd32(root + lvh::kPlacements), count * 48);
-        std::vector<Object*> out;
-        for (uint32_t i = 0; i < count; ++i) {
-            const ObjectDef* d = ptr32<ObjectDef>(placements[i].def());
-            if (std::memcmp(ptr32<char>(d->objectName(), 8), name, 8) == 0)
-                out.push_back(objectSpawnFromPlacement(&placements[i]));
-        }
-        return out;
-    }
+    std::vector<Object*> make(const char* name) { return spawnAllNamed(name); }
 };
 
 TEST_F(DemoDoors, TheHeroWalkingDownTheMiddleFindsBothLeavesOpenAndTheCameraLeftAlone) {

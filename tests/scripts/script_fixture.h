@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -218,6 +219,22 @@ class ScriptTest : public ::testing::Test {
                 return objectSpawnFromPlacement(&placements[i]);
         }
         return nullptr;
+    }
+
+    // The live objects of every level placement whose type name starts with `prefix` (up to 8
+    // characters), made now, in placement order.
+    std::vector<Object*> spawnAllNamed(const char* prefix) {
+        const size_t n = std::min<size_t>(std::strlen(prefix), 8);
+        const uint8_t* root = at(0);
+        const uint32_t count = rd32(root + lvh::kPlacementCount);
+        Placement* placements = ptr32<Placement>(rd32(root + lvh::kPlacements), count * 48);
+        std::vector<Object*> out;
+        for (uint32_t i = 0; i < count; ++i) {
+            const ObjectDef* d = ptr32<ObjectDef>(placements[i].def());
+            if (std::memcmp(ptr32<char>(d->objectName(), 8), prefix, n) == 0)
+                out.push_back(objectSpawnFromPlacement(&placements[i]));
+        }
+        return out;
     }
 
     void heroAt(int16_t x, int16_t y, int16_t z) { hero->pos = SVector{x, y, z}; }

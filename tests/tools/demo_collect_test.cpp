@@ -17,19 +17,8 @@ using namespace scriptfix;
 
 class DemoCollect : public ScriptTest {
   protected:
-    // Every placement of the level with its live object made now, whose type name starts with "col".
-    std::vector<Object*> collectables() {
-        const uint8_t* root = at(0);
-        const uint32_t count = rd32(root + lvh::kPlacementCount);
-        Placement* placements = ptr32<Placement>(rd32(root + lvh::kPlacements), count * 48);
-        std::vector<Object*> out;
-        for (uint32_t i = 0; i < count; ++i) {
-            const ObjectDef* d = ptr32<ObjectDef>(placements[i].def());
-            if (std::memcmp(ptr32<char>(d->objectName(), 8), "col", 3) == 0)
-                out.push_back(objectSpawnFromPlacement(&placements[i]));
-        }
-        return out;
-    }
+    // Every collectable of the level (type names starting "col"), made now.
+    std::vector<Object*> collectables() { return spawnAllNamed("col"); }
 };
 
 TEST_F(DemoCollect, EachTierLiesInItsRegionAndTheWalkingLineGivesNoPrize) {
