@@ -49,6 +49,38 @@ DemoLevelFiles finishInCorridor(ScriptLevelWriter& lv, uint32_t placementCount) 
     return {lv.file(), pack.file()};
 }
 
+// The hub's parts (demoHubParts): their types and placements laid into the level, then their
+// records; returns the number of placements they added.
+uint32_t addHubParts(ScriptLevelWriter& lv) {
+    LevelSpec spec;
+    for (const DemoLevelPart& part : demoHubParts())
+        part.addTypes(spec);
+    DemoLevelRecords named;
+    named.root = lv.root;
+    uint32_t added = 0;
+    for (const LevelTypeSpec& t : spec.types) {
+        ScriptTypeSpec type;
+        type.name = t.name;
+        type.script = t.script;
+        type.flags = t.flags;
+        type.flags2 = t.flags2;
+        type.box = 0; // the part gives its own models
+        type.spawnRadius = t.spawnRadius;
+        type.cullDistance = t.cullDistance;
+        type.altCullDistance = t.altCullDistance;
+        const uint32_t def = lv.type(type);
+        named.defs[t.name] = def;
+        std::vector<uint32_t>& own = named.placements[t.name];
+        for (const LevelPlacementSpec& p : t.placements) {
+            own.push_back(lv.place(def, p.x, p.y, p.z, p.flags));
+            ++added;
+        }
+    }
+    for (const DemoLevelPart& part : demoHubParts())
+        part.write(lv.w, named);
+    return added;
+}
+
 uint32_t printSignal(ScriptLevelWriter& lv, const char* text, int16_t x, int16_t y, int16_t frames) {
     const uint32_t t = lv.w.placeString(text);
     return lv.signal(SignalStream().cmd(EV_PRINT, {A::pair(x, y), A::pair(frames, 20), A::at(t)}).cmd(EV_END));
@@ -160,7 +192,8 @@ DemoLevelFiles demoHubFiles() {
     const uint32_t gate = lv.place(touchable(lv, "mapgate_", "mapgate_", 100, 0x20806040), 420,
                                    int16_t(kDemoHubTvAt[1] + 600), 100);
     lv.params(gate, ParamBlock().u32(16));
-    return finishInCorridor(lv, 3);
+    const uint32_t props = addHubParts(lv);
+    return finishInCorridor(lv, 3 + props);
 }
 
 std::string demoLoopScript() {

@@ -14,10 +14,10 @@ inline constexpr int16_t kDemoSprayerAt[3] = {700, -3300, 0};
 DemoLevelPart demoHubtvPart();
 
 // Hub: a dish turning once in two seconds, a power television that hands out a power bug and a
-// checkpoint television.
-inline constexpr int16_t kDemoDishAt[3] = {-1500, 1500, 600};
+// checkpoint television, beside the walk from the hub's start to its level television.
+inline constexpr int16_t kDemoDishAt[3] = {-350, -15000, 600};
 inline constexpr int32_t kDemoDishPeriod = 120;
-inline constexpr int16_t kDemoPowerTvAt[3] = {1200, 1800, 0};
-inline constexpr int16_t kDemoCheckpointTvAt[3] = {-1200, 1800, 0};
+inline constexpr int16_t kDemoPowerTvAt[3] = {380, -15400, 0};
+inline constexpr int16_t kDemoCheckpointTvAt[3] = {-380, -15400, 0};
 inline constexpr int16_t kDemoPowerTvRunFrames = 40;
 DemoLevelPart demoHubPropsPart();
