@@ -301,13 +301,7 @@ struct ClimbCase {
 class CameraWallClimb : public CameraWall, public ::testing::WithParamInterface<ClimbCase> {
   protected:
     void step(int32_t x, int32_t y) {
-        gs->pads[0] = gs->rawPads[0] = PadState{0, 0, 0, x, y};
-        matrixArenaBegin(gs);
-        callPlayerUpdate(gs);
-        segmentMatricesUpdate(gs);
-        collideObjectsWithTerrain(gs->objectList, gs);
-        instanceShadowGroundUpdate(gs);
-        callPlayerInteract(gs);
+        heroMoveFrame(gs, x, y);
         cameraUpdate(gs);
         gs->drawParity ^= 1;
     }

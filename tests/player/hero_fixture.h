@@ -11,17 +11,33 @@
 #include "game/core/gamestate.h"
 #include "game/core/levelfile.h"
 #include "game/core/mempack.h"
+#include "game/objects/collisionpass.h"
 #include "game/objects/object.h"
 #include "game/objects/script.h"
 #include "game/player/player.h"
 #include "game/player/playerhooks.h"
 #include "game/render/model.h"
 #include "game/render/renderservices.h"
+#include "game/render/segxform.h"
+#include "game/render/shadow.h"
 #include "game/render/sinetable.h"
 #include "support/fakesys.h"
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/herowriter.h"
+
+// The parts of the game frame that move the hero, with the pads showing the stick at (x, y) and the
+// buttons: its update, its segment matrices, the terrain collision pass, the ground probe and the
+// interaction pass.
+inline void heroMoveFrame(GameState* gs, int32_t x = 0, int32_t y = 0, uint32_t pressed = 0, uint32_t held = 0) {
+    gs->pads[0] = gs->rawPads[0] = PadState{held, pressed, 0, x, y};
+    matrixArenaBegin(gs);
+    callPlayerUpdate(gs);
+    segmentMatricesUpdate(gs);
+    collideObjectsWithTerrain(gs->objectList, gs);
+    instanceShadowGroundUpdate(gs);
+    callPlayerInteract(gs);
+}
 
 class Hero : public ::testing::Test {
   protected:

@@ -71,17 +71,9 @@ class HeroMove : public Hero {
         objectListPush(gs->objectList, hero);
         gs->camera->rotation[2] = 0;
     }
-    // One frame of the parts of the game frame that move the hero: its update, its segment matrices,
-    // the terrain collision pass, the ground probe and the interaction pass.
+    // One frame of the parts of the game frame that move the hero.
     void step(int32_t x = 0, int32_t y = 0, uint32_t pressed = 0, uint32_t held = 0) {
-        gs->pads[0] = PadState{held, pressed, 0, x, y};
-        gs->rawPads[0] = PadState{held, pressed, 0, x, y};
-        matrixArenaBegin(gs);
-        callPlayerUpdate(gs);
-        segmentMatricesUpdate(gs);
-        collideObjectsWithTerrain(gs->objectList, gs);
-        instanceShadowGroundUpdate(gs);
-        callPlayerInteract(gs);
+        heroMoveFrame(gs, x, y, pressed, held);
         gs->drawParity ^= 1;
     }
     void place(int16_t x, int16_t y, int16_t z, int16_t heading) {
