@@ -5,6 +5,7 @@
 #include "game/core/frame.h"
 #include "game/core/gamestate.h"
 #include "game/core/input.h"
+#include "game/core/levelload.h"
 #include "game/objects/object.h"
 #include "game/player/player.h"
 #include "game/player/playerservices.h"
@@ -25,7 +26,6 @@ constexpr uint32_t kModifierButtons = PAD_DUCK | PAD_DUCK2;
 constexpr int32_t kMenuDepth = 540;
 constexpr int32_t kLevelWithOptions = 30;
 constexpr int32_t kLevelsWithMenu = 31;
-constexpr uint8_t kNoLevel = 255;
 constexpr int32_t kHeldMode = PLAYER_MODE_HELD;
 // The grey veil over the picture: under the menu's letters (entry 0), over the world.
 constexpr int kVeilEntry = 1;

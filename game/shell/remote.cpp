@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "game/audio/sound.h"
+#include "game/camera/camera.h"
 #include "game/camera/cameramode.h"
 #include "game/camera/camerastate.h"
 #include "game/core/fixed.h"
@@ -54,7 +55,6 @@ constexpr int32_t kSparkleLife = 30;
 constexpr int16_t kSparkleRise = 96;
 constexpr int32_t kMaxLives = 99;
 constexpr uint32_t kCameraPrizeLock = 0x100;
-constexpr int32_t kCameraPole = 2, kCameraSpline = 5;
 constexpr uint32_t kFlagsPrizeEnded = 0x400000;
 constexpr int32_t kGoldBossFirst = 26, kGoldBossLast = 29;
 constexpr int16_t kLevelCompleteTimer = -10;
@@ -155,7 +155,7 @@ void startSequence(Object* obj, GameState* gs, RemoteData& s) {
         CameraState* cam = gs->camera;
         if (!(obj->flags & OBJ_CHILD) && signal != 0) {
             scriptSignalFlagged(player, signal);
-        } else if (cam != nullptr && cam->mode != kCameraPole && cam->mode != kCameraSpline &&
+        } else if (cam != nullptr && cam->mode != CAMERA_MODE_POLE && cam->mode != CAMERA_MODE_CINEMATIC &&
                    !(cam->lock & kCameraPrizeLock)) {
             if (cam->mode != 0 && cam->mode != 12 && cam->mode != 13)
                 gScriptServices.cameraPushMode(cam, cam->mode, int32_t(cam->target));

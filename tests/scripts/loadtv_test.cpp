@@ -1,5 +1,6 @@
 // The save screen driven through its television objects: a "tvmenu__", the "loadtv__" and sixteen
 // "tvbutn__" in one placement group on the hub level, with the save folder in a temporary directory.
+#include "game/core/levelload.h"
 #include "game/scripts/shell/loadtv.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+#include "game/core/levelload.h"
 #include "game/scripts/shell/tvmenu.h"
 
 #include <vector>

@@ -7,6 +7,7 @@
 #include "game/camera/camera.h"
 #include "game/core/gamestate.h"
 #include "game/core/levelfile.h"
+#include "game/core/levelload.h"
 #include "game/core/pad.h"
 #include "game/core/input.h"
 #include "game/events/signal.h"
@@ -27,13 +28,9 @@
 
 namespace {
 
-constexpr uint8_t kNoLevel = 0xFF; // the current level outside the level table
 constexpr uint32_t kPlayerNoWallTests = 0x1000;
 constexpr uint16_t kPosingContactFlags = 145;
 constexpr int32_t kDefaultHitPoints = 4;
-constexpr int32_t kCameraStyleSemiAuto = 12;
-constexpr int32_t kCameraModeHeld = 8;
-constexpr int32_t kCameraModeCinematic = 5;
 constexpr uint32_t kGameFlagIntro = 0x1;
 constexpr uint32_t kLevelFlagIntro = 0x1;
 constexpr uint32_t kStateVoiceLine = STATE_VOICE_LINE_PENDING;
@@ -137,7 +134,7 @@ static void startNewGame(GameState* gs) {
     gs->hitPoints = kDefaultHitPoints;
     gShellSave.saveResult = -1;
     gShellSave.saveName[0] = 0;
-    cameraStyle = kCameraStyleSemiAuto;
+    cameraStyle = CAMERA_MODE_SEMI_AUTO;
 }
 
 void startProcess(Object* obj, GameState* gs) {
@@ -373,7 +370,7 @@ void introInit(Object* obj, GameState* gs) {
     if (CameraState* cam = gs->camera) {
         cam->position = keyPoint(c);
         cameraLookAtPoint(cam, keyPoint(l));
-        cameraSetMode(cam, kCameraModeHeld);
+        cameraSetMode(cam, CAMERA_MODE_HELD);
     }
     gs->gameFlags |= kGameFlagIntro;
 }
@@ -400,7 +397,7 @@ void introProcess(Object* obj, GameState* gs) {
         if (cam != nullptr) {
             cam->position = at;
             if (l != nullptr) cameraLookAtPoint(cam, keyPoint(l));
-            cameraSetMode(cam, kCameraModeHeld);
+            cameraSetMode(cam, CAMERA_MODE_HELD);
         }
         return;
     }
@@ -432,7 +429,7 @@ void bobboxInit(Object* obj, GameState*) {
 void bobboxProcess(Object*, GameState* gs) {
     const CameraState* cam = gs->camera;
     const bool skip = (gs->rawPads[0].pressed & PAD_PAUSE) != 0;
-    if (!skip && cam != nullptr && cam->mode == kCameraModeCinematic && cam->positionSpline != 0) {
+    if (!skip && cam != nullptr && cam->mode == CAMERA_MODE_CINEMATIC && cam->positionSpline != 0) {
         const KeyTrack* t = splineTrack(cam->positionSpline);
         if (keyCursorAtEnd(t, ptr32<KeyCursor>(cam->positionSpline + 16)) != 1) return;
     }

@@ -6,6 +6,7 @@
 #include "game/audio/sound.h"
 #include "game/camera/camera.h"
 #include "game/core/gamestate.h"
+#include "game/core/levelload.h"
 #include "game/core/maths.h"
 #include "game/core/pad.h"
 #include "game/events/signal.h"

@@ -14,7 +14,6 @@ struct GameState;
 
 inline constexpr int32_t kTvMenuSound = 2080;
 inline constexpr int32_t kTvProbeReach = 2500;
-inline constexpr int16_t kHubLevel = 30;
 inline constexpr uint16_t kTvNoLink = 0xFFFF;
 inline constexpr int32_t kCtrlCameraDistance = 3100;
 
