@@ -10,6 +10,13 @@
 //     heroAt(0, 500, 0); hit(obj, kContactHit, 8);  // a contact from the hero with a class-8 primitive
 //     frames(3);                                  // the process pass and the sweep, three times
 //     captured().signals / texts / quads / sounds / shatters ...
+//
+// Richer data, laid out before load(): ScriptTypeSpec::models (model slots and skins, built with
+// addBoxSegment, addTexturedQuadSegment for textured and flip-book faces, addPolygonRunSegment for a
+// chosen number of polygons); lv.keySet(placement, KeySetSpec) for position, rotation and scale tracks;
+// lv.world({faces}) for a world of floors, walls and slopes with their own flags and signals. After it:
+// touch(obj, Touch{...}) for a contact with every field chosen, modelOf(type, slot), and
+// modelBoundingBox(model).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,6 +36,7 @@
 #include "game/core/pad.h"
 #include "game/events/commands.h"
 #include "game/events/signal.h"
+#include "game/objects/collision.h"
 #include "game/objects/collisionpass.h"
 #include "game/objects/lifecycle.h"
 #include "game/objects/object.h"
@@ -37,6 +45,7 @@
 #include "game/player/playerhooks.h"
 #include "game/player/playerservices.h"
 #include "game/render/fx.h"
+#include "game/render/model.h"
 #include "game/render/renderservices.h"
 #include "game/render/sinetable.h"
 #include "game/scripts/common/services.h"
@@ -314,6 +323,69 @@ class ScriptTest : public ::testing::Test {
     }
     // The stream of a Signal placed at `offset` (its word after the run flag).
     Addr32 streamOf(uint32_t signalOffset) const { return image + signalOffset + 4; }
+
+    // ---- Richer test data: models, key sets, contacts, bounding boxes, worlds ----------------------
+
+    // A contact as the collision passes report it, every field chosen by the test. `other` defaults to
+    // the hero, except for a terrain contact (kind 3), which has no other object: its primitive is the
+    // world polygon `polygon` (an image offset from level().world(): its flags, normal and signal come
+    // with it), or, when that is 0, a lone polygon of its own carrying `polygonFlags`.
+    struct Touch {
+        int16_t otherKind = CONTACT_SPHERE; // 1 sphere, 2 face, 3 terrain polygon, 5 box
+        uint8_t otherClass = 0;             // class byte of the other party's primitive (6+: the hero's attacks)
+        uint8_t otherPart = 0;              // its number byte
+        int16_t thisKind = CONTACT_SPHERE;
+        uint8_t ownPart = 0, ownClass = 0; // this party's primitive
+        Object* other = nullptr;
+        SVector push{0, 0, 0}, normal{0, 0, 0};
+        uint32_t sideBits = 0;
+        int16_t side = 0, measure = 0;
+        std::array<int16_t, 2> offset{0, 0};
+        uint32_t polygon = 0;
+        uint16_t polygonFlags = 0;
+    };
+    // Fills the shared contact record with the touch and calls the object's collide operation.
+    void touch(Object* obj, const Touch& t) {
+        gCollisionRecord = CollisionRecord{};
+        CollisionRecord& r = gCollisionRecord;
+        r.sideBits = t.sideBits;
+        r.thisKind = t.thisKind;
+        r.otherKind = t.otherKind;
+        r.thisPrim = primitive(t.ownPart, t.ownClass);
+        r.self = obj;
+        if (t.otherKind == CONTACT_TERRAIN) {
+            r.otherPrim = t.polygon != 0 ? addr(t.polygon) : lonePolygon(t.polygonFlags);
+            r.other = t.other;
+        } else {
+            r.otherPrim = primitive(t.otherPart, t.otherClass);
+            r.other = t.other != nullptr ? t.other : hero;
+        }
+        r.push = t.push;
+        r.normal = t.normal;
+        r.side = t.side;
+        r.measure = t.measure;
+        r.offset[0] = t.offset[0];
+        r.offset[1] = t.offset[1];
+        obj->collision = &r;
+        if (obj->collide != nullptr) obj->collide(obj, gs);
+        obj->collision = nullptr;
+    }
+    // A 20-byte terrain polygon of its own (no vertices, normals or signal) with these flags.
+    static Addr32 lonePolygon(uint16_t flags) {
+        const Addr32 poly = memPackAlloc(20);
+        std::memset(ptr32<uint8_t>(poly, 20), 0, 20);
+        wr16(ptr32<uint8_t>(poly, 20) + 6, flags);
+        return poly;
+    }
+    // The flags of a contact's terrain polygon (the other primitive of a kind-3 contact).
+    static uint16_t polygonFlagsOf(const CollisionRecord& r) { return rd16(ptr32<uint8_t>(r.otherPrim, 20) + 6); }
+
+    // The model in slot `slot` of a placed type's model table (null when the slot is empty).
+    const Model* modelOf(uint32_t defOffset, uint32_t slot = 0) const {
+        const ObjectDef* d = def(defOffset);
+        const Addr32 m = rd32(ptr32<uint8_t>(d->modelTable() + 4 * slot, 4));
+        return m != 0 ? ptr32<const Model>(m) : nullptr;
+    }
 
   private:
     ScriptLevelWriter level_;
