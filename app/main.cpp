@@ -167,21 +167,13 @@ int main(int argc, char** argv) {
     std::vector<HeadlessEvent> events;
     if (o.input != nullptr) {
         std::string why;
-        std::FILE* in = sysFileOpen(o.input, "rb", &why);
-        if (in == nullptr) {
+        std::vector<uint8_t> bytes;
+        if (!sysReadFile(o.input, kHeadlessScriptMaxBytes, &bytes, &why)) {
             std::fprintf(stderr, "vuz: cannot read the input script %s: %s\n", o.input, why.c_str());
             return 2;
         }
-        std::string text;
-        char chunk[4096];
-        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
-            text.append(chunk, n);
-        const bool readError = std::ferror(in) != 0;
-        std::fclose(in);
-        if (readError) {
-            std::fprintf(stderr, "vuz: cannot read the input script %s\n", o.input);
-            return 2;
-        }
+        const std::string text(bytes.begin(), bytes.end());
+        bytes = {};
         std::string error;
         if (!headlessParseScript(text, events, error)) {
             std::fprintf(stderr, "vuz: %s: %s\n", o.input, error.c_str());

@@ -142,7 +142,7 @@ void voiceLoadTable(const char* path) {
     gVoice.table = VoiceTable{};
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!sysReadFile(path, &bytes, &error)) {
+    if (!sysReadFile(path, kVoiceTableMaxBytes, &bytes, &error)) {
         diagPrintf("voice: no line table %s (%s): voice-overs stay silent\n", path, error.c_str());
         return;
     }

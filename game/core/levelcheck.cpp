@@ -39,6 +39,12 @@ const uint8_t* bytesAt(Addr32 a, uint32_t n) {
 bool checkModel(Checker& c, Addr32 rec) {
     const Model* m = ptr32<const Model>(rec);
     const uint32_t polygons = m->polygonCount(), segments = m->segmentCount();
+    // The table rules pass over a null table whatever its count: no record of a table is read before
+    // the whole table is known to lie in the image.
+    if (segments > 0 && !c.inside(m->segments(), uint64_t(segments) * sizeof(ModelSegment)))
+        return c.fault("Model", rec, "segments", "segment table outside the image");
+    if (polygons > 0 && !c.inside(m->polygons(), uint64_t(polygons) * sizeof(ModelPolygon)))
+        return c.fault("Model", rec, "polygons", "polygon table outside the image");
     uint32_t vertices = 0;
     for (uint32_t i = 0; i < segments; ++i) {
         const ModelSegment* s = modelSegment(m, i);

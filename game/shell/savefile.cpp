@@ -220,20 +220,36 @@ int32_t saveGameWrite(Object*, GameState* gs, const char* path) {
     return 1;
 }
 
-const char* saveDirectory() {
-    if (gSaveDirectory[0] != 0) return gSaveDirectory;
-    if (sysDirectoryWritable(dataDirectory)) {
-        std::snprintf(gSaveDirectory, sizeof gSaveDirectory, "%s", dataDirectory);
-        return gSaveDirectory;
-    }
+namespace {
+
+// The folder saves go to when the data directory cannot be written to; empty when there is no home.
+std::string fallbackSaveDirectory() {
     std::string base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
         base = xdg;
     } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != 0) {
         base = std::string(home) + "/.local/share";
     }
-    const std::string saves = base + "/vuz/saves";
-    if (!base.empty() && saves.size() < sizeof gSaveDirectory && sysMakeDirectories(saves.c_str())) {
+    return base.empty() ? std::string() : base + "/vuz/saves";
+}
+
+// The place of the two that is not the save folder (empty when there is none).
+std::string otherSaveDirectory() {
+    const std::string chosen = saveDirectory();
+    const std::string other = chosen == dataDirectory ? fallbackSaveDirectory() : std::string(dataDirectory);
+    return other == chosen ? std::string() : other;
+}
+
+} // namespace
+
+const char* saveDirectory() {
+    if (gSaveDirectory[0] != 0) return gSaveDirectory;
+    if (sysDirectoryWritable(dataDirectory)) {
+        std::snprintf(gSaveDirectory, sizeof gSaveDirectory, "%s", dataDirectory);
+        return gSaveDirectory;
+    }
+    const std::string saves = fallbackSaveDirectory();
+    if (!saves.empty() && saves.size() < sizeof gSaveDirectory && sysMakeDirectories(saves.c_str())) {
         std::snprintf(gSaveDirectory, sizeof gSaveDirectory, "%s", saves.c_str());
     } else {
         // Nowhere better: the data directory, where writes will fail and say so.
@@ -249,6 +265,17 @@ void saveDirectoryReset() {
 
 void savePath(const char* name, char* out, int outSize) {
     std::snprintf(out, size_t(outSize), "%s\\%s", saveDirectory(), name);
+}
+
+void saveReadPath(const char* name, char* out, int outSize) {
+    savePath(name, out, outSize);
+    const std::string other = otherSaveDirectory();
+    if (other.empty()) return;
+    const std::string there = other + "\\" + name;
+    int64_t here = 0, elsewhere = 0;
+    const bool hereExists = sysFileModified(out, &here);
+    if (sysFileModified(there.c_str(), &elsewhere) && (!hereExists || elsewhere > here))
+        std::snprintf(out, size_t(outSize), "%s", there.c_str());
 }
 
 int32_t saveNamePercent(const char* name) {
@@ -275,6 +302,16 @@ int32_t listSaveFiles(SaveList* list) {
         noteError(errno, saveDirectory());
         return -1;
     }
+    // A write that was cut short leaves "<name>.tmp" beside where the save would have been.
+    for (const std::string& n : names) {
+        if (n.size() > 4 && strcasecmp(n.c_str() + n.size() - 4, ".tmp") == 0 &&
+            saveNamePercent(n.substr(0, n.size() - 4).c_str()) >= 0)
+            sysDeleteFile((std::string(saveDirectory()) + "\\" + n).c_str());
+    }
+    if (const std::string other = otherSaveDirectory(); !other.empty()) {
+        std::vector<std::string> more;
+        if (sysListDirectory(other.c_str(), &more)) names.insert(names.end(), more.begin(), more.end());
+    }
     names.erase(std::remove_if(names.begin(), names.end(),
                                [](const std::string& n) { return saveNamePercent(n.c_str()) < 0; }),
                 names.end());
@@ -282,6 +319,10 @@ int32_t listSaveFiles(SaveList* list) {
         const int order = strcasecmp(a.c_str(), b.c_str());
         return order != 0 ? order < 0 : a < b;
     });
+    // A name in both places is one save (the newer file is the one read).
+    names.erase(std::unique(names.begin(), names.end(),
+                            [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }),
+                names.end());
     for (const std::string& n : names) {
         if (list->count == kSaveSlots) break;
         std::snprintf(list->names[list->count++], kSaveNameLength, "%s", n.c_str());
@@ -342,6 +383,8 @@ int32_t makeSaveFileName(GameState*, int32_t percent) {
         char path[kPathLength];
         formatSaveName(percent, n, name);
         savePath(name, path, sizeof path);
+        if (sysFileExists(path)) continue;
+        saveReadPath(name, path, sizeof path);
         if (sysFileExists(path)) continue;
         setSaveName(name);
         return 1;

@@ -65,11 +65,18 @@ int32_t saveGameWrite(Object* screen, GameState* gs, const char* path);
 const char* saveDirectory();
 // Forgets the folder chosen (tests, and a new data directory).
 void saveDirectoryReset();
-// "<save directory>\<name>".
+// "<save directory>\<name>": where a save is written or deleted.
 void savePath(const char* name, char* out, int outSize);
+// Where a listed save is read from: of the data directory and the fallback folder, the one whose file
+// of that name is newer (the save folder when neither holds one).
+void saveReadPath(const char* name, char* out, int outSize);
 
-// The save files of the save folder: only names of the form VUZ2<percent><letter>.VUZ, at most 15,
-// sorted without regard to case. Returns the count, or -1 when the folder cannot be read.
+// The save files of both places a save may be in (the data directory and the fallback folder; saves
+// written while the data directory could not be written to stay listed after it can, and the other
+// way round): only names of the form VUZ2<percent><letter>.VUZ, one entry for a name in both, at most
+// 15, sorted without regard to case. A temporary file left by a write that never finished
+// ("<save name>.tmp" in the save folder) is removed. Returns the count, or -1 when the save folder
+// cannot be read.
 struct SaveList {
     int32_t count;
     char names[kSaveSlots][kSaveNameLength];

@@ -16,6 +16,7 @@
 // follows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ struct HeadlessEvent {
     uint32_t a; // key code, or player
     uint32_t b; // pad bits
 };
+
+// The largest script read: 4 MiB of text.
+inline constexpr size_t kHeadlessScriptMaxBytes = size_t(4) << 20;
 
 // Parses a script; false with a message naming the line on a malformed one.
 bool headlessParseScript(const std::string& text, std::vector<HeadlessEvent>& out, std::string& error);

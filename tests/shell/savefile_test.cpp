@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -467,6 +468,54 @@ TEST_F(SaveFile, SavesGoToTheDataDirectoryOrElseTheUsersDataFolder) {
     savePath("VUZ200A.VUZ", path, sizeof path);
     EXPECT_EQ(saveGameWrite(nullptr, gs, path), 1);
     EXPECT_TRUE(fs::exists(dir / "xdg" / "vuz" / "saves" / "VUZ200A.VUZ"));
+    if (oldXdg != nullptr) {
+        setenv("XDG_DATA_HOME", keep.c_str(), 1);
+    } else {
+        unsetenv("XDG_DATA_HOME");
+    }
+}
+
+// Saves are listed from both places, one entry for a name in both, read from the newer file; a
+// temporary file left by a cut-short write is removed. Then the same with the places swapped: a data
+// directory that became read-only still lists the saves in it (where the system lets a directory be
+// read-only to us).
+TEST_F(SaveFile, BothPlacesAreListedAndTheNewerFileWinsANameClash) {
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const std::string keep = oldXdg != nullptr ? oldXdg : "";
+    setenv("XDG_DATA_HOME", (dir / "xdg").c_str(), 1);
+    const fs::path fallback = dir / "xdg" / "vuz" / "saves";
+    fs::create_directories(fallback);
+    ASSERT_EQ(std::string(saveDirectory()), dir.string());
+    ASSERT_TRUE(writeFileBytes(pathOf("VUZ250A.VUZ"), {1}));
+    ASSERT_TRUE(writeFileBytes(pathOf("VUZ250C.VUZ.tmp"), {1}));
+    ASSERT_TRUE(writeFileBytes((fallback / "VUZ250A.VUZ").string(), {2}));
+    ASSERT_TRUE(writeFileBytes((fallback / "VUZ260B.VUZ").string(), {2}));
+    const auto later = fs::last_write_time(pathOf("VUZ250A.VUZ")) + std::chrono::seconds(10);
+    fs::last_write_time(fallback / "VUZ250A.VUZ", later);
+
+    SaveList list{};
+    ASSERT_EQ(listSaveFiles(&list), 2);
+    EXPECT_STREQ(list.names[0], "VUZ250A.VUZ");
+    EXPECT_STREQ(list.names[1], "VUZ260B.VUZ");
+    EXPECT_FALSE(fs::exists(pathOf("VUZ250C.VUZ.tmp")));
+    char path[kPathLength];
+    saveReadPath("VUZ250A.VUZ", path, sizeof path);
+    EXPECT_EQ(std::string(path), fallback.string() + "\\VUZ250A.VUZ");
+    saveReadPath("VUZ260B.VUZ", path, sizeof path);
+    EXPECT_EQ(std::string(path), fallback.string() + "\\VUZ260B.VUZ");
+    fs::last_write_time(pathOf("VUZ250A.VUZ"), later + std::chrono::seconds(10));
+    saveReadPath("VUZ250A.VUZ", path, sizeof path);
+    EXPECT_EQ(std::string(path), dir.string() + "\\VUZ250A.VUZ");
+
+    fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
+    saveDirectoryReset();
+    if (std::string(saveDirectory()) == fallback.string()) {
+        ASSERT_EQ(listSaveFiles(&list), 2);
+        EXPECT_STREQ(list.names[0], "VUZ250A.VUZ");
+        saveReadPath("VUZ250A.VUZ", path, sizeof path);
+        EXPECT_EQ(std::string(path), dir.string() + "\\VUZ250A.VUZ");
+    }
+    fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
     if (oldXdg != nullptr) {
         setenv("XDG_DATA_HOME", keep.c_str(), 1);
     } else {

@@ -393,7 +393,7 @@ bool updateSave(GameState* gs) {
     std::memcpy(oldName, gShellSave.saveName, sizeof oldName);
     if (oldName[0] == 0) return false;
     char oldPath[kPathLength];
-    savePath(oldName, oldPath, sizeof oldPath);
+    saveReadPath(oldName, oldPath, sizeof oldPath);
     if (!sysFileExists(oldPath)) return false;
     const int32_t collectable = countCollectable();
     const int32_t percent = collectable > 0 ? countCollected(gs) * 100 / collectable : 0;
