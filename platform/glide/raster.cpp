@@ -191,7 +191,7 @@ struct PlaneSolver {
 int bestSimdLevel();
 
 // Builds the pipeline state from the registers. False when the primitive draws nothing.
-bool buildCtx(Ctx& c) {
+bool buildCtxFresh(Ctx& c) {
     Board& bd = board();
     const Registers& r = bd.reg;
     c.simd = std::min(bestSimdLevel(), bd.simdLimit);
@@ -230,6 +230,39 @@ bool buildCtx(Ctx& c) {
     c.keyOn = r.chromakeyOn && c.colourTex;
     c.keyWide = widenTexel(r.chromakeyValue & 0xFFFFFF);
     return true;
+}
+
+// The pipeline state of the last primitive and what it was built from: the registers, the tables
+// the texture was decoded with, the decoded textures' generation and the buffer. Primitives of the
+// same state (most of a frame's runs) copy it instead of building it again.
+struct CtxCache {
+    bool valid = false, draws = false;
+    Registers reg;
+    uint64_t nccKey[2] = {0, 0}, paletteKey = 0, textures = 0;
+    const uint16_t* fb = nullptr;
+    int width = 0, simdLimit = 0;
+    Ctx ctx;
+};
+CtxCache gCtxCache;
+
+bool buildCtx(Ctx& c) {
+    Board& bd = board();
+    CtxCache& k = gCtxCache;
+    if (k.valid && k.fb == bd.back() && k.width == bd.width && k.simdLimit == bd.simdLimit &&
+        k.textures == textureGeneration() && k.nccKey[0] == bd.nccKey[0] && k.nccKey[1] == bd.nccKey[1] &&
+        k.paletteKey == bd.paletteKey && std::memcmp(&k.reg, &bd.reg, sizeof k.reg) == 0) {
+        c = k.ctx;
+        return k.draws;
+    }
+    k.draws = buildCtxFresh(c);
+    // The texture lookup may have decoded, and so moved the generation on: read it after.
+    k.valid = true;
+    k.reg = bd.reg;
+    k.nccKey[0] = bd.nccKey[0], k.nccKey[1] = bd.nccKey[1], k.paletteKey = bd.paletteKey;
+    k.textures = textureGeneration();
+    k.fb = bd.back(), k.width = bd.width, k.simdLimit = bd.simdLimit;
+    k.ctx = c;
+    return k.draws;
 }
 
 // Alpha combine of one pixel.
@@ -429,7 +462,6 @@ inline void shadePixel(const Ctx& c, int px, int py, int64_t ir, int64_t ig, int
 // Edge function of a -> b at pixel centres, oriented so the inside is >= 0 (after the fill-rule bias).
 struct Edge {
     int64_t e0 = 0, ex = 0, ey = 0; // value at pixel (0, 0), step per pixel in x and in y
-    double inv = 0;                 // 1 / ex, for a first estimate of a span's end
     int64_t at(int px, int py) const { return e0 + ex * px + ey * py; }
 };
 
@@ -443,7 +475,6 @@ Edge makeEdge(const Snapped& a, const Snapped& b) {
     // Top edge (horizontal, inside below) and left edges (going up) own their boundary pixels.
     bool topLeft = (dy == 0 && dx > 0) || dy < 0;
     if (!topLeft) e.e0 -= 1;
-    if (e.ex != 0) e.inv = 1.0 / double(e.ex);
     return e;
 }
 
@@ -473,34 +504,71 @@ bool makeTriangle(Snapped p0, Snapped p1, Snapped p2, int width, int height, Tri
     return tri.x0 <= tri.x1 && tri.y0 <= tri.y1;
 }
 
-// The covered pixels of row py: [xl, xr], empty when xl > xr. Each edge bounds the span where
-// v + ex px >= 0; the bound is estimated in floating point and then made exact in integers.
-inline void rowSpan(const Triangle& tri, int py, int& xl, int& xr) {
-    int64_t lo = tri.x0, hi = tri.x1;
-    for (const Edge& e : tri.e) {
-        int64_t v = e.e0 + e.ey * py; // value at px = 0
-        if (e.ex > 0) {
-            int64_t p = int64_t(double(-v) * e.inv);
-            while (v + e.ex * p < 0)
-                ++p;
-            while (v + e.ex * (p - 1) >= 0)
-                --p;
-            lo = std::max(lo, p);
-        } else if (e.ex < 0) {
-            int64_t p = int64_t(double(v) * -e.inv);
-            while (v + e.ex * p < 0)
-                --p;
-            while (v + e.ex * (p + 1) >= 0)
-                ++p;
-            hi = std::min(hi, p);
-        } else if (v < 0) {
-            hi = lo - 1;
+// The covered spans of the rows from one to the next, stepped in integers: each edge bounds a row at
+// the smallest px with v + ex px >= 0 (ex > 0, a left bound) or the largest (ex < 0, a right bound),
+// v = e0 + ey py. The bound is kept as a quotient and a remainder in [0, |ex|), and each row adds ey
+// to them: no division and no floating point per row.
+class RowSpans {
+  public:
+    RowSpans(const Triangle& tri, int py) : x0_(tri.x0), x1_(tri.x1) {
+        for (int k = 0; k < 3; ++k) {
+            const Edge& e = tri.e[k];
+            Bound& b = b_[k];
+            const int64_t v = e.e0 + e.ey * py;
+            b.d = e.ex > 0 ? e.ex : -e.ex;
+            if (e.ex == 0) {
+                b.v = v, b.dq = e.ey;
+                b.kind = kFlat;
+                continue;
+            }
+            b.kind = e.ex > 0 ? kLeft : kRight;
+            // Left: q = ceil(-v / d), r = v + q d. Right: q = floor(v / d), r = v - q d.
+            b.q = b.kind == kLeft ? -floorDiv(v, b.d) : floorDiv(v, b.d);
+            b.r = b.kind == kLeft ? v + b.q * b.d : v - b.q * b.d;
+            b.dq = floorDiv(e.ey, b.d);
+            b.dr = e.ey - b.dq * b.d;
         }
-        if (lo > hi) break;
     }
-    xl = int(lo);
-    xr = int(hi);
-}
+    // The span of the current row: [xl, xr], empty when xl > xr.
+    void span(int& xl, int& xr) const {
+        int64_t lo = x0_, hi = x1_;
+        for (const Bound& b : b_) {
+            if (b.kind == kLeft)
+                lo = std::max(lo, b.q);
+            else if (b.kind == kRight)
+                hi = std::min(hi, b.q);
+            else if (b.v < 0)
+                hi = lo - 1;
+        }
+        if (lo > hi) {
+            xl = 1, xr = 0;
+            return;
+        }
+        xl = int(lo), xr = int(hi); // inside [x0, x1]
+    }
+    // Moves to the next row.
+    void next() {
+        for (Bound& b : b_) {
+            if (b.kind == kFlat) {
+                b.v += b.dq;
+                continue;
+            }
+            b.r += b.dr;
+            const bool carry = b.r >= b.d;
+            if (carry) b.r -= b.d;
+            b.q += b.kind == kLeft ? -b.dq - carry : b.dq + carry;
+        }
+    }
+
+  private:
+    enum Kind { kFlat, kLeft, kRight };
+    struct Bound {
+        int kind = kFlat;
+        int64_t q = 0, r = 0, d = 0, dq = 0, dr = 0, v = 0;
+    };
+    Bound b_[3];
+    int64_t x0_, x1_;
+};
 
 // ---------------------------------------------------------------- walkers
 
@@ -747,7 +815,38 @@ struct IterLanes {
         return _mm_set_epi32(lane(3), lane(2), lane(1), lane(0));
     }
     static __m128i step(const Plane& p) { return _mm_set1_epi32(int(uint32_t(uint64_t(4 * p.gx)))); }
+    // Whether the three colour planes of `c` stay in 32-bit lanes over [x0, x1] of row py.
+    static bool fitsColour(const Ctx& c, int x0, int x1, int py) {
+        return fits(c.r, x0, x1, py) && fits(c.g, x0, x1, py) && fits(c.b, x0, x1, py);
+    }
+    static IterLanes of(const Ctx& c, int x, int py) {
+        return IterLanes{start(c.r, x, py), start(c.g, x, py), start(c.b, x, py),
+                         step(c.r),         step(c.g),         step(c.b)};
+    }
+    // clamp8 of the next four pixels' colours into `col` as (b0 g0 r0 0 b1 g1 r1 0) and
+    // (b2 g2 r2 0 b3 g3 r3 0), then a step of four; the 16-bit saturation keeps the clamp's result.
+    VUZ_GLIDE_INLINE void next(__m128i col[2]) {
+        const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255);
+        __m128i rg = _mm_packs_epi32(_mm_srai_epi32(r, 16), _mm_srai_epi32(g, 16));
+        __m128i bz = _mm_packs_epi32(_mm_srai_epi32(b, 16), zero);
+        rg = _mm_min_epi16(_mm_max_epi16(rg, zero), c255);
+        bz = _mm_min_epi16(_mm_max_epi16(bz, zero), c255);
+        __m128i bg = _mm_unpacklo_epi16(bz, _mm_unpackhi_epi64(rg, rg));
+        __m128i r0 = _mm_unpacklo_epi16(rg, zero);
+        col[0] = _mm_unpacklo_epi32(bg, r0);
+        col[1] = _mm_unpackhi_epi32(bg, r0);
+        r = _mm_add_epi32(r, dr), g = _mm_add_epi32(g, dg), b = _mm_add_epi32(b, db);
+    }
 };
+
+// Dither thresholds (plus the rounding 1) of pixel pairs (xl, xl + 1) and (xl + 2, xl + 3) of row py.
+inline void thresholdPairs(int py, int xl, __m128i thr[2]) {
+    for (int j = 0; j < 2; ++j) {
+        short t0 = short(ditherThreshold(kBayer[py & 3][(xl + 2 * j) & 3]) + 1);
+        short t1 = short(ditherThreshold(kBayer[py & 3][(xl + 2 * j + 1) & 3]) + 1);
+        thr[j] = _mm_set_epi16(0, t1, t1, t1, 0, t0, t0, t0);
+    }
+}
 
 // Eight 32-bit lanes v + j step (j = 0..7), wrapped to 32 bits, and their step of eight.
 __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i start8(int64_t v, int64_t step) {
@@ -910,11 +1009,9 @@ VUZ_GLIDE_INLINE __m128i mul8Lanes(__m128i a, __m128i b) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(255)), 8);
 }
 
-// Two destination pixels expanded to 8-bit channels, (b g r 0) for each, blended with the source
-// colour `s` in the same layout by a pair's factors and a constant alpha.
-template <int PAIR> VUZ_GLIDE_INLINE __m128i blendLanes(__m128i s, const uint16_t* dst, uint32_t alpha) {
-    uint32_t two;
-    std::memcpy(&two, dst, 4);
+// Two RGB 565 pixels (the first in the low half of `two`) expanded to 8-bit channels, (b g r 0) for
+// each, as expand5 and expand6 do it.
+VUZ_GLIDE_INLINE __m128i expandLanes(uint32_t two) {
     __m128i d = _mm_cvtsi32_si128(int(two));
     d = _mm_unpacklo_epi16(d, d);
     d = _mm_unpacklo_epi32(d, d); // each pixel in its four lanes
@@ -923,7 +1020,12 @@ template <int PAIR> VUZ_GLIDE_INLINE __m128i blendLanes(__m128i s, const uint16_
     __m128i up = _mm_mullo_epi16(d, _mm_set_epi16(0, 0, 0, 8, 0, 0, 0, 8));
     __m128i hi = _mm_mulhi_epu16(d, _mm_set_epi16(0, 1 << 8, 1 << 13, 0, 0, 1 << 8, 1 << 13, 0));
     __m128i lo = _mm_mulhi_epu16(d, _mm_set_epi16(0, 1 << 3, 1 << 7, 1 << 14, 0, 1 << 3, 1 << 7, 1 << 14));
-    d = _mm_or_si128(_mm_or_si128(up, hi), lo);
+    return _mm_or_si128(_mm_or_si128(up, hi), lo);
+}
+
+// The source colour `s` (b g r 0 for each of two pixels) blended with the expanded destination `d` by
+// a pair's factors and a constant alpha, as blendPair does it.
+template <int PAIR> VUZ_GLIDE_INLINE __m128i blendExpanded(__m128i s, __m128i d, uint32_t alpha) {
     const __m128i a = _mm_set1_epi16(short(alpha)), inv = _mm_set1_epi16(short(255 - alpha));
     __m128i v;
     if constexpr (PAIR == kAddScaled) v = _mm_add_epi16(mul8Lanes(s, a), d);
@@ -932,6 +1034,24 @@ template <int PAIR> VUZ_GLIDE_INLINE __m128i blendLanes(__m128i s, const uint16_
     if constexpr (PAIR == kAdd) v = _mm_add_epi16(s, d);
     if constexpr (PAIR == kBothAlpha) v = _mm_add_epi16(mul8Lanes(s, a), mul8Lanes(d, a));
     return _mm_min_epi16(v, _mm_set1_epi16(255));
+}
+
+// Two destination pixels read and blended with the source colour `s`.
+template <int PAIR> VUZ_GLIDE_INLINE __m128i blendLanes(__m128i s, const uint16_t* dst, uint32_t alpha) {
+    uint32_t two;
+    std::memcpy(&two, dst, 4);
+    return blendExpanded<PAIR>(s, expandLanes(two), alpha);
+}
+
+// Two pixels' 8-bit channels (b g r 0 each) dithered to RGB 565 with the thresholds (plus the
+// rounding 1) of `thr`, as the dither tables do it; the first pixel in the low half of the result.
+VUZ_GLIDE_INLINE uint32_t ditherLanes(__m128i m, __m128i thr) {
+    const __m128i levels = _mm_set_epi16(0, 31, 63, 31, 0, 31, 63, 31);
+    const __m128i place = _mm_set_epi16(0, 2048, 32, 1, 0, 2048, 32, 1);
+    __m128i q = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(m, levels), thr), _mm_set1_epi16(257));
+    __m128i p = _mm_madd_epi16(q, place);
+    p = _mm_add_epi32(p, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 3, 0, 1)));
+    return uint32_t(uint16_t(_mm_cvtsi128_si32(p))) | uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(p, 8))) << 16;
 }
 
 // Texels of a span (or white, untextured) times a constant or iterated colour, dithered and written,
@@ -945,62 +1065,80 @@ int modulateSse2(const Ctx& c, const uint64_t* texels, int n, uint32_t kr, uint3
                  int xl, uint16_t* out, uint32_t alpha = 255) {
     IterLanes it{};
     if constexpr (ITER) {
-        int xr = xl + n - 1;
-        if (!IterLanes::fits(c.r, xl, xr, py) || !IterLanes::fits(c.g, xl, xr, py) ||
-            !IterLanes::fits(c.b, xl, xr, py))
-            return 0;
-        it = IterLanes{IterLanes::start(c.r, xl, py), IterLanes::start(c.g, xl, py),
-                       IterLanes::start(c.b, xl, py), IterLanes::step(c.r),
-                       IterLanes::step(c.g),          IterLanes::step(c.b)};
+        if (!IterLanes::fitsColour(c, xl, xl + n - 1, py)) return 0;
+        it = IterLanes::of(c, xl, py);
     }
     const uint64_t key = c.keyWide;
     const __m128i k = _mm_set_epi16(0, short(kr), short(kg), short(kb), 0, short(kr), short(kg), short(kb));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i c255 = _mm_set1_epi16(255);
     const __m128i white = _mm_set_epi16(0, 255, 255, 255, 0, 255, 255, 255);
-    const __m128i levels = _mm_set_epi16(0, 31, 63, 31, 0, 31, 63, 31);
-    const __m128i place = _mm_set_epi16(0, 2048, 32, 1, 0, 2048, 32, 1);
-    const __m128i c257 = _mm_set1_epi16(257);
-    // Thresholds (plus the rounding 1) of pixel pairs (xl, xl + 1) and (xl + 2, xl + 3).
     __m128i thr[2];
-    for (int j = 0; j < 2; ++j) {
-        short t0 = short(ditherThreshold(kBayer[py & 3][(xl + 2 * j) & 3]) + 1);
-        short t1 = short(ditherThreshold(kBayer[py & 3][(xl + 2 * j + 1) & 3]) + 1);
-        thr[j] = _mm_set_epi16(0, t1, t1, t1, 0, t0, t0, t0);
-    }
+    thresholdPairs(py, xl, thr);
     int i = 0;
     for (; i + 3 < n; i += 4) {
         __m128i col[2] = {k, k};
-        if constexpr (ITER) {
-            // clamp8 of four pixels: the 16-bit saturation keeps the clamp's result.
-            __m128i rg = _mm_packs_epi32(_mm_srai_epi32(it.r, 16), _mm_srai_epi32(it.g, 16));
-            __m128i bz = _mm_packs_epi32(_mm_srai_epi32(it.b, 16), zero);
-            rg = _mm_min_epi16(_mm_max_epi16(rg, zero), c255);
-            bz = _mm_min_epi16(_mm_max_epi16(bz, zero), c255);
-            __m128i bg = _mm_unpacklo_epi16(bz, _mm_unpackhi_epi64(rg, rg));
-            __m128i r0 = _mm_unpacklo_epi16(rg, zero);
-            col[0] = _mm_unpacklo_epi32(bg, r0); // (b0 g0 r0 0 b1 g1 r1 0)
-            col[1] = _mm_unpackhi_epi32(bg, r0);
-            it.r = _mm_add_epi32(it.r, it.dr), it.g = _mm_add_epi32(it.g, it.dg),
-            it.b = _mm_add_epi32(it.b, it.db);
-        }
+        if constexpr (ITER) it.next(col);
         for (int h = 0; h < 2; ++h) {
             int at = i + 2 * h;
             __m128i m = col[h];
             if constexpr (TEXTURED) {
-                __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + at));
-                m = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, m), c255), 8);
+                m = mul8Lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + at)), m);
             } else {
                 m = _mm_and_si128(m, white);
             }
             if constexpr (PAIR >= 0) m = blendLanes<PAIR>(m, out + at, alpha);
-            __m128i q = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(m, levels), thr[h]), c257);
-            __m128i p = _mm_madd_epi16(q, place);
-            p = _mm_add_epi32(p, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 3, 0, 1)));
-            uint16_t p0 = uint16_t(_mm_cvtsi128_si32(p)),
-                     p1 = uint16_t(_mm_cvtsi128_si32(_mm_srli_si128(p, 8)));
+            const uint32_t two = ditherLanes(m, thr[h]);
+            const uint16_t p0 = uint16_t(two), p1 = uint16_t(two >> 16);
             if (!KEY || (texels[at] & kTexRGB) != key) out[at] = p0;
             if (!KEY || (texels[at + 1] & kTexRGB) != key) out[at + 1] = p1;
+        }
+    }
+    return i;
+}
+
+// The fog pair four pixels at a time: each destination pixel is darkened by the overlay's colour
+// (constant or iterated, from `o`) and dithered, as the overlay's own draw leaves it; that result,
+// expanded again, takes the textured pass of `c` (its texels in `texels`, its colour constant or
+// iterated, a blend pair with constant alpha) and is dithered once more. A keyed texel keeps the
+// darkened pixel. Returns the pixels handled, as modulateSse2 does.
+template <bool ITER_O, bool ITER, bool KEY, int PAIR>
+int fogPairSse2(const Ctx& o, const Ctx& c, const uint64_t* texels, int n, const uint32_t ko[3],
+                const uint32_t kc[3], int py, int xl, uint16_t* out) {
+    IterLanes io{}, it{};
+    if constexpr (ITER_O) {
+        if (!IterLanes::fitsColour(o, xl, xl + n - 1, py)) return 0;
+        io = IterLanes::of(o, xl, py);
+    }
+    if constexpr (ITER) {
+        if (!IterLanes::fitsColour(c, xl, xl + n - 1, py)) return 0;
+        it = IterLanes::of(c, xl, py);
+    }
+    const uint64_t key = c.keyWide;
+    const __m128i white = _mm_set_epi16(0, 255, 255, 255, 0, 255, 255, 255);
+    const __m128i kO = _mm_set_epi16(0, short(ko[0]), short(ko[1]), short(ko[2]), 0, short(ko[0]),
+                                     short(ko[1]), short(ko[2]));
+    const __m128i kC = _mm_set_epi16(0, short(kc[0]), short(kc[1]), short(kc[2]), 0, short(kc[0]),
+                                     short(kc[1]), short(kc[2]));
+    const uint32_t alpha = c.alphaValue;
+    __m128i thr[2];
+    thresholdPairs(py, xl, thr);
+    int i = 0;
+    for (; i + 3 < n; i += 4) {
+        __m128i colO[2] = {kO, kO}, col[2] = {kC, kC};
+        if constexpr (ITER_O) io.next(colO);
+        if constexpr (ITER) it.next(col);
+        for (int h = 0; h < 2; ++h) {
+            const int at = i + 2 * h;
+            uint32_t two;
+            std::memcpy(&two, out + at, 4);
+            const uint32_t dark = ditherLanes(
+                blendExpanded<kDarken>(_mm_and_si128(colO[h], white), expandLanes(two), 0), thr[h]);
+            __m128i m = mul8Lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + at)), col[h]);
+            uint32_t lit = ditherLanes(blendExpanded<PAIR>(m, expandLanes(dark), alpha), thr[h]);
+            if constexpr (KEY) {
+                if ((texels[at] & kTexRGB) == key) lit = (lit & 0xFFFF0000u) | (dark & 0xFFFFu);
+                if ((texels[at + 1] & kTexRGB) == key) lit = (lit & 0xFFFFu) | (dark & 0xFFFF0000u);
+            }
+            std::memcpy(out + at, &lit, 4);
         }
     }
     return i;
@@ -1182,6 +1320,89 @@ template <int TEX, bool ITER, bool KEY, bool CONSTA> constexpr std::array<SpanFn
             spanBlend<TEX, ITER, KEY, kBothAlpha, CONSTA>};
 }
 
+// The fog pair along one row, as the overlay's darkening draw `o` followed by the textured draw `c`
+// over the same pixels leave it: each pixel is darkened and dithered, and that pixel, expanded again,
+// takes the textured pass (unless the key discards its texel) and is dithered once more. Nothing is
+// stored between the two passes.
+template <int TEX, bool ITER_O, bool ITER, bool KEY, int PAIR>
+void spanFogPair(const Ctx& o, const Ctx& c, int py, int xl, int xr) {
+    uint16_t* dst = c.fb + py * c.width + xl;
+    const int n = xr - xl + 1;
+    uint64_t texels[kSpanTexels];
+    const SpanSetup set(std::integral_constant<int, TEX>{}, c, py, xl, n, texels);
+    const SpanSetup over(std::integral_constant<int, kTexNone>{}, o, py, xl, n, nullptr);
+    const uint32_t ko[3] = {over.kr, over.kg, over.kb}, kc[3] = {set.kr, set.kg, set.kb};
+    const uint64_t key = c.keyWide;
+    const uint32_t alpha = c.alphaValue;
+    int i = 0;
+#if VUZ_GLIDE_SSE2
+    if (c.simd >= 1) i = fogPairSse2<ITER_O, ITER, KEY, PAIR>(o, c, texels, n, ko, kc, py, xl, dst);
+#endif
+    int64_t orr = 0, og = 0, ob = 0, r = 0, g = 0, b = 0;
+    if constexpr (ITER_O) orr = o.r.at(xl + i, py), og = o.g.at(xl + i, py), ob = o.b.at(xl + i, py);
+    if constexpr (ITER) r = c.r.at(xl + i, py), g = c.g.at(xl + i, py), b = c.b.at(xl + i, py);
+    for (; i < n; ++i) {
+        uint32_t sr = ko[0], sg = ko[1], sb = ko[2], cr = kc[0], cg = kc[1], cb = kc[2];
+        if constexpr (ITER_O) {
+            sr = clamp8(orr), sg = clamp8(og), sb = clamp8(ob);
+            orr += o.r.gx, og += o.g.gx, ob += o.b.gx;
+        }
+        if constexpr (ITER) {
+            cr = clamp8(r), cg = clamp8(g), cb = clamp8(b);
+            r += c.r.gx, g += c.g.gx, b += c.b.gx;
+        }
+        const uint32_t d = dst[i];
+        const uint16_t dark = set.dither(i, blendPair<kDarken>(sr, expand5(d >> 11), 0),
+                                         blendPair<kDarken>(sg, expand6((d >> 5) & 63), 0),
+                                         blendPair<kDarken>(sb, expand5(d & 31), 0));
+        const uint64_t texel = texels[i];
+        if (KEY && (texel & kTexRGB) == key) {
+            dst[i] = dark;
+            continue;
+        }
+        cr = blendPair<PAIR>(mul8(cr, texR(texel)), expand5(uint32_t(dark) >> 11), alpha);
+        cg = blendPair<PAIR>(mul8(cg, texG(texel)), expand6((uint32_t(dark) >> 5) & 63), alpha);
+        cb = blendPair<PAIR>(mul8(cb, texB(texel)), expand5(uint32_t(dark) & 31), alpha);
+        dst[i] = set.dither(i, cr, cg, cb);
+    }
+}
+
+using PairSpanFn = void (*)(const Ctx&, const Ctx&, int, int, int);
+
+// The fused loop for an overlay `o` and a textured draw `c`, or null when the two are not the fog
+// pair's modes: `o` darkens (ZERO, ONE_MINUS_SRC_COLOR) with an untextured colour, `c` adds its
+// bilinear or perspective texels scaled by a constant alpha (SRC_ALPHA, ONE).
+PairSpanFn pickFogPair(const Ctx& o, const Ctx& c) {
+    if (o.needTex || o.colourTex || o.bSrc != GR_BLEND_ZERO || o.bDst != GR_BLEND_ONE_MINUS_SRC_COLOR)
+        return nullptr;
+    if (c.replace || !c.colourTex || !c.alphaConstant || c.bSrc != GR_BLEND_SRC_ALPHA ||
+        c.bDst != GR_BLEND_ONE)
+        return nullptr;
+    const int walk = c.perspective ? kTexPerspective : c.bilinear ? kTexBilinear : kTexPoint;
+    if (walk == kTexPoint) return nullptr;
+    // [perspective][overlay iterated][iterated][key]
+    static constexpr PairSpanFn kTable[2][2][2][2] = {
+        {{{spanFogPair<kTexBilinear, false, false, false, kAddScaled>,
+           spanFogPair<kTexBilinear, false, false, true, kAddScaled>},
+          {spanFogPair<kTexBilinear, false, true, false, kAddScaled>,
+           spanFogPair<kTexBilinear, false, true, true, kAddScaled>}},
+         {{spanFogPair<kTexBilinear, true, false, false, kAddScaled>,
+           spanFogPair<kTexBilinear, true, false, true, kAddScaled>},
+          {spanFogPair<kTexBilinear, true, true, false, kAddScaled>,
+           spanFogPair<kTexBilinear, true, true, true, kAddScaled>}}},
+        {{{spanFogPair<kTexPerspective, false, false, false, kAddScaled>,
+           spanFogPair<kTexPerspective, false, false, true, kAddScaled>},
+          {spanFogPair<kTexPerspective, false, true, false, kAddScaled>,
+           spanFogPair<kTexPerspective, false, true, true, kAddScaled>}},
+         {{spanFogPair<kTexPerspective, true, false, false, kAddScaled>,
+           spanFogPair<kTexPerspective, true, false, true, kAddScaled>},
+          {spanFogPair<kTexPerspective, true, true, false, kAddScaled>,
+           spanFogPair<kTexPerspective, true, true, true, kAddScaled>}}},
+    };
+    return kTable[walk == kTexPerspective][o.colour == ColSrc::Iterated][c.colour == ColSrc::Iterated]
+                 [c.keyOn];
+}
+
 // The texture walk of a textured primitive: perspective (any filter), or affine bilinear; affine point
 // sampling takes the generic loop (-1) in blended modes.
 int texWalk(const Ctx& c) {
@@ -1240,9 +1461,10 @@ SpanFn pickSpan(const Ctx& c) {
 
 void spanWalk(const Ctx& c, const Triangle& tri) {
     SpanFn span = pickSpan(c);
-    for (int py = tri.y0; py <= tri.y1; ++py) {
+    RowSpans rows(tri, tri.y0);
+    for (int py = tri.y0; py <= tri.y1; ++py, rows.next()) {
         int xl, xr;
-        rowSpan(tri, py, xl, xr);
+        rows.span(xl, xr);
         if (xl <= xr) span(c, py, xl, xr);
     }
 }
@@ -1300,17 +1522,88 @@ Snapped snapVertex(const GrVertex& v) {
     return Snapped{snap(v.x), snap(v.y), &v};
 }
 
+// ---------------------------------------------------------------- drawing in pairs
+
+// The first triangle of an open pair, set up but not yet drawn. Its points keep only their positions:
+// the planes are solved, and the caller may reuse the vertices.
+struct HeldPair {
+    bool open = false;
+    int seen = 0; // triangles since the pair opened
+    bool held = false;
+    Ctx ctx;
+    Snapped p[3];
+};
+HeldPair gPair;
+
+// Two triangles in drawing order. Over the same three points the two draws cover the same pixels,
+// so one walk of the rows draws both: the fog pair's fused loop when the modes are the fog pair's,
+// otherwise each draw's own span loop, row by row, the first before the second. Every pixel gets
+// what the two draws one after the other give it.
+void fillPair(const Ctx& o, const Snapped (&po)[3], const Ctx& c, const Snapped (&pc)[3]) {
+    bool same = true;
+    for (int k = 0; k < 3; ++k)
+        same = same && po[k].x == pc[k].x && po[k].y == pc[k].y;
+    if (!same || board().reference) {
+        fill(o, po[0], po[1], po[2]);
+        fill(c, pc[0], pc[1], pc[2]);
+        return;
+    }
+    Triangle tri;
+    if (!makeTriangle(pc[0], pc[1], pc[2], c.width, c.height, tri)) return;
+    const PairSpanFn fused = pickFogPair(o, c);
+    const SpanFn first = pickSpan(o), second = pickSpan(c);
+    RowSpans rows(tri, tri.y0);
+    for (int py = tri.y0; py <= tri.y1; ++py, rows.next()) {
+        int xl, xr;
+        rows.span(xl, xr);
+        if (xl > xr) continue;
+        if (fused != nullptr) {
+            fused(o, c, py, xl, xr);
+        } else {
+            first(o, py, xl, xr);
+            second(c, py, xl, xr);
+        }
+    }
+}
+
 } // namespace
+
+void flushHeldPair() {
+    if (!gPair.held) return;
+    gPair.held = false;
+    fill(gPair.ctx, gPair.p[0], gPair.p[1], gPair.p[2]);
+}
+
+void dropHeldPair() {
+    gPair = HeldPair{};
+}
 
 void drawTriangle(const GrVertex& a, const GrVertex& b, const GrVertex& c) {
     Ctx ctx;
-    if (!buildCtx(ctx)) return;
-    Snapped p0 = snapVertex(a), p1 = snapVertex(b), p2 = snapVertex(c);
-    if (!setupPlanes(ctx, p0, p1, p2)) return;
-    fill(ctx, p0, p1, p2);
+    const Snapped p[3] = {snapVertex(a), snapVertex(b), snapVertex(c)};
+    const bool draws = buildCtx(ctx) && setupPlanes(ctx, p[0], p[1], p[2]);
+    if (gPair.open && gPair.seen < 2) {
+        if (gPair.seen++ == 0) {
+            if (draws) {
+                gPair.ctx = ctx;
+                for (int k = 0; k < 3; ++k)
+                    gPair.p[k] = Snapped{p[k].x, p[k].y, nullptr};
+                gPair.held = true;
+            }
+            return;
+        }
+        if (draws && gPair.held) {
+            gPair.held = false;
+            fillPair(gPair.ctx, gPair.p, ctx, p);
+            return;
+        }
+        flushHeldPair();
+    }
+    if (draws) fill(ctx, p[0], p[1], p[2]);
 }
 
 void drawPlanarPolygon(int n, const GrVertex* v) {
+    flushHeldPair();
     Ctx ctx;
     if (!buildCtx(ctx)) return;
     // One set of planes for the whole polygon, from its first non-degenerate fan triangle; the fan
@@ -1325,6 +1618,7 @@ void drawPlanarPolygon(int n, const GrVertex* v) {
 }
 
 void drawLine(const GrVertex& a, const GrVertex& b) {
+    flushHeldPair();
     Ctx ctx;
     if (!buildCtx(ctx)) return;
     Snapped p0 = snapVertex(a), p1 = snapVertex(b);
@@ -1351,4 +1645,17 @@ int glideBestSimdLevel() {
 
 void glideUseSimdLevel(int level) {
     glideboard::board().simdLimit = level;
+}
+
+void glidePairBegin() {
+    glideRecordPair(true);
+    glideboard::flushHeldPair();
+    glideboard::gPair = glideboard::HeldPair{};
+    glideboard::gPair.open = true;
+}
+
+void glidePairEnd() {
+    glideRecordPair(false);
+    glideboard::flushHeldPair();
+    glideboard::gPair.open = false;
 }
