@@ -878,95 +878,89 @@ __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i bilinearPair(const Samp
     return _mm256_srli_epi32(sum, 8);
 }
 
-// The whole replace span loop in AVX2, eight pixels at a time with nothing stored between the steps:
-// coordinates (the perspective divide or the affine step), the bilinear footprint, two pixels' filter
-// in each 256-bit multiply-add, the combine with a constant or iterated colour, key, dither and write.
-// False (nothing drawn) when an iterated colour's values leave the 32-bit range.
-template <int TEX, bool ITER, bool KEY>
-__attribute__((target("avx2"))) bool replaceAvx2(const Ctx& c, int py, int xl, int n, uint16_t* out) {
-    constexpr bool PERSPECTIVE = TEX == kTexPerspective;
-    if constexpr (ITER) {
-        int xr = xl + n - 1;
-        if (!IterLanes::fits(c.r, xl, xr, py) || !IterLanes::fits(c.g, xl, xr, py) ||
-            !IterLanes::fits(c.b, xl, xr, py))
-            return false;
-    }
-    const Sampler sp = samplerOf(c);
-    const __m256i half = _mm256_set1_epi32(int(kHalfTexel));
+// The texels of a row, eight pixels at a time, in registers: coordinates (the perspective divide or
+// the affine step), the bilinear footprint, and two pixels' filter in each 256-bit multiply-add.
+// `next` gives pixels 0..3 and 4..7 of the group, four 16-bit lanes (b g r a) each, in pixel order.
+template <int TEX> struct Texels8 {
+    Sampler sp;
+    __m256 rsw, rtw, row, gsw, gtw, gow, px;
+    __m256i s, t, ds, dt, half, stride, wmask, hmask, m255, c256;
 
-    // Coordinates: perspective planes or affine 16.16 steps.
-    PerspectiveRow pr(c, py);
-    const __m256 rsw = _mm256_set1_ps(pr.sw), rtw = _mm256_set1_ps(pr.tw), row = _mm256_set1_ps(pr.ow);
-    const __m256 gsw = _mm256_set1_ps(pr.gsw), gtw = _mm256_set1_ps(pr.gtw), gow = _mm256_set1_ps(pr.gow);
-    __m256 px = _mm256_add_ps(_mm256_set1_ps(float(xl)), _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0));
-    __m256i s = _mm256_setzero_si256(), t = s, ds = s, dt = s;
-    if constexpr (TEX == kTexBilinear) {
-        s = _mm256_sub_epi32(start8(c.s.at(xl, py), c.s.gx), half), ds = step8(c.s.gx);
-        t = _mm256_sub_epi32(start8(c.t.at(xl, py), c.t.gx), half), dt = step8(c.t.gx);
-    }
-    // Iterated colour, 16.16 in 32-bit lanes.
-    __m256i ir = _mm256_setzero_si256(), ig = ir, ib = ir, dr = ir, dg = ir, db = ir;
-    if constexpr (ITER) {
-        ir = start8(c.r.at(xl, py), c.r.gx), dr = step8(c.r.gx);
-        ig = start8(c.g.at(xl, py), c.g.gx), dg = step8(c.g.gx);
-        ib = start8(c.b.at(xl, py), c.b.gx), db = step8(c.b.gx);
-    }
-    uint32_t kr = (c.constant >> 16) & 255, kg = (c.constant >> 8) & 255, kb = c.constant & 255;
-    if (c.colour == ColSrc::White) kr = kg = kb = 255;
-    if (c.colour == ColSrc::Zero) kr = kg = kb = 0;
-    const __m256i k = _mm256_set1_epi64x(int64_t(uint64_t(kr) << 32 | uint64_t(kg) << 16 | kb));
-
-    const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255), c257 = _mm256_set1_epi16(257);
-    const __m256i levels = _mm256_set1_epi64x(int64_t(31ull << 32 | 63ull << 16 | 31ull));
-    const __m256i place = _mm256_set1_epi64x(int64_t(2048ull << 32 | 32ull << 16 | 1ull));
-    // Dither thresholds (plus the rounding 1) of pixels xl .. xl + 3, which repeat every four.
-    short th[4];
-    for (int j = 0; j < 4; ++j)
-        th[j] = short(ditherThreshold(kBayer[py & 3][(xl + j) & 3]) + 1);
-    const __m256i thr = _mm256_set_epi16(0, th[3], th[3], th[3], 0, th[2], th[2], th[2], 0, th[1], th[1],
-                                         th[1], 0, th[0], th[0], th[0]);
-    const __m256i keyv = _mm256_set1_epi64x(int64_t(c.keyWide)), rgb = _mm256_set1_epi64x(int64_t(kTexRGB));
-    const __m256i stride = _mm256_set1_epi32(int(sp.stride));
-    const __m256i wmask = _mm256_set1_epi32(int(sp.wmask)), hmask = _mm256_set1_epi32(int(sp.hmask));
-    const __m256i m255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
-
-    // Untextured: texels of white, which the combine leaves the colour unchanged by.
-    __m256i tex[2] = {_mm256_set1_epi64x(int64_t(kTexRGB)), _mm256_set1_epi64x(int64_t(kTexRGB))};
-    for (int i = 0; i < n; i += 8) {
-        if constexpr (TEX != kTexNone) {
-            if constexpr (PERSPECTIVE) {
-                __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(row, _mm256_mul_ps(gow, px)));
-                s = _mm256_sub_epi32(
-                    toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rsw, _mm256_mul_ps(gsw, px)), w)), half);
-                t = _mm256_sub_epi32(
-                    toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rtw, _mm256_mul_ps(gtw, px)), w)), half);
-                px = _mm256_add_ps(px, _mm256_set1_ps(8));
-            }
-            // The footprint: texel offsets and weights, as footprint4 computes them.
-            __m256i fu = _mm256_and_si256(_mm256_srli_epi32(s, 8), m255);
-            __m256i fv = _mm256_and_si256(_mm256_srli_epi32(t, 8), m255);
-            __m256i col = _mm256_and_si256(_mm256_srli_epi32(s, 16), wmask);
-            __m256i rw = _mm256_and_si256(_mm256_srli_epi32(t, 16), hmask);
-            __m256i at = _mm256_add_epi32(_mm256_madd_epi16(rw, stride), col);
-            __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi16(fu, fv), 8);
-            __m256i w10 = _mm256_sub_epi32(fu, w11), w01 = _mm256_sub_epi32(fv, w11);
-            __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(c256, fu), fv), w11);
-            __m256i W0 = _mm256_or_si256(w00, _mm256_slli_epi32(w10, 16));
-            __m256i W1 = _mm256_or_si256(w01, _mm256_slli_epi32(w11, 16));
-            alignas(32) int32_t idx[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
-            // Texels of pixels 0..3 and 4..7 in 16-bit lanes, in pixel order.
-            tex[0] = _mm256_permute4x64_epi64(
-                _mm256_packs_epi32(bilinearPair(sp, idx, 0, W0, W1), bilinearPair(sp, idx, 1, W0, W1)),
-                _MM_SHUFFLE(3, 1, 2, 0));
-            tex[1] = _mm256_permute4x64_epi64(
-                _mm256_packs_epi32(bilinearPair(sp, idx, 2, W0, W1), bilinearPair(sp, idx, 3, W0, W1)),
-                _MM_SHUFFLE(3, 1, 2, 0));
-            if constexpr (!PERSPECTIVE) s = _mm256_add_epi32(s, ds), t = _mm256_add_epi32(t, dt);
+    __attribute__((target("avx2"))) Texels8(const Ctx& c, int py, int xl) : sp(samplerOf(c)) {
+        half = _mm256_set1_epi32(int(kHalfTexel));
+        const PerspectiveRow pr(c, py);
+        rsw = _mm256_set1_ps(pr.sw), rtw = _mm256_set1_ps(pr.tw), row = _mm256_set1_ps(pr.ow);
+        gsw = _mm256_set1_ps(pr.gsw), gtw = _mm256_set1_ps(pr.gtw), gow = _mm256_set1_ps(pr.gow);
+        px = _mm256_add_ps(_mm256_set1_ps(float(xl)), _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0));
+        s = t = ds = dt = _mm256_setzero_si256();
+        if constexpr (TEX == kTexBilinear) {
+            s = _mm256_sub_epi32(start8(c.s.at(xl, py), c.s.gx), half), ds = step8(c.s.gx);
+            t = _mm256_sub_epi32(start8(c.t.at(xl, py), c.t.gx), half), dt = step8(c.t.gx);
         }
+        stride = _mm256_set1_epi32(int(sp.stride));
+        wmask = _mm256_set1_epi32(int(sp.wmask)), hmask = _mm256_set1_epi32(int(sp.hmask));
+        m255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
+    }
 
-        __m256i colour[2] = {k, k};
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void next(__m256i tex[2]) {
+        if constexpr (TEX == kTexPerspective) {
+            __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(row, _mm256_mul_ps(gow, px)));
+            s = _mm256_sub_epi32(toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rsw, _mm256_mul_ps(gsw, px)), w)),
+                                 half);
+            t = _mm256_sub_epi32(toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rtw, _mm256_mul_ps(gtw, px)), w)),
+                                 half);
+            px = _mm256_add_ps(px, _mm256_set1_ps(8));
+        }
+        // The footprint: texel offsets and weights, as footprint4 computes them.
+        __m256i fu = _mm256_and_si256(_mm256_srli_epi32(s, 8), m255);
+        __m256i fv = _mm256_and_si256(_mm256_srli_epi32(t, 8), m255);
+        __m256i col = _mm256_and_si256(_mm256_srli_epi32(s, 16), wmask);
+        __m256i rw = _mm256_and_si256(_mm256_srli_epi32(t, 16), hmask);
+        __m256i at = _mm256_add_epi32(_mm256_madd_epi16(rw, stride), col);
+        __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi16(fu, fv), 8);
+        __m256i w10 = _mm256_sub_epi32(fu, w11), w01 = _mm256_sub_epi32(fv, w11);
+        __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(c256, fu), fv), w11);
+        __m256i W0 = _mm256_or_si256(w00, _mm256_slli_epi32(w10, 16));
+        __m256i W1 = _mm256_or_si256(w01, _mm256_slli_epi32(w11, 16));
+        alignas(32) int32_t idx[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
+        tex[0] = _mm256_permute4x64_epi64(
+            _mm256_packs_epi32(bilinearPair(sp, idx, 0, W0, W1), bilinearPair(sp, idx, 1, W0, W1)),
+            _MM_SHUFFLE(3, 1, 2, 0));
+        tex[1] = _mm256_permute4x64_epi64(
+            _mm256_packs_epi32(bilinearPair(sp, idx, 2, W0, W1), bilinearPair(sp, idx, 3, W0, W1)),
+            _MM_SHUFFLE(3, 1, 2, 0));
+        if constexpr (TEX != kTexPerspective) s = _mm256_add_epi32(s, ds), t = _mm256_add_epi32(t, dt);
+    }
+};
+
+// The combine's colour of a row, eight pixels at a time: constant, or iterated (16.16 in 32-bit
+// lanes, clamp8 by 16-bit saturation), as (b g r 0) lanes of pixels 0..3 and 4..7.
+template <bool ITER> struct Colour8 {
+    __m256i k, ir, ig, ib, dr, dg, db;
+
+    // Whether an iterated colour stays in 32-bit lanes over the span.
+    static bool fits(const Ctx& c, int py, int xl, int n) {
+        return !ITER || IterLanes::fitsColour(c, xl, xl + n - 1, py);
+    }
+
+    __attribute__((target("avx2"))) Colour8(const Ctx& c, int py, int xl) {
+        ir = ig = ib = dr = dg = db = _mm256_setzero_si256();
         if constexpr (ITER) {
+            ir = start8(c.r.at(xl, py), c.r.gx), dr = step8(c.r.gx);
+            ig = start8(c.g.at(xl, py), c.g.gx), dg = step8(c.g.gx);
+            ib = start8(c.b.at(xl, py), c.b.gx), db = step8(c.b.gx);
+        }
+        uint32_t kr = (c.constant >> 16) & 255, kg = (c.constant >> 8) & 255, kb = c.constant & 255;
+        if (c.colour == ColSrc::White) kr = kg = kb = 255;
+        if (c.colour == ColSrc::Zero) kr = kg = kb = 0;
+        k = _mm256_set1_epi64x(int64_t(uint64_t(kr) << 32 | uint64_t(kg) << 16 | kb));
+    }
+
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void next(__m256i colour[2]) {
+        colour[0] = colour[1] = k;
+        if constexpr (ITER) {
+            const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
             __m256i rg = _mm256_packs_epi32(_mm256_srai_epi32(ir, 16), _mm256_srai_epi32(ig, 16));
             __m256i bz = _mm256_packs_epi32(_mm256_srai_epi32(ib, 16), zero);
             rg = _mm256_min_epi16(_mm256_max_epi16(rg, zero), c255);
@@ -978,27 +972,140 @@ __attribute__((target("avx2"))) bool replaceAvx2(const Ctx& c, int py, int xl, i
             colour[1] = _mm256_permute2x128_si256(lo, hi, 0x31);
             ir = _mm256_add_epi32(ir, dr), ig = _mm256_add_epi32(ig, dg), ib = _mm256_add_epi32(ib, db);
         }
+    }
+};
+
+// Dithering of four pixels' (b g r 0) lanes to RGB 565, as the dither tables do it, with the
+// thresholds of the row's four pixel positions; the pixels in the low 64 bits, in order.
+struct Dither4 {
+    __m256i thr, levels, place, c257;
+    __attribute__((target("avx2"))) Dither4(int py, int xl) {
+        short th[4];
+        for (int j = 0; j < 4; ++j)
+            th[j] = short(ditherThreshold(kBayer[py & 3][(xl + j) & 3]) + 1); // plus the rounding 1
+        thr = _mm256_set_epi16(0, th[3], th[3], th[3], 0, th[2], th[2], th[2], 0, th[1], th[1], th[1], 0,
+                               th[0], th[0], th[0]);
+        levels = _mm256_set1_epi64x(int64_t(31ull << 32 | 63ull << 16 | 31ull));
+        place = _mm256_set1_epi64x(int64_t(2048ull << 32 | 32ull << 16 | 1ull));
+        c257 = _mm256_set1_epi16(257);
+    }
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m128i operator()(__m256i m) const {
+        __m256i q = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(m, levels), thr), c257);
+        __m256i p = _mm256_madd_epi16(q, place);
+        p = _mm256_add_epi32(p, _mm256_shuffle_epi32(p, _MM_SHUFFLE(2, 3, 0, 1)));
+        p = _mm256_permutevar8x32_epi32(p, _mm256_set_epi32(6, 4, 2, 0, 6, 4, 2, 0));
+        __m128i v = _mm256_castsi256_si128(p);
+        return _mm_packus_epi32(v, v);
+    }
+};
+
+// mul8 in 16-bit lanes, eight pixels wide.
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i mul8Lanes8(__m256i a, __m256i b) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(255)), 8);
+}
+
+// Which of four pixels' texels the key discards, one bit each.
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE int keyed4(__m256i tex, uint64_t key) {
+    return _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(
+        _mm256_and_si256(tex, _mm256_set1_epi64x(int64_t(kTexRGB))), _mm256_set1_epi64x(int64_t(key)))));
+}
+
+// Writes `count` of the four pixels in the low 64 bits of `v`, leaving those whose `keyed` bit is set.
+VUZ_GLIDE_INLINE void store4(uint16_t* out, __m128i v, int count, int keyed) {
+    if (count == 4 && keyed == 0) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), v);
+        return;
+    }
+    const uint64_t bits = uint64_t(_mm_cvtsi128_si64(v));
+    for (int j = 0; j < count; ++j)
+        if (!(keyed >> j & 1)) out[j] = uint16_t(bits >> (16 * j));
+}
+
+// The whole replace span loop in AVX2, eight pixels at a time with nothing stored between the steps:
+// texels, the combine with a constant or iterated colour, key, dither and write. False (nothing
+// drawn) when an iterated colour's values leave the 32-bit range.
+template <int TEX, bool ITER, bool KEY>
+__attribute__((target("avx2"))) bool replaceAvx2(const Ctx& c, int py, int xl, int n, uint16_t* out) {
+    if (!Colour8<ITER>::fits(c, py, xl, n)) return false;
+    Texels8<TEX> texels(c, py, xl);
+    Colour8<ITER> colours(c, py, xl);
+    const Dither4 dither(py, xl);
+    // Untextured: texels of white, which the combine leaves the colour unchanged by.
+    __m256i tex[2] = {_mm256_set1_epi64x(int64_t(kTexRGB)), _mm256_set1_epi64x(int64_t(kTexRGB))};
+    for (int i = 0; i < n; i += 8) {
+        if constexpr (TEX != kTexNone) texels.next(tex);
+        __m256i colour[2];
+        colours.next(colour);
         for (int h = 0; h < 2; ++h) {
             const int base = i + 4 * h, count = std::min(4, n - base);
             if (count <= 0) break;
-            __m256i m = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(tex[h], colour[h]), c255), 8);
-            __m256i q = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(m, levels), thr), c257);
-            __m256i p = _mm256_madd_epi16(q, place);
-            p = _mm256_add_epi32(p, _mm256_shuffle_epi32(p, _MM_SHUFFLE(2, 3, 0, 1)));
-            p = _mm256_permutevar8x32_epi32(p, _mm256_set_epi32(6, 4, 2, 0, 6, 4, 2, 0));
-            __m128i v = _mm256_castsi256_si128(p);
-            v = _mm_packus_epi32(v, v);
-            int keyed = 0;
-            if constexpr (KEY)
-                keyed = _mm256_movemask_pd(
-                    _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_and_si256(tex[h], rgb), keyv)));
-            if (count == 4 && keyed == 0) {
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + base), v);
-            } else {
-                uint64_t bits = uint64_t(_mm_cvtsi128_si64(v));
-                for (int j = 0; j < count; ++j)
-                    if (!(keyed >> j & 1)) out[base + j] = uint16_t(bits >> (16 * j));
+            const __m128i v = dither(mul8Lanes8(tex[h], colour[h]));
+            store4(out + base, v, count, KEY ? keyed4(tex[h], c.keyWide) : 0);
+        }
+    }
+    return true;
+}
+
+// A 128-bit pattern in both halves.
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i wide(__m128i x) {
+    return _mm256_broadcastsi128_si256(x);
+}
+
+// Four RGB 565 pixels (in order from the low bits) expanded to (b g r 0) lanes, as expandLanes does.
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i expand4(uint64_t four) {
+    __m256i d = _mm256_cvtepu16_epi64(_mm_cvtsi64_si128(int64_t(four)));
+    d = _mm256_or_si256(d, _mm256_slli_epi64(d, 16));
+    d = _mm256_or_si256(d, _mm256_slli_epi64(d, 32)); // each pixel in its four lanes
+    d = _mm256_and_si256(
+        d, wide(_mm_set_epi16(0, short(0xF800), 0x07E0, 0x001F, 0, short(0xF800), 0x07E0, 0x001F)));
+    __m256i up = _mm256_mullo_epi16(d, wide(_mm_set_epi16(0, 0, 0, 8, 0, 0, 0, 8)));
+    __m256i hi = _mm256_mulhi_epu16(d, wide(_mm_set_epi16(0, 1 << 8, 1 << 13, 0, 0, 1 << 8, 1 << 13, 0)));
+    __m256i lo =
+        _mm256_mulhi_epu16(d, wide(_mm_set_epi16(0, 1 << 3, 1 << 7, 1 << 14, 0, 1 << 3, 1 << 7, 1 << 14)));
+    return _mm256_or_si256(_mm256_or_si256(up, hi), lo);
+}
+
+// The fog pair eight pixels at a time (see fogPairSse2): each destination pixel darkened by the
+// overlay's colour and dithered, then expanded again, added to by the textured pass (texels and
+// colour in registers, scaled by a constant alpha) and dithered once more; a keyed texel keeps the
+// darkened pixel. False (nothing drawn) when an iterated colour leaves the 32-bit range.
+template <int TEX, bool ITER_O, bool ITER, bool KEY>
+__attribute__((target("avx2"))) bool fogPairAvx2(const Ctx& o, const Ctx& c, int py, int xl, int n,
+                                                 uint16_t* out) {
+    if (!Colour8<ITER_O>::fits(o, py, xl, n) || !Colour8<ITER>::fits(c, py, xl, n)) return false;
+    Texels8<TEX> texels(c, py, xl);
+    Colour8<ITER_O> overlay(o, py, xl);
+    Colour8<ITER> colours(c, py, xl);
+    const Dither4 dither(py, xl);
+    const __m256i rgb = _mm256_set1_epi64x(int64_t(kTexRGB)), c255 = _mm256_set1_epi16(255);
+    const __m256i alpha = _mm256_set1_epi16(short(c.alphaValue));
+    for (int i = 0; i < n; i += 8) {
+        __m256i tex[2], colour[2], shade[2];
+        texels.next(tex);
+        colours.next(colour);
+        overlay.next(shade);
+        for (int h = 0; h < 2; ++h) {
+            const int base = i + 4 * h, count = std::min(4, n - base);
+            if (count <= 0) break;
+            uint64_t four = 0;
+            std::memcpy(&four, out + base, size_t(2 * count));
+            const __m256i d = expand4(four);
+            const __m128i dark =
+                dither(mul8Lanes8(d, _mm256_sub_epi16(c255, _mm256_and_si256(shade[h], rgb))));
+            const __m256i m = mul8Lanes8(tex[h], colour[h]);
+            const __m256i lit = _mm256_min_epi16(
+                _mm256_add_epi16(mul8Lanes8(m, alpha), expand4(uint64_t(_mm_cvtsi128_si64(dark)))), c255);
+            __m128i v = dither(lit);
+            if constexpr (KEY) {
+                // Keyed pixels keep the darkened value.
+                const __m256i k =
+                    _mm256_cmpeq_epi64(_mm256_and_si256(tex[h], rgb), _mm256_set1_epi64x(int64_t(c.keyWide)));
+                const __m128i sel = _mm_packs_epi32(
+                    _mm_packs_epi32(_mm256_castsi256_si128(k), _mm256_extracti128_si256(k, 1)),
+                    _mm_setzero_si128());
+                v = _mm_blendv_epi8(v, dark, sel);
             }
+            store4(out + base, v, count, 0);
         }
     }
     return true;
@@ -1328,6 +1435,10 @@ template <int TEX, bool ITER_O, bool ITER, bool KEY, int PAIR>
 void spanFogPair(const Ctx& o, const Ctx& c, int py, int xl, int xr) {
     uint16_t* dst = c.fb + py * c.width + xl;
     const int n = xr - xl + 1;
+#if VUZ_GLIDE_SSE2
+    if constexpr (PAIR == kAddScaled)
+        if (c.simd >= 2 && c.bilinear && fogPairAvx2<TEX, ITER_O, ITER, KEY>(o, c, py, xl, n, dst)) return;
+#endif
     uint64_t texels[kSpanTexels];
     const SpanSetup set(std::integral_constant<int, TEX>{}, c, py, xl, n, texels);
     const SpanSetup over(std::integral_constant<int, kTexNone>{}, o, py, xl, n, nullptr);
