@@ -18,14 +18,18 @@
 //
 // Draws of one state go to llvmpipe as one array. llvmpipe neither dithers nor keeps Gouraud colour
 // affine; the board does both. Counters per frame set: ours_ms and peer_ms (the whole set), ratio
-// (peer / ours). The `1thread` runs give llvmpipe one thread (LP_NUM_THREADS=1, in this process);
-// the `allcores` runs measure llvmpipe in a child process of this program with a thread per core,
-// as llvmpipe reads its thread count once per process.
+// (peer / ours), each the best of the runs' iterations (the machine may be shared). The `1thread` runs give
+// llvmpipe one thread (LP_NUM_THREADS=1, in this process); the `allcores` runs measure llvmpipe in a child
+// process of this program with a thread per core, as llvmpipe reads its thread count once per process.
+// VUZ_PEER_FRAME_OURS_ONLY=1 leaves the peer out, for counting the board's instructions alone (valgrind
+// --tool=callgrind
+// --toggle-collect='*replayOurs*').
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 #include <GL/osmesa.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -546,27 +550,29 @@ void BM_PeerFrame(benchmark::State& state, int which, bool allCores) {
     }
     openBoardFor(s);
     replayOurs(s); // decoded textures
-    double ours = 0, peer = 0;
-    int rounds = 0;
+    const bool oursOnly = std::getenv("VUZ_PEER_FRAME_OURS_ONLY") != nullptr;
+    double ours = 1e300, peer = 1e300;
     constexpr int kPeerRounds = 3;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         replayOurs(s);
-        ours += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        ours = std::min(ours, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        if (oursOnly) continue;
         const double p = allCores ? peerMsAllCores(which, kPeerRounds) : peerMs(s, kPeerRounds);
         if (p < 0) {
             state.SkipWithError("OSMesa context unavailable");
             break;
         }
-        peer += p;
-        ++rounds;
+        peer = std::min(peer, p);
     }
     glideReset();
-    if (rounds == 0) return;
+    if (ours > 1e299) return;
     state.counters["frames"] = s.frames;
-    state.counters["calls"] = double(s.calls.size());
-    state.counters["ours_ms"] = ours / rounds;
-    state.counters["peer_ms"] = peer / rounds;
+    state.counters["draws"] =
+        double(std::count_if(s.calls.begin(), s.calls.end(), [](const Call& c) { return c.kind <= 2; }));
+    state.counters["ours_ms"] = ours;
+    if (oursOnly) return;
+    state.counters["peer_ms"] = peer;
     state.counters["ratio"] = peer / ours;
 }
 
