@@ -1065,6 +1065,53 @@ __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i expand4(uint64_t four) 
     return _mm256_or_si256(_mm256_or_si256(up, hi), lo);
 }
 
+// blendExpanded eight pixels wide: the source (b g r 0 lanes of four pixels) blended with the
+// expanded destination by a pair's factors, with the constant alpha `a` and 255 - a in `inv`.
+template <int PAIR>
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i blendExpanded8(__m256i s, __m256i d, __m256i a,
+                                                                        __m256i inv) {
+    const __m256i c255 = _mm256_set1_epi16(255);
+    __m256i v;
+    if constexpr (PAIR == kAddScaled) v = _mm256_add_epi16(mul8Lanes8(s, a), d);
+    if constexpr (PAIR == kOver) v = _mm256_add_epi16(mul8Lanes8(s, a), mul8Lanes8(d, inv));
+    if constexpr (PAIR == kDarken) v = mul8Lanes8(d, _mm256_sub_epi16(c255, s));
+    if constexpr (PAIR == kAdd) v = _mm256_add_epi16(s, d);
+    if constexpr (PAIR == kBothAlpha) v = _mm256_add_epi16(mul8Lanes8(s, a), mul8Lanes8(d, a));
+    return _mm256_min_epi16(v, c255);
+}
+
+// The blended span loop in AVX2 for a constant alpha, eight pixels at a time: texels (or white),
+// the combine with a constant or iterated colour, the blend with the expanded destination, key,
+// dither and write, with nothing stored between the steps. False (nothing drawn) when an iterated
+// colour leaves the 32-bit range.
+template <int TEX, bool ITER, bool KEY, int PAIR>
+__attribute__((target("avx2"))) bool blendAvx2(const Ctx& c, int py, int xl, int n, uint16_t* out) {
+    if (!Colour8<ITER>::fits(c, py, xl, n)) return false;
+    Texels8<TEX> texels(c, py, xl);
+    Colour8<ITER> colours(c, py, xl);
+    const Dither4 dither(py, xl);
+    const __m256i rgb = _mm256_set1_epi64x(int64_t(kTexRGB));
+    const __m256i a = _mm256_set1_epi16(short(c.alphaValue)),
+                  inv = _mm256_set1_epi16(short(255 - c.alphaValue));
+    __m256i tex[2] = {rgb, rgb};
+    for (int i = 0; i < n; i += 8) {
+        if constexpr (TEX != kTexNone) texels.next(tex);
+        __m256i colour[2];
+        colours.next(colour);
+        for (int h = 0; h < 2; ++h) {
+            const int base = i + 4 * h, count = std::min(4, n - base);
+            if (count <= 0) break;
+            uint64_t four = 0;
+            std::memcpy(&four, out + base, size_t(2 * count));
+            const __m256i m =
+                TEX != kTexNone ? mul8Lanes8(tex[h], colour[h]) : _mm256_and_si256(colour[h], rgb);
+            const __m128i v = dither(blendExpanded8<PAIR>(m, expand4(four), a, inv));
+            store4(out + base, v, count, KEY ? keyed4(tex[h], c.keyWide) : 0);
+        }
+    }
+    return true;
+}
+
 // The fog pair eight pixels at a time (see fogPairSse2): each destination pixel darkened by the
 // overlay's colour and dithered, then expanded again, added to by the textured pass (texels and
 // colour in registers, scaled by a constant alpha) and dithered once more; a keyed texel keeps the
@@ -1378,6 +1425,12 @@ template <int TEX, bool ITER, bool KEY, int PAIR, bool CONSTA>
 void spanBlend(const Ctx& c, int py, int xl, int xr) {
     uint16_t* dst = c.fb + py * c.width + xl;
     const int n = xr - xl + 1;
+#if VUZ_GLIDE_SSE2
+    if constexpr (CONSTA)
+        if (c.simd >= 2 && (TEX == kTexNone || c.bilinear) &&
+            blendAvx2<TEX, ITER, KEY, PAIR>(c, py, xl, n, dst))
+            return;
+#endif
     const uint64_t key = c.keyWide;
     uint64_t texels[kSpanTexels];
     const SpanSetup set(std::integral_constant<int, TEX>{}, c, py, xl, n, texels);
