@@ -1021,31 +1021,6 @@ VUZ_GLIDE_INLINE void store4(uint16_t* out, __m128i v, int count, int keyed) {
         if (!(keyed >> j & 1)) out[j] = uint16_t(bits >> (16 * j));
 }
 
-// The whole replace span loop in AVX2, eight pixels at a time with nothing stored between the steps:
-// texels, the combine with a constant or iterated colour, key, dither and write. False (nothing
-// drawn) when an iterated colour's values leave the 32-bit range.
-template <int TEX, bool ITER, bool KEY>
-__attribute__((target("avx2"))) bool replaceAvx2(const Ctx& c, int py, int xl, int n, uint16_t* out) {
-    if (!Colour8<ITER>::fits(c, py, xl, n)) return false;
-    Texels8<TEX> texels(c, py, xl);
-    Colour8<ITER> colours(c, py, xl);
-    const Dither4 dither(py, xl);
-    // Untextured: texels of white, which the combine leaves the colour unchanged by.
-    __m256i tex[2] = {_mm256_set1_epi64x(int64_t(kTexRGB)), _mm256_set1_epi64x(int64_t(kTexRGB))};
-    for (int i = 0; i < n; i += 8) {
-        if constexpr (TEX != kTexNone) texels.next(tex);
-        __m256i colour[2];
-        colours.next(colour);
-        for (int h = 0; h < 2; ++h) {
-            const int base = i + 4 * h, count = std::min(4, n - base);
-            if (count <= 0) break;
-            const __m128i v = dither(mul8Lanes8(tex[h], colour[h]));
-            store4(out + base, v, count, KEY ? keyed4(tex[h], c.keyWide) : 0);
-        }
-    }
-    return true;
-}
-
 // A 128-bit pattern in both halves.
 __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i wide(__m128i x) {
     return _mm256_broadcastsi128_si256(x);
@@ -1080,12 +1055,12 @@ __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i blendExpanded8(__m256i 
     return _mm256_min_epi16(v, c255);
 }
 
-// The blended span loop in AVX2 for a constant alpha, eight pixels at a time: texels (or white),
-// the combine with a constant or iterated colour, the blend with the expanded destination, key,
-// dither and write, with nothing stored between the steps. False (nothing drawn) when an iterated
-// colour leaves the 32-bit range.
-template <int TEX, bool ITER, bool KEY, int PAIR>
-__attribute__((target("avx2"))) bool blendAvx2(const Ctx& c, int py, int xl, int n, uint16_t* out) {
+// The whole span loop in AVX2, eight pixels at a time with nothing stored between the steps: texels
+// (or white), the combine with a constant or iterated colour, with a blend pair (PAIR >= 0) the blend
+// with the expanded destination by a constant alpha, key, dither and write. False (nothing drawn)
+// when an iterated colour's values leave the 32-bit range.
+template <int TEX, bool ITER, bool KEY, int PAIR = -1>
+__attribute__((target("avx2"))) bool spanAvx2(const Ctx& c, int py, int xl, int n, uint16_t* out) {
     if (!Colour8<ITER>::fits(c, py, xl, n)) return false;
     Texels8<TEX> texels(c, py, xl);
     Colour8<ITER> colours(c, py, xl);
@@ -1093,6 +1068,7 @@ __attribute__((target("avx2"))) bool blendAvx2(const Ctx& c, int py, int xl, int
     const __m256i rgb = _mm256_set1_epi64x(int64_t(kTexRGB));
     const __m256i a = _mm256_set1_epi16(short(c.alphaValue)),
                   inv = _mm256_set1_epi16(short(255 - c.alphaValue));
+    // Untextured: texels of white, which the combine leaves the colour unchanged by.
     __m256i tex[2] = {rgb, rgb};
     for (int i = 0; i < n; i += 8) {
         if constexpr (TEX != kTexNone) texels.next(tex);
@@ -1101,12 +1077,13 @@ __attribute__((target("avx2"))) bool blendAvx2(const Ctx& c, int py, int xl, int
         for (int h = 0; h < 2; ++h) {
             const int base = i + 4 * h, count = std::min(4, n - base);
             if (count <= 0) break;
-            uint64_t four = 0;
-            std::memcpy(&four, out + base, size_t(2 * count));
-            const __m256i m =
-                TEX != kTexNone ? mul8Lanes8(tex[h], colour[h]) : _mm256_and_si256(colour[h], rgb);
-            const __m128i v = dither(blendExpanded8<PAIR>(m, expand4(four), a, inv));
-            store4(out + base, v, count, KEY ? keyed4(tex[h], c.keyWide) : 0);
+            __m256i m = mul8Lanes8(tex[h], colour[h]);
+            if constexpr (PAIR >= 0) {
+                uint64_t four = 0;
+                std::memcpy(&four, out + base, size_t(2 * count));
+                m = blendExpanded8<PAIR>(m, expand4(four), a, inv);
+            }
+            store4(out + base, dither(m), count, KEY ? keyed4(tex[h], c.keyWide) : 0);
         }
     }
     return true;
@@ -1374,7 +1351,7 @@ template <int TEX, bool ITER, bool KEY> void spanReplace(const Ctx& c, int py, i
 #if VUZ_GLIDE_SSE2
     if constexpr (TEX == kTexBilinear || TEX == kTexPerspective || (TEX == kTexNone && ITER))
         if (c.simd >= 2 && (TEX == kTexNone || c.bilinear) &&
-            replaceAvx2<TEX, ITER, KEY>(c, py, xl, n, dst + xl))
+            spanAvx2<TEX, ITER, KEY>(c, py, xl, n, dst + xl))
             return;
 #endif
     const uint64_t key = c.keyWide;
@@ -1428,7 +1405,7 @@ void spanBlend(const Ctx& c, int py, int xl, int xr) {
 #if VUZ_GLIDE_SSE2
     if constexpr (CONSTA)
         if (c.simd >= 2 && (TEX == kTexNone || c.bilinear) &&
-            blendAvx2<TEX, ITER, KEY, PAIR>(c, py, xl, n, dst))
+            spanAvx2<TEX, ITER, KEY, PAIR>(c, py, xl, n, dst))
             return;
 #endif
     const uint64_t key = c.keyWide;
