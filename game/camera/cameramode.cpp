@@ -9,15 +9,16 @@
 #include "game/core/fixed.h"
 #include "game/core/gamestate.h"
 #include "game/core/pad.h"
+#include "game/events/signal.h"
 #include "game/objects/keytrack.h"
 #include "game/objects/object.h"
 #include "game/objects/services.h"
 #include "game/player/player.h"
+#include "game/player/playerservices.h"
 #include "game/render/hudsprite.h"
 #include "game/render/text.h"
 
 int32_t cameraBaseMode = CAMERA_MODE_SEMI_AUTO;
-int32_t cameraIconDelay = 0;
 int32_t cameraFreeMove = 0;
 
 namespace {
@@ -40,11 +41,9 @@ constexpr int kPresetSetOf[CAMERA_MODE_COUNT] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
 void defaultPlaySound(GameState* gs, int32_t id) {
     if (gs != nullptr && gs->player != nullptr) objectPlaySound(gs->player, id, 0);
 }
-void defaultSetModeNormal(GameState* gs) {
-    if (gs != nullptr && gs->player != nullptr) playerMovementMode(gs->player) = PLAYER_MODE_NORMAL;
+void heroSetLookPose(GameState* gs, int16_t* pitch, int16_t* yaw) {
+    if (gs != nullptr && gs->player != nullptr) callPlayerSetLookPose(gs->player, pitch, yaw, gs);
 }
-void defaultSetLookPose(GameState*, int16_t*, int16_t*) {}
-void defaultTimer() {}
 int32_t defaultHubExitCode(GameState*) {
     return getHubExitCode();
 }
@@ -222,8 +221,8 @@ const CameraModeRow CameraModeTable[CAMERA_MODE_COUNT] = {
 };
 
 CameraServices cameraDefaultServices() {
-    return {defaultPlaySound,   callPlayerCanAct, callPlayerSetModeWarp, defaultSetModeNormal,
-            defaultSetLookPose, defaultTimer,     defaultTimer,          defaultDrawModeIcon,
+    return {defaultPlaySound, callPlayerCanAct,       callPlayerSetModeWarp,   callPlayerSetModeNormal,
+            heroSetLookPose,  signalExpireShownTimer, signalShortenShownTimer, defaultDrawModeIcon,
             cameraTerrainRay,   defaultHubExitCode};
 }
 
@@ -242,7 +241,6 @@ const CameraServices& cameraServices() {
 void cameraStateReset() {
     gServices = cameraDefaultServices();
     cameraBaseMode = CAMERA_MODE_SEMI_AUTO;
-    cameraIconDelay = 0;
     cameraFreeMove = 0;
 }
 
@@ -606,6 +604,9 @@ void cameraUpdate(GameState* gs) {
     if (camera == nullptr) return;
     if (camera->refuseCount > 0) --camera->refuseCount;
     if (camera->iconCount > 0) --camera->iconCount;
+    // An obstruction turn blocks the pad for the one frame after it: the next pad input has read the
+    // block by now, and this update sets it again if a wall still turns the heading.
+    camera->turnBlock = 0;
     camera->headingTurning = angleDistance(camera->desiredRotation[2], camera->headingTarget) > 8 ? 1 : 0;
     if (gs->gameMode != kGameModeHeld) cameraDrawModeIcon(camera, gs);
     cameraTickTimer(camera);
@@ -647,8 +648,8 @@ void cameraUpdate(GameState* gs) {
 }
 
 void cameraDrawModeIcon(CameraState* camera, GameState* gs) {
-    if (cameraIconDelay > 0) {
-        --cameraIconDelay;
+    if (gs->modeIconDelay > 0) {
+        --gs->modeIconDelay;
         return;
     }
     if ((camera->lock & (CAMERA_LOCK_NO_ICON | CAMERA_LOCK_NO_ICON2)) ||

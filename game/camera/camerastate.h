@@ -154,6 +154,7 @@ struct CameraState {
     SVector lookAtTarget, lookAtVelocity, lookAtAccel;
     SVector orbitCentre, orbitCentreTarget, orbitVelocity, orbitAccel;
     int16_t turnBlock; // the obstruction turned the heading: no pad turning this frame
+    int32_t heroMoved; // 1 after the debug checkpoint warp moved the hero, 0 after its pending move
     SVector splineWork, lookAtWork;
     SVector storedSplinePoint;
     Object* focusObject; // when set the modes look at it instead of the hero

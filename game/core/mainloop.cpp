@@ -190,6 +190,10 @@ LoopServices loopDefaultServices() {
             voiceInit, voiceUpdate, cdClose,         openMovieWindow, moviePlay, glideWindowOpen};
 }
 
+const LoopServices& loopServices() {
+    return gServices;
+}
+
 void loopSetServices(const LoopServices& services) {
     gServices = services;
 }

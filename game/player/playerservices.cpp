@@ -89,12 +89,16 @@ void callCopyPlayerParams(const CollisionProbe* probe) {
         ps->setU32(pst::kGroundQuery + 4 * i, words[i]);
 }
 
-void callPlayerLevelSetup(GameState*) {
+void playerInstallRenderServices() {
     gRenderServices.callPlayerGetWhackEffect = playerGetWhackEffect;
     gRenderServices.callCopyPlayerParams = callCopyPlayerParams;
     gRenderServices.playerProbesEveryFrame = playerProbesEveryFrame;
     gObjectServices.callObjectCarryPlayer = callObjectCarryPlayer;
     gObjectServices.callObjectTouchPlayer = callObjectTouchPlayer;
+}
+
+void callPlayerLevelSetup(GameState*) {
+    playerInstallRenderServices();
     playerLevelSetup();
 }
 void callPlayerUpdate(GameState* gs) {

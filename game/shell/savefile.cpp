@@ -11,11 +11,13 @@
 #include <strings.h>
 #include <vector>
 
+#include "game/audio/cdmusic.h"
 #include "game/core/diag.h"
 #include "game/core/gamestate.h"
 #include "game/core/input.h"
 #include "game/core/levelload.h"
 #include "game/core/startup.h"
+#include "game/shell/gamemode.h"
 #include "game/shell/progress.h"
 #include "platform/sys/keys.h"
 #include "platform/sys/savedisk.h"
@@ -52,6 +54,9 @@ void setSaveName(const char* name) {
     std::snprintf(gShellSave.saveName, sizeof gShellSave.saveName, "%s", name);
 }
 
+uint8_t volumeByte(int32_t volume) {
+    return uint8_t(std::clamp<int32_t>(volume, 0, kMaxVolume));
+}
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -61,10 +66,6 @@ bool isDigit(char c) {
 void shellSaveReset() {
     gShellSave = ShellSaveState{};
     gShellSave.startingLives = 3;
-    gShellSave.sfxOn = gShellSave.musicOn = gShellSave.voiceOn = 1;
-    gShellSave.sfxVolume = 91;
-    gShellSave.musicVolume = 80;
-    gShellSave.voiceVolume = 127;
 }
 
 namespace {
@@ -126,8 +127,10 @@ int32_t serialiseSave(const GameState* gs, uint8_t* buffer) {
     const int32_t lives = std::clamp(std::max(gs->lives, gShellSave.startingLives), 0, 127);
     bit = bitPut(buffer, bit, uint32_t(lives), 8);
     bit = bitPut(buffer, bit, (gs->optionFlags & kOptionBits) | (musicQueryStub() ? 0x80u : 0u), 8);
-    const uint8_t sound[6] = {gShellSave.sfxOn,     gShellSave.musicOn,     gShellSave.voiceOn,
-                              gShellSave.sfxVolume, gShellSave.musicVolume, gShellSave.voiceVolume};
+    // The live sound options: the audio settings the options screen and the last load wrote.
+    const AudioSettings& a = gs->audio;
+    const uint8_t sound[6] = {a.sfxOn, a.musicOn, a.voiceOn, volumeByte(a.sfxVolume), volumeByte(a.cdVolume),
+                              volumeByte(a.voiceVolume)};
     for (uint8_t v : sound)
         bit = bitPut(buffer, bit, v, 8);
     for (int level : kSavedLevels)
@@ -164,12 +167,14 @@ int32_t deserialiseSave(GameState* gs, const uint8_t* buffer) {
     if (!(gShellSave.runFlags & RUN_KEYS_CHANGED)) gs->optionFlags = bitGet(buffer, bit, 8) & kOptionBits;
     bit += 8;
     if (!(gShellSave.runFlags & RUN_SOUND_CHANGED)) {
-        gShellSave.sfxOn = bitGet(buffer, bit, 8) != 0;
-        gShellSave.musicOn = bitGet(buffer, bit + 8, 8) != 0;
-        gShellSave.voiceOn = bitGet(buffer, bit + 16, 8) != 0;
-        gShellSave.sfxVolume = uint8_t(std::min<uint32_t>(bitGet(buffer, bit + 24, 8), kMaxVolume));
-        gShellSave.musicVolume = uint8_t(std::min<uint32_t>(bitGet(buffer, bit + 32, 8), kMaxVolume));
-        gShellSave.voiceVolume = uint8_t(std::min<uint32_t>(bitGet(buffer, bit + 40, 8), kMaxVolume));
+        AudioSettings& a = gs->audio;
+        a.sfxOn = bitGet(buffer, bit, 8) != 0;
+        a.musicOn = bitGet(buffer, bit + 8, 8) != 0;
+        a.voiceOn = bitGet(buffer, bit + 16, 8) != 0;
+        a.sfxVolume = int32_t(std::min<uint32_t>(bitGet(buffer, bit + 24, 8), kMaxVolume));
+        cdSetVolume(int32_t(std::min<uint32_t>(bitGet(buffer, bit + 32, 8), kMaxVolume)));
+        a.voiceVolume = int32_t(std::min<uint32_t>(bitGet(buffer, bit + 40, 8), kMaxVolume));
+        if (a.musicOn == 0) shellServices().cdStop();
     }
     bit += 48;
     for (int level : kSavedLevels) {

@@ -11,6 +11,7 @@ inline constexpr int kSaveFileBytes = 168;
 inline constexpr int kSaveEndMagicOffset = 164;
 inline constexpr int kSaveKeyBindingsOffset = 139;
 inline constexpr int kSaveKeyBindingsBytes = 24;
+inline constexpr int kSaveMusicVolumeByte = 18;
 // "VUZ2100A.VUZ" and its terminator.
 inline constexpr int kSaveNameLength = 13;
 // Buttons of the save screen that hold a file.
@@ -24,21 +25,18 @@ enum RunFlags : uint16_t {
     RUN_SOUND_CHANGED = 0x4, // sound options changed since start-up: a load keeps them
 };
 
-// The game-state words a save carries that no other subsystem owns yet (the run flags, the save
-// name and result, the sound switches and volumes, the hero's starting lives); kept here until the
-// audio settings and the hero's PlayerState take them over.
+// The shell's words a save works with: the run flags, the save name and result, the hero's starting
+// lives. The sound options a save carries are the game's AudioSettings.
 struct ShellSaveState {
     uint16_t runFlags;
     char saveName[kSaveNameLength]; // current save file name, without directory
     int32_t saveResult;             // 1 last save or load succeeded, -1 last save failed
     int32_t startingLives;          // the hero's default lives; a load never gives fewer
-    uint8_t sfxOn, musicOn, voiceOn;
-    uint8_t sfxVolume, musicVolume, voiceVolume; // 0..127
     char errorText[kSaveErrorTextLength];        // the last file error, for the save screen to post
 };
 extern ShellSaveState gShellSave;
 
-// Defaults of a fresh start: all sound on, volumes 91 / 80 / 127, three lives, no name.
+// Defaults of a fresh start: three lives, no name, no run flags.
 void shellSaveReset();
 
 // Bit packer over a byte buffer, lowest bit of each byte first. Put returns the position after the

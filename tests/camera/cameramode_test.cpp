@@ -6,6 +6,7 @@
 
 #include "camera/camera_fixture.h"
 #include "game/core/pad.h"
+#include "game/events/signal.h"
 #include "objects/object_fixture.h"
 
 namespace {
@@ -498,12 +499,12 @@ TEST_F(CameraModes, ModeIconByModeAfterTheDelay) {
     cam->iconCount = 5;
     cameraDrawModeIcon(cam, gs);
     EXPECT_EQ(gCameraCalls.iconScale, 6144);
-    cameraIconDelay = 2;
+    gs->modeIconDelay = 2;
     gCameraCalls.icons = 0;
     cameraDrawModeIcon(cam, gs);
     cameraDrawModeIcon(cam, gs);
     EXPECT_EQ(gCameraCalls.icons, 0);
-    EXPECT_EQ(cameraIconDelay, 0);
+    EXPECT_EQ(gs->modeIconDelay, 0);
     cameraLock(cam, CAMERA_LOCK_NO_ICON);
     cameraDrawModeIcon(cam, gs);
     cameraUnlock(cam, CAMERA_LOCK_NO_ICON);
@@ -524,6 +525,28 @@ TEST_F(CameraModes, CinematicPadSkipsOrSpeedsUpOnlyWhenAllowed) {
     cam->mode = CAMERA_MODE_SEMI_AUTO;
     cameraCinematicPad(gs);
     EXPECT_EQ(gCameraCalls.expired, 1);
+}
+
+TEST_F(CameraModes, TheGamesCinematicPadActsOnTheShownEventTimer) {
+    CameraServices s = cameraServices();
+    const CameraServices game = cameraDefaultServices();
+    s.expireShownTimer = game.expireShownTimer;
+    s.shortenShownTimer = game.shortenShownTimer;
+    cameraSetServices(s);
+    signalResetAll();
+    cam->mode = CAMERA_MODE_CINEMATIC;
+    cameraSetValue(cam, CAMERA_VALUE_SKIPPABLE, 1);
+    signalTimers[2] = {40, nullptr, nullptr, 0, 0};
+    taggedTimerIndex = 2;
+
+    gs->rawPads[0].held = PAD_TONGUE; // an action button: one frame off the shown timer
+    cameraCinematicPad(gs);
+    EXPECT_EQ(signalTimers[2].frames, 39);
+    gs->rawPads[0].held = PAD_PAUSE; // PAUSE: the shown timer ends at once
+    cameraCinematicPad(gs);
+    EXPECT_EQ(signalTimers[2].frames, 0);
+    EXPECT_EQ(taggedTimerIndex, kNoTaggedTimer);
+    signalResetAll();
 }
 
 TEST(CameraSnap, DownToAndUpToMultiplesOf512) {

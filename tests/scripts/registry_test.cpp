@@ -14,6 +14,7 @@
 #include "game/scripts/shell/loadtv.h"
 #include "game/scripts/shell/tvend.h"
 #include "game/scripts/shell/hub.h"
+#include "game/scripts/shell/markey.h"
 #include "game/scripts/shell/tvmenu.h"
 #include "game/shell/collect.h"
 #include "scripts/script_fixture.h"

@@ -15,6 +15,7 @@
 #include "game/core/input.h"
 #include "game/core/levelload.h"
 #include "game/core/startup.h"
+#include "game/shell/gamemode.h"
 #include "game/shell/progress.h"
 #include "game/shell/savefile.h"
 #include "platform/sys/keys.h"
@@ -40,12 +41,12 @@ class SaveFile : public SaveFolderTest {
         gs->goldMask = f->goldBits = (1u << 27) | 0x15;
         gs->lives = f->lives = 7;
         gs->optionFlags = f->optionByte = 0x2;
-        gShellSave.sfxOn = f->sfxOn = 1;
-        gShellSave.musicOn = f->musicOn = 0;
-        gShellSave.voiceOn = f->voiceOn = 1;
-        gShellSave.sfxVolume = f->sfxVolume = 12;
-        gShellSave.musicVolume = f->musicVolume = 34;
-        gShellSave.voiceVolume = f->voiceVolume = 56;
+        gs->audio.sfxOn = f->sfxOn = 1;
+        gs->audio.musicOn = f->musicOn = 0;
+        gs->audio.voiceOn = f->voiceOn = 1;
+        gs->audio.sfxVolume = f->sfxVolume = 12;
+        gs->audio.cdVolume = f->musicVolume = 34;
+        gs->audio.voiceVolume = f->voiceVolume = 56;
         for (int i = 0; i < 17; ++i) {
             gs->redRemoteBits[kFileLevels[i]] = f->redBits[i] = uint8_t(0x11 * (i % 15) + 1);
             for (int v = 0; v < 3; ++v)
@@ -89,8 +90,9 @@ TEST_F(SaveFile, SerialisesFieldByFieldAndRoundTrips) {
     EXPECT_EQ(gs->goldMask, fields.goldBits);
     EXPECT_EQ(gs->lives, 7);
     EXPECT_EQ(gs->optionFlags, 0x2u);
-    EXPECT_EQ(gShellSave.musicOn, 0);
-    EXPECT_EQ(gShellSave.voiceVolume, 56);
+    EXPECT_EQ(gs->audio.musicOn, 0);
+    EXPECT_EQ(gs->audio.cdVolume, 34);
+    EXPECT_EQ(gs->audio.voiceVolume, 56);
     EXPECT_EQ(gs->redRemoteBits[24], fields.redBits[15]);
     EXPECT_EQ(gs->levelProgress[13][2], fields.bestTimes[13][2]);
     EXPECT_EQ(keyBindings[0].joystickMask, 0x800);
@@ -173,6 +175,51 @@ TEST_F(SaveFile, SavesTheStartingLivesWhenFewerAreLeft) {
     EXPECT_EQ(buffer[12], 3);
 }
 
+int gMusicStops = 0;
+
+TEST_F(SaveFile, ALoadAppliesItsSoundOptionsToTheGameAndASaveWritesTheLiveOnes) {
+    ShellServices services = shellDefaultServices();
+    services.cdStop = [] { ++gMusicStops; };
+    shellSetServices(services);
+    struct Case {
+        uint8_t musicOn;
+        int stops; // the music stops when the file has it off
+    } cases[] = {{0, 1}, {1, 0}};
+    for (const Case& c : cases) {
+        gMusicStops = 0;
+        AudioSettings& a = gs->audio;
+        a.sfxOn = a.musicOn = a.voiceOn = 1; // the live settings before the load
+        a.sfxVolume = 91;
+        a.cdVolume = 80;
+        a.voiceVolume = 127;
+        SaveFields fields;
+        fields.sfxOn = 0;
+        fields.musicOn = c.musicOn;
+        fields.voiceOn = 0;
+        fields.sfxVolume = 10;
+        fields.musicVolume = 20;
+        fields.voiceVolume = 30;
+        ASSERT_EQ(deserialiseSave(gs, saveFileBytes(fields).data()), kSaveFileBytes);
+        EXPECT_EQ(a.sfxOn, 0);
+        EXPECT_EQ(a.musicOn, c.musicOn);
+        EXPECT_EQ(a.voiceOn, 0);
+        EXPECT_EQ(a.sfxVolume, 10);
+        EXPECT_EQ(a.cdVolume, 20); // through the CD volume
+        EXPECT_EQ(a.voiceVolume, 30);
+        EXPECT_EQ(gMusicStops, c.stops) << "music " << int(c.musicOn);
+
+        // The options screen changes the live settings; the next save carries them.
+        a.voiceOn = 1;
+        a.cdVolume = 99;
+        uint8_t buffer[kSaveFileBytes];
+        serialiseSave(gs, buffer);
+        EXPECT_EQ(buffer[16], 1);
+        EXPECT_EQ(buffer[18], 99);
+        EXPECT_EQ(buffer[19], 30);
+    }
+    shellSetServices(shellDefaultServices());
+}
+
 struct RunFlagsCase {
     uint16_t runFlags;
     bool keepsKeysAndOptions;
@@ -193,6 +240,9 @@ TEST_P(SaveRunFlags, ChangedSettingsSurviveALoad) {
     }
     gShellSave.runFlags = GetParam().runFlags;
     gs->optionFlags = 0x2;
+    gs->audio.sfxOn = 1;
+    gs->audio.sfxVolume = 91;
+    gs->audio.voiceVolume = 127;
     const KeyBinding before = keyBindings[0];
     ASSERT_EQ(deserialiseSave(gs, saveFileBytes(fields).data()), kSaveFileBytes);
     if (GetParam().keepsKeysAndOptions) {
@@ -205,13 +255,13 @@ TEST_P(SaveRunFlags, ChangedSettingsSurviveALoad) {
         EXPECT_EQ(keyBindings[0].joystickMask, 0x80);
     }
     if (GetParam().keepsSound) {
-        EXPECT_EQ(gShellSave.sfxOn, 1);
-        EXPECT_EQ(gShellSave.sfxVolume, 91);
-        EXPECT_EQ(gShellSave.voiceVolume, 127);
+        EXPECT_EQ(gs->audio.sfxOn, 1);
+        EXPECT_EQ(gs->audio.sfxVolume, 91);
+        EXPECT_EQ(gs->audio.voiceVolume, 127);
     } else {
-        EXPECT_EQ(gShellSave.sfxOn, 0);
-        EXPECT_EQ(gShellSave.sfxVolume, 5);
-        EXPECT_EQ(gShellSave.voiceVolume, 6);
+        EXPECT_EQ(gs->audio.sfxOn, 0);
+        EXPECT_EQ(gs->audio.sfxVolume, 5);
+        EXPECT_EQ(gs->audio.voiceVolume, 6);
     }
 }
 
@@ -235,10 +285,10 @@ TEST_F(SaveFile, BoundsWhatAFileMaySetFreely) {
     fields.joystickIndex[6] = 3; // a direction: takes no button
     ASSERT_EQ(deserialiseSave(gs, saveFileBytes(fields).data()), kSaveFileBytes);
     EXPECT_EQ(gs->optionFlags, 0x3u);
-    EXPECT_EQ(gShellSave.sfxOn, 1);
-    EXPECT_EQ(gShellSave.sfxVolume, 127);
-    EXPECT_EQ(gShellSave.musicVolume, 127);
-    EXPECT_EQ(gShellSave.voiceVolume, 127);
+    EXPECT_EQ(gs->audio.sfxOn, 1);
+    EXPECT_EQ(gs->audio.sfxVolume, 127);
+    EXPECT_EQ(gs->audio.cdVolume, 127);
+    EXPECT_EQ(gs->audio.voiceVolume, 127);
     EXPECT_EQ(keyBindings[0].joystickMask, 0x10);
     EXPECT_EQ(keyBindings[1].joystickMask, 0x10);
     EXPECT_EQ(keyBindings[6].joystickMask, 0);

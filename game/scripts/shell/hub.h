@@ -166,11 +166,6 @@ void mapgateInit(Object* obj, GameState* gs);
 void mapgateProcess(Object* obj, GameState* gs);
 void mapgateCollide(Object* obj, GameState* gs);
 void remrlowProcess(Object* obj, GameState* gs);
-void lvllablProcess(Object* obj, GameState* gs);
-
-// markey__: the scrolling sign's texture frame bookkeeping.
-void markeyInit(Object* obj, GameState* gs);
-void markeyProcess(Object* obj, GameState* gs);
 
 // Every row of the hub's and the front end's types.
 extern const ObjectScript kHubRows[];

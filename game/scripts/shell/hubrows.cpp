@@ -1,4 +1,5 @@
 #include "game/scripts/shell/hub.h"
+#include "game/scripts/shell/markey.h"
 
 const ObjectScript kHubRows[] = {
     {"start___", "map_____", startInit, startProcess, nullptr},
