@@ -41,11 +41,13 @@
 #include "game/render/sinetable.h"
 #include "game/scripts/common/services.h"
 #include "game/scripts/registry.h"
+#include "objects/object_fixture.h"
 #include "platform/sys/crt.h"
 #include "support/fakesys.h"
 #include "tools/lib/arenaimage.h"
 #include "tools/lib/herowriter.h"
 #include "tools/lib/imagewriter.h"
+#include "tools/lib/modelwriter.h"
 #include "tools/lib/scriptlevel.h"
 #include "tools/lib/signalwriter.h"
 
@@ -360,6 +362,81 @@ class ScriptTest : public ::testing::Test {
             captured().shatters.push_back({keys, model, emitter});
             return nullptr;
         };
+    }
+};
+
+// A point as a comparable, printable triple.
+inline std::array<int, 3> xyz(const SVector& v) {
+    return {v.x, v.y, v.z};
+}
+
+// A model of `triangles` flat triangles in one segment; triangle i has its corners around (100 i, 0, 0).
+inline uint32_t triangleModel(ImageWriter& w, int triangles, std::vector<ModelSegmentSpec> segments = {}) {
+    ModelSpec spec;
+    for (int i = 0; i < triangles; ++i) {
+        const int16_t x = int16_t(100 * i);
+        const uint16_t v = uint16_t(spec.vertices.size());
+        spec.vertices.push_back({x, 0, 0, 0});
+        spec.vertices.push_back({int16_t(x + 30), 0, 0, 0});
+        spec.vertices.push_back({x, 0, 60, 0});
+        spec.polygons.push_back({v, uint16_t(v + 1), uint16_t(v + 2), 0, 0, 0x00FF8040});
+    }
+    if (segments.empty()) {
+        ModelSegmentSpec s;
+        s.firstPolygon = 0;
+        s.lastPolygon = uint16_t(triangles - 1);
+        s.firstVertex = 0;
+        s.lastVertex = int16_t(3 * triangles - 1);
+        segments.push_back(s);
+    }
+    spec.segments = segments;
+    spec.radius = 100;
+    return placeModel(w, spec);
+}
+
+// The script fixture for the shared script routines: the types are laid out record by record with
+// objfix::LevelImage (models of several triangles and segments, key tracks), only the registry rows a
+// test names are bound, and objects are made without their init unless the test runs it.
+class RoutineTest : public ScriptTest {
+  protected:
+    objfix::LevelImage img;
+    FxSystem* fx = nullptr;
+
+    void SetUp() override {
+        ScriptTest::SetUp();
+        objectScriptsInstall(nullptr);
+        fx = gFxSystem;
+    }
+    // An object type with a model of `triangles` triangles.
+    uint32_t modelType(const char* name, int triangles) {
+        const uint32_t def = img.objectDef(0, name, name);
+        setObjectDefModels(img.w, def, {triangleModel(img.w, triangles)}, {});
+        return def;
+    }
+    // Loads the image as the current level of the theme with the registry rows bound, on a fresh pool.
+    void load(const std::vector<uint32_t>& defs, const char* theme = nullptr, const ObjectScript* rows = nullptr) {
+        img.objectDefList(defs);
+        if (theme != nullptr) img.theme(theme);
+        image = img.load();
+        imageBytes = uint32_t(img.w.size());
+        gs->levelHeader = img.header();
+        objectScriptsInstall(rows);
+        objectScriptsResolveLevel(img.header());
+        list = memPackNew<ObjectList>();
+        gs->objectList = list;
+        gs->objectPool = memPackNew<ObjectPool>();
+        objectPoolInit(list, gs->objectPool);
+        gs->objectCullDistance = 4000;
+    }
+    // An object for the def, its init not run.
+    Object* spawn(ObjectDef* def, Placement* placement = nullptr) { return objfix::spawnBare(list, def, placement); }
+    // One frame of the objects: the process pass, then the sweep of the dead.
+    void frame() { frames(1); }
+    int liveParticles() const {
+        int n = 0;
+        for (const FxParticle* p = fxFirst(fx); p != nullptr; p = fxNext(p))
+            ++n;
+        return n;
     }
 };
 
