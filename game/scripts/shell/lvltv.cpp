@@ -443,3 +443,13 @@ void markeyInit(Object* obj, GameState*) {
 void markeyProcess(Object* obj, GameState*) {
     obj->texFrame = int16_t(uint16_t(obj->script[0]));
 }
+
+const ObjectScript kLevelTvRows[] = {
+    {"mapgate_", "map_____", mapgateInit, mapgateProcess, mapgateCollide},
+    {"lvltv___", "map_____", lvltvInit, lvltvProcess, lvltvCollide},
+    {"lvllabl_", "map_____", nullptr, lvllablProcess, nullptr},
+    {"markey__", "map_____", markeyInit, markeyProcess, nullptr},
+    {"markey__", "qorop___", markeyInit, markeyProcess, nullptr},
+    {"remrlow_", "map_____", objectNullHandler, remrlowProcess, objectNullHandler},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
