@@ -167,7 +167,7 @@ void startup(const char* dataDirectoryOverride) {
     setGlideStartState();
     prepareScreenClearPacket();
     memPackInit();
-    objectScriptsInstall(gameScriptTable());
+    gameScriptsInstall();
     installGameServices();
 
     gs->stateFlags |= STATE_NORMAL_PLAY;

@@ -127,9 +127,9 @@ void runSlotInit(const uint8_t* slot, GameState* gs) {
     char name[9] = {};
     std::memcpy(name, slot + 4, 8);
     const ObjectDef* def = objectDefFind(name);
-    if (def == nullptr || def->scriptRow() < 0 || ObjectScriptTable == nullptr) return;
+    const ObjectScript* row = def != nullptr ? objectScriptRow(def->scriptRow()) : nullptr;
     // Attached types run with no object: their scripts work on GameState and the hero only.
-    if (ObjectOp init = ObjectScriptTable[def->scriptRow()].init) init(nullptr, gs);
+    if (row != nullptr && row->init != nullptr) row->init(nullptr, gs);
 }
 
 void fillCircleTables(PlayerState* ps) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/scripts/common/bouncer.h"
 #include "game/scripts/common/common.h"
 #include "game/scripts/common/door.h"
@@ -155,14 +157,25 @@ TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
     int n = 0;
     while (t[n].name != nullptr)
         ++n;
-    // proxsig_ 1, onoff___ 4, kgateop_ 1, gengen__ 1, animseq_ 1, qmark___ 3, ebolt___ 2, follow__ 1,
-    // tvmenu__ 2, tvbutn__ 2, ctrlbutn 1, the hero's powers 7, door____ 2, shittrn_ 2, qsofa___ 1,
-    // magic___ 1, gas_____ 4, tstrplt_ 1, loadtv__ 1, bouncer_ 5, spray___ 3, dish____ 1, powertv_ 1,
-    // temptv__ 1, angel___ 1, lktorch_ 1, lkdoor__ 1, colorset 1, bug_____ 7, crawler_ 5, gnrobot_ 1,
-    // qora____ 3, btimer__ 9, cola-cold and deqor___ 5, remsilv_ 1, tvend___ 1, etvbutn_ 1, remred__ 1,
-    // tvscrho_ 1, the hub's and front end's 13
-    EXPECT_EQ(n, 101);
+    EXPECT_GT(n, 0);
     EXPECT_EQ(t[n].init, nullptr);
+}
+
+// Each table is every file's list in file order, each row once, then the end row: no row of a file is
+// lost or repeated, whatever the number of files and rows.
+TEST(ScriptTable, HoldsEachFilesRowsInFileOrder) {
+    for (const ObjectScript* ScriptFile::*list : {&ScriptFile::rows, &ScriptFile::unregistered}) {
+        const ObjectScript* t = list == &ScriptFile::rows ? gameScriptTable() : gameUnregisteredScriptTable();
+        int at = 0;
+        for (const ScriptFile& f : gameScriptFiles())
+            for (const ObjectScript* r = f.*list; r != nullptr && r->name != nullptr; ++r, ++at) {
+                ASSERT_NE(t[at].name, nullptr) << "the table ends before row " << at;
+                EXPECT_STREQ(t[at].name, r->name) << at;
+                EXPECT_EQ(t[at].theme, r->theme) << at;
+                EXPECT_EQ(t[at].init, r->init) << at;
+            }
+        EXPECT_EQ(t[at].name, nullptr) << "the table holds no row of its own";
+    }
 }
 
 } // namespace

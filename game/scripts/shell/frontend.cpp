@@ -435,3 +435,12 @@ void bobboxProcess(Object*, GameState* gs) {
     }
     shellServices().setNextLevel("map", "map5", gs);
 }
+
+const ObjectScript kFrontEndRows[] = {
+    {"start___", "map_____", startInit, startProcess, nullptr},
+    {"start___", "credits_", startInit, startProcess, nullptr},
+    {"speaker_", "map_____", speakerInit, speakerProcess, nullptr},
+    {"intro___", "map_____", introInit, introProcess, objectNullHandler},
+    {"bobbox__", "map_____", bobboxInit, bobboxProcess, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};

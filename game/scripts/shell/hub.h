@@ -167,5 +167,8 @@ void mapgateProcess(Object* obj, GameState* gs);
 void mapgateCollide(Object* obj, GameState* gs);
 void remrlowProcess(Object* obj, GameState* gs);
 
-// Every row of the hub's and the front end's types.
-extern const ObjectScript kHubRows[];
+// The rows of the front end's types (start, speaker, intro, bob box), of the level select and password
+// object, and of the level televisions, gates, labels and scrolling signs.
+extern const ObjectScript kFrontEndRows[];
+extern const ObjectScript kSelectRows[];
+extern const ObjectScript kLevelTvRows[];

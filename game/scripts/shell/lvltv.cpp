@@ -426,3 +426,12 @@ void remrlowProcess(Object* obj, GameState*) {
     obj->script[0] += 1;
 }
 
+const ObjectScript kLevelTvRows[] = {
+    {"mapgate_", "map_____", mapgateInit, mapgateProcess, mapgateCollide},
+    {"lvltv___", "map_____", lvltvInit, lvltvProcess, lvltvCollide},
+    {"lvllabl_", "map_____", nullptr, lvllablProcess, nullptr},
+    {"markey__", "map_____", markeyInit, markeyProcess, nullptr},
+    {"markey__", "qorop___", markeyInit, markeyProcess, nullptr},
+    {"remrlow_", "map_____", objectNullHandler, remrlowProcess, objectNullHandler},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
