@@ -68,12 +68,9 @@ void installGameServices() {
     o.objectKillUnlessDead = objectKillUnlessDead;
     o.soundPlayAt = soundPlayAt;
 
-    gScriptServices = ScriptServices{};
-    cameraSetServices(cameraDefaultServices());
-    shellSetServices(shellDefaultServices());
-    gHubServices = HubServices{};
-    warpSetServices(warpDefaultServices());
-    loopSetServices(loopDefaultServices());
+    // ScriptServices, CameraServices, ShellServices, HubServices, WarpServices and LoopServices start
+    // out holding their owners' routines; a caller that put other routines there before the start-up
+    // (a test recording the loop's calls) keeps them.
 
     RenderServices& r = gRenderServices;
     r.collisionProbe = collisionProbe;

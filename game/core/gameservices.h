@@ -2,7 +2,8 @@
 // subsystem calls another gets the real routine of the subsystem that owns it.
 #pragma once
 
-// Installs the game's routines in ObjectServices, ScriptServices, CameraServices, ShellServices,
-// HubServices, RenderServices, WarpServices, PlayerDeathServices, LoopServices and the hero's
-// neighbours.
+// Installs the game's routines in the records whose first contents are not all the owners' own:
+// ObjectServices, RenderServices, PlayerDeathServices, the hero's neighbours, the instance walk's spawn
+// and the power query's held object. ScriptServices, CameraServices, ShellServices, HubServices,
+// WarpServices and LoopServices hold their owners' routines from the start.
 void installGameServices();

@@ -384,6 +384,8 @@ class VoiceLevel : public LevelLoadFixture {
         ASSERT_TRUE(writeFileBytes(dfx, levelImageFile(spec)));
         ASSERT_TRUE(writeFileBytes(vfx, demoTexturePackFile()));
         gGameState->currentLevel = level;
+        gGameState->audio.voiceOn = 1; // voice-overs on, as the options start
+        gGameState->audio.voiceVolume = 127;
         memPackPush();
         loadLevel(dfx.c_str(), vfx.c_str(), gGameState);
     }

@@ -87,7 +87,7 @@ TEST_F(Sign, RowsScrollUpThroughTheWindowAtTheSignsSpeed) {
         {0, {8, 16, 0, 8}},   // the last pair shows the window's top row
         {5, {18, 26, 10, 18}}, // five frames at two texels: ten texels further down the source
         {19, {6, 14, 38, 46}}, // the pair below the window's end wraps to its top
-        {20, {0, 8, 0, 8}},    // offset 40 is the window's height: back to the start
+        {20, {8, 16, 0, 8}},   // offset 40 is the window's height: back to the start
     };
     for (const Case& c : cases) {
         gs->frameCount = c.frame;
