@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game/camera/camera.h"
+#include "game/camera/camerahero.h"
 #include "game/core/fixed.h"
 #include "game/core/gamestate.h"
 #include "game/core/pad.h"
@@ -40,10 +41,14 @@ constexpr int kPresetSetOf[CAMERA_MODE_COUNT] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
 void defaultPlaySound(GameState* gs, int32_t id) {
     if (gs != nullptr && gs->player != nullptr) objectPlaySound(gs->player, id, 0);
 }
+// Leaving LOOK gives the hero its normal mode and its own pose list back.
 void defaultSetModeNormal(GameState* gs) {
-    if (gs != nullptr && gs->player != nullptr) playerMovementMode(gs->player) = PLAYER_MODE_NORMAL;
+    callPlayerSetModeNormal(gs);
 }
-void defaultSetLookPose(GameState*, int16_t*, int16_t*) {}
+// The hero's head follows the LOOK angles (clamped there and written back).
+void defaultSetLookPose(GameState* gs, int16_t* pitch, int16_t* yaw) {
+    if (gs != nullptr && gs->player != nullptr) callPlayerSetLookPose(gs->player, pitch, yaw, gs);
+}
 void defaultTimer() {}
 int32_t defaultHubExitCode(GameState*) {
     return getHubExitCode();
@@ -726,9 +731,10 @@ void cameraPlayerInput(Object* player, GameState* gs) {
         if (held & (PAD_CAMERA_LT | PAD_CAMERA_RT)) cameraRefuseSound(camera);
     }
 
-    if (cameraFreeMove && (held & PAD_PAUSE)) {
+    if (cameraFreeMove && (held & PAD_PAUSE) && (held & (PAD_UP | PAD_DOWN))) {
         if (held & PAD_UP) player->pos.z = fx::trunc16(player->pos.z + 100);
         if (held & PAD_DOWN) player->pos.z = fx::trunc16(player->pos.z - 100);
+        playerVelocity(player)[2] = 0;
     }
 
     if (!(held & PAD_LOOK) || (player->flags & kPlayerHoldFlag)) {
@@ -753,6 +759,7 @@ void cameraPlayerInput(Object* player, GameState* gs) {
         }
     } else if (camera->lookFrames > kCameraLookFrames && camera->mode == CAMERA_MODE_LOOK) {
         camera->lookPitch = fx::trunc16(camera->lookPitch + gs->rawPads[0].y / 4);
+        if (heroAlternateModel(gs) != 0 && camera->lookPitch > 0) camera->lookPitch = 0;
         camera->lookYaw = fx::trunc16(camera->lookYaw - gs->rawPads[0].x / 3);
         if (gServices.playerSetLookPose != nullptr)
             gServices.playerSetLookPose(gs, &camera->lookPitch, &camera->lookYaw);

@@ -111,7 +111,24 @@ uint32_t placeModel(ImageWriter& w, const ModelSpec& spec) {
     w.put32(model + 24, uint32_t(spec.segments.size()));
     w.pointer(model + 28, segments);
     w.putI16(model + 36, spec.radius);
+    if (!spec.keys.empty()) w.pointer(model + 40, placePositionKeySet(w, spec.keys, spec.keysLoop));
     return model;
+}
+
+uint32_t placePositionKeySet(ImageWriter& w, const std::vector<VectorKeySpec>& keys, bool loops) {
+    constexpr uint32_t kKeyBytes = 32, kKeySetBytes = 64;
+    constexpr uint8_t kTrackLoops = 0x2;
+    const uint32_t arr = w.place(uint32_t(kKeyBytes * keys.size()));
+    for (size_t i = 0; i < keys.size(); ++i)
+        for (uint32_t a = 0; a < 4; ++a)
+            w.putI16(arr + uint32_t(kKeyBytes * i) + 2 * a, keys[i][a]);
+    const uint32_t track = w.place(8);
+    w.pointer(track, arr);
+    w.put16(track + 4, uint16_t(keys.size()));
+    if (loops) w.put8(track + 7, kTrackLoops);
+    const uint32_t set = w.place(kKeySetBytes);
+    w.pointer(set, track);
+    return set;
 }
 
 uint32_t placeMaterial(ImageWriter& w, uint32_t texA, uint32_t texB, uint32_t texC, uint32_t colour) {

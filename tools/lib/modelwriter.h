@@ -31,12 +31,22 @@ struct ModelSegmentSpec {
     int16_t kind = -1; // the kind byte of the segment's faces (the hero's tail 9, second mesh 8, head 0); -1 none
 };
 
+// A vector key {duration in frames, x, y, z} (tangents 0).
+using VectorKeySpec = std::array<int16_t, 4>;
+
 struct ModelSpec {
     std::vector<ModelVertexSpec> vertices;
     std::vector<ModelPolygonSpec> polygons;
     std::vector<ModelSegmentSpec> segments;
     int16_t radius = 0;
+    // The model's default key set: a position track of these keys (none when empty), looping when
+    // `keysLoop`.
+    std::vector<VectorKeySpec> keys;
+    bool keysLoop = false;
 };
+
+// A position track of vector keys (looping when `loops`) in a key set of its own; the key set's offset.
+uint32_t placePositionKeySet(ImageWriter& w, const std::vector<VectorKeySpec>& keys, bool loops);
 
 // Appends a box (8 vertices, 12 triangles wound so that their fronts face outward) as the next segment;
 // flat polygons take the normal of their face, Gouraud ones the normals of their corners.

@@ -11,7 +11,7 @@
 #include "tools/lib/worldwriter.h"
 
 namespace {
-constexpr uint32_t kObjectDefBytes = 52, kPlacementBytes = 48, kKeySetBytes = 64, kKeyBytes = 32;
+constexpr uint32_t kObjectDefBytes = 52, kPlacementBytes = 48;
 constexpr uint32_t kLightBytes = 44;
 constexpr uint32_t kFogTableBytes = 2 * 3464;
 
@@ -140,17 +140,7 @@ uint32_t ScriptLevelWriter::group(const std::vector<uint32_t>& members) {
 
 uint32_t placePositionKeys(ImageWriter& w, uint32_t placement, const std::vector<std::array<int16_t, 4>>& keys,
                            bool loops) {
-    constexpr uint8_t kTrackLoops = 0x2;
-    const uint32_t arr = w.place(uint32_t(kKeyBytes * keys.size()));
-    for (size_t i = 0; i < keys.size(); ++i)
-        for (uint32_t a = 0; a < 4; ++a)
-            w.putI16(arr + uint32_t(kKeyBytes * i) + 2 * a, keys[i][a]);
-    const uint32_t track = w.place(8);
-    w.pointer(track, arr);
-    w.put16(track + 4, uint16_t(keys.size()));
-    if (loops) w.put8(track + 7, kTrackLoops);
-    const uint32_t set = w.place(kKeySetBytes);
-    w.pointer(set, track);
+    const uint32_t set = placePositionKeySet(w, keys, loops);
     w.pointer(placement + 40, set);
     return set;
 }
