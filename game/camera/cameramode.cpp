@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game/camera/camera.h"
+#include "game/camera/camerahero.h"
 #include "game/core/fixed.h"
 #include "game/core/gamestate.h"
 #include "game/core/pad.h"
@@ -727,9 +728,10 @@ void cameraPlayerInput(Object* player, GameState* gs) {
         if (held & (PAD_CAMERA_LT | PAD_CAMERA_RT)) cameraRefuseSound(camera);
     }
 
-    if (cameraFreeMove && (held & PAD_PAUSE)) {
+    if (cameraFreeMove && (held & PAD_PAUSE) && (held & (PAD_UP | PAD_DOWN))) {
         if (held & PAD_UP) player->pos.z = fx::trunc16(player->pos.z + 100);
         if (held & PAD_DOWN) player->pos.z = fx::trunc16(player->pos.z - 100);
+        playerVelocity(player)[2] = 0;
     }
 
     if (!(held & PAD_LOOK) || (player->flags & kPlayerHoldFlag)) {
@@ -754,6 +756,7 @@ void cameraPlayerInput(Object* player, GameState* gs) {
         }
     } else if (camera->lookFrames > kCameraLookFrames && camera->mode == CAMERA_MODE_LOOK) {
         camera->lookPitch = fx::trunc16(camera->lookPitch + gs->rawPads[0].y / 4);
+        if (heroAlternateModel(gs) != 0 && camera->lookPitch > 0) camera->lookPitch = 0;
         camera->lookYaw = fx::trunc16(camera->lookYaw - gs->rawPads[0].x / 3);
         if (gServices.playerSetLookPose != nullptr)
             gServices.playerSetLookPose(gs, &camera->lookPitch, &camera->lookYaw);

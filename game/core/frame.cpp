@@ -270,6 +270,9 @@ void gameFrame(GameState* gs) {
     if (gs->orderingTable != nullptr) clearOrderingTable(gs->orderingTable, kOrderingTableEntries);
     checkPauseKey(gs);
     Object* player = gs->player;
+    // The hero's surface-effect word holds only what this frame's line queries find (its update's
+    // probes, the collision passes); the interaction pass reads it.
+    if (player != nullptr) player->nearPoly = 0;
     if (player == nullptr || playerMovementMode(player) != PLAYER_MODE_HELD) gSteps.playerUpdate(gs);
     gSteps.cinematicPad(gs);
     playerCameraWord = 0;

@@ -273,6 +273,9 @@ struct Object {
     int16_t model;
     Addr32 nearPoly;
     SVector nearPoint;
+    // The alternative model word: on the player, non-zero lowers the automatic camera's tilt by 256
+    // and keeps the LOOK pitch at 0 or below.
+    int16_t altModel;
     uint32_t script[kScriptWords];
 
     // The script area's named words. The spring block (velocity, acceleration, limits: three i32

@@ -7,6 +7,7 @@
 #include "camera/camera_fixture.h"
 #include "game/core/pad.h"
 #include "game/events/signal.h"
+#include "game/player/player.h"
 #include "objects/object_fixture.h"
 
 namespace {
@@ -380,6 +381,48 @@ TEST_F(CameraModes, LookHeldTenFramesEntersLookAndReleaseReturns) {
     EXPECT_EQ(gCameraCalls.normalMode, 1);
     EXPECT_EQ(cam->lookFrames, 0);
     EXPECT_EQ(cameraGetValue(cam, CAMERA_VALUE_PRESET_TARGET), 2600);
+}
+
+// While the hero wears its alternative model the LOOK pitch never rises above 0.
+TEST_F(CameraModes, TheHerosAlternativeModelKeepsTheLookPitchLevelOrBelow) {
+    const struct {
+        int16_t altModel;
+        int32_t axisY;
+        int16_t pitch;
+    } cases[] = {{0, 40, 10}, {1, 40, 0}, {1, -40, -10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.altModel);
+        player->altModel = c.altModel;
+        gs->rawPads[0].x = gs->rawPads[0].y = 0;
+        pad(0);
+        for (int i = 0; i < kCameraLookFrames; ++i)
+            pad(PAD_LOOK);
+        ASSERT_EQ(cam->mode, CAMERA_MODE_LOOK);
+        gs->rawPads[0].y = c.axisY;
+        pad(PAD_LOOK);
+        EXPECT_EQ(cam->lookPitch, c.pitch);
+        gs->rawPads[0].y = 0;
+        pad(0);
+    }
+}
+
+// The shell's free move lifts or lowers the hero by 100 and stops its fall.
+TEST_F(CameraModes, TheFreeMoveShiftsTheHeroAndClearsItsVerticalSpeed) {
+    cameraFreeMove = 1;
+    const struct {
+        uint32_t held;
+        int16_t z;
+    } cases[] = {{PAD_PAUSE | PAD_UP, 400}, {PAD_PAUSE | PAD_DOWN, 200}};
+    for (const auto& c : cases) {
+        player->pos.z = 300;
+        playerVelocity(player)[2] = -40;
+        pad(c.held);
+        EXPECT_EQ(player->pos.z, c.z);
+        EXPECT_EQ(playerVelocity(player)[2], 0);
+    }
+    playerVelocity(player)[2] = -40;
+    pad(PAD_PAUSE);
+    EXPECT_EQ(playerVelocity(player)[2], -40) << "PAUSE alone moves nothing";
 }
 
 TEST_F(CameraModes, LookIsRefusedWhenLockedOrThePlayerCannotAct) {

@@ -31,12 +31,14 @@ struct LevelTypeSpec {
     std::string script; // the script name bound through the registry; none when empty
 };
 
-// What a type of the level carries besides its placements: its model table (none when empty) and its
-// type data (written into the image by `typeData`, which gives its offset; none when empty).
+// What a type of the level carries besides its placements: its model table (none when empty), its
+// type data (written into the image by `typeData`, which gives its offset; none when empty) and the
+// animations of its models (none when empty; only with models).
 struct LevelTypeContents {
     std::string name; // the type it belongs to
     std::vector<ModelSpec> models;
     std::function<uint32_t(ImageWriter&)> typeData;
+    std::vector<AnimationSpec> animations;
 };
 
 struct LevelSpec {

@@ -42,6 +42,8 @@ struct ModelMaterialSpec {
     uint32_t period = 1;
     uint32_t colour = 0x24808080; // r, g, b, command 0x24 (flat textured)
 };
+// A vector key {duration in frames, x, y, z} (tangents 0).
+using VectorKeySpec = std::array<int16_t, 4>;
 
 struct ModelSpec {
     std::vector<ModelVertexSpec> vertices;
@@ -49,6 +51,10 @@ struct ModelSpec {
     std::vector<ModelSegmentSpec> segments;
     int16_t radius = 0;
     std::vector<ModelMaterialSpec> materials; // placed with the model; polygons name them by index
+    // The model's default key set: a position track of these keys (none when empty), looping when
+    // `keysLoop`.
+    std::vector<VectorKeySpec> keys;
+    bool keysLoop = false;
 };
 
 // A rectangle of a texture in its texel coordinates (0..255 across the long side): (u0, v0) top left,
@@ -77,6 +83,19 @@ void addTexturedQuadSegment(ModelSpec& spec, const TexturedQuadSpec& quad, int16
 // with the given colour word and polygon flags; returns the index of the first. A test picks out a
 // polygon by its index and sets its own colour or flags afterwards.
 uint16_t addPolygonRunSegment(ModelSpec& spec, uint32_t count, uint32_t colour, uint8_t flags, int16_t parent);
+
+// A key set of up to three tracks: position and scale keys {duration, x, y, z} (the scale's x, y, z in
+// 4.12), rotation keys {duration, quaternion x, y, z, w in 1.12}; an empty list leaves its track out.
+// Each track loops when asked (end flag 0x2), else stops on its last key.
+struct KeySetSpec {
+    std::vector<VectorKeySpec> position, scale;
+    std::vector<std::array<int16_t, 5>> rotation;
+    bool positionLoops = false, rotationLoops = false, scaleLoops = false;
+};
+// Places the key set and makes it the placement's (placement 0: placed on its own). Returns its offset.
+uint32_t placeKeySet(ImageWriter& w, uint32_t placement, const KeySetSpec& spec);
+// A position track of vector keys (looping when `loops`) in a key set of its own; the key set's offset.
+uint32_t placePositionKeySet(ImageWriter& w, const std::vector<VectorKeySpec>& keys, bool loops);
 
 // Appends a box (8 vertices, 12 triangles wound so that their fronts face outward) as the next segment;
 // flat polygons take the normal of their face, Gouraud ones the normals of their corners.

@@ -13,7 +13,7 @@
 #include "tools/lib/worldwriter.h"
 
 namespace {
-constexpr uint32_t kObjectDefBytes = 52, kPlacementBytes = 48, kKeySetBytes = 64, kKeyBytes = 32;
+constexpr uint32_t kObjectDefBytes = 52, kPlacementBytes = 48;
 constexpr uint32_t kLightBytes = 44;
 constexpr uint32_t kFogTableBytes = 2 * 3464;
 
@@ -145,41 +145,6 @@ uint32_t ScriptLevelWriter::group(const std::vector<uint32_t>& members) {
     for (uint32_t member : members)
         w.pointer(member + 4, g);
     return g;
-}
-
-
-namespace {
-constexpr uint8_t kTrackLoops = 0x2, kRotationKeys = 1;
-constexpr uint32_t kRotationKeyBytes = 10;
-
-template <size_t N>
-uint32_t placeTrack(ImageWriter& w, const std::vector<std::array<int16_t, N>>& keys, uint32_t keyBytes, uint8_t kind,
-                    bool loops) {
-    const uint32_t arr = w.place(uint32_t(keyBytes * keys.size()));
-    for (size_t i = 0; i < keys.size(); ++i)
-        for (uint32_t a = 0; a < N; ++a)
-            w.putI16(arr + uint32_t(keyBytes * i) + 2 * a, keys[i][a]);
-    const uint32_t track = w.place(8);
-    w.pointer(track, arr);
-    w.put16(track + 4, uint16_t(keys.size()));
-    w.put8(track + 6, kind);
-    if (loops) w.put8(track + 7, kTrackLoops);
-    return track;
-}
-} // namespace
-
-uint32_t placeKeySet(ImageWriter& w, uint32_t placement, const KeySetSpec& spec) {
-    const uint32_t position = spec.position.empty() ? 0 : placeTrack(w, spec.position, kKeyBytes, 0, spec.positionLoops);
-    const uint32_t rotation = spec.rotation.empty()
-                                  ? 0
-                                  : placeTrack(w, spec.rotation, kRotationKeyBytes, kRotationKeys, spec.rotationLoops);
-    const uint32_t scale = spec.scale.empty() ? 0 : placeTrack(w, spec.scale, kKeyBytes, 0, spec.scaleLoops);
-    const uint32_t set = w.place(kKeySetBytes);
-    if (position != 0) w.pointer(set, position);
-    if (rotation != 0) w.pointer(set + 4, rotation);
-    if (scale != 0) w.pointer(set + 8, scale);
-    if (placement != 0) w.pointer(placement + 40, set);
-    return set;
 }
 
 std::array<int16_t, 4> keyQuaternion(int32_t ax, int32_t ay, int32_t az) {

@@ -40,16 +40,6 @@ uint32_t placeObjectDef(ImageWriter& w, const std::string& name, const std::stri
 uint32_t placePositionKeys(ImageWriter& w, uint32_t placement, const std::vector<std::array<int16_t, 4>>& keys,
                            bool loops = false);
 
-// A key set of up to three tracks: position and scale keys {duration, x, y, z} (the scale's x, y, z in
-// 4.12), rotation keys {duration, quaternion x, y, z, w in 1.12}; an empty list leaves its track out.
-// Each track loops when asked (end flag 0x2), else stops on its last key.
-struct KeySetSpec {
-    std::vector<std::array<int16_t, 4>> position, scale;
-    std::vector<std::array<int16_t, 5>> rotation;
-    bool positionLoops = false, rotationLoops = false, scaleLoops = false;
-};
-// Places the key set and makes it the placement's (placement 0: placed on its own). Returns its offset.
-uint32_t placeKeySet(ImageWriter& w, uint32_t placement, const KeySetSpec& spec);
 // A rotation key's quaternion {x, y, z, w} (1.12) for the object angles x, y, z (1/4096 turns), in the
 // order the object's rotation composes them (about x, then y, then z of the rotated frame).
 std::array<int16_t, 4> keyQuaternion(int32_t ax, int32_t ay, int32_t az);
