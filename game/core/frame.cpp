@@ -244,6 +244,7 @@ void frameSetObserver(FrameObserver observer) {
 
 void frameTick(GameState* gs) {
     const uint32_t t0 = sysGetTickCount();
+    sysGameFrameBegins();
     gSteps.inputPoll(gs);
     gameFrame(gs);
     gSteps.present(gs);

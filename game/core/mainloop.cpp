@@ -85,7 +85,7 @@ void stateBoot(LoopState* loop, GameState* gs) {
     gServices.audioInit();
     gServices.voiceInit();
     crt::srand(20); // from here on the random sequence is the same on every run
-    loop->state = LOOP_LEAVE_3D;
+    loop->state = startupPlaysBootMovies() ? LOOP_LEAVE_3D : LOOP_LOAD_LEVEL;
     loop->movieIndex = MOVIE_FIRST;
 }
 

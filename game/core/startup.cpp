@@ -133,6 +133,10 @@ const char* startupBootLevel() {
     return gBootLevel;
 }
 
+bool startupPlaysBootMovies() {
+    return std::strcmp(gBootLevel, kFrontEndLevel) == 0;
+}
+
 void startup(const char* dataDirectoryOverride) {
     fatalSetHooks({fatalShutdownGlide, fatalDestroyWindow, fatalMessageBox});
     chooseDataDirectory(dataDirectoryOverride);

@@ -357,6 +357,7 @@ class DemoMovie : public DemoBoot {
         gRenderServices = RenderServices{};
         movieSetFrameObserver(recordBootFrame);
         frameSetObserver(countLevelFrame);
+        startupSetBootLevel(kFrontEndLevel); // the boot movies come before the title only
         startup(data.str().c_str());
         int passes = 0;
         while (mainLoopPass() && ++passes < 10000) {
