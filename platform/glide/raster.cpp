@@ -1349,7 +1349,7 @@ template <int TEX, bool ITER, bool KEY> void spanReplace(const Ctx& c, int py, i
     uint16_t* dst = c.fb + py * c.width;
     const int n = xr - xl + 1;
 #if VUZ_GLIDE_SSE2
-    if constexpr (TEX == kTexBilinear || TEX == kTexPerspective || (TEX == kTexNone && ITER))
+    if constexpr (TEX != kTexPoint)
         if (c.simd >= 2 && (TEX == kTexNone || c.bilinear) &&
             spanAvx2<TEX, ITER, KEY>(c, py, xl, n, dst + xl))
             return;
