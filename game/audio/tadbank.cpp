@@ -116,10 +116,10 @@ bool tadParse(const uint8_t* bytes, size_t size, TadBank* out, std::string* erro
     for (uint32_t i = 0; i < n; ++i) {
         TadSample& s = out->samples[i];
         const uint64_t at = rd32(bytes + kTadOffsetTable + 4 * i);
-        // An entry ends where the next one starts: its data may not run into the next entry. (A next
-        // entry past the file's end is refused in its own turn.)
+        // An entry ends where the next one starts: its data may not run into the next entry. (An
+        // entry that starts past the file's end is refused in its own turn, by its header.)
         const uint64_t next = i + 1 < n ? rd32(bytes + kTadOffsetTable + 4 * (i + 1)) : size;
-        if (next < at) return fail(error, i + 1, "starts before the entry ahead of it");
+        if (at <= size && next < at) return fail(error, i + 1, "starts before the entry ahead of it");
         const uint64_t end = std::min<uint64_t>(next, size);
         if (!parseEntry(bytes, end, i, at, &s, error)) return false;
         out->table[s.group][s.variant] = int32_t(i);
