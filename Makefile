@@ -5,6 +5,10 @@ ARGS ?=
 # Compiles go through ccache when it is installed (scripts/deps.sh installs it): a tree built again, after
 # `make clean` or in another clone, takes its objects from the cache. CCACHE=0 builds without it.
 CCACHE ?= $(shell command -v ccache 2>/dev/null)
+# Paths below the project are hashed relative to it, and the build directory is left out of the hash,
+# so a second clone (or a second build tree) of the same sources takes its objects from the cache.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
 # Line tables only (-g1): enough for sanitizer reports, backtraces and profiles, and about a quarter
 # less compiling than full debug information. Configure a tree of your own for a debugger's full view.
 DEBUGINFO = -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
