@@ -258,10 +258,13 @@ void voiceClearPause() {
     gVoice.pauseCount = 0;
 }
 
+int32_t voiceLevelCategory(const GameState* gs) {
+    return gs->currentLevel < kVoiceLevels ? kVoiceLevelIntro[gs->currentLevel] : -1;
+}
+
 void voiceLevelStart(GameState* gs) {
     if (!voiceIsEnabled()) return;
-    if (gs->currentLevel < kVoiceLevels && kVoiceLevelIntro[gs->currentLevel] != -1)
-        voiceQueue(kVoiceLevelIntro[gs->currentLevel]);
+    if (const int32_t category = voiceLevelCategory(gs); category != -1) voiceQueue(category);
     if (gs->levelHeader == nullptr) return;
     const Addr32 list = levelObjectDefList(gs->levelHeader);
     if (list == 0) return;
@@ -278,8 +281,7 @@ void voiceLevelStart(GameState* gs) {
 
 void voiceFrameTriggers(GameState* gs) {
     if (gs->gameMode != 0 || gs->levelChanged != 0 || !voiceIsEnabled()) return;
-    if (gs->currentLevel < kVoiceLevels && kVoiceLevelIntro[gs->currentLevel] != -1)
-        voiceRequest(kVoiceLevelIntro[gs->currentLevel]);
+    if (const int32_t category = voiceLevelCategory(gs); category != -1) voiceRequest(category);
     if (gs->objectList == nullptr) return;
     for (Object* obj = gs->objectList->activeHead; obj != nullptr; obj = obj->next) {
         if (!(obj->flags & OBJ_IN_VIEW) || obj->def == nullptr) continue;

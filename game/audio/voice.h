@@ -55,6 +55,8 @@ bool voiceLipSync(const uint8_t** bytes, int32_t* count, uint32_t* startTime);
 // The intro category of each level 0..29 (-1 none), and the category of an object type by name.
 inline constexpr int32_t kVoiceLevels = 30;
 extern const int16_t kVoiceLevelIntro[kVoiceLevels];
+// The intro category of the game's current level; -1 for none and for levels 30 and above.
+int32_t voiceLevelCategory(const GameState* gs);
 int32_t voiceCategoryOfType(const char* name8);
 
 // Observed and settable state (tests).

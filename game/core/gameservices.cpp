@@ -10,12 +10,15 @@
 #include "game/core/gamestate.h"
 #include "game/core/mainloop.h"
 #include "game/events/commands.h"
+#include "game/events/signal.h"
 #include "game/objects/lifecycle.h"
 #include "game/objects/object.h"
 #include "game/player/player.h"
+#include "game/player/playercarry.h"
 #include "game/player/playerhooks.h"
 #include "game/player/playerstate.h"
 #include "game/player/playerservices.h"
+#include "game/player/playerstates.h"
 #include "game/render/fx.h"
 #include "game/render/renderservices.h"
 #include "game/render/warp.h"
@@ -55,6 +58,19 @@ Object* heroHeldObject() {
 bool heroMusicOn() {
     return gGameState != nullptr && gGameState->audio.musicOn != 0;
 }
+void heroSpawnStars(Object* owner, int32_t zOffset, int32_t scale, int32_t segment, int32_t scaleZ,
+                    int32_t frames) {
+    objectSpawnStars(owner, zOffset, scale, segment, scaleZ, frames);
+}
+int32_t heroLevelVoice(GameState* gs) {
+    return gs != nullptr ? voiceLevelCategory(gs) : -1;
+}
+bool heroSoundPlaying(int32_t id) {
+    return sfxIdPlaying(id) != 0;
+}
+void heroSignalRun(Object* owner, Addr32 stream) {
+    signalRunStream(owner, stream, nullptr);
+}
 
 } // namespace
 
@@ -91,4 +107,13 @@ void installGameServices() {
     n.musicOn = heroMusicOn;
     n.voiceMaybePlay = heroVoiceMaybePlay;
     n.voiceLipSync = voiceLipSync;
+
+    PlayerStateNeighbours& sn = gPlayerStateNeighbours;
+    sn.spawnImpactEffect = spawnImpactEffect;
+    sn.objectSpawnStars = heroSpawnStars;
+    sn.voiceRequest = voiceRequest;
+    sn.levelVoiceEntry = heroLevelVoice;
+    sn.soundPlaying = heroSoundPlaying;
+    sn.musicVariable = musicSetVariable;
+    sn.signalRun = heroSignalRun;
 }

@@ -106,6 +106,9 @@ inline constexpr uint32_t kStateDebugStart = 0x8000; // GameState stateFlags: st
 inline constexpr int32_t kNoPit = -65536;            // a pit depth no hero falls below
 inline constexpr int16_t kPlayerModelRadius = 480;
 inline constexpr int32_t kPlayerInvulnerableFrames = 60;
+// The hero's default lives: a new game and the game-over screen give them, and a save never holds or
+// loads fewer.
+inline constexpr int32_t kPlayerDefaultLives = 3;
 inline constexpr char kEmptySlotName[9] = "________";
 
 // The hero's contact record: the surface it stands on or clings to, and last frame's.

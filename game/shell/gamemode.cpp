@@ -24,7 +24,7 @@
 #include "platform/glide/glide.h"
 #include "platform/sys/window.h"
 
-ShellGameWords gShellGame{0, 0, 0, 1};
+ShellGameWords gShellGame{};
 
 namespace {
 
@@ -127,7 +127,6 @@ const ShellServices& shellServices() {
 void shellStateReset() {
     gServices = shellDefaultServices();
     gShellGame = ShellGameWords{};
-    gShellGame.secondModeReady = 1;
     gClock = StatisticsClock{};
     pauseStateReset();
     debugMenuStateReset();

@@ -37,7 +37,6 @@ struct ShellGameWords {
     uint16_t debugOverlay;     // only read: 1 shows the play overlays in every mode
     uint32_t frameBytesUsed;   // primitive-buffer bytes the last frame used
     uint32_t pauseSoundHandle; // the closing sound of the pause
-    int32_t secondModeReady;   // the hero's second mode word: the pause menu shows while it is 1
 };
 extern ShellGameWords gShellGame;
 

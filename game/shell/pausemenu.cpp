@@ -299,15 +299,14 @@ void pauseMenuUpdate(GameState* gs) {
         }
     }
 
-    const bool ready = gShellGame.secondModeReady == 1;
     if (gPause.menuShown && gs->currentLevel < kLevelsWithMenu) {
         if (gs->hintIndex > 0) {
             const char* subtitle = missionSubtitle(gs->currentLevel, gs->hintIndex);
             if (subtitle != nullptr) textPrintCentred(subtitle, 58);
         }
-        if (ready) drawMenu(gs);
+        drawMenu(gs);
     }
-    if (!(gs->rawPads[0].held & kModifierButtons) && ready) menuInput(gs, stick.vertical);
+    if (!(gs->rawPads[0].held & kModifierButtons)) menuInput(gs, stick.vertical);
     if (gs->gameMode != GAME_MODE_PAUSE) return;
 
     gPause.menuShown = 1;

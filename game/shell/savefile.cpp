@@ -17,6 +17,7 @@
 #include "game/core/input.h"
 #include "game/core/levelload.h"
 #include "game/core/startup.h"
+#include "game/player/player.h"
 #include "game/shell/gamemode.h"
 #include "game/shell/progress.h"
 #include "platform/sys/keys.h"
@@ -65,7 +66,6 @@ bool isDigit(char c) {
 
 void shellSaveReset() {
     gShellSave = ShellSaveState{};
-    gShellSave.startingLives = 3;
 }
 
 namespace {
@@ -124,7 +124,7 @@ int32_t serialiseSave(const GameState* gs, uint8_t* buffer) {
     bit = bitPut(buffer, bit, gs->silverMask, 32);
     bit = bitPut(buffer, bit, gs->goldMask, 32);
     // The byte is read back signed: lives above 127 are kept at 127.
-    const int32_t lives = std::clamp(std::max(gs->lives, gShellSave.startingLives), 0, 127);
+    const int32_t lives = std::clamp(std::max(gs->lives, kPlayerDefaultLives), 0, 127);
     bit = bitPut(buffer, bit, uint32_t(lives), 8);
     bit = bitPut(buffer, bit, (gs->optionFlags & kOptionBits) | (musicQueryStub() ? 0x80u : 0u), 8);
     // The live sound options: the audio settings the options screen and the last load wrote.
@@ -162,7 +162,7 @@ int32_t deserialiseSave(GameState* gs, const uint8_t* buffer) {
     bit += 32;
     gs->goldMask = bitGet(buffer, bit, 32);
     bit += 32;
-    gs->lives = std::max<int32_t>(int8_t(bitGet(buffer, bit, 8)), gShellSave.startingLives);
+    gs->lives = std::max<int32_t>(int8_t(bitGet(buffer, bit, 8)), kPlayerDefaultLives);
     bit += 8;
     if (!(gShellSave.runFlags & RUN_KEYS_CHANGED)) gs->optionFlags = bitGet(buffer, bit, 8) & kOptionBits;
     bit += 8;

@@ -25,18 +25,17 @@ enum RunFlags : uint16_t {
     RUN_SOUND_CHANGED = 0x4, // sound options changed since start-up: a load keeps them
 };
 
-// The shell's words a save works with: the run flags, the save name and result, the hero's starting
-// lives. The sound options a save carries are the game's AudioSettings.
+// The shell's words a save works with: the run flags, the save name and result. The sound options a
+// save carries are the game's AudioSettings; the lives it never goes below are the hero's defaults.
 struct ShellSaveState {
     uint16_t runFlags;
     char saveName[kSaveNameLength]; // current save file name, without directory
     int32_t saveResult;             // 1 last save or load succeeded, -1 last save failed
-    int32_t startingLives;          // the hero's default lives; a load never gives fewer
     char errorText[kSaveErrorTextLength];        // the last file error, for the save screen to post
 };
 extern ShellSaveState gShellSave;
 
-// Defaults of a fresh start: three lives, no name, no run flags.
+// Defaults of a fresh start: no name, no run flags.
 void shellSaveReset();
 
 // Bit packer over a byte buffer, lowest bit of each byte first. Put returns the position after the

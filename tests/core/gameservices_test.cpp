@@ -3,13 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "game/audio/voice.h"
 #include "game/camera/cameramode.h"
 #include "game/core/mainloop.h"
 #include "game/events/commands.h"
 #include "game/objects/lifecycle.h"
 #include "game/objects/object.h"
 #include "game/player/playerdeath.h"
+#include "game/player/player.h"
 #include "game/player/playerhooks.h"
+#include "game/player/playerstates.h"
 #include "game/render/renderservices.h"
 #include "game/render/warp.h"
 #include "game/render/worldtree.h"
@@ -38,6 +41,21 @@ std::vector<Entry> neighbourEntries(const PlayerNeighbours& n) {
             ENTRY(PlayerNeighbours, n, musicPause),        ENTRY(PlayerNeighbours, n, musicSetState),
             ENTRY(PlayerNeighbours, n, musicOn),           ENTRY(PlayerNeighbours, n, voiceMaybePlay),
             ENTRY(PlayerNeighbours, n, voiceLipSync)};
+}
+
+std::vector<Entry> stateNeighbourEntries(const PlayerStateNeighbours& n) {
+    return {ENTRY(PlayerStateNeighbours, n, spawnImpactEffect), ENTRY(PlayerStateNeighbours, n, objectSpawnStars),
+            ENTRY(PlayerStateNeighbours, n, voiceRequest),      ENTRY(PlayerStateNeighbours, n, levelVoiceEntry),
+            ENTRY(PlayerStateNeighbours, n, soundPlaying),      ENTRY(PlayerStateNeighbours, n, musicVariable),
+            ENTRY(PlayerStateNeighbours, n, signalRun)};
+}
+
+// Both of the hero's neighbour records: the recording stand-ins a reset leaves, or what is wired.
+std::vector<Entry> heroEntries() {
+    std::vector<Entry> e = neighbourEntries(gPlayerNeighbours);
+    for (const Entry& n : stateNeighbourEntries(gPlayerStateNeighbours))
+        e.push_back(n);
+    return e;
 }
 
 std::vector<Entry> allEntries() {
@@ -98,7 +116,7 @@ std::vector<Entry> allEntries() {
         ENTRY(LoopServices, l, cdClose),         ENTRY(LoopServices, l, openMovieWindow),
         ENTRY(LoopServices, l, moviePlay),       ENTRY(LoopServices, l, glideWindowOpen),
     };
-    for (const Entry& n : neighbourEntries(gPlayerNeighbours))
+    for (const Entry& n : heroEntries())
         e.push_back(n);
     return e;
 }
@@ -108,18 +126,48 @@ class GameServices : public DemoBoot {};
 TEST_F(GameServices, ABootAsTheGameBootsWiresEveryEntryToTheGamesRoutine) {
     playerNeighboursReset();
     eventCommandsReset();
-    const std::vector<Entry> recorders = neighbourEntries(gPlayerNeighbours);
+    const std::vector<Entry> recorders = heroEntries();
     const void* noHeldObject = reinterpret_cast<const void*>(eventHeldObject);
     bootLevel.clear(); // the title, as `vuz` boots without options
     boot(2, nullptr);
 
     for (const Entry& e : allEntries())
         EXPECT_NE(e.routine, nullptr) << e.name << " is not wired";
-    const std::vector<Entry> wired = neighbourEntries(gPlayerNeighbours);
+    const std::vector<Entry> wired = heroEntries();
     for (size_t i = 0; i < wired.size(); ++i)
         EXPECT_NE(wired[i].routine, recorders[i].routine) << wired[i].name << " is still the recording stand-in";
     EXPECT_NE(reinterpret_cast<const void*>(eventHeldObject), noHeldObject) << "the power query's held object";
     EXPECT_EQ(worldSpawnPlacement, objectSpawnPlacementMet) << "the instance walk's spawn";
+}
+
+// The tail whip that hits an animated object may speak (category 7, one time in 25) only in a level
+// whose entry in the per-level voice table is not -1: level 28 has none, nor has any level from 30 on.
+TEST_F(GameServices, TheTailWhipSpeaksOnlyWhereTheLevelHasAVoiceEntry) {
+    boot(2, nullptr);
+    GameState* gs = gGameState;
+    Object* player = gs->player;
+    PlayerState* ps = playerState(gs);
+    ASSERT_NE(ps, nullptr);
+    static std::vector<int32_t> sAsked;
+    gPlayerNeighbours.voiceMaybePlay = [](int32_t category, int32_t chance) {
+        sAsked.push_back(category);
+        sAsked.push_back(chance);
+    };
+    const struct {
+        uint8_t level;
+        bool speaks;
+    } kCases[] = {{0, true}, {13, true}, {27, true}, {28, false}, {29, true}, {30, false}, {40, false}};
+    for (const auto& c : kCases) {
+        sAsked.clear();
+        gs->currentLevel = c.level;
+        playerStateWord(player) = PS_TAIL_WHIP;
+        playerFlagsWord(player) |= PF_HIT_ANIMATED;
+        player->frame = 0;
+        player->flags2 &= ~uint32_t(OBJ2_ANIM_ENDED);
+        playerStateTailWhip(player, gs, ps, &gs->pads[0]);
+        const std::vector<int32_t> expected = c.speaks ? std::vector<int32_t>{7, 25} : std::vector<int32_t>{};
+        EXPECT_EQ(sAsked, expected) << "level " << int(c.level);
+    }
 }
 
 } // namespace

@@ -154,7 +154,6 @@ struct LivesCase {
 class SaveLives : public SaveFile, public ::testing::WithParamInterface<LivesCase> {};
 
 TEST_P(SaveLives, LoadNeverGivesFewerThanTheStartingLives) {
-    gShellSave.startingLives = 3;
     SaveFields fields;
     fields.lives = GetParam().saved;
     ASSERT_EQ(deserialiseSave(gs, saveFileBytes(fields).data()), kSaveFileBytes);
@@ -168,7 +167,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveLives,
                          [](const ::testing::TestParamInfo<LivesCase>& i) { return "Saved" + numberName(i.param.saved); });
 
 TEST_F(SaveFile, SavesTheStartingLivesWhenFewerAreLeft) {
-    gShellSave.startingLives = 3;
     gs->lives = 1;
     uint8_t buffer[kSaveFileBytes];
     serialiseSave(gs, buffer);

@@ -128,7 +128,7 @@ static void startNewGame(GameState* gs) {
     gs->tallyMode = 0;
     std::memset(gs->redRemoteBits, 0, sizeof gs->redRemoteBits);
     std::memset(gs->levelProgress, 0, sizeof gs->levelProgress);
-    gs->lives = gShellSave.startingLives;
+    gs->lives = kPlayerDefaultLives;
     gs->hitPoints = kDefaultHitPoints;
     gShellSave.saveResult = -1;
     gShellSave.saveName[0] = 0;

@@ -181,7 +181,7 @@ void selectInit(Object* obj, GameState* gs) {
     if (gs->lives == 0) {
         selectBeginSave(&st, gs);
         st.menuMode = SELECT_MENU_GAME_OVER;
-        gs->lives = gShellSave.startingLives;
+        gs->lives = kPlayerDefaultLives;
         gs->hitPoints = kDefaultHitPoints;
         gs->transitionCounter = 30;
         gs->transitionLength = 30;

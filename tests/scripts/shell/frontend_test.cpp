@@ -1,6 +1,7 @@
 #include "game/scripts/shell/hub.h"
 
 #include "game/objects/keytrack.h"
+#include "game/player/player.h"
 #include "game/scripts/common/scriptdata.h"
 #include "game/scripts/shell/tvmenu.h"
 #include "scripts/shell/hub_fixture.h"
@@ -125,7 +126,7 @@ TEST_F(StartObject, NewGameClearsTheProgressWhileItsLogicIsSet) {
     EXPECT_EQ(gs->unlockWord, 0u);
     EXPECT_EQ(gs->redRemoteBits[3], 0);
     EXPECT_EQ(gs->levelProgress[3][1], 0);
-    EXPECT_EQ(gs->lives, gShellSave.startingLives);
+    EXPECT_EQ(gs->lives, kPlayerDefaultLives);
     EXPECT_EQ(gShellSave.saveResult, -1);
     EXPECT_STREQ(gShellSave.saveName, "");
     EXPECT_EQ(cameraStyle, 12u);

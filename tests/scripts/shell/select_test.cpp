@@ -5,6 +5,7 @@
 
 #include "game/core/levelload.h"
 #include "game/core/startup.h"
+#include "game/player/player.h"
 #include "game/shell/choicelist.h"
 #include "game/render/text.h"
 #include "game/scripts/common/scriptdata.h"
@@ -307,7 +308,7 @@ TEST_F(SelectStats, GameOverShowsTheScreenAndQuitLeavesForTheFrontEnd) {
     spawnSelect();
     EXPECT_EQ(st().state, SELECT_STATS);
     EXPECT_EQ(st().menuMode, SELECT_MENU_GAME_OVER);
-    EXPECT_EQ(gs->lives, gShellSave.startingLives);
+    EXPECT_EQ(gs->lives, kPlayerDefaultLives);
     EXPECT_EQ(gs->transitionCounter, 30);
     EXPECT_EQ(gs->gameFlags & 0x10080u, 0x10080u);
     raw(PAD_MENU);
