@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/player/playerpower.h"
+#include "game/scripts/city/simon.h"
 #include "game/scripts/common/bouncer.h"
 #include "game/scripts/common/common.h"
 #include "game/scripts/common/door.h"
@@ -52,6 +53,7 @@ const ScriptFile kFiles[] = {
     {kSelectRows},
     {kLevelTvRows},
     {PlayerPowerScripts},
+    {kSimonRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.
