@@ -245,7 +245,7 @@ const ScriptParams kScriptParams[] = {
     {"tvend___", "TvEndParams"},
     {"start___", "StartParams"},    {"speaker_", "SpeakerParams"},  {"intro___", "IntroParams"},
     {"select__", "SelectParams"},   {"lvltv___", "LevelTvParams"},  {"mapgate_", "MapGateParams"},
-    {"simon___", "SimonParams"},
+    {"simon___", "SimonParams"},    {"rrgen___", "RatGenParams"},   {"rrdoor__", "RatPanelParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -609,6 +609,8 @@ const Rule kRecordRules[] = {
         {"orders", 12, PtrArray, "SimonOrder", 10, Count::I16},
     }},
     {"SimonOrder", 2, {}, {}},
+    {"RatGenParams", 10, {}, {}},
+    {"RatPanelParams", 4, {}, {}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

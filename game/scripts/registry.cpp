@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/player/playerpower.h"
+#include "game/scripts/city/ratmaze.h"
 #include "game/scripts/city/simon.h"
 #include "game/scripts/common/bouncer.h"
 #include "game/scripts/common/common.h"
@@ -54,6 +55,7 @@ const ScriptFile kFiles[] = {
     {kLevelTvRows},
     {PlayerPowerScripts},
     {kSimonRows},
+    {kRatMazeRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.
