@@ -245,6 +245,7 @@ const ScriptParams kScriptParams[] = {
     {"tvend___", "TvEndParams"},
     {"start___", "StartParams"},    {"speaker_", "SpeakerParams"},  {"intro___", "IntroParams"},
     {"select__", "SelectParams"},   {"lvltv___", "LevelTvParams"},  {"mapgate_", "MapGateParams"},
+    {"simon___", "SimonParams"},    {"rrgen___", "RatGenParams"},   {"rrdoor__", "RatPanelParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -254,6 +255,22 @@ const ScriptParams kScriptTypeData[] = {
     {"qora____", "AgentTypeData"},
 };
 
+// A sequence puzzle's orders each hold one pad number per pad: (group count - 2) / 2 of them.
+bool checkSimonOrders(Checker& c, Addr32 placement, Addr32 params) {
+    const Addr32 group = rd32(bytesAt(placement + 4, 4));
+    if (group == 0 || !c.inside(group, 4)) return true;
+    const int64_t pads = (int64_t(rd32(bytesAt(group, 4))) - 2) / 2;
+    if (pads < 1) return true;
+    const int32_t orders = rdI16(bytesAt(params + 10, 2));
+    const Addr32 table = rd32(bytesAt(params + 12, 4));
+    for (int32_t i = 0; i < orders && table != 0; ++i) {
+        const Addr32 order = rd32(bytesAt(table + 4 * uint32_t(i), 4));
+        if (order != 0 && !c.inside(order, uint64_t(pads) * 2))
+            return c.fault("SimonParams", params, "order", "shorter than the puzzle's pads");
+    }
+    return true;
+}
+
 bool checkScriptParams(Checker& c, Addr32 rec) {
     const Addr32 params = rd32(bytesAt(rec + 32, 4)), def = rd32(bytesAt(rec, 4));
     // A type outside the image is the type field's fault, reported there.
@@ -261,8 +278,11 @@ bool checkScriptParams(Checker& c, Addr32 rec) {
     const Addr32 script = rd32(bytesAt(def + 32, 4));
     if (script == 0 || !c.inside(script, kNameBytes)) return true;
     for (const ScriptParams& p : kScriptParams)
-        if (std::memcmp(bytesAt(script, kNameBytes), p.script, kNameBytes) == 0)
-            return c.visit(p.kind, params, rec, "parameters");
+        if (std::memcmp(bytesAt(script, kNameBytes), p.script, kNameBytes) == 0) {
+            if (!c.visit(p.kind, params, rec, "parameters")) return false;
+            if (std::strcmp(p.kind, "SimonParams") == 0) return checkSimonOrders(c, rec, params);
+            return true;
+        }
     return true;
 }
 
@@ -583,6 +603,14 @@ const Rule kRecordRules[] = {
     }, checkSelectParams},
     {"LevelTvParams", 5, {}, {}, checkLevelTvParams},
     {"MapGateParams", 4, {}, {}},
+    {"SimonParams", 16, {}, {
+        {"success", 0, Ptr, "Signal"},
+        {"finish", 4, Ptr, "Signal"},
+        {"orders", 12, PtrArray, "SimonOrder", 10, Count::I16},
+    }},
+    {"SimonOrder", 2, {}, {}},
+    {"RatGenParams", 10, {}, {}},
+    {"RatPanelParams", 4, {}, {}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "game/player/playerpower.h"
+#include "game/scripts/city/ratmaze.h"
+#include "game/scripts/city/simon.h"
 #include "game/scripts/common/bouncer.h"
 #include "game/scripts/common/common.h"
 #include "game/scripts/common/door.h"
@@ -52,6 +54,8 @@ const ScriptFile kFiles[] = {
     {kSelectRows},
     {kLevelTvRows},
     {PlayerPowerScripts},
+    {kSimonRows},
+    {kRatMazeRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "game/scripts/city/ratmaze.h"
+#include "game/scripts/city/simon.h"
 #include "game/scripts/common/bouncer.h"
 #include "game/scripts/common/common.h"
 #include "game/scripts/common/door.h"
@@ -147,7 +149,17 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"SelectNotInHorror", "select__", "horror__", nullptr, nullptr, nullptr},
         BindCase{"LevelTvHub", "lvltv___", "map_____", lvltvInit, lvltvProcess, lvltvCollide},
         BindCase{"MarkeyQorop", "markey__", "qorop___", markeyInit, markeyProcess, nullptr},
-        BindCase{"SpeakerNotOnCredits", "speaker_", "credits_", nullptr, nullptr, nullptr}),
+        BindCase{"SpeakerNotOnCredits", "speaker_", "credits_", nullptr, nullptr, nullptr},
+        BindCase{"SequenceControllerQorop", "simon___", "qorop___", simonInit, simonProcess, nullptr},
+        BindCase{"SequencePadQorop", "simontv_", "qorop___", simontvInit, simontvProcess, simontvCollide},
+        BindCase{"SequenceControllerNotInHorror", "simon___", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"SequencePadNotInSpy", "simontv_", "spy_____", nullptr, nullptr, nullptr},
+        BindCase{"RatGeneratorQorop", "rrgen___", "qorop___", rrgenInit, rrgenProcess, nullptr},
+        BindCase{"RatQorop", "qorrat__", "qorop___", qorratInit, qorratProcess, qorratCollide},
+        BindCase{"RatZapperQorop", "rrzap___", "qorop___", rrzapInit, rrzapProcess, nullptr},
+        BindCase{"RatSparkQorop", "rrspark_", "qorop___", rrsparkInit, rrsparkProcess, nullptr},
+        BindCase{"RatPanelQorop", "rrdoor__", "qorop___", nullptr, rrdoorProcess, nullptr},
+        BindCase{"RatNotInHorror", "qorrat__", "horror__", nullptr, nullptr, nullptr}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {

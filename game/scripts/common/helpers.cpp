@@ -117,3 +117,20 @@ void placementSplineStartBare(Object* obj) {
     obj->flags &= ~uint32_t(OBJ_NOT_KEY_DRIVEN);
     obj->flags |= keysPlaying;
 }
+
+int32_t groupCount(const Placement* p) {
+    return p != nullptr && p->group() != 0 ? int32_t(rd32(ptr32<uint8_t>(p->group(), 4))) : 0;
+}
+
+Placement* groupEntry(const Placement* p, int32_t entry) {
+    if (entry < 1 || entry > groupCount(p)) return nullptr;
+    const Addr32 member = rd32(ptr32<uint8_t>(p->group() + 4 * uint32_t(entry), 4));
+    return member != 0 ? ptr32<Placement>(member) : nullptr;
+}
+
+Object* groupEntryObject(const Placement* p, int32_t entry) {
+    const Placement* member = groupEntry(p, entry);
+    if (member == nullptr || member->liveObject() == 0) return nullptr;
+    Object* o = ptr32<Object>(member->liveObject());
+    return (o->flags & OBJ_KILLED) ? nullptr : o;
+}

@@ -69,6 +69,12 @@ template <class F> void forEachLiveGroupMember(const Object* obj, F f) {
     }
 }
 
+// A placement group list by its entries, numbered from 1: the count of entries (0 without a group),
+// entry `entry` (null outside the list or when the entry is empty) and its live, unkilled object.
+int32_t groupCount(const Placement* p);
+Placement* groupEntry(const Placement* p, int32_t entry);
+Object* groupEntryObject(const Placement* p, int32_t entry);
+
 // Floor of the length of an i16 vector: the sum of the squares as an unsigned 32-bit value, then its
 // integer square root.
 uint32_t proxsigDistance(const int16_t v[3]);

@@ -9,8 +9,8 @@ namespace {
 
 constexpr int kPiecesPerSpin = 4;
 
-int8_t randomSpin() {
-    return int8_t((crt::rand() & 255) - 128);
+int8_t randomSpin(int32_t bias) {
+    return int8_t((crt::rand() & 255) - bias);
 }
 
 } // namespace
@@ -43,7 +43,7 @@ void shatterPieceInit(FxParticle* p, FxParticleUpdateFn update, FxEmitter* emitt
     p->life = life;
 }
 
-void shatterPieceUpdate(FxParticle* p, FxSystem* fx) {
+void shatterSpinUpdate(FxParticle* p, FxSystem* fx) {
     fxUpdateBallistic(p, fx);
     if (p->flags & FXP_DEAD) return;
     if (p->owner != nullptr) {
@@ -51,11 +51,20 @@ void shatterPieceUpdate(FxParticle* p, FxSystem* fx) {
         rotMatrixY(p->spin(1), p->owner->matrix.m);
         rotMatrixZ(p->spin(2), p->owner->matrix.m);
     }
+}
+
+void shatterPieceUpdate(FxParticle* p, FxSystem* fx) {
+    shatterSpinUpdate(p, fx);
+    if (p->flags & FXP_DEAD) return;
     if (p->life == kShatterPieceLife - 1)
         p->velocity = SVector{int16_t(-p->velocity.x), int16_t(-p->velocity.y), int16_t(-p->velocity.z)};
 }
 
 void shatterModel(Object* obj, FxSystem* fx) {
+    shatterModelStyled(obj, fx, ShatterStyle{});
+}
+
+void shatterModelStyled(Object* obj, FxSystem* fx, const ShatterStyle& style) {
     const Model* model = objectModel(obj);
     if (model == nullptr || fx == nullptr || obj->segmentXforms == nullptr) return;
     const uint32_t polygons = model->polygonCount();
@@ -70,14 +79,18 @@ void shatterModel(Object* obj, FxSystem* fx) {
         for (uint32_t i = seg->firstPolygon(); i < last; ++i, ++counter) {
             if (counter % kPiecesPerSpin == 0)
                 for (int8_t& a : spin)
-                    a = randomSpin();
+                    a = randomSpin(style.spinBias);
             FxEmitter* e = fxAllocEmitter(fx);
             if (e == nullptr) continue;
             FxParticle* p = fxAllocParticle(fx);
             if (p == nullptr) continue;
             e->matrix = obj->segmentXforms[s];
-            shatterPieceInit(p, shatterPieceUpdate, e, obj, modelPolygon(model, i), model->vertices(),
-                             kShatterPieceLife);
+            shatterPieceInit(p, style.update != nullptr ? style.update : shatterPieceUpdate, e, obj,
+                             modelPolygon(model, i), model->vertices(), style.life);
+            if (style.fixedMotion) {
+                p->velocity = style.velocity;
+                p->acceleration = style.acceleration;
+            }
             for (int k = 0; k < 3; ++k)
                 p->setSpin(k, spin[k]);
             fxLinkParticle(p, fx);

@@ -170,6 +170,27 @@ TEST_F(ScriptHelpers, GroupIterationVisitsLiveUnkilledMembersInListOrder) {
     EXPECT_EQ(seen, (std::vector<Object*>{od, oa}));
 }
 
+TEST_F(ScriptHelpers, GroupEntriesAreNumberedFromOneAndGiveOnlyLiveUnkilledObjects) {
+    const uint32_t def = type("member", "");
+    const uint32_t a = level().place(def, 0, 0, 0), b = level().place(def, 1, 0, 0),
+                   c = level().place(def, 2, 0, 0), lone = level().place(def, 3, 0, 0);
+    level().group({c, a, b});
+    loadOrFail();
+    Object* oa = spawn(a);
+    Object* ob = spawn(b); // c is never made
+    objectKill(ob);
+    EXPECT_EQ(groupCount(placement(a)), 3);
+    EXPECT_EQ(groupCount(placement(lone)), 0);
+    EXPECT_EQ(groupEntry(placement(a), 1), placement(c));
+    EXPECT_EQ(groupEntry(placement(b), 3), placement(b));
+    for (int32_t outside : {0, -1, 4})
+        EXPECT_EQ(groupEntry(placement(a), outside), nullptr) << outside;
+    EXPECT_EQ(groupEntry(placement(lone), 1), nullptr);
+    EXPECT_EQ(groupEntryObject(placement(c), 2), oa);
+    EXPECT_EQ(groupEntryObject(placement(c), 3), nullptr) << "killed";
+    EXPECT_EQ(groupEntryObject(placement(c), 1), nullptr) << "never made";
+}
+
 TEST_F(ScriptHelpers, StartingASplineSetsTheRunAndLetsALoopSoundStartUnlessSoundsAreOff) {
     const uint32_t p = level().place(doorType("door"), 0, 0, 0),
                    q = level().place(doorType("door2"), 0, 0, 0);
