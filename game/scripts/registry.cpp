@@ -9,6 +9,10 @@
 #include "game/scripts/common/props.h"
 #include "game/scripts/common/sprayer.h"
 #include "game/scripts/common/enemies.h"
+#include "game/scripts/kungfu/pendulum.h"
+#include "game/scripts/kungfu/slider.h"
+#include "game/scripts/kungfu/spike.h"
+#include "game/scripts/kungfu/swing.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/hubprops.h"
@@ -51,6 +55,10 @@ const ScriptFile kFiles[] = {
     {kFrontEndRows},
     {kSelectRows},
     {kLevelTvRows},
+    {kSpikeRows},
+    {kPendulumRows},
+    {kSliderRows},
+    {kSwingRows},
     {PlayerPowerScripts},
 };
 
