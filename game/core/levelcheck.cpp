@@ -246,6 +246,7 @@ const ScriptParams kScriptParams[] = {
     {"start___", "StartParams"},    {"speaker_", "SpeakerParams"},  {"intro___", "IntroParams"},
     {"select__", "SelectParams"},   {"lvltv___", "LevelTvParams"},  {"mapgate_", "MapGateParams"},
     {"spike___", "SpikeParams"},   {"pend____", "PendulumParams"}, {"slider__", "SliderParams"},
+    {"boat____", "BoatParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -599,6 +600,7 @@ const Rule kRecordRules[] = {
     {"MapGateParams", 4, {}, {}},
     {"SpikeParams", 8, {}, {}},
     {"PendulumParams", 4, {}, {}},
+    {"BoatParams", 4, {}, {}},
     {"SliderParams", 4, {}, {}, checkSliderParams},
     {"PendulumTypeData", 8, {}, {}},
     {"SwingTypeData", 6, {}, {}},

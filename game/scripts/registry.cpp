@@ -9,6 +9,7 @@
 #include "game/scripts/common/props.h"
 #include "game/scripts/common/sprayer.h"
 #include "game/scripts/common/enemies.h"
+#include "game/scripts/kungfu/boat.h"
 #include "game/scripts/kungfu/pendulum.h"
 #include "game/scripts/kungfu/slider.h"
 #include "game/scripts/kungfu/spike.h"
@@ -59,6 +60,7 @@ const ScriptFile kFiles[] = {
     {kPendulumRows},
     {kSliderRows},
     {kSwingRows},
+    {kBoatRows},
     {PlayerPowerScripts},
 };
 

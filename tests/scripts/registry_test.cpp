@@ -10,6 +10,7 @@
 #include "game/scripts/common/props.h"
 #include "game/scripts/common/sprayer.h"
 #include "game/scripts/common/enemies.h"
+#include "game/scripts/kungfu/boat.h"
 #include "game/scripts/kungfu/pendulum.h"
 #include "game/scripts/kungfu/slider.h"
 #include "game/scripts/kungfu/spike.h"
@@ -139,6 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"SliderNotInHorror", "slider__", "horror__", nullptr, nullptr, nullptr},
         BindCase{"SwingKungfu", "swing___", "kungfu__", swingInit, swingProcess, objectTouchPlayer},
         BindCase{"SwingNotInCircuit", "swing___", "circuit_", nullptr, nullptr, nullptr},
+        BindCase{"BoatKungfu", "boat____", "kungfu__", boatInit, boatProcess, boatCollide},
+        BindCase{"BoatNotInHorror", "boat____", "horror__", nullptr, nullptr, nullptr},
 
         BindCase{"BonusTimerHorror", "btimer__", "horror__", btimerInit, btimerProcess, nullptr},
         BindCase{"BonusTimerJunk", "btimer__", "junk____", btimerInit, btimerProcess, nullptr},
