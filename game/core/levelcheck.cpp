@@ -246,6 +246,8 @@ const ScriptParams kScriptParams[] = {
     {"start___", "StartParams"},    {"speaker_", "SpeakerParams"},  {"intro___", "IntroParams"},
     {"select__", "SelectParams"},   {"lvltv___", "LevelTvParams"},  {"mapgate_", "MapGateParams"},
     {"simon___", "SimonParams"},    {"rrgen___", "RatGenParams"},   {"rrdoor__", "RatPanelParams"},
+    {"spike___", "SpikeParams"},   {"pend____", "PendulumParams"}, {"slider__", "SliderParams"},
+    {"boat____", "BoatParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -253,6 +255,8 @@ const ScriptParams kScriptTypeData[] = {
     {"door____", "DoorTypeData"},
     {"gas_____", "GasParams"},
     {"qora____", "AgentTypeData"},
+    {"pend____", "PendulumTypeData"},
+    {"swing___", "SwingTypeData"},
 };
 
 // A sequence puzzle's orders each hold one pad number per pad: (group count - 2) / 2 of them.
@@ -360,6 +364,17 @@ bool checkBonusTimerParams(Checker& c, Addr32 rec) {
     if (rd32(bytesAt(rec + 4, 4)) != 1010) return true;
     if (!c.inside(rec + 8, 4)) return c.fault("BonusTimerParams", rec, "signal", "past the image");
     return c.visit("Signal", rd32(bytesAt(rec + 8, 4)), rec, "signal");
+}
+
+// Word 0 of a slide handle's block: 0 no signal, 1..10 a count with the signal in word 1 and the signal
+// run at the ride's end in word 2, else the signal's own address.
+bool checkSliderParams(Checker& c, Addr32 rec) {
+    const uint32_t first = rd32(bytesAt(rec, 4));
+    if (first == 0) return true;
+    if (first > 10) return c.visit("Signal", first, rec, "signal");
+    if (!c.inside(rec + 4, 8)) return c.fault("SliderParams", rec, "signals", "past the image");
+    return c.visit("Signal", rd32(bytesAt(rec + 4, 4)), rec, "signal") &&
+           c.visit("Signal", rd32(bytesAt(rec + 8, 4)), rec, "end signal");
 }
 
 // Words 13..24: the placements shown once unlock bits 0..11 arrive.
@@ -611,6 +626,12 @@ const Rule kRecordRules[] = {
     {"SimonOrder", 2, {}, {}},
     {"RatGenParams", 10, {}, {}},
     {"RatPanelParams", 4, {}, {}},
+    {"SpikeParams", 8, {}, {}},
+    {"PendulumParams", 4, {}, {}},
+    {"BoatParams", 4, {}, {}},
+    {"SliderParams", 4, {}, {}, checkSliderParams},
+    {"PendulumTypeData", 8, {}, {}},
+    {"SwingTypeData", 6, {}, {}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

@@ -11,6 +11,11 @@
 #include "game/scripts/common/props.h"
 #include "game/scripts/common/sprayer.h"
 #include "game/scripts/common/enemies.h"
+#include "game/scripts/kungfu/boat.h"
+#include "game/scripts/kungfu/pendulum.h"
+#include "game/scripts/kungfu/slider.h"
+#include "game/scripts/kungfu/spike.h"
+#include "game/scripts/kungfu/swing.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/hubprops.h"
@@ -56,6 +61,11 @@ const ScriptFile kFiles[] = {
     {PlayerPowerScripts},
     {kSimonRows},
     {kRatMazeRows},
+    {kSpikeRows},
+    {kPendulumRows},
+    {kSliderRows},
+    {kSwingRows},
+    {kBoatRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.

@@ -12,6 +12,11 @@
 #include "game/scripts/common/props.h"
 #include "game/scripts/common/sprayer.h"
 #include "game/scripts/common/enemies.h"
+#include "game/scripts/kungfu/boat.h"
+#include "game/scripts/kungfu/pendulum.h"
+#include "game/scripts/kungfu/slider.h"
+#include "game/scripts/kungfu/spike.h"
+#include "game/scripts/kungfu/swing.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/hubprops.h"
@@ -128,6 +133,17 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"AgentHorror", "qora____", "horror__", qoraInit, qoraProcess, qoraCollide},
         BindCase{"AgentScifi", "qora____", "scifi___", qoraInit, qoraProcess, qoraCollide},
         BindCase{"AgentNotInKungfu", "qora____", "kungfu__", nullptr, nullptr, nullptr},
+        BindCase{"SpikeKungfu", "spike___", "kungfu__", spikeInit, spikeProcess, spikeCollide},
+        BindCase{"SpikeNotInHorror", "spike___", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"PendulumKungfu", "pend____", "kungfu__", pendInit, pendProcess, objectDefaultCollide},
+        BindCase{"PendulumNotInCircuit", "pend____", "circuit_", nullptr, nullptr, nullptr},
+        BindCase{"SliderKungfu", "slider__", "kungfu__", sliderInit, sliderProcess, sliderCollide},
+        BindCase{"SliderNypd", "slider__", "nypd____", sliderInit, sliderProcess, sliderCollide},
+        BindCase{"SliderNotInHorror", "slider__", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"SwingKungfu", "swing___", "kungfu__", swingInit, swingProcess, objectTouchPlayer},
+        BindCase{"SwingNotInCircuit", "swing___", "circuit_", nullptr, nullptr, nullptr},
+        BindCase{"BoatKungfu", "boat____", "kungfu__", boatInit, boatProcess, boatCollide},
+        BindCase{"BoatNotInHorror", "boat____", "horror__", nullptr, nullptr, nullptr},
 
         BindCase{"BonusTimerHorror", "btimer__", "horror__", btimerInit, btimerProcess, nullptr},
         BindCase{"BonusTimerJunk", "btimer__", "junk____", btimerInit, btimerProcess, nullptr},
