@@ -9,6 +9,12 @@
 #include "game/scripts/common/props.h"
 #include "game/scripts/common/sprayer.h"
 #include "game/scripts/common/enemies.h"
+#include "game/scripts/horror/chand.h"
+#include "game/scripts/horror/fltlamp.h"
+#include "game/scripts/horror/hhprops.h"
+#include "game/scripts/horror/lights.h"
+#include "game/scripts/horror/skel.h"
+#include "game/scripts/horror/zombie.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/hubprops.h"
@@ -50,6 +56,12 @@ const ObjectScript* const kRowLists[] = {
     kTvEndRows,
     kHubRows,
     PlayerPowerScripts,
+    kZombieRows,
+    kChandelierRows,
+    kHauntedPropRows,
+    kLightEffectRows,
+    kSkeletonRows,
+    kFloatingLampRows,
 };
 } // namespace
 

@@ -8,6 +8,12 @@
 #include "game/scripts/common/props.h"
 #include "game/scripts/common/sprayer.h"
 #include "game/scripts/common/enemies.h"
+#include "game/scripts/horror/chand.h"
+#include "game/scripts/horror/fltlamp.h"
+#include "game/scripts/horror/hhprops.h"
+#include "game/scripts/horror/lights.h"
+#include "game/scripts/horror/skel.h"
+#include "game/scripts/horror/zombie.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/hubprops.h"
@@ -147,6 +153,50 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"SpeakerNotOnCredits", "speaker_", "credits_", nullptr, nullptr, nullptr}),
     CaseName());
 
+// The haunted-house and ghost-train types: each name in each of its themes, and not elsewhere.
+INSTANTIATE_TEST_SUITE_P(
+    HorrorRows, ScriptRegistry,
+    ::testing::Values(
+        BindCase{"ZombieHorror", "zombie__", "horror__", zombieInit, zombieProcess, zombieCollide},
+        BindCase{"ZombieTrain", "zombie__", "train___", zombieInit, zombieProcess, zombieCollide},
+        BindCase{"ZombieNotInScifi", "zombie__", "scifi___", nullptr, nullptr, nullptr},
+        BindCase{"ArmHorror", "zomarm__", "horror__", zomarmInit, zomarmProcess, zomarmCollide},
+        BindCase{"ArmTrain", "zomarm__", "train___", zomarmInit, zomarmProcess, zomarmCollide},
+        BindCase{"LegHorror", "zomleg__", "horror__", zomlegInit, zomlegProcess, zomlegCollide},
+        BindCase{"LegTrain", "zomleg__", "train___", zomlegInit, zomlegProcess, zomlegCollide},
+        BindCase{"AnimatedChandelierHorror", "chandb__", "horror__", chandbInit, chandbProcess, chandbCollide},
+        BindCase{"AnimatedChandelierNotInTrain", "chandb__", "train___", nullptr, nullptr, nullptr},
+        BindCase{"ChandelierHorror", "chand___", "horror__", chandInit, chandProcess, chandCollide},
+        BindCase{"ChandelierTrain", "chand___", "train___", chandInit, chandProcess, chandCollide},
+        BindCase{"AxeHorror", "axe_____", "horror__", axeInit, axeProcess, axeCollide},
+        BindCase{"AxeTrain", "axe_____", "train___", axeInit, axeProcess, axeCollide},
+        BindCase{"DrawerHorror", "drawer__", "horror__", drawerInit, drawerProcess, hauntedPropNothing},
+        BindCase{"DrawerTrain", "drawer__", "train___", drawerInit, drawerProcess, hauntedPropNothing},
+        BindCase{"FaceHorror", "face____", "horror__", faceInit, faceProcess, faceCollide},
+        BindCase{"FaceTrain", "face____", "train___", faceInit, faceProcess, faceCollide},
+        BindCase{"GateHorror", "gate____", "horror__", gateInit, gateProcess, hauntedPropNothing},
+        BindCase{"GateTrain", "gate____", "train___", gateInit, gateProcess, hauntedPropNothing},
+        BindCase{"LedgeHorror", "ledge___", "horror__", ledgeInit, ledgeProcess, hauntedPropNothing},
+        BindCase{"LedgeTrain", "ledge___", "train___", ledgeInit, ledgeProcess, hauntedPropNothing},
+        BindCase{"LedgeActivatorHorror", "ldgeact_", "horror__", hauntedPropNothing, ldgeactProcess,
+                 hauntedPropNothing},
+        BindCase{"LedgeActivatorTrain", "ldgeact_", "train___", hauntedPropNothing, ldgeactProcess,
+                 hauntedPropNothing},
+        BindCase{"FlasherHorror", "flasher_", "horror__", flasherInit, flasherProcess, lightEffectNothing},
+        BindCase{"FlasherNotInTrain", "flasher_", "train___", nullptr, nullptr, nullptr},
+        BindCase{"FireplaceTrain", "firepl__", "train___", fireplInit, fireplProcess, lightEffectNothing},
+        BindCase{"FireplaceNotInHorror", "firepl__", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"ElevatorHorror", "hhelev__", "horror__", hhelevInit, nullptr, nullptr},
+        BindCase{"FloorSplitHorror", "splitob_", "horror__", splitobInit, splitobProcess, lightEffectNothing},
+        BindCase{"ElevatorPanelHorror", "elevpan_", "horror__", elevpanInit, elevpanProcess, lightEffectNothing},
+        BindCase{"SkeletonHorror", "skel____", "horror__", skelInit, skelProcess, skelCollide},
+        BindCase{"SkeletonTrain", "skel____", "train___", skelInit, skelProcess, skelCollide},
+        BindCase{"HeadHorror", "skelh___", "horror__", skelhInit, skelhProcess, skelhCollide},
+        BindCase{"HeadTrain", "skelh___", "train___", skelhInit, skelhProcess, skelhCollide},
+        BindCase{"LampHorror", "fltlamp_", "horror__", fltlampInit, fltlampProcess, fltlampCollide},
+        BindCase{"LampTrain", "fltlamp_", "train___", fltlampInit, fltlampProcess, fltlampCollide}),
+    CaseName());
+
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
     const ObjectScript* t = gameScriptTable();
     // The restart pass takes row 0 for "no script".
@@ -159,8 +209,10 @@ TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
     // magic___ 1, gas_____ 4, tstrplt_ 1, loadtv__ 1, bouncer_ 5, spray___ 3, dish____ 1, powertv_ 1,
     // temptv__ 1, angel___ 1, lktorch_ 1, lkdoor__ 1, colorset 1, bug_____ 7, crawler_ 5, gnrobot_ 1,
     // qora____ 3, btimer__ 9, cola-cold and deqor___ 5, remsilv_ 1, tvend___ 1, etvbutn_ 1, remred__ 1,
-    // tvscrho_ 1, the hub's and front end's 13
-    EXPECT_EQ(n, 101);
+    // tvscrho_ 1, the hub's and front end's 13; zombie__, zomarm__, zomleg__ 2 each;
+    // chandb__ 1, chand___ 2, axe_____ 2; drawer__, face____, gate____, ledge___, ldgeact_ 2 each;
+    // flasher_, firepl__, hhelev__, splitob_, elevpan_ 1 each; skel____, skelh___, fltlamp_ 2 each
+    EXPECT_EQ(n, 133);
     EXPECT_EQ(t[n].init, nullptr);
 }
 
