@@ -281,6 +281,7 @@ const ScriptParams kScriptParams[] = {
     {"axe_____", "AxeParams"},      {"drawer__", "DrawerParams"},   {"face____", "FaceParams"},
     {"gate____", "GateParams"},     {"ledge___", "LedgeParams"},    {"ldgeact_", "LedgeActParams"},
     {"elevpan_", "ElevatorPanelParams"}, {"skel____", "SkeletonParams"}, {"fltlamp_", "LampParams"},
+    {"evileye_", "EvilEyeParams"},  {"huck____", "HuckParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -613,6 +614,8 @@ const Rule kRecordRules[] = {
         {"near signal B", 20, Ptr, "Signal"},
     }},
     {"LampTypeData", 8, {}, {}},
+    {"EvilEyeParams", 4, {}, {}},
+    {"HuckParams", 4, {}, {}},
     {"FirelightTable", 1472 + 2 * 25, {}, {}, nullptr, 1, {{"firelight words", 1472 + 32, 18}}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},

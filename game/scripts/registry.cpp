@@ -10,6 +10,8 @@
 #include "game/scripts/common/sprayer.h"
 #include "game/scripts/common/enemies.h"
 #include "game/scripts/horror/chand.h"
+#include "game/scripts/horror/evileye.h"
+#include "game/scripts/horror/huck.h"
 #include "game/scripts/horror/fltlamp.h"
 #include "game/scripts/horror/hhprops.h"
 #include "game/scripts/horror/lights.h"
@@ -62,6 +64,8 @@ const ObjectScript* const kRowLists[] = {
     kLightEffectRows,
     kSkeletonRows,
     kFloatingLampRows,
+    kEvilEyeRows,
+    kHuckRows,
 };
 } // namespace
 

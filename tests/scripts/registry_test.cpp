@@ -9,6 +9,8 @@
 #include "game/scripts/common/sprayer.h"
 #include "game/scripts/common/enemies.h"
 #include "game/scripts/horror/chand.h"
+#include "game/scripts/horror/evileye.h"
+#include "game/scripts/horror/huck.h"
 #include "game/scripts/horror/fltlamp.h"
 #include "game/scripts/horror/hhprops.h"
 #include "game/scripts/horror/lights.h"
@@ -194,7 +196,16 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"HeadHorror", "skelh___", "horror__", skelhInit, skelhProcess, skelhCollide},
         BindCase{"HeadTrain", "skelh___", "train___", skelhInit, skelhProcess, skelhCollide},
         BindCase{"LampHorror", "fltlamp_", "horror__", fltlampInit, fltlampProcess, fltlampCollide},
-        BindCase{"LampTrain", "fltlamp_", "train___", fltlampInit, fltlampProcess, fltlampCollide}),
+        BindCase{"LampTrain", "fltlamp_", "train___", fltlampInit, fltlampProcess, fltlampCollide},
+        BindCase{"EvilEyeHorror", "evileye_", "horror__", evileyeNothing, evileyeProcess, evileyeCollide},
+        BindCase{"EvilEyeTrain", "evileye_", "train___", evileyeNothing, evileyeProcess, evileyeCollide},
+        BindCase{"PoltergeistHorror", "polter__", "horror__", polterInit, evileyeNothing, nullptr},
+        BindCase{"PoltergeistTrain", "polter__", "train___", polterInit, evileyeNothing, nullptr},
+        BindCase{"HuckHorror", "huck____", "horror__", huckInit, huckProcess, huckCollide},
+        BindCase{"HuckTrain", "huck____", "train___", huckInit, huckProcess, huckCollide},
+        BindCase{"HuckHeadHorror", "huckhed_", "horror__", huckhedInit, huckhedProcess, huckhedCollide},
+        BindCase{"HuckHeadTrain", "huckhed_", "train___", huckhedInit, huckhedProcess, huckhedCollide},
+        BindCase{"HuckNotInQorop", "huck____", "qorop___", nullptr, nullptr, nullptr}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
@@ -212,7 +223,8 @@ TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
     // tvscrho_ 1, the hub's and front end's 13; zombie__, zomarm__, zomleg__ 2 each;
     // chandb__ 1, chand___ 2, axe_____ 2; drawer__, face____, gate____, ledge___, ldgeact_ 2 each;
     // flasher_, firepl__, hhelev__, splitob_, elevpan_ 1 each; skel____, skelh___, fltlamp_ 2 each
-    EXPECT_EQ(n, 133);
+    // evileye_, polter__, huck____, huckhed_ 2 each
+    EXPECT_EQ(n, 141);
     EXPECT_EQ(t[n].init, nullptr);
 }
 
