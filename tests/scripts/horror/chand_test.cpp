@@ -7,15 +7,16 @@
 
 #include "game/render/model.h"
 #include "game/scripts/common/helpers.h"
-#include "scripts/script_fixture.h"
+#include "scripts/horror/horror_fixture.h"
 #include "support/casenames.h"
 #include "tools/lib/modelwriter.h"
 
 namespace {
 
 using namespace scriptfix;
+using horrorfix::HorrorTest;
 
-class Chandelier : public ScriptTest {
+class Chandelier : public HorrorTest {
   protected:
     uint32_t chand = 0;
     // A chandelier hanging at z 1000 that drops by 600 (its bottom: 1000 - 600 + 192 = 592).
@@ -116,6 +117,7 @@ class ChandelierNear : public Chandelier, public ::testing::WithParamInterface<N
 // Anywhere within 1080 units (x-y, whatever the height) the hero holds it down.
 TEST_P(ChandelierNear, StaysDownWhileTheHeroIsWithin1080) {
     Object* obj = hanging();
+    heroAt(0, 0, -3000);
     standOn(obj, 17);
     frames(15);
     ASSERT_EQ(obj->state(), CHAND_DOWN);
@@ -141,7 +143,7 @@ TEST_F(Chandelier, WithoutItsBlockItStaysAtItsHeight) {
 
 // Animated chandelier ----------------------------------------------------------------------------------
 
-class AnimatedChandelier : public ScriptTest {
+class AnimatedChandelier : public HorrorTest {
   protected:
     Object* make(int32_t startAnim) {
         const uint32_t p = level().place(type("chandb", "chandb__", {5, 7}), 0, 0, 1000);
@@ -181,10 +183,11 @@ TEST_F(AnimatedChandelier, AnyOtherStartWordTakesTheFirstAnimation) {
 
 // Axe --------------------------------------------------------------------------------------------------
 
-class Axe : public ScriptTest {
+class Axe : public HorrorTest {
   protected:
     uint32_t axe = 0;
     Object* make(uint32_t delay, int16_t box = 40) {
+        level().floor(-4000, -4000, 4000, 4000, 0);
         axe = level().place(type("axe", "axe_____", {}, box), 0, 0, 0);
         level().params(axe, ParamBlock().u32(delay));
         load();

@@ -9,14 +9,15 @@
 #include "game/core/maths.h"
 #include "game/player/player.h"
 #include "game/scripts/common/helpers.h"
-#include "scripts/script_fixture.h"
+#include "scripts/horror/horror_fixture.h"
 #include "support/casenames.h"
 
 namespace {
 
 using namespace scriptfix;
+using horrorfix::HorrorTest;
 
-class EvilEye : public ScriptTest {
+class EvilEye : public HorrorTest {
   protected:
     uint32_t eye = 0, mark = 0;
     Object* make(uint32_t paid, int16_t yaw = 0) {

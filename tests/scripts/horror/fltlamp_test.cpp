@@ -8,16 +8,17 @@
 #include "game/player/player.h"
 #include "game/scripts/horror/skel.h"
 #include "game/scripts/common/helpers.h"
-#include "scripts/script_fixture.h"
+#include "scripts/horror/horror_fixture.h"
 #include "support/casenames.h"
 
 namespace {
 
 using namespace scriptfix;
+using horrorfix::HorrorTest;
 
 constexpr uint32_t kRange = 1000 * 1000;
 
-class Lamp : public ScriptTest {
+class Lamp : public HorrorTest {
   protected:
     uint32_t lamp = 0, lampDef = 0, light0 = 0, light1 = 0, nearA = 0, nearB = 0, skel = 0;
     std::array<uint8_t, 3> colour = {0, 180, 40}; // of the group's lights in the file

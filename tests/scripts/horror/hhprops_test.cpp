@@ -6,14 +6,15 @@
 
 #include "game/render/model.h"
 #include "game/scripts/common/helpers.h"
-#include "scripts/script_fixture.h"
+#include "scripts/horror/horror_fixture.h"
 #include "support/casenames.h"
 
 namespace {
 
 using namespace scriptfix;
+using horrorfix::HorrorTest;
 
-class Drawer : public ScriptTest {};
+class Drawer : public HorrorTest {};
 
 struct DrawerCase {
     const char* name;
@@ -70,7 +71,7 @@ TEST_F(Drawer, ClosesAfter14FramesAndOpensAfter40More) {
 
 // Face ------------------------------------------------------------------------------------------------
 
-class Face : public ScriptTest {
+class Face : public HorrorTest {
   protected:
     uint32_t face = 0, def_ = 0;
     // A face with a four-frame animation; its model's first word is its vertex count.
@@ -152,7 +153,7 @@ TEST_F(Face, WithoutItsBlockItStaysHidden) {
 
 // Gate ------------------------------------------------------------------------------------------------
 
-class Gate : public ScriptTest {};
+class Gate : public HorrorTest {};
 
 TEST_F(Gate, SinksFromStateOneToTheFloorAndStaysSunk) {
     const uint32_t p = level().place(type("gate", "gate____"), 0, 0, 0);
@@ -192,7 +193,7 @@ TEST_F(Gate, WithoutABlockItNeverSinks) {
 
 // Ledges ----------------------------------------------------------------------------------------------
 
-class Ledges : public ScriptTest {
+class Ledges : public HorrorTest {
   protected:
     uint32_t act = 0, a = 0, b = 0, ablock = 0, stream = 0, signal = 0;
     void build(uint32_t fallenA = 0) {

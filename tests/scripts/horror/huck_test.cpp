@@ -9,16 +9,17 @@
 #include "game/objects/lifecycle.h"
 #include "game/player/playerpower.h"
 #include "game/scripts/common/helpers.h"
-#include "scripts/script_fixture.h"
+#include "scripts/horror/horror_fixture.h"
 #include "support/casenames.h"
 
 namespace {
 
 using namespace scriptfix;
+using horrorfix::HorrorTest;
 
 constexpr uint8_t kAttack = 8, kBody = 3;
 
-class Huck : public ScriptTest {
+class Huck : public HorrorTest {
   protected:
     uint32_t huck = 0;
     Object* make(int64_t leash = 0) {
@@ -33,17 +34,6 @@ class Huck : public ScriptTest {
         return obj;
     }
     Object* head(Object* body) { return huckView(body).head; }
-    // A contact as the collision passes hand it over, with a push vector and a normal.
-    void touch(Object* obj, int16_t kind, SVector push, SVector normal, Object* other = nullptr) {
-        gCollisionRecord = CollisionRecord{};
-        gCollisionRecord.otherKind = kind;
-        gCollisionRecord.other = other;
-        gCollisionRecord.push = push;
-        gCollisionRecord.normal = normal;
-        obj->collision = &gCollisionRecord;
-        obj->collide(obj, gs);
-        obj->collision = nullptr;
-    }
 };
 
 TEST_F(Huck, WalksTowardTheHeroAndWithoutABlockHasNoLeash) {
@@ -119,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HuckContacts,
 
 TEST_F(Huck, APushStopsTheWalkForThatFrame) {
     Object* obj = make();
-    touch(obj, 2, SVector{-3, 4, 5}, SVector{});
+    touch(obj, 2, nullptr, SVector{-3, 4, 5});
     EXPECT_EQ(obj->pos.x, -3);
     EXPECT_EQ(obj->pos.z, 5);
     EXPECT_EQ(obj->subState(), 1);
@@ -153,10 +143,10 @@ TEST_F(Huck, AfterAWallBounceTheSpeedRisesToZeroTurnsTo4AndStops) {
     Object* h = head(obj);
     ASSERT_NE(h, nullptr);
     h->process(h, gs); // 92
-    touch(h, 3, SVector{0, 0, 0}, SVector{4096, 0, 0});
+    touch(h, 3, nullptr, SVector{0, 0, 0}, SVector{4096, 0, 0});
     EXPECT_EQ(headFlightView(h).horizontalSpeed, -92);
     // Only one wall bounce a frame.
-    touch(h, 3, SVector{0, 0, 0}, SVector{4096, 0, 0});
+    touch(h, 3, nullptr, SVector{0, 0, 0}, SVector{4096, 0, 0});
     EXPECT_EQ(headFlightView(h).horizontalSpeed, -92);
     std::vector<int32_t> speeds;
     for (int i = 0; i < 26; ++i) {

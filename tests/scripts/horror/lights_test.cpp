@@ -9,17 +9,18 @@
 #include "game/player/player.h"
 #include "game/render/matrixrecord.h"
 #include "game/scripts/common/helpers.h"
-#include "scripts/script_fixture.h"
+#include "scripts/horror/horror_fixture.h"
 #include "support/casenames.h"
 #include "tools/lib/worldwriter.h"
 
 namespace {
 
 using namespace scriptfix;
+using horrorfix::HorrorTest;
 
 constexpr uint32_t kLightFlags = 11;
 
-class Flasher : public ScriptTest {
+class Flasher : public HorrorTest {
   protected:
     CameraState cam{};
     MatrixRecord view{};
@@ -146,7 +147,7 @@ TEST_F(Flasher, ALevelWithoutLightningLightsChangesNothing) {
 
 // Fireplace ------------------------------------------------------------------------------------------
 
-class Fireplace : public ScriptTest {
+class Fireplace : public HorrorTest {
   protected:
     uint32_t fire = 0, table = 0, block = 0;
     void build(bool withTable = true) {
@@ -205,7 +206,7 @@ struct SplitCase {
     int16_t heroZ;
     bool given;
 };
-class FloorSplit : public ScriptTest, public ::testing::WithParamInterface<SplitCase> {};
+class FloorSplit : public HorrorTest, public ::testing::WithParamInterface<SplitCase> {};
 
 // A hero strictly between the floor height and 256 below it is given the split object's floor.
 TEST_P(FloorSplit, LendsTheHeroItsFloorInTheBandBelowIt) {
@@ -234,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, FloorSplit,
 
 // Elevator panel -------------------------------------------------------------------------------------
 
-class ElevatorPanel : public ScriptTest {
+class ElevatorPanel : public HorrorTest {
   protected:
     uint32_t panel = 0, block = 0;
     Object* make(int16_t lit) {

@@ -8,14 +8,15 @@
 #include "game/objects/lifecycle.h"
 #include "game/player/player.h"
 #include "game/scripts/common/helpers.h"
-#include "scripts/script_fixture.h"
+#include "scripts/horror/horror_fixture.h"
 #include "support/casenames.h"
 
 namespace {
 
 using namespace scriptfix;
+using horrorfix::HorrorTest;
 
-class Skeleton : public ScriptTest {
+class Skeleton : public HorrorTest {
   protected:
     uint32_t skel = 0, lamp = 0;
     // A skeleton at the origin patrolling a square path, and a lamp placement at (3000, 0, 200).
@@ -162,6 +163,7 @@ struct SkelContact {
     int32_t state;
     uint32_t heroState;
     int32_t heroMode;
+    uint32_t cursorWord;
     bool pulses, hurts;
 };
 class SkeletonContacts : public Skeleton, public ::testing::WithParamInterface<SkelContact> {};
@@ -173,6 +175,7 @@ TEST_P(SkeletonContacts, PushedByContactsAndHurtsByTheHerosState) {
     startHero();
     Object* obj = spawn(skel);
     obj->state() = c.state;
+    obj->keyCursors()[0].word = c.cursorWord;
     playerStateWord(gs->player) = c.heroState;
     playerMovementMode(gs->player) = c.heroMode;
     const int32_t hp = gs->hitPoints;
@@ -195,14 +198,15 @@ TEST_P(SkeletonContacts, PushedByContactsAndHurtsByTheHerosState) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SkeletonContacts,
-    ::testing::Values(SkelContact{"BodyHurts", SKEL_PATROL, PS_WALK, 0, true, true},
-                      SkelContact{"WhipOnAChaserHurts", SKEL_CHASE, PS_TAIL_WHIP, 0, true, true},
-                      SkelContact{"DuckWhipOnAChaserHurts", SKEL_CHASE, PS_DUCK_WHIP, 0, true, true},
-                      SkelContact{"WhipOnAPatrollerNothing", SKEL_PATROL, PS_TAIL_WHIP, 0, false, false},
-                      SkelContact{"BodyOnACirclerNothing", SKEL_CIRCLE, PS_WALK, 0, false, false},
-                      SkelContact{"HurtHeroNothing", SKEL_PATROL, PS_HURT, 0, false, false},
-                      SkelContact{"DyingHeroNothing", SKEL_PATROL, PS_WALK, PLAYER_MODE_DYING, false, false},
-                      SkelContact{"HeldHeroNotEvenPushed", SKEL_PATROL, PS_WALK, PLAYER_MODE_HELD, false, false}),
+    ::testing::Values(SkelContact{"BodyHurts", SKEL_PATROL, PS_WALK, 0, 0, true, true},
+                      SkelContact{"WhipOnAChaserHurts", SKEL_CHASE, PS_TAIL_WHIP, 0, 0, true, true},
+                      SkelContact{"DuckWhipOnAChaserHurts", SKEL_CHASE, PS_DUCK_WHIP, 0, 0, true, true},
+                      SkelContact{"WhipOnAChaserAtCursorWordOneNothing", SKEL_CHASE, PS_TAIL_WHIP, 0, 1, false, false},
+                      SkelContact{"WhipOnAPatrollerNothing", SKEL_PATROL, PS_TAIL_WHIP, 0, 0, false, false},
+                      SkelContact{"BodyOnACirclerNothing", SKEL_CIRCLE, PS_WALK, 0, 0, false, false},
+                      SkelContact{"HurtHeroNothing", SKEL_PATROL, PS_HURT, 0, 0, false, false},
+                      SkelContact{"DyingHeroNothing", SKEL_PATROL, PS_WALK, PLAYER_MODE_DYING, 0, false, false},
+                      SkelContact{"HeldHeroNotEvenPushed", SKEL_PATROL, PS_WALK, PLAYER_MODE_HELD, 0, false, false}),
     CaseName());
 
 TEST_F(Skeleton, AnotherSkeletonPushesItButAnotherObjectDoesNot) {
@@ -245,11 +249,12 @@ TEST_F(Skeleton, APulseGrowsTo6144AndBackTo4096HurtingEachFrame) {
 
 // Thrower and head ------------------------------------------------------------------------------------
 
-class Thrower : public ScriptTest {
+class Thrower : public HorrorTest {
   protected:
     uint32_t thrower = 0, head = 0, bounceKeys = 0;
     // A thrower at (0, 0, 500), yaw 0, with period and delay, whose placement's path has six keys.
     Object* make(int16_t period, int16_t delay, std::vector<uint32_t> bounces = {}) {
+        level().floor(-4000, -4000, 4000, 4000, 0);
         thrower = level().place(type("skel", "skel____", {10, 40}), 0, 0, 500);
         type("skelh", "skelh___", {1});
         ParamBlock b;

@@ -7,18 +7,19 @@
 #include "game/core/fixed.h"
 #include "game/objects/lifecycle.h"
 #include "game/scripts/common/helpers.h"
-#include "scripts/script_fixture.h"
+#include "scripts/horror/horror_fixture.h"
 #include "support/casenames.h"
 
 namespace {
 
 using namespace scriptfix;
+using horrorfix::HorrorTest;
 
 constexpr uint8_t kAttack = 8, kBody = 3;
 // Frame counts of the zombie's eleven animations; the strikes (8..10) have 6 frames.
 const std::vector<int16_t> kZombieAnims = {8, 8, 6, 6, 8, 10, 10, 10, 6, 6, 6};
 
-class Zombie : public ScriptTest {
+class Zombie : public HorrorTest {
   protected:
     uint32_t zombie = 0, chandelier = 0;
     // A zombie at the origin on a wide floor, with its leash (none when `leash` is negative: no block).
@@ -54,20 +55,6 @@ class Zombie : public ScriptTest {
             attack(obj);
             frames(12);
         }
-    }
-    // A contact of `kind` with a push vector, as the collision passes hand it over.
-    void touch(Object* obj, int16_t kind, Object* other, SVector push, Addr32 own = 0, Addr32 theirs = 0) {
-        gCollisionRecord = CollisionRecord{};
-        gCollisionRecord.otherKind = kind;
-        gCollisionRecord.thisKind = 1;
-        gCollisionRecord.thisPrim = own;
-        gCollisionRecord.otherPrim = theirs;
-        gCollisionRecord.self = obj;
-        gCollisionRecord.other = other;
-        gCollisionRecord.push = push;
-        obj->collision = &gCollisionRecord;
-        obj->collide(obj, gs);
-        obj->collision = nullptr;
     }
 };
 
@@ -233,7 +220,8 @@ TEST_P(ZombieContacts, ReactsByContactKindClassAndPart) {
     knockDown(obj, c.hitsBefore);
     const int16_t hits = zombieView(obj).hits;
     const SVector before = obj->pos;
-    touch(obj, c.kind, c.fromHero ? hero : other, SVector{5, 7, 9}, primitive(c.ownPart, 0), primitive(0, c.cls));
+    touch(obj, c.kind, c.fromHero ? hero : other, SVector{5, 7, 9}, SVector{}, primitive(c.ownPart, 0),
+          primitive(0, c.cls));
     EXPECT_EQ(obj->subState() == kZombieStriking, c.striking);
     EXPECT_EQ(zombieView(obj).hits, c.struck ? hits + 1 : hits);
     EXPECT_EQ(zombieView(obj).pushed == 2, c.pushed);
@@ -345,7 +333,7 @@ class ZombieLimbs : public Zombie {
     void landArm(Object* arm, uint16_t polyFlags = 0) {
         const Addr32 poly = primitive(0, 0);
         wr16(ptr32<uint8_t>(poly, 8) + 6, polyFlags);
-        touch(arm, 3, nullptr, SVector{0, 0, 10}, 0, poly);
+        touch(arm, 3, nullptr, SVector{0, 0, 10}, SVector{}, 0, poly);
     }
 };
 
