@@ -49,12 +49,12 @@ void usage(std::FILE* out) {
                  "  --data DIR    the data directory (else InstallDir in the settings file)\n"
                  "  --fullscreen  start in full screen (Alt+Enter switches in the game)\n"
                  "  --headless    no window: virtual clock, scripted input (--input)\n"
-                 "  --frames N    quit after N game frames\n"
-                 "  --input FILE  headless input script of key events and pad words per frame\n"
-                 "  --level NAME  start in the level file NAME (level/NAME.dfx) in place of the title\n"
+                 "  --frames N    quit after N game frames (movie frames are not counted)\n"
+                 "  --input FILE  headless input script: key events and pad words by game frame\n"
+                 "  --level NAME  start in the level file NAME (level/NAME.dfx), without the movies\n"
                  "  --log         print the diagnostic log on standard output (also VUZ_LOG=1)\n"
-                 "  --hash        print a hash of the game state after every frame\n"
-                 "  --shot N FILE write the picture of frame N (from 0) as a PNG and print its hash\n"
+                 "  --hash        print a hash of the game state after every game frame\n"
+                 "  --shot N FILE write game frame N's picture (from 0) as a PNG and print its hash\n"
                  "  --wav FILE    run headless and write the mixed sound of the run as a WAV file\n"
                  "  --stereo      mix in stereo so that pan is heard (the original mixes in mono)\n"
                  "  --help        print this help and exit\n"
@@ -121,10 +121,22 @@ bool printHashes = false;
 int64_t shotFrame = -1;
 const char* shotPath = nullptr;
 
+// At the first frame of each level (its frame count starts at 0 with the load): the level's number
+// (255: none) and its file's name.
+void printLevelStart(const GameState* gs) {
+    if (gs->frameCount != 1) return;
+    std::string name = gs->levelImagePath;
+    if (const size_t cut = name.find_last_of("\\/"); cut != std::string::npos) name.erase(0, cut + 1);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dfx") == 0) name.resize(name.size() - 4);
+    std::printf("level %u %s\n", unsigned(gs->currentLevel), name.c_str());
+}
+
 // After every frame: the state hash and, for the chosen frame, the picture on the front buffer.
 void observeFrame(GameState* gs) {
-    if (printHashes)
+    if (printHashes) {
+        printLevelStart(gs);
         std::printf("frame %u %016llx\n", framesSeen, static_cast<unsigned long long>(gameStateHash(gs)));
+    }
     if (int64_t(framesSeen) == shotFrame) {
         if (writeFrontBufferPng(shotPath)) {
             std::printf("shot %u %s %s\n", framesSeen, frameHashText(frontBufferHash()).c_str(), shotPath);
@@ -167,21 +179,13 @@ int main(int argc, char** argv) {
     std::vector<HeadlessEvent> events;
     if (o.input != nullptr) {
         std::string why;
-        std::FILE* in = sysFileOpen(o.input, "rb", &why);
-        if (in == nullptr) {
+        std::vector<uint8_t> bytes;
+        if (!sysReadFile(o.input, kHeadlessScriptMaxBytes, &bytes, &why)) {
             std::fprintf(stderr, "vuz: cannot read the input script %s: %s\n", o.input, why.c_str());
             return 2;
         }
-        std::string text;
-        char chunk[4096];
-        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
-            text.append(chunk, n);
-        const bool readError = std::ferror(in) != 0;
-        std::fclose(in);
-        if (readError) {
-            std::fprintf(stderr, "vuz: cannot read the input script %s\n", o.input);
-            return 2;
-        }
+        const std::string text(bytes.begin(), bytes.end());
+        bytes = {};
         std::string error;
         if (!headlessParseScript(text, events, error)) {
             std::fprintf(stderr, "vuz: %s: %s\n", o.input, error.c_str());
@@ -206,6 +210,7 @@ int main(int argc, char** argv) {
 #endif
     if (!backend) {
         auto headless = std::make_unique<HeadlessBackend>(std::move(events));
+        headless->countGameFrames(true);
         headless->setFrameLimit(o.frames);
         headless->attachSound();
         auto out = std::make_unique<HeadlessSoundOutput>();
@@ -223,6 +228,11 @@ int main(int argc, char** argv) {
     if (o.hash) movieSetFrameObserver(observeMovieFrame);
     int result = WinMain(o.data);
     soundReset();
+    if (o.shotPath != nullptr && int64_t(framesSeen) <= o.shotFrame) {
+        std::fprintf(stderr, "vuz: no picture written to %s: frame %lld was not reached (%u game frames played)\n",
+                     o.shotPath, static_cast<long long>(o.shotFrame), framesSeen);
+        result = 1;
+    }
     if (o.wavPath != nullptr && capture != nullptr) {
         PcmClip clip;
         clip.rate = capture->rate() != 0 ? capture->rate() : 11025;

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/fillscene.h"
+#include "bench/osmesapeer.h"
 
 #include <GL/gl.h>
 #include <GL/osmesa.h>
@@ -29,19 +30,10 @@ struct Peer {
     Peer() {
         setenv("LP_NUM_THREADS", "1", 1);
         ctx = OSMesaCreateContextExt(OSMESA_RGB_565, 0, 0, 0, nullptr);
-        if (ctx == nullptr ||
-            !OSMesaMakeCurrent(ctx, buffer.data(), GL_UNSIGNED_SHORT_5_6_5, kWidth, kHeight)) {
+        if (!osmesapeer::makeCurrent(ctx, buffer.data(), kWidth, kHeight)) {
             ctx = nullptr;
             return;
         }
-        glViewport(0, 0, kWidth, kHeight);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, kWidth, kHeight, 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_DITHER);
         // 256 x 256 random texels; one in sixteen transparent, for the keyed mode's alpha test.
         std::vector<uint8_t> texels(256 * 256 * 4);
         std::mt19937 rng(5);

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs when they are missing. A fresh machine has the compiler,
-# CMake, GoogleTest and Google Benchmark; the rest (SDL2, libpng, clang) comes from here.
+# CMake, GoogleTest and Google Benchmark; the rest (SDL2, libpng, clang, ccache) comes from here.
 set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-for pkg in cmake g++ libgtest-dev libbenchmark-dev libsdl2-dev libsndfile1-dev libpng-dev clang libclang-rt-14-dev; do
+# ccache keeps compiled objects between builds, trees and clones: a second build of the same sources
+# takes seconds (the Makefile uses it when it is installed).
+for pkg in cmake g++ ccache libgtest-dev libbenchmark-dev libsdl2-dev libsndfile1-dev libpng-dev clang libclang-rt-14-dev; do
     have "$pkg" || need+=("$pkg")
 done
 # Xvfb lets the window smoke test run where no display is attached; it is optional.

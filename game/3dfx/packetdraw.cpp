@@ -13,6 +13,7 @@ constexpr int32_t kFormatYiq422 = 1;
 constexpr int32_t kFormatArgb4444 = 12;
 
 constexpr float kFlatOow = 1.0f / 16.0f;
+constexpr uint32_t kFogOverlayBytes = prim::kDrawModeBytes + prim::kGouraudTriSize;
 
 // Glide values the translator passes.
 enum BlendFactor : int { ZERO = 0, SRC_ALPHA = 1, ONE = 4, ONE_MINUS_SRC_ALPHA = 5, ONE_MINUS_SRC_COLOR = 6 };
@@ -366,14 +367,70 @@ void drawPacket(Addr32 packet) {
     }
 }
 
+namespace {
+
+// The next packet drawn after the one at `at` (ordering-table entries skipped), or 0 at the chain's end.
+Addr32 nextDrawn(Addr32 at) {
+    for (Addr32 next = rd32(ptr32<uint8_t>(at, 8) + prim::kNext); next != prim::kEndOfChain;) {
+        const uint8_t* p = ptr32<uint8_t>(next, 8);
+        if (rd32(p + prim::kSize) != 0) return next;
+        next = rd32(p + prim::kNext);
+    }
+    return 0;
+}
+
+// Whether the packet at `at` is a fog overlay (a draw-mode word of mode 2 before an untextured
+// Gouraud semi-transparent triangle: it darkens what lies under it) and the packet at `next` a
+// textured Gouraud triangle over the same three screen points: the pair the board draws in one pass.
+bool fogPair(Addr32 at, Addr32 next) {
+    if (next == 0) return false;
+    const uint8_t* o = ptr32<uint8_t>(at, 12);
+    if (rd8(o + prim::kCode) != prim::kDrawModeCode || rd32(o + prim::kSize) != kFogOverlayBytes ||
+        prim::drawModeOf(rd32(o + prim::kColour)) != 2)
+        return false;
+    o = ptr32<uint8_t>(at + prim::kDrawModeBytes, prim::kGouraudTriSize);
+    const uint8_t oc = rd8(o + prim::kCode);
+    if ((oc & prim::kBaseMask) != prim::GouraudTri || (oc & (prim::kSemi | prim::kTextured)) != prim::kSemi)
+        return false;
+    const uint8_t* t = ptr32<uint8_t>(next, 12);
+    const uint8_t tc = rd8(t + prim::kCode), tb = tc & prim::kBaseMask;
+    if (!(tb == prim::GouraudTexTri || tb == prim::GouraudTexTriDepth) || !(tc & prim::kTextured))
+        return false;
+    const Layout &lo = *layoutOf(prim::GouraudTri), &lt = *layoutOf(tb);
+    t = ptr32<uint8_t>(next, prim::kGouraudTexTriDepthSize);
+    for (int k = 0; k < 3; ++k)
+        if (rd32(o + lo.xy[k]) != rd32(t + lt.xy[k])) return false;
+    return true;
+}
+
+// The walk's state: the packet already drawn as the second of a pair.
+Addr32 gDrawnAhead = 0;
+
+void drawWalked(Addr32 packet, void*) {
+    if (packet == gDrawnAhead) return;
+    const Addr32 next = nextDrawn(packet);
+    if (!fogPair(packet, next)) {
+        drawPacket(packet);
+        return;
+    }
+    glidePairBegin();
+    drawPacket(packet);
+    drawPacket(next);
+    glidePairEnd();
+    gDrawnAhead = next;
+}
+
+} // namespace
+
 void drawOrderingTable(Addr32 first) {
     T.combineCode = -1;
     T.blendRow = 0;
     for (GrVertex& v : T.vertices)
         v.oow = v.tmuvtx[0].oow = kFlatOow;
     grTexNCCTable(GR_TMU0, GR_NCCTABLE_NCC0);
-    walkOrderingTable(
-        first, [](Addr32 packet, void*) { drawPacket(packet); }, nullptr);
+    gDrawnAhead = 0;
+    walkOrderingTable(first, drawWalked, nullptr);
+    gDrawnAhead = 0;
 }
 
 const GrVertex& packetVertex(int i) {

@@ -4,6 +4,7 @@
 
 #include "game/audio/samplebank.h"
 #include "game/audio/sound.h"
+#include "game/core/diag.h"
 #include "game/core/fatal.h"
 #include "game/core/gamestate.h"
 #include "game/core/startup.h"
@@ -61,6 +62,7 @@ void audioInit() {
     a.cdVolume = 80;
     a.sfxOn = a.musicOn = a.voiceOn = 1;
     mciSetDataDirectory(dataDirectory);
+    mciSetLogSink([](const char* line) { diagPrintf("%s\n", line); });
 
     char name[64] = {};
     MCI_SYSINFO_PARMS info{0, name, sizeof name, 1, MCI_DEVTYPE_CD_AUDIO};

@@ -22,9 +22,16 @@ namespace {
 
 void (*gFrameObserver)(uint32_t) = nullptr;
 
+// A movie's file that cannot be opened is taken as absent; anything but a missing file (a directory,
+// FIFO, device, link loop) also gives a line on the diagnostic log.
 bool fileOpens(const char* path) {
-    std::FILE* f = sysFileOpen(path, "rb");
-    if (f == nullptr) return false;
+    std::string why;
+    bool missing = false;
+    std::FILE* f = sysFileOpen(path, "rb", &why, &missing);
+    if (f == nullptr) {
+        if (!missing) diagPrintf("%s: %s; the movie is not played\n", path, why.c_str());
+        return false;
+    }
     std::fclose(f);
     return true;
 }

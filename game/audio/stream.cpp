@@ -19,7 +19,7 @@ bool SagSource::openFile(const char* path, std::string* why) {
 bool SagSource::openMemory(const char* path, std::string* why) {
     close();
     std::vector<uint8_t> bytes;
-    if (!sysReadFile(path, &bytes, why)) return false;
+    if (!sysReadFile(path, kSagMemoryMaxBytes, &bytes, why)) return false;
     bytes_ = std::move(bytes);
     pos_ = 0;
     inMemory_ = true;

@@ -26,6 +26,9 @@ constexpr uint32_t kBufferFlags = 0xE0; // frequency, pan and volume control
 } // namespace sag
 
 // Where the ADPCM comes from: a file read piece by piece, or the whole file copied into memory.
+// The largest stream copied whole into memory: 16 MiB of ADPCM, some 25 minutes at 22050 Hz.
+inline constexpr size_t kSagMemoryMaxBytes = size_t(16) << 20;
+
 class SagSource {
   public:
     bool openFile(const char* path, std::string* why);

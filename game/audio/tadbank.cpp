@@ -1,5 +1,6 @@
 #include "game/audio/tadbank.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -12,12 +13,13 @@
 
 namespace {
 
-// The number a run of name characters spells as a decimal string: the leading digits, 0 when the
-// run starts with a non-digit.
+// The number a run of name characters spells in decimal; -1 unless every one is a digit.
 int32_t decimal(const uint8_t* p, size_t n) {
     int32_t v = 0;
-    for (size_t i = 0; i < n && p[i] >= '0' && p[i] <= '9'; ++i)
+    for (size_t i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9') return -1;
         v = v * 10 + (p[i] - '0');
+    }
     return v;
 }
 
@@ -28,13 +30,16 @@ bool fail(std::string* error, uint32_t entry, const char* what) {
     return false;
 }
 
-// Reads entry `i` at `at` into `out`.
+// Reads entry `i`, which runs from `at` up to `size` (the next entry's start, or the file's end), into
+// `out`; nothing of it may lie past `size`.
 bool parseEntry(const uint8_t* bytes, uint64_t size, uint32_t i, uint64_t at, TadSample* out,
                 std::string* error) {
-    if (at + kTadChunksAt > size) return fail(error, i, "header runs past the file");
+    if (at + kTadChunksAt > size) return fail(error, i, "header runs past the entry's end");
     const uint8_t* e = bytes + at;
     out->group = decimal(e + kTadNameAt + 4, 3);
     out->variant = decimal(e + kTadNameAt + 7, 1);
+    if (out->group < 0) return fail(error, i, "name characters 4 to 6 are not a decimal group number");
+    if (out->variant < 0) return fail(error, i, "name character 7 is not a variant digit");
     if (out->group >= kTadGroups) return fail(error, i, "group number past the group table");
     if (rd32(e + kTadMarkAt) < 1) return fail(error, i, "entry mark is 0");
     if (std::memcmp(e + kTadContainerAt, "RIFF", 4) == 0)
@@ -48,12 +53,12 @@ bool parseEntry(const uint8_t* bytes, uint64_t size, uint32_t i, uint64_t at, Ta
     bool haveFormat = false;
     uint64_t pos = at + kTadChunksAt;
     for (;;) {
-        if (pos + 8 > size) return fail(error, i, "no data chunk");
+        if (pos + 8 > size) return fail(error, i, "no data chunk before the entry's end");
         const uint8_t* c = bytes + pos;
         const uint32_t chunk = rd32(c + 4);
         pos += 8;
         if (std::memcmp(c, "fmt ", 4) == 0) {
-            if (pos + chunk > size) return fail(error, i, "fmt chunk runs past the file");
+            if (pos + chunk > size) return fail(error, i, "fmt chunk runs past the entry's end");
             uint8_t f[kTadFmtBytes] = {};
             std::memcpy(f, bytes + pos, chunk < kTadFmtBytes ? chunk : kTadFmtBytes);
             out->format = {rd16(f),      rd16(f + 2),  rd32(f + 4), rd32(f + 8),
@@ -73,7 +78,7 @@ bool parseEntry(const uint8_t* bytes, uint64_t size, uint32_t i, uint64_t at, Ta
     if (out->adpcm) {
         // S / 4 bytes of two codes each must yield the S / 2 samples of the buffer.
         if (s % 4 != 0) return fail(error, i, "ADPCM block is short of the data size");
-        if (pos + s / 4 > size) return fail(error, i, "ADPCM data runs past the file");
+        if (pos + s / 4 > size) return fail(error, i, "ADPCM data runs past the entry's end");
         std::vector<int16_t> pcm(s / 2);
         ImaState state;
         adpcmDecodeBank(state, bytes + pos, pcm.data(), pcm.size());
@@ -82,7 +87,7 @@ bool parseEntry(const uint8_t* bytes, uint64_t size, uint32_t i, uint64_t at, Ta
             wr16(&out->pcm[2 * k], uint16_t(pcm[k]));
         }
     } else {
-        if (pos + s > size) return fail(error, i, "PCM data runs past the file");
+        if (pos + s > size) return fail(error, i, "PCM data runs past the entry's end");
         out->pcm.assign(bytes + pos, bytes + pos + s);
     }
     return true;
@@ -110,7 +115,13 @@ bool tadParse(const uint8_t* bytes, size_t size, TadBank* out, std::string* erro
     out->samples.resize(n);
     for (uint32_t i = 0; i < n; ++i) {
         TadSample& s = out->samples[i];
-        if (!parseEntry(bytes, size, i, rd32(bytes + kTadOffsetTable + 4 * i), &s, error)) return false;
+        const uint64_t at = rd32(bytes + kTadOffsetTable + 4 * i);
+        // An entry ends where the next one starts: its data may not run into the next entry. (A next
+        // entry past the file's end is refused in its own turn.)
+        const uint64_t next = i + 1 < n ? rd32(bytes + kTadOffsetTable + 4 * (i + 1)) : size;
+        if (next < at) return fail(error, i + 1, "starts before the entry ahead of it");
+        const uint64_t end = std::min<uint64_t>(next, size);
+        if (!parseEntry(bytes, end, i, at, &s, error)) return false;
         out->table[s.group][s.variant] = int32_t(i);
         out->variantCount[s.group] = s.variant + 1;
     }
@@ -119,20 +130,10 @@ bool tadParse(const uint8_t* bytes, size_t size, TadBank* out, std::string* erro
 
 bool tadReadFile(const char* path, TadBank* out, std::string* error) {
     *out = TadBank{};
-    std::FILE* f = sysFileOpen(path, "rb");
-    if (f == nullptr) {
-        *error = "cannot be opened";
-        return false;
-    }
     std::vector<uint8_t> bytes;
-    uint8_t block[65536];
-    size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, f)) > 0)
-        bytes.insert(bytes.end(), block, block + got);
-    const bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readError) {
-        *error = "read error";
+    std::string why;
+    if (!sysReadFile(path, kTadMaxFileBytes, &bytes, &why)) {
+        *error = "cannot be read: " + why;
         return false;
     }
     return tadParse(bytes.data(), bytes.size(), out, error);

@@ -36,6 +36,9 @@ struct TadBank {
     int32_t variantCount[kTadGroups] = {};
 };
 
+// The largest bank file read: 32 MiB.
+inline constexpr size_t kTadMaxFileBytes = size_t(32) << 20;
+
 // Parses a whole bank file. False with `error` saying what is wrong (naming the entry) when the file
 // is malformed; `out` then holds what was read before the fault.
 bool tadParse(const uint8_t* bytes, size_t size, TadBank* out, std::string* error);

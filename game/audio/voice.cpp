@@ -72,11 +72,12 @@ uint32_t now() {
     return gGameState != nullptr ? gGameState->levelTime : 0;
 }
 
+// The voice switch and volume are the audio settings' (the options screen and a loaded save write them).
 bool settingOn() {
-    return true;
+    return gGameState != nullptr && gGameState->audio.voiceOn != 0;
 }
 int32_t settingVolume() {
-    return 127;
+    return gGameState != nullptr ? gGameState->audio.voiceVolume : 0;
 }
 
 // A line of the current category: the given one, or one at random; a heard pick moves on to the next
@@ -115,7 +116,7 @@ void voiceStartChosen() {
     gVoice.lastLine = gVoice.chosen;
     char path[kPathLength];
     std::snprintf(path, sizeof path, "%s\\audio\\voiceuk\\%s.sag", dataDirectory, line.fileName.c_str());
-    const int32_t volume = std::clamp(gVoiceSettings.volume(), 0, 127);
+    const int32_t volume = std::clamp(settingVolume(), 0, 127);
     streamSetVolume(volume * 100 / 127);
     // A line asked for while another stream plays is dropped.
     if (!streamIsPlaying()) streamStart(nullptr, path, 0);
@@ -127,11 +128,6 @@ void neighbourMaybePlay(int32_t category, int32_t n) {
 
 } // namespace
 
-VoiceSettingsSource voiceDefaultSettings() {
-    return {settingOn, settingVolume};
-}
-VoiceSettingsSource gVoiceSettings = voiceDefaultSettings();
-
 int32_t voiceCategoryOfType(const char* name8) {
     for (const TypeVoice& t : kTypeVoices)
         if (objectNameEquals(t.name, name8)) return t.category;
@@ -142,7 +138,7 @@ void voiceLoadTable(const char* path) {
     gVoice.table = VoiceTable{};
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!sysReadFile(path, &bytes, &error)) {
+    if (!sysReadFile(path, kVoiceTableMaxBytes, &bytes, &error)) {
         diagPrintf("voice: no line table %s (%s): voice-overs stay silent\n", path, error.c_str());
         return;
     }
@@ -174,7 +170,7 @@ void voiceReset() {
 }
 
 bool voiceIsEnabled() {
-    return gVoiceSettings.on() && gVoice.pauseCount == 0;
+    return settingOn() && gVoice.pauseCount == 0;
 }
 
 void voiceUpdate() {
@@ -315,6 +311,5 @@ VoiceTable& voiceTable() {
 void voiceStateReset() {
     gVoice = Voice{};
     voiceState = 0;
-    gVoiceSettings = voiceDefaultSettings();
 }
 

@@ -52,14 +52,6 @@ void voiceFrameTriggers(GameState* gs);
 // line was started quietly or has no values: the mouth then stays at 0.
 bool voiceLipSync(const uint8_t** bytes, int32_t* count, uint32_t* startTime);
 
-// The voice switch and volume (0..127) of the audio settings; tests and the settings' owner set them.
-struct VoiceSettingsSource {
-    bool (*on)();
-    int32_t (*volume)();
-};
-extern VoiceSettingsSource gVoiceSettings;
-VoiceSettingsSource voiceDefaultSettings();
-
 // The intro category of each level 0..29 (-1 none), and the category of an object type by name.
 inline constexpr int32_t kVoiceLevels = 30;
 extern const int16_t kVoiceLevelIntro[kVoiceLevels];

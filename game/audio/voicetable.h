@@ -16,6 +16,8 @@
 inline constexpr int32_t kVoiceCategories = 127;
 inline constexpr uint32_t kVoiceMaxLines = 4096;
 inline constexpr size_t kVoiceNameBytes = 8;
+// The largest table: the header and kVoiceMaxLines lines of 255 mouth values each.
+inline constexpr size_t kVoiceTableMaxBytes = 8 + kVoiceMaxLines * (1 + kVoiceNameBytes + 1 + 255);
 inline constexpr const char* kVoiceTablePath = "%s\\audio\\voiceuk\\lines.tab";
 
 // A line's lip-sync record: its name and its mouth values (at most 255).

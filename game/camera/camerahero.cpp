@@ -55,7 +55,6 @@ SVector heroSurfaceVector(const GameState* gs) {
     return {ps->i16(pst::kWallNormal), ps->i16(pst::kWallNormal + 2), ps->i16(pst::kWallNormal + 4)};
 }
 
-int32_t heroAlternateModel(const GameState*) {
-    // Not kept by the hero yet.
-    return 0;
+int32_t heroAlternateModel(const GameState* gs) {
+    return heroPresent(gs) ? gs->player->altModel : 0;
 }

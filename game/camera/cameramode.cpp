@@ -6,18 +6,20 @@
 #include <cstring>
 
 #include "game/camera/camera.h"
+#include "game/camera/camerahero.h"
 #include "game/core/fixed.h"
 #include "game/core/gamestate.h"
 #include "game/core/pad.h"
+#include "game/events/signal.h"
 #include "game/objects/keytrack.h"
 #include "game/objects/object.h"
 #include "game/objects/services.h"
 #include "game/player/player.h"
+#include "game/player/playerservices.h"
 #include "game/render/hudsprite.h"
 #include "game/render/text.h"
 
 int32_t cameraBaseMode = CAMERA_MODE_SEMI_AUTO;
-int32_t cameraIconDelay = 0;
 int32_t cameraFreeMove = 0;
 
 namespace {
@@ -40,11 +42,9 @@ constexpr int kPresetSetOf[CAMERA_MODE_COUNT] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
 void defaultPlaySound(GameState* gs, int32_t id) {
     if (gs != nullptr && gs->player != nullptr) objectPlaySound(gs->player, id, 0);
 }
-void defaultSetModeNormal(GameState* gs) {
-    if (gs != nullptr && gs->player != nullptr) playerMovementMode(gs->player) = PLAYER_MODE_NORMAL;
+void heroSetLookPose(GameState* gs, int16_t* pitch, int16_t* yaw) {
+    if (gs != nullptr && gs->player != nullptr) callPlayerSetLookPose(gs->player, pitch, yaw, gs);
 }
-void defaultSetLookPose(GameState*, int16_t*, int16_t*) {}
-void defaultTimer() {}
 int32_t defaultHubExitCode(GameState*) {
     return getHubExitCode();
 }
@@ -222,8 +222,8 @@ const CameraModeRow CameraModeTable[CAMERA_MODE_COUNT] = {
 };
 
 CameraServices cameraDefaultServices() {
-    return {defaultPlaySound,   callPlayerCanAct, callPlayerSetModeWarp, defaultSetModeNormal,
-            defaultSetLookPose, defaultTimer,     defaultTimer,          defaultDrawModeIcon,
+    return {defaultPlaySound, callPlayerCanAct,       callPlayerSetModeWarp,   callPlayerSetModeNormal,
+            heroSetLookPose,  signalExpireShownTimer, signalShortenShownTimer, defaultDrawModeIcon,
             cameraTerrainRay,   defaultHubExitCode};
 }
 
@@ -242,7 +242,6 @@ const CameraServices& cameraServices() {
 void cameraStateReset() {
     gServices = cameraDefaultServices();
     cameraBaseMode = CAMERA_MODE_SEMI_AUTO;
-    cameraIconDelay = 0;
     cameraFreeMove = 0;
 }
 
@@ -606,6 +605,9 @@ void cameraUpdate(GameState* gs) {
     if (camera == nullptr) return;
     if (camera->refuseCount > 0) --camera->refuseCount;
     if (camera->iconCount > 0) --camera->iconCount;
+    // An obstruction turn blocks the pad for the one frame after it: the next pad input has read the
+    // block by now, and this update sets it again if a wall still turns the heading.
+    camera->turnBlock = 0;
     camera->headingTurning = angleDistance(camera->desiredRotation[2], camera->headingTarget) > 8 ? 1 : 0;
     if (gs->gameMode != kGameModeHeld) cameraDrawModeIcon(camera, gs);
     cameraTickTimer(camera);
@@ -647,8 +649,8 @@ void cameraUpdate(GameState* gs) {
 }
 
 void cameraDrawModeIcon(CameraState* camera, GameState* gs) {
-    if (cameraIconDelay > 0) {
-        --cameraIconDelay;
+    if (gs->modeIconDelay > 0) {
+        --gs->modeIconDelay;
         return;
     }
     if ((camera->lock & (CAMERA_LOCK_NO_ICON | CAMERA_LOCK_NO_ICON2)) ||
@@ -726,9 +728,10 @@ void cameraPlayerInput(Object* player, GameState* gs) {
         if (held & (PAD_CAMERA_LT | PAD_CAMERA_RT)) cameraRefuseSound(camera);
     }
 
-    if (cameraFreeMove && (held & PAD_PAUSE)) {
+    if (cameraFreeMove && (held & PAD_PAUSE) && (held & (PAD_UP | PAD_DOWN))) {
         if (held & PAD_UP) player->pos.z = fx::trunc16(player->pos.z + 100);
         if (held & PAD_DOWN) player->pos.z = fx::trunc16(player->pos.z - 100);
+        playerVelocity(player)[2] = 0;
     }
 
     if (!(held & PAD_LOOK) || (player->flags & kPlayerHoldFlag)) {
@@ -753,6 +756,7 @@ void cameraPlayerInput(Object* player, GameState* gs) {
         }
     } else if (camera->lookFrames > kCameraLookFrames && camera->mode == CAMERA_MODE_LOOK) {
         camera->lookPitch = fx::trunc16(camera->lookPitch + gs->rawPads[0].y / 4);
+        if (heroAlternateModel(gs) != 0 && camera->lookPitch > 0) camera->lookPitch = 0;
         camera->lookYaw = fx::trunc16(camera->lookYaw - gs->rawPads[0].x / 3);
         if (gServices.playerSetLookPose != nullptr)
             gServices.playerSetLookPose(gs, &camera->lookPitch, &camera->lookYaw);

@@ -59,9 +59,8 @@ inline constexpr int32_t kCameraSoundRefuse = 2069;
 inline constexpr int32_t kCameraLookPreset = 500;
 inline constexpr int32_t kCameraLookFrames = 10;
 
-// The base mode (0, 12 or 13) last entered; the shell's mode-icon delay; the shell's free-move switch.
+// The base mode (0, 12 or 13) last entered; the free-move switch (PAUSE with UP or DOWN moves the hero).
 extern int32_t cameraBaseMode;
-extern int32_t cameraIconDelay;
 extern int32_t cameraFreeMove;
 
 // The distance and tilt presets of a mode at a zoom step (modes outside 0..15 use set 0).

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "game/objects/object.h"
 #include "platform/sys/addr32.h"
 #include "game/render/geometry.h"
 
@@ -20,12 +21,6 @@ inline constexpr int kCameraDistanceStackDepth = 8;
 inline constexpr int kCameraValueSlots = 38;
 inline constexpr int kCameraLookPoses = 10;
 inline constexpr int kCameraProbes = 3;
-
-// The head pose the hero's look segments read (aimed through the player's services).
-struct PlayerLookPose {
-    int16_t pitch;
-    int16_t yaw;
-};
 
 // A sphere of the line-of-sight test.
 struct CameraProbe {
@@ -141,7 +136,9 @@ struct CameraState {
     uint32_t zoom; // 0..2
     int16_t lookPitch, lookYaw;
     int32_t lookSavedDistance;
-    PlayerLookPose lookPose[kCameraLookPoses];
+    // The ten head entries of the hero's look pose (the hero's `playerSetLookPose` fills them): rotation
+    // x, y, z and a code (segment, 0x1000 a second rotation, 0xFFFF the end), as the hero's pose lists.
+    PointEntry lookPose[kCameraLookPoses];
     SVector playerPrevious, playerCurrent, playerMotion;
     int16_t playerMotionLength;
     int16_t reaim; // semi-automatic: swing back behind the hero
@@ -154,6 +151,7 @@ struct CameraState {
     SVector lookAtTarget, lookAtVelocity, lookAtAccel;
     SVector orbitCentre, orbitCentreTarget, orbitVelocity, orbitAccel;
     int16_t turnBlock; // the obstruction turned the heading: no pad turning this frame
+    int32_t heroMoved; // 1 after the debug checkpoint warp moved the hero, 0 after its pending move
     SVector splineWork, lookAtWork;
     SVector storedSplinePoint;
     Object* focusObject; // when set the modes look at it instead of the hero

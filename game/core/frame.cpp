@@ -244,6 +244,7 @@ void frameSetObserver(FrameObserver observer) {
 
 void frameTick(GameState* gs) {
     const uint32_t t0 = sysGetTickCount();
+    sysGameFrameBegins();
     gSteps.inputPoll(gs);
     gameFrame(gs);
     gSteps.present(gs);
@@ -270,6 +271,9 @@ void gameFrame(GameState* gs) {
     if (gs->orderingTable != nullptr) clearOrderingTable(gs->orderingTable, kOrderingTableEntries);
     checkPauseKey(gs);
     Object* player = gs->player;
+    // The hero's surface-effect word holds only what this frame's line queries find (its update's
+    // probes, the collision passes); the interaction pass reads it.
+    if (player != nullptr) player->nearPoly = 0;
     if (player == nullptr || playerMovementMode(player) != PLAYER_MODE_HELD) gSteps.playerUpdate(gs);
     gSteps.cinematicPad(gs);
     playerCameraWord = 0;

@@ -179,6 +179,7 @@ struct GameState {
     void* mirrorPlane;
     uint32_t playerLevelWord;
     int32_t fallSpeed;
+    int32_t modeIconDelay; // frames the camera's mode icon stays hidden
     int32_t warpCounter;   // warp sequence: counts down (appear) or up (disappear), 0 idle
     int32_t warpLength;    // its start magnitude
     Placement* warpTarget; // null: the sequence acts on the player

@@ -135,7 +135,7 @@ void padJoystickButtons(PadState& pad, uint32_t buttons, uint32_t previous) {
         applySourceBit(pad, kJoystickButtonBits[i], (buttons >> i) & 1, previous);
 }
 
-void joystickRead(PadState* rawPads) {
+void joystickReadPads(PadState* rawPads) {
     for (int p = 0; p < 2; ++p)
         rawPads[p].held = rawPads[p].pressed = rawPads[p].released = 0;
     if (joystickPresent) {
@@ -303,6 +303,10 @@ void releaseNumpadKeys() {
 
 } // namespace
 
+void joystickRead(PadState* rawPads) {
+    joystickReadPads(rawPads);
+}
+
 KeyBinding keyBindings[kKeyBindingCount] = {
     kInitialBindings[0], kInitialBindings[1], kInitialBindings[2],  kInitialBindings[3],
     kInitialBindings[4], kInitialBindings[5], kInitialBindings[6],  kInitialBindings[7],
@@ -348,7 +352,7 @@ void inputPoll(GameState* gs) {
         setTextPosRaw((512 - smallTextWidth(kDemo)) / 2, 345);
         textPrint(kDemo);
     }
-    joystickRead(gs->rawPads);
+    joystickReadPads(gs->rawPads);
     processPad(gs, 0);
     processPad(gs, 1);
     readKeyboardPads(gs);

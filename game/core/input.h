@@ -44,6 +44,8 @@ uint8_t keyBindingVirtualKey(int16_t key);
 void inputPoll(GameState* gs);
 // Boot: calibrates joystick 0 (a diagnostic line when there is none).
 void joystickInit();
+// Reads both joysticks into the raw pad words (held, pressed and released).
+void joystickRead(PadState* rawPads);
 // Focus changes and level loads: forgets key events and pressed words; held words stay.
 void inputReset();
 // The next game-set pass reports every held key as newly pressed.

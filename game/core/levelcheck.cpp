@@ -18,6 +18,7 @@
 #include "game/render/model.h"
 #include "game/render/segxform.h"
 #include "game/render/worldtree.h"
+#include "game/scripts/shell/markey.h"
 
 namespace levelcheck {
 namespace {
@@ -39,6 +40,12 @@ const uint8_t* bytesAt(Addr32 a, uint32_t n) {
 bool checkModel(Checker& c, Addr32 rec) {
     const Model* m = ptr32<const Model>(rec);
     const uint32_t polygons = m->polygonCount(), segments = m->segmentCount();
+    // The table rules pass over a null table whatever its count: no record of a table is read before
+    // the whole table is known to lie in the image.
+    if (segments > 0 && !c.inside(m->segments(), uint64_t(segments) * sizeof(ModelSegment)))
+        return c.fault("Model", rec, "segments", "segment table outside the image");
+    if (polygons > 0 && !c.inside(m->polygons(), uint64_t(polygons) * sizeof(ModelPolygon)))
+        return c.fault("Model", rec, "polygons", "polygon table outside the image");
     uint32_t vertices = 0;
     for (uint32_t i = 0; i < segments; ++i) {
         const ModelSegment* s = modelSegment(m, i);
@@ -281,7 +288,7 @@ const ScriptParams kScriptParams[] = {
     {"axe_____", "AxeParams"},      {"drawer__", "DrawerParams"},   {"face____", "FaceParams"},
     {"gate____", "GateParams"},     {"ledge___", "LedgeParams"},    {"ldgeact_", "LedgeActParams"},
     {"elevpan_", "ElevatorPanelParams"}, {"skel____", "SkeletonParams"}, {"fltlamp_", "LampParams"},
-    {"evileye_", "EvilEyeParams"},  {"huck____", "HuckParams"},
+    {"evileye_", "EvilEyeParams"},  {"huck____", "HuckParams"},     {"fltchst_", "ChestParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -304,10 +311,35 @@ bool checkScriptParams(Checker& c, Addr32 rec) {
     return true;
 }
 
+// A scrolling sign's or level label's type data holds the UV storage of its models' faces (a label's
+// also its slot words and a height per texture frame of its first model).
+bool checkSignTypeData(Checker& c, Addr32 rec, bool label) {
+    const ObjectDef* def = ptr32<const ObjectDef>(rec);
+    uint32_t faces = 0, frames = 0;
+    const uint32_t models = std::min<uint32_t>(std::max<uint32_t>(rd16(def->raw + 8), 1), markey::kSlots);
+    for (uint32_t k = 0; def->modelTable() != 0 && k < models; ++k) {
+        if (!c.inside(def->modelTable() + 4 * k, 4)) break;
+        const Addr32 model = rd32(bytesAt(def->modelTable() + 4 * k, 4));
+        if (model == 0 || !c.inside(model, sizeof(Model))) continue;
+        const Model* m = ptr32<const Model>(model);
+        faces = std::max(faces, m->polygonCount());
+        const Addr32 table = m->uvAnimTable();
+        if (k == 0 && table != 0 && c.inside(table, 16) && rd32(bytesAt(table, 4)) != 0 &&
+            rd32(bytesAt(table + 12, 4)) != 0)
+            frames = rd32(bytesAt(table + 8, 4));
+    }
+    if (!c.inside(def->typeData(), markey::typeDataBytes(faces, frames, label)))
+        return c.fault("ObjectDef", rec, "type data", "the sign's UV storage runs past the image");
+    return true;
+}
+
 bool checkScriptTypeData(Checker& c, Addr32 rec) {
     const ObjectDef* def = ptr32<const ObjectDef>(rec);
     const Addr32 script = def->scriptName();
     if (def->typeData() == 0 || script == 0 || !c.inside(script, kNameBytes)) return true;
+    for (const char* sign : {"markey__", "lvllabl_"})
+        if (std::memcmp(bytesAt(script, kNameBytes), sign, kNameBytes) == 0)
+            return checkSignTypeData(c, rec, sign[0] == 'l');
     for (const ScriptParams& p : kScriptTypeData)
         if (std::memcmp(bytesAt(script, kNameBytes), p.script, kNameBytes) == 0)
             return c.visit(p.kind, def->typeData(), rec, "type data");
@@ -615,6 +647,7 @@ const Rule kRecordRules[] = {
     }},
     {"LampTypeData", 8, {}, {}},
     {"EvilEyeParams", 4, {}, {}},
+    {"ChestParams", 20, {}, {{"ride stream", 12, Ptr, "Signal"}, {"end stream", 16, Ptr, "Signal"}}},
     {"HuckParams", 4, {}, {}},
     {"FirelightTable", 1472 + 2 * 25, {}, {}, nullptr, 1, {{"firelight words", 1472 + 32, 18}}},
     {"TypeData", 4, {}, {}},

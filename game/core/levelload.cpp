@@ -35,9 +35,6 @@
 #include "game/render/renderlists.h"
 #include "game/render/segxform.h"
 #include "game/render/worldtree.h"
-#include "game/scripts/common/door.h"
-#include "game/scripts/routines/follow.h"
-#include "game/scripts/shell/loadtv.h"
 #include "game/render/text.h"
 #include "game/render/transition.h"
 #include "game/shell/shell.h"
@@ -298,9 +295,7 @@ void loadLevel(const char* levelImagePath, const char* texturePackPath, GameStat
     gs->warpSparkleDef = SpawnTable[kWarpSparkleRow].def;
 
     voiceReset();
-    playerFollowReset();
-    doorCameraReset();
-    loadtvReset();
+    objectScriptsLevelReset();
     voiceLevelStart(gs);
     voiceClearPause();
 

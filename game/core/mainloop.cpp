@@ -85,7 +85,7 @@ void stateBoot(LoopState* loop, GameState* gs) {
     gServices.audioInit();
     gServices.voiceInit();
     crt::srand(20); // from here on the random sequence is the same on every run
-    loop->state = LOOP_LEAVE_3D;
+    loop->state = startupPlaysBootMovies() ? LOOP_LEAVE_3D : LOOP_LOAD_LEVEL;
     loop->movieIndex = MOVIE_FIRST;
 }
 
@@ -188,6 +188,10 @@ constexpr StateRow kStateTable[] = {
 LoopServices loopDefaultServices() {
     return {frameTick, loadLevel,   loadObjectFile,  loadFont,        audioInit, audioStart,
             voiceInit, voiceUpdate, cdClose,         openMovieWindow, moviePlay, glideWindowOpen};
+}
+
+const LoopServices& loopServices() {
+    return gServices;
 }
 
 void loopSetServices(const LoopServices& services) {

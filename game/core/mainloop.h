@@ -35,6 +35,7 @@ struct LoopServices {
 
 LoopServices loopDefaultServices();
 void loopSetServices(const LoopServices& services);
+const LoopServices& loopServices();
 
 void loopStateInit(LoopState* loop);
 

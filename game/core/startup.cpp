@@ -11,6 +11,7 @@
 #include "game/audio/samplebank.h"
 #include "game/core/diag.h"
 #include "game/core/fatal.h"
+#include "game/core/gameservices.h"
 #include "game/core/mainloop.h"
 #include "game/core/mempack.h"
 #include "game/core/registry.h"
@@ -20,7 +21,6 @@
 #include "game/scripts/registry.h"
 #include "game/shell/shell.h"
 #include "platform/sys/crt.h"
-#include "game/shell/collect.h"
 #include "platform/sys/files.h"
 #include "platform/sys/registry.h"
 #include "platform/sys/window.h"
@@ -133,6 +133,10 @@ const char* startupBootLevel() {
     return gBootLevel;
 }
 
+bool startupPlaysBootMovies() {
+    return std::strcmp(gBootLevel, kFrontEndLevel) == 0;
+}
+
 void startup(const char* dataDirectoryOverride) {
     fatalSetHooks({fatalShutdownGlide, fatalDestroyWindow, fatalMessageBox});
     chooseDataDirectory(dataDirectoryOverride);
@@ -167,8 +171,8 @@ void startup(const char* dataDirectoryOverride) {
     setGlideStartState();
     prepareScreenClearPacket();
     memPackInit();
-    objectScriptsInstall(gameScriptTable());
-    collectInstallServices();
+    gameScriptsInstall();
+    installGameServices();
 
     gs->stateFlags |= STATE_NORMAL_PLAY;
     gs->previousLevel = gs->currentLevel = 0xFF;

@@ -33,9 +33,12 @@ void checkDataDirectory(const char* dataDirectoryOverride);
 // boot loads it as it loads the front end: with no level number (outside the level table), so that it
 // plays as the first level of a run does; the level number comes with the next change of level. A
 // name of more than 39 characters or with a path separator is refused (false).
+// Another level than the front end is a way into that one level (for tests, and for a player who
+// wants only it): the boot then goes to it without the boot movies.
 inline constexpr const char* kFrontEndLevel = "map7";
 bool startupSetBootLevel(const char* name);
 const char* startupBootLevel();
+bool startupPlaysBootMovies();
 
 // Start-up alone, up to the main loop (tests run the loop pass by pass after it).
 void startup(const char* dataDirectoryOverride);

@@ -16,7 +16,19 @@
 
 int32_t gameMiscValues[kMiscValues];
 int32_t savedPlayerMode;
-Object* (*eventHeldObject)() = [] { return static_cast<Object*>(nullptr); };
+namespace {
+
+// The object the hero holds (a power, an ice block): PlayerState +304; null without one.
+Object* heroHeldObject() {
+    const GameState* gs = gGameState;
+    const PlayerState* ps = gs != nullptr ? playerStateOf(gs->player) : nullptr;
+    const Addr32 held = ps != nullptr ? ps->u32(pst::kHeldObject) : 0;
+    return held != 0 ? ptr32<Object>(held) : nullptr;
+}
+
+} // namespace
+
+Object* (*eventHeldObject)() = heroHeldObject;
 
 namespace {
 
@@ -495,7 +507,7 @@ uint8_t* eventRecord(Addr32 a, uint32_t size) {
 void eventCommandsReset() {
     savedPlayerMode = 0;
     std::memset(gameMiscValues, 0, sizeof gameMiscValues);
-    eventHeldObject = [] { return static_cast<Object*>(nullptr); };
+    eventHeldObject = heroHeldObject;
     eventRequestsClear();
 }
 

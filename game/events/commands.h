@@ -143,8 +143,8 @@ extern int32_t gameMiscValues[kMiscValues];
 // The player mode saved by the first freeze of the player.
 extern int32_t savedPlayerMode;
 
-// The object the hero carries (its type name answers the power query); none until the hero's carrying
-// is built. Tests may replace it.
+// The object the hero holds (its type name answers the power query): the hero's held object by
+// default. Tests may replace it.
 extern Object* (*eventHeldObject)();
 // logic[index] = 1 when value is 0 and the hero carries an "fpower__", 0 when it carries none; kept
 // when value is not 0.

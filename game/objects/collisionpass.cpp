@@ -7,6 +7,8 @@
 
 #include "game/core/gamestate.h"
 #include "game/objects/collision.h"
+#include "game/objects/services.h"
+#include "game/core/maths.h"
 #include "game/render/matrixrecord.h"
 #include "game/render/model.h"
 #include "game/render/segxform.h"
@@ -111,6 +113,20 @@ void fillRecord(Object* self, Object* other, int16_t thisKind, Addr32 thisPrim, 
     gCollisionRecord.other = other;
     gCollisionRecord.push = push;
     gCollisionRecord.normal = normal;
+    // The scripts' words, in the receiving party's heading frame: world (x, y) turned back by the
+    // heading, so that local x runs to the object's right and its forward is local -y.
+    if (self == nullptr) return;
+    const int32_t h = objectHeading(self);
+    const int64_t c = rcos(h), s = rsin(h);
+    const auto localX = [&](int64_t x, int64_t y) { return clamp16((x * c + y * s) >> 12); };
+    const auto localY = [&](int64_t x, int64_t y) { return clamp16((y * c - x * s) >> 12); };
+    gCollisionRecord.side = localX(push.x, push.y);
+    gCollisionRecord.measure = clamp16(approxLength32(push.x, push.y, push.z) >> 5);
+    if (other != nullptr) {
+        const int64_t dx = int64_t(other->pos.x) - self->pos.x, dy = int64_t(other->pos.y) - self->pos.y;
+        gCollisionRecord.offset[0] = localX(dx, dy);
+        gCollisionRecord.offset[1] = localY(dx, dy);
+    }
 }
 
 // `aCollide` names where a's collide operation is kept (the object's slot, or the query's): it is read

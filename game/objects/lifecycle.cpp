@@ -229,17 +229,6 @@ void installDeathOperation(Object* obj, ObjectOp op, int32_t mode, int32_t count
     obj->collide = nullptr;
 }
 
-// The registry row `row`, or null past the registry's end row.
-const ObjectScript* registryRow(int16_t row) {
-    for (int16_t i = 0; i <= row; ++i) {
-        const ObjectScript& r = ObjectScriptTable[i];
-        if (r.name == nullptr && r.theme == nullptr && r.init == nullptr && r.process == nullptr &&
-            r.collide == nullptr)
-            return nullptr;
-    }
-    return row >= 0 ? &ObjectScriptTable[row] : nullptr;
-}
-
 } // namespace
 
 int32_t objectDropCount(const Object* obj, int32_t count) {
@@ -578,7 +567,7 @@ void objectsResetForRestart(Placement* placements, uint32_t count) {
             continue;
         }
         p.setFlags(p.flags() | PLACE_PRE_INIT);
-        const ObjectScript* script = registryRow(row);
+        const ObjectScript* script = objectScriptRow(row);
         if (script != nullptr && script->init != nullptr && !(gs->stateFlags & STATE_FREEZE)) {
             // The init runs on a zeroed scratch record that knows only its Placement.
             Object scratch;

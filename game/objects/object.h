@@ -187,6 +187,13 @@ struct CollisionRecord {
     Object* other; // null for terrain
     SVector push;  // how this party must move to clear the contact
     SVector normal; // contact normal in the other party's segment space (terrain: world space)
+    // Words the scripts read about where a contact lies, in this party's heading frame (x to its right,
+    // y backward: forward is -y, as objects move): the push across it (its sign says from which side
+    // the other party pressed), the contact's depth (the push's approximate length) and the other
+    // party's position relative to this one (0, 0 for terrain).
+    int16_t side;
+    int16_t measure;
+    int16_t offset[2];
 };
 enum ContactSideBits : uint32_t {
     CONTACT_SIDE_MESH_EDGE = 0x1, // the mesh side touched at an edge or corner of a face
@@ -266,6 +273,9 @@ struct Object {
     int16_t model;
     Addr32 nearPoly;
     SVector nearPoint;
+    // The alternative model word: on the player, non-zero lowers the automatic camera's tilt by 256
+    // and keeps the LOOK pitch at 0 or below.
+    int16_t altModel;
     uint32_t script[kScriptWords];
 
     // The script area's named words. The spring block (velocity, acceleration, limits: three i32

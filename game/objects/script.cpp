@@ -42,13 +42,29 @@ template <class F> void forEachLevelObjectDef(const LevelHeader* level, F f) {
     }
 }
 
-// The registry row an ObjectDef names; null for -1 and for a row past the end of the registry (a type
+// The first row of `rows` for the script name under the theme (a theme-less row serves every theme);
+// -1 for none. `nameSeen` is set when a row carries the name under another theme.
+int16_t findRow(const ObjectScript* rows, const char* scriptName, const char* theme, bool* nameSeen) {
+    for (int16_t i = 0; scriptName != nullptr && !rowIsEnd(rows[i]); ++i) {
+        const ObjectScript& row = rows[i];
+        if (row.name == nullptr || !objectNameEquals(row.name, scriptName)) continue;
+        *nameSeen = true;
+        if (row.theme == nullptr || (theme != nullptr && objectNameEquals(row.theme, theme))) return i;
+    }
+    return -1;
+}
+
+int16_t rowCount(const ObjectScript* rows) {
+    int16_t n = 0;
+    while (!rowIsEnd(rows[n]))
+        ++n;
+    return n;
+}
+
+// The registry row an ObjectDef names; null for -1 and for a row past the end of the registries (a type
 // that no level load bound, such as the hero's own, may carry any value).
 const ObjectScript* rowOf(const Object* obj) {
-    const int16_t row = obj->def != nullptr ? obj->def->scriptRow() : -1;
-    for (int16_t i = 0; i <= row; ++i)
-        if (rowIsEnd(ObjectScriptTable[i])) return nullptr;
-    return row >= 0 ? &ObjectScriptTable[row] : nullptr;
+    return objectScriptRow(obj->def != nullptr ? obj->def->scriptRow() : -1);
 }
 
 } // namespace
@@ -79,9 +95,30 @@ uint8_t primitiveStrength(Addr32 prim, int16_t kind) {
 } // namespace
 
 const ObjectScript* ObjectScriptTable = kEmptyRegistry;
+const ObjectScript* UnregisteredScriptTable = kEmptyRegistry;
 
-void objectScriptsInstall(const ObjectScript* rows) {
+namespace {
+const ObjectScriptReset kNoResets[1] = {nullptr};
+const ObjectScriptReset* gLevelResets = kNoResets;
+} // namespace
+
+void objectScriptsInstall(const ObjectScript* rows, const ObjectScript* unregistered,
+                          const ObjectScriptReset* levelResets) {
     ObjectScriptTable = rows != nullptr ? rows : kEmptyRegistry;
+    UnregisteredScriptTable = unregistered != nullptr ? unregistered : kEmptyRegistry;
+    gLevelResets = levelResets != nullptr ? levelResets : kNoResets;
+}
+
+void objectScriptsLevelReset() {
+    for (const ObjectScriptReset* r = gLevelResets; *r != nullptr; ++r)
+        (*r)();
+}
+
+const ObjectScript* objectScriptRow(int16_t row) {
+    if (row < 0) return nullptr;
+    const int16_t main = rowCount(ObjectScriptTable);
+    if (row < main) return &ObjectScriptTable[row];
+    return row - main < rowCount(UnregisteredScriptTable) ? &UnregisteredScriptTable[row - main] : nullptr;
 }
 
 SpawnRow SpawnTable[kSpawnTableRows + 1] = {
@@ -136,17 +173,12 @@ void objectScriptsResolveLevel(LevelHeader* level) {
     if (theme != nullptr) lowerCaseTheme(theme);
 
     forEachLevelObjectDef(level, [&](ObjectDef* def) {
-        int16_t taken = -1;
         bool nameSeen = false;
         const char* scriptName = def->scriptName() != 0 ? nameAt(def->scriptName()) : nullptr;
-        for (int16_t i = 0; scriptName != nullptr && !rowIsEnd(ObjectScriptTable[i]); ++i) {
-            const ObjectScript& row = ObjectScriptTable[i];
-            if (row.name == nullptr || !objectNameEquals(row.name, scriptName)) continue;
-            nameSeen = true;
-            if (row.theme == nullptr || (theme != nullptr && objectNameEquals(row.theme, theme))) {
-                taken = i;
-                break;
-            }
+        int16_t taken = findRow(ObjectScriptTable, scriptName, theme, &nameSeen);
+        if (taken < 0) {
+            taken = findRow(UnregisteredScriptTable, scriptName, theme, &nameSeen);
+            if (taken >= 0) taken = int16_t(taken + rowCount(ObjectScriptTable));
         }
         def->setScriptRow(taken);
         if (taken < 0 && nameSeen) {

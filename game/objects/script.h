@@ -26,7 +26,21 @@ struct ObjectScript {
 // The registry: rows in their fixed order (the first match wins), ended by an all-zero row. The
 // scripts install the game's table; until then it is empty.
 extern const ObjectScript* ObjectScriptTable;
-void objectScriptsInstall(const ObjectScript* rows);
+// The second registry: the rows of script types that no row of the main one names, in the same form.
+// The level load consults it for a type the main registry does not bind; its row i is script row
+// (main rows + i) of the ObjectDef.
+extern const ObjectScript* UnregisteredScriptTable;
+// A script file's per-level reset: puts the file's level-scoped record back to its start. Every level
+// load runs them all before any object is made, so a second play starts from the state of the first.
+using ObjectScriptReset = void (*)();
+// Installs both registries and the list of level resets (null-ended; null: none). A null registry is
+// an empty one.
+void objectScriptsInstall(const ObjectScript* rows, const ObjectScript* unregistered = nullptr,
+                          const ObjectScriptReset* levelResets = nullptr);
+// Runs the installed level resets in order.
+void objectScriptsLevelReset();
+// The row that an ObjectDef's script row names in either registry; null for -1 and past both ends.
+const ObjectScript* objectScriptRow(int16_t row);
 
 struct SpawnRow {
     const char* name; // 8 characters; null ends the table

@@ -27,10 +27,6 @@ int64_t distSqXY(const SVector& a, const SVector& b) {
     return dx * dx + dy * dy;
 }
 
-int32_t objectHeading(const Object* obj) {
-    return obj->rot.z + (obj->placement != nullptr ? obj->placement->yaw() : 0);
-}
-
 // The heading that makes an object's forward axis (0, -1) point from pos to target.
 int32_t headingToward(const Object* obj, const SVector& target) {
     const int32_t placementYaw = obj->placement != nullptr ? obj->placement->yaw() : 0;
@@ -44,6 +40,10 @@ SVector placementPoint(Addr32 placement) {
 }
 
 } // namespace
+
+int32_t objectHeading(const Object* obj) {
+    return obj->rot.z + (obj->placement != nullptr ? obj->placement->yaw() : 0);
+}
 
 void turnToward(int16_t* angle, int32_t target, int32_t step) {
     const int32_t diff = angleDiff(*angle, target);

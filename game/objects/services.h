@@ -25,6 +25,8 @@ int32_t distanceFromSquare(uint64_t d2);
 // a and b: x in the low half, y in the high half of the packed word.
 int32_t withinRange(uint32_t xyA, int16_t zA, uint32_t xyB, int16_t zB, int32_t r);
 
+// The object's heading: the Placement's yaw plus rot.z (rot.z alone without a Placement).
+int32_t objectHeading(const Object* obj);
 // Moves x, y by (0, -d, 0) turned by the heading (the Placement's yaw plus rot.z).
 void blendKeyframe(Object* obj, int32_t d);
 // Moves x, y, z by (0, -d, 0) turned by the object's full rotation.

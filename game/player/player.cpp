@@ -14,10 +14,13 @@
 #include "game/objects/object.h"
 #include "game/objects/script.h"
 #include "game/objects/services.h"
+#include "game/player/playercontact.h"
 #include "game/player/playercostume.h"
 #include "game/player/playerhooks.h"
 #include "game/player/playerpower.h"
 #include "game/render/matrixrecord.h"
+#include "game/player/playerstates.h"
+#include "game/render/fxspawn.h"
 #include "game/render/model.h"
 #include "game/render/renderservices.h"
 #include "platform/sys/crt.h"
@@ -81,13 +84,16 @@ int32_t divideOrZero(int32_t a, int32_t b) {
     return b == 0 ? 0 : a / b;
 }
 
-PointEntry* lookPose(const PlayerState* ps) {
-    return ps->u32(pst::kLookPose) != 0 ? ptr32<PointEntry>(ps->u32(pst::kLookPose), 3) : nullptr;
+// Model `index` of the level's type at SpawnTable `row`; null when the level lacks the type or the
+// type has no such model.
+const Model* spawnTableModel(int row, uint32_t index) {
+    const ObjectDef* def = SpawnTable[row].def;
+    if (def == nullptr || def->modelTable() == 0 || index >= rd16(def->raw + 8)) return nullptr;
+    return defModel(def, index);
 }
 
-const Model* defModel(const ObjectDef* def, uint32_t index) {
-    if (def == nullptr || def->modelTable() == 0) return nullptr;
-    return ptr32<const Model>(rd32(ptr32<uint8_t>(def->modelTable() + 4 * index, 4)));
+PointEntry* lookPose(const PlayerState* ps) {
+    return ps->u32(pst::kLookPose) != 0 ? ptr32<PointEntry>(ps->u32(pst::kLookPose), 3) : nullptr;
 }
 
 void setDefModel0(const ObjectDef* def, Addr32 model) {
@@ -127,9 +133,9 @@ void runSlotInit(const uint8_t* slot, GameState* gs) {
     char name[9] = {};
     std::memcpy(name, slot + 4, 8);
     const ObjectDef* def = objectDefFind(name);
-    if (def == nullptr || def->scriptRow() < 0 || ObjectScriptTable == nullptr) return;
+    const ObjectScript* row = def != nullptr ? objectScriptRow(def->scriptRow()) : nullptr;
     // Attached types run with no object: their scripts work on GameState and the hero only.
-    if (ObjectOp init = ObjectScriptTable[def->scriptRow()].init) init(nullptr, gs);
+    if (row != nullptr && row->init != nullptr) row->init(nullptr, gs);
 }
 
 void fillCircleTables(PlayerState* ps) {
@@ -276,6 +282,7 @@ void playerRunReset() {
     playerNeighboursReset();
     playerCostumeReset();
     iceSpanClear();
+    playerSurfaceEffectReset();
 }
 
 void playerBindHeroImage(const char* path, Addr32 image, uint32_t size) {
@@ -395,6 +402,11 @@ void playerLevelSetup() {
 
     runSlotInit(ps->slot(0), gs);
     helmetResetTextureSet();
+    // A new level starts away from any surface: no leaving splash at a point of the last one.
+    playerSurfaceEffectReset();
+    // The run's dust puffs and the knock-back's landing debris, from this level's effect types.
+    gPlayerDustModel = spawnTableModel(kDustRow, 0);
+    gPlayerDebrisModel = spawnTableModel(kWaterFxRow, kWaterFxDebrisModel);
 
     const ObjectDef* small = objectDefFind("vuzsml__");
     if (small == nullptr) small = objectDefFind("cheapvz_");

@@ -22,4 +22,7 @@ void playerProbeFloorAhead(Object* player, GameState* gs, PlayerState* ps, int32
 // Tells the object a probe found that the hero touches it: a record of other kind 4 with the negated
 // push-out goes to the object's collide operation.
 void playerSendBump(const CollisionProbe* query, const SVector& push);
+// The surface effect of the hero's surface-effect word (nearPoly) and point (nearPoint), run first in
+// the interaction pass; the reset forgets last frame's word, point and loop sound.
 void playerUpdateSurfaceEffect(Object* player);
+void playerSurfaceEffectReset();

@@ -110,8 +110,8 @@ void playerSegmentHook(const MatrixRecord* viewMatrix, Object* player, Projected
         const ObjectDef* def = objectDefFind(name);
         if (def == nullptr) continue;
         // Attached types run with no object: their scripts work on GameState and the hero.
-        if (!frozen && def->scriptRow() >= 0 && ObjectScriptTable != nullptr)
-            if (ObjectOp process = ObjectScriptTable[def->scriptRow()].process) process(nullptr, gs);
+        const ObjectScript* row = objectScriptRow(def->scriptRow());
+        if (!frozen && row != nullptr && row->process != nullptr) row->process(nullptr, gs);
         const bool animated = def->animTable() != 0 && def->animCount() > 0;
         playerDrawAttached(viewMatrix, player, firstModel(def), rdI32(slot), animated, projected, primBuffer,
                            orderingTable);

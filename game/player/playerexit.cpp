@@ -205,7 +205,9 @@ void printTimes(GameState* gs) {
     timeText("TIME", t, text);
     printAt(kTimeX, kTimeY, text);
     if (gs->currentLevel >= kLevelCount) return;
-    const int32_t slot = std::clamp<int32_t>(gShellGame.missionNumber, 0, 2);
+    // One best time per variant: the mission the hint screen picked (1..3) keeps slot mission - 1; a
+    // level played without one keeps the first.
+    const int32_t slot = gs->hintIndex >= 1 && gs->hintIndex <= 3 ? gs->hintIndex - 1 : 0;
     uint16_t& best = gs->levelProgress[gs->currentLevel][slot];
     best = tallyBestTime(best, t);
     timeText("BEST", best, text);

@@ -218,5 +218,3 @@ void playerTrySlide(Object* player, GameState*, PlayerState* ps, PadState*) {
     }
 }
 
-// Entries whose bodies come with the collision, damage, powers, costume, death and drawing work.
-void playerUpdateSurfaceEffect(Object*) {}

@@ -4,13 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/audio/cdmusic.h"
 #include "game/audio/sound.h"
 #include "game/audio/voice.h"
 #include "game/camera/camerastate.h"
+#include "game/core/fixed.h"
 #include "game/core/gamestate.h"
 #include "game/core/maths.h"
 #include "game/core/pad.h"
 #include "game/core/rotation.h"
+#include "game/objects/anim.h"
+#include "game/objects/keytrack.h"
 #include "game/objects/lifecycle.h"
 #include "game/objects/object.h"
 #include "game/objects/script.h"
@@ -69,7 +73,9 @@ constexpr int kCubeObject = 0, kCubePhase = 1, kCubeFrames = 2, kCubeRate = 3, k
 constexpr int kColfireCount = 0;
 // Power bug words.
 constexpr int kBugCounter = 0, kBugMode = kPowerBugModeWord, kBugOffset = 2 /* 2 words: x, y | z */,
-              kBugAngle = 4, kBugFirst = 5, kBugLast = 6, kBugTrackWord = 7;
+              kBugAngle = 4, kBugFirst = 5, kBugLast = 6, kBugTrackWord = 7, kBugTrackStarted = 8;
+// The power bug's animation runs one frame backwards every frame.
+constexpr int32_t kBugAnimRate = -1001;
 // Tail puff words.
 constexpr int kPuffSegment = 0;
 
@@ -299,6 +305,7 @@ void releaseChargePower(Object* power, GameState* gs) {
     playerDetachHeld(power, gs);
     objectKill(power);
     playerSwapPalette(gs->player, PALETTE_TIMER, PALETTE_SKIN);
+    musicSetVariable(0, 10);
 }
 
 void playerReleaseHeld(Object* player, GameState* gs) {
@@ -733,6 +740,34 @@ SVector bugOffset(const Object* obj) {
             int16_t(obj->script[kBugOffset + 1])};
 }
 
+// The position track of the default key set of the bug's model; null without one.
+const KeyTrack* bugTrack(const Object* obj) {
+    const Model* m = modelOf(obj);
+    const Addr32 keys = m != nullptr ? rd32(m->raw + kModelDefaultKeySet) : 0;
+    return keys != 0 ? ptr32<KeySet>(keys)->track(kKeySetPosition) : nullptr;
+}
+
+// The point of the bug's track at its own cursor plus its offset (the offset alone without a track).
+// With `step` the cursor first moves one frame on, or to the track's start on the first such frame.
+SVector bugTrackPoint(Object* obj, bool step) {
+    SVector p = bugOffset(obj);
+    const KeyTrack* track = bugTrack(obj);
+    if (track == nullptr) return p;
+    KeyCursor* cursor = &obj->keyCursors()[0];
+    if (step) {
+        if (obj->script[kBugTrackStarted] == 0) {
+            keyTrackRewindA(track, cursor);
+            obj->script[kBugTrackStarted] = 1;
+        } else {
+            keyTrackAdvance(track, cursor);
+        }
+    }
+    int16_t v[3];
+    if (evalRotationTrack(track, cursor, v) != 0)
+        p = SVector{fx::trunc16(p.x + v[0]), fx::trunc16(p.y + v[1]), fx::trunc16(p.z + v[2])};
+    return p;
+}
+
 } // namespace
 
 void powerbugInit(Object* obj, GameState*) {
@@ -743,7 +778,7 @@ void powerbugInit(Object* obj, GameState*) {
         obj->script[kBugOffset + 1] = uint32_t(uint16_t(obj->parent->pos.z));
     }
     const Model* m = modelOf(obj);
-    if (m != nullptr && rd32(m->raw + 40) != 0) {
+    if (m != nullptr && rd32(m->raw + kModelDefaultKeySet) != 0) {
         obj->flags |= OBJ_NOT_KEY_DRIVEN;
         obj->script[kBugMode] = BUG_TRACK;
         obj->script[kBugTrackWord] = obj->typeData != 0 ? rd32(ptr32<uint8_t>(obj->typeData, 4)) : 240;
@@ -765,11 +800,11 @@ void powerbugProcess(Object* obj, GameState* gs) {
     const int32_t mode = int32_t(obj->script[kBugMode]);
     const SVector before = obj->pos;
     Object* player = gs->player;
-    const SVector offset = bugOffset(obj);
+    objectAnimate(obj, kBugAnimRate);
     if (mode == BUG_TRACK) {
-        if (moveHalfwayToward(&obj->pos, offset, 10000) != 0) obj->script[kBugMode] = BUG_SIT;
+        if (moveHalfwayToward(&obj->pos, bugTrackPoint(obj, true), 10000) != 0) obj->script[kBugMode] = BUG_SIT;
     } else if (mode == BUG_SIT) {
-        obj->pos = offset;
+        obj->pos = bugTrackPoint(obj, false);
     } else if (mode == BUG_RELEASED) {
         obj->pos.x = int16_t(obj->pos.x + (crt::rand() & 63));
         obj->pos.y = int16_t(obj->pos.y + (crt::rand() & 63));
@@ -952,7 +987,7 @@ void helmetProcess(Object*, GameState* gs) {
     Object* player = gs->player;
     if (m == nullptr || player == nullptr) return;
     const uint32_t state = playerStateWord(player);
-    if (gs->tallyMode != 0 || (gs->optionFlags & 0x1) || state == PS_SHOW_PRIZE || state == PS_LEVEL_COMPLETE ||
+    if (gs->tallyMode != 0 || (gs->cheatFlags & CHEAT_NO_DAMAGE) || state == PS_SHOW_PRIZE || state == PS_LEVEL_COMPLETE ||
         gs->warpCounter != 0 || (gs->gameFlags & GAME_SCRIPTED_INPUT))
         return;
     airMeterDraw(gs);

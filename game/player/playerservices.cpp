@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "game/camera/camerastate.h"
 #include "game/core/gamestate.h"
 #include "game/core/levelfile.h"
 #include "game/core/rotation.h"
@@ -21,23 +22,37 @@
 #include "game/render/hud.h"
 #include "game/render/model.h"
 #include "game/render/renderservices.h"
+#include "game/render/segxform.h"
 
 namespace {
 
 constexpr int kWhackRow = 12;
 constexpr int kPuffRow = 7;
 constexpr int kSplatRow = 8;
-constexpr int kLookPoseEntries = 10;
+constexpr int kLookPoseEntries = kCameraLookPoses;
 constexpr uint32_t kCameraEntryCodes[4] = {10, 11, 12, 13};
 constexpr uint16_t kSecondRotation = 0x1000;
 constexpr uint16_t kJawCode = 14;
 constexpr int kCarrierEulerYaw = 2;
 
-// The ten head entries the camera asks for (kept here until the camera record holds them).
-PointEntry gCameraLookPose[kLookPoseEntries];
-
 GameState* game() {
     return gGameState;
+}
+
+// The rotation of a carrier's root transform: the frame in which the hero's place on it is kept, so
+// that boarding and carrying agree on every kind of turn (its own angles, its Placement's, its key
+// set's matrix).
+void carrierRotation(const Object* carrier, int16_t r[3][3]) {
+    MatrixRecord root;
+    objectRootTransform(carrier, &root);
+    std::memcpy(r, root.m, sizeof root.m);
+}
+
+// A carrier's heading: the angle about z of its rotation (Euler order 21), 0..4095.
+int16_t carrierYaw(const int16_t r[3][3]) {
+    EulerAngles e;
+    matrixToEuler(r, e, kEulerRotMatrixOrder);
+    return int16_t(e[kCarrierEulerYaw] & 4095);
 }
 
 Object* hero() {
@@ -89,12 +104,16 @@ void callCopyPlayerParams(const CollisionProbe* probe) {
         ps->setU32(pst::kGroundQuery + 4 * i, words[i]);
 }
 
-void callPlayerLevelSetup(GameState*) {
+void playerInstallRenderServices() {
     gRenderServices.callPlayerGetWhackEffect = playerGetWhackEffect;
     gRenderServices.callCopyPlayerParams = callCopyPlayerParams;
     gRenderServices.playerProbesEveryFrame = playerProbesEveryFrame;
     gObjectServices.callObjectCarryPlayer = callObjectCarryPlayer;
     gObjectServices.callObjectTouchPlayer = callObjectTouchPlayer;
+}
+
+void callPlayerLevelSetup(GameState*) {
+    playerInstallRenderServices();
     playerLevelSetup();
 }
 void callPlayerUpdate(GameState* gs) {
@@ -137,27 +156,30 @@ int32_t playerHurtByObject(Object* source, GameState* gs) {
 // Look pose -------------------------------------------------------------------------------------------
 
 PointEntry* playerCameraLookPose() {
-    return gCameraLookPose;
+    GameState* gs = game();
+    return gs != nullptr && gs->camera != nullptr ? gs->camera->lookPose : nullptr;
 }
 
 void playerSetLookPose(Object* player, int16_t* pitch, int16_t* heading, GameState*) {
     *pitch = std::clamp<int16_t>(*pitch, -768, 512);
     *heading = std::clamp<int16_t>(*heading, -2048, 2048);
-    std::memset(gCameraLookPose, 0, sizeof gCameraLookPose);
+    PointEntry* entries = playerCameraLookPose();
+    if (entries == nullptr) return;
+    std::memset(entries, 0, sizeof(PointEntry) * kLookPoseEntries);
     for (int k = 0; k < 4; ++k) {
-        gCameraLookPose[2 * k].x = int16_t(*pitch * -3 / 16);
-        gCameraLookPose[2 * k].id = uint16_t(kCameraEntryCodes[k]);
-        gCameraLookPose[2 * k + 1].z = int16_t(*heading * 3 / 16);
-        gCameraLookPose[2 * k + 1].id = uint16_t(kSecondRotation | kCameraEntryCodes[k]);
+        entries[2 * k].x = int16_t(*pitch * -3 / 16);
+        entries[2 * k].id = uint16_t(kCameraEntryCodes[k]);
+        entries[2 * k + 1].z = int16_t(*heading * 3 / 16);
+        entries[2 * k + 1].id = uint16_t(kSecondRotation | kCameraEntryCodes[k]);
     }
     const PlayerState* ps = player == hero() ? playerStateOf(player) : nullptr;
     const PointEntry* own = ps != nullptr && ps->u32(pst::kLookPose) != 0
                                 ? ptr32<const PointEntry>(ps->u32(pst::kLookPose), 3)
                                 : nullptr;
-    gCameraLookPose[8].x = own != nullptr ? own[2].x : 0;
-    gCameraLookPose[8].id = kJawCode;
-    gCameraLookPose[9].id = kPointTableEnd;
-    if (player != nullptr && player == hero()) player->points = gCameraLookPose;
+    entries[8].x = own != nullptr ? own[2].x : 0;
+    entries[8].id = kJawCode;
+    entries[9].id = kPointTableEnd;
+    if (player != nullptr && player == hero()) player->points = entries;
 }
 
 // Predicates ------------------------------------------------------------------------------------------
@@ -220,7 +242,7 @@ void playerSetModeNormal(Object* obj) {
 void playerAdjustHeading(int32_t angle) {
     PlayerState* ps = playerState(game());
     if (ps == nullptr || ps->i16(pst::kStickAngle) != 0) return;
-    ps->setI16(pst::kHeading, angle + ps->i16(pst::kHeadingOffsetA) - ps->i16(pst::kHeadingOffsetB));
+    ps->setI16(pst::kHeading, (angle + ps->i16(pst::kHeadingOffsetA) - ps->i16(pst::kHeadingOffsetB)) & 4095);
 }
 
 // Carry and touch -------------------------------------------------------------------------------------
@@ -232,24 +254,13 @@ void objectCarryPlayer(Object* obj, GameState* gs) {
         const SVector m{int16_t(player->pos.x - player->refPos.x), int16_t(player->pos.y - player->refPos.y),
                         int16_t(player->pos.z - player->refPos.z)};
         int16_t r[3][3];
-        const bool keyMatrix = (obj->flags & OBJ_KEY_MATRIX) != 0;
-        if (keyMatrix)
-            objectRotation(obj, r);
-        else
-            rotMatrix(&obj->rot.x, r);
+        carrierRotation(obj, r);
         const int32_t off[3] = {ps->i16(pst::kCarrierOffset), ps->i16(pst::kCarrierOffset + 2),
                                 ps->i16(pst::kCarrierOffset + 4)};
         int32_t rotated[3];
         for (int i = 0; i < 3; ++i)
             rotated[i] = (r[i][0] * off[0] + r[i][1] * off[1] + r[i][2] * off[2]) >> 12;
-        if (keyMatrix) {
-            EulerAngles e;
-            matrixToEuler(r, e, kEulerRotMatrixOrder);
-            playerAdjustHeading(e[kCarrierEulerYaw]);
-        } else {
-            const int32_t placeYaw = obj->placement != nullptr ? obj->placement->yaw() : 0;
-            playerAdjustHeading(obj->rot.z + placeYaw);
-        }
+        playerAdjustHeading(carrierYaw(r));
         player->pos = SVector{int16_t(rotated[0] + obj->pos.x + m.x), int16_t(rotated[1] + obj->pos.y + m.y),
                               int16_t(rotated[2] + obj->pos.z + m.z)};
     }
@@ -278,10 +289,22 @@ void objectTouchPlayer(Object* obj, GameState* gs) {
     if (byPlayer && c->otherKind == 4) {
         if ((type & 0x400) && ps != nullptr) {
             if (ps->i16(pst::kStickAngle) != 0 || !(ps->u16(pst::kActionFlags) & ACTION_ASKED_LAST)) {
-                for (int i = 0; i < 3; ++i)
-                    ps->setI16(pst::kCarrierOffset + 2 * uint32_t(i), (&player->pos.x)[i] - (&obj->pos.x)[i]);
+                // The hero's place and the carrier's heading in the carrier's own frame: the inverse of
+                // its root transform takes the hero's position there.
+                MatrixRecord root, inverse;
+                objectRootTransform(obj, &root);
+                matrixFromTransform(&inverse, &root);
+                const int32_t p[3] = {player->pos.x, player->pos.y, player->pos.z};
+                for (int i = 0; i < 3; ++i) {
+                    const int32_t local =
+                        ((inverse.m[i][0] * p[0] + inverse.m[i][1] * p[1] + inverse.m[i][2] * p[2]) >> 12) +
+                        inverse.t[i];
+                    ps->setI16(pst::kCarrierOffset + 2 * uint32_t(i), local);
+                }
+                int16_t r[3][3];
+                carrierRotation(obj, r);
                 ps->setI16(pst::kHeadingOffsetA, ps->i16(pst::kHeading));
-                ps->setI16(pst::kHeadingOffsetB, obj->rot.z);
+                ps->setI16(pst::kHeadingOffsetB, carrierYaw(r));
             }
             ps->setI16(pst::kActionFlags, ps->u16(pst::kActionFlags) | ACTION_ASKED);
             obj->flags |= OBJ_PLAYER_ON;

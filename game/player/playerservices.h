@@ -15,6 +15,10 @@ struct Object;
 struct PadState;
 struct PlayerState;
 
+// The hero's entries of RenderServices and ObjectServices (the ground probe copy, the every-frame
+// probe test, the whack effect, the carry and touch tails); the level set-up installs them too.
+void playerInstallRenderServices();
+
 // Wrappers.
 void callCopyPlayerParams(const CollisionProbe* probe);
 void callPlayerLevelSetup(GameState* gs);

@@ -78,6 +78,8 @@ namespace {
 
 constexpr uint32_t kPressedActions = 0xCE0;      // DUCK, JUMP, TONGUE, TAIL WHIP
 constexpr uint32_t kHeldDirections = 0x8000000F; // the four directions and the stick-moved bit
+// Every button of the pad (LOOK and the camera buttons among them) and the stick-moved bit.
+constexpr uint32_t kAnyButton = 0x0000FFFF | 0x80000000;
 constexpr uint32_t kPadDuck = PAD_DUCK | PAD_DUCK2;
 constexpr uint32_t kFirstPadDuckLatch = 0x40000000;  // the first pad keeps the crouch while this is held
 constexpr uint32_t kObjNoJump = 0x40000;             // player Object flag: jumping is not allowed
@@ -443,7 +445,7 @@ void playerStateSkid(Object* player, GameState* gs, PlayerState* ps, PadState* p
 
 void playerStateLand(Object* player, GameState* gs, PlayerState* ps, PadState* pad) {
     stopSpeed(ps);
-    if (animEnded(player) || (pad->held & (kPressedActions | kHeldDirections))) {
+    if (animEnded(player) || (pad->held & kAnyButton)) {
         enter(player, PS_WALK, 8);
         playerBackToIdle(player, gs, ps, pad);
     }

@@ -280,6 +280,17 @@ void fxFreeParticle(FxParticle* p, FxSystem* fx) {
     listLink(&fx->particleFree, &p->link);
 }
 
+void fxDetachHandle(void* handle) {
+    FxSystem* fx = gFxSystem;
+    if (fx == nullptr || handle == nullptr) return;
+    // A handle names a particle of the level's system; one that has been freed since is left alone.
+    const auto* first = reinterpret_cast<const uint8_t*>(&fx->particles[0]);
+    const auto* at = static_cast<const uint8_t*>(handle);
+    if (at < first || at >= first + sizeof fx->particles || (at - first) % sizeof(FxParticle) != 0) return;
+    auto* p = static_cast<FxParticle*>(handle);
+    if (!isDead(p)) p->owner = nullptr;
+}
+
 void fxLinkParticle(FxParticle* p, FxSystem* fx) {
     listLink(&fx->particleActive, &p->link);
 }
@@ -672,6 +683,10 @@ void fxDrawAll(FxSystem* fx, GameState* gs, OrderingTable* table) {
             }
         }
         FxEmitter* e = p->owner;
+        if (e == nullptr) { // detached from its emitter: nothing places it any more
+            p = next;
+            continue;
+        }
         e->matrix.t[0] = p->position.x;
         e->matrix.t[1] = p->position.y;
         e->matrix.t[2] = p->position.z;

@@ -120,6 +120,9 @@ uint32_t fxUvPeriod(const Model* model);
 void fxInit(FxSystem* fxSystem);
 FxEmitter* fxAllocEmitter(FxSystem* fxSystem);
 FxParticle* fxAllocParticle(FxSystem* fxSystem);
+// Clears the owner of an object's effect handle (a particle of gFxSystem) when it is removed; a handle
+// whose particle has been freed since is left alone.
+void fxDetachHandle(void* handle);
 void fxFreeParticle(FxParticle* particle, FxSystem* fxSystem);
 // Links a particle made by fxAllocParticle at the head of the active list.
 void fxLinkParticle(FxParticle* particle, FxSystem* fxSystem);

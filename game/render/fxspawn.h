@@ -17,6 +17,9 @@ const Model* defModel(const ObjectDef* def, uint32_t index);
 // SpawnTable rows of the effect types.
 inline constexpr int kFlameRow = 6;
 inline constexpr int kWaterFxRow = 44;
+inline constexpr int kDustRow = 50; // "puffb___": the hero's running dust
+// The water effect's models: the splash, the debris, the drop.
+inline constexpr uint32_t kWaterFxDebrisModel = 1;
 
 FxParticle* fxShatterTriangles(const SVector* position, const Model* model, FxSystem* fxSystem, int16_t life,
                                FxEmitter* emitter);

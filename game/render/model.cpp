@@ -281,6 +281,31 @@ constexpr uint32_t kTintSize = 28;
 
 } // namespace
 
+ModelBox modelBoundingBox(const Model* model) {
+    ModelBox box{{0, 0, 0}, {0, 0, 0}};
+    bool any = false;
+    const auto take = [&](uint32_t i) {
+        const ModelVertex* v = modelVertex(model, i);
+        const SVector p{v->x(), v->y(), v->z()};
+        if (!any) {
+            box = {p, p};
+            any = true;
+            return;
+        }
+        box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z)};
+        box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z)};
+    };
+    for (uint32_t s = 0; s < model->segmentCount(); ++s) {
+        const ModelSegment* seg = modelSegment(model, s);
+        for (int32_t i = seg->firstVertex(); i >= 0 && i <= seg->lastVertex(); ++i)
+            take(uint32_t(i));
+    }
+    for (uint32_t p = 0; p < model->polygonCount(); ++p)
+        for (int k = 0; k < 3; ++k)
+            take(modelPolygon(model, p)->vertex(k));
+    return box;
+}
+
 const NormalEntry* normalTable() {
     static const NormalTableBuilder table;
     return table.entries;

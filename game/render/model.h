@@ -98,6 +98,14 @@ inline const ModelVertex* modelVertex(const Model* m, uint32_t i) {
     return ptr32<const ModelVertex>(m->vertices() + 12 * i);
 }
 
+// A model's bounding box. The record stores none: it is the per-axis minimum and maximum of the
+// vertices its segments and polygons name, each as stored (in its segment's space, no pose applied).
+// A model that names no vertex has the box {0, 0, 0}-{0, 0, 0}.
+struct ModelBox {
+    SVector min, max;
+};
+ModelBox modelBoundingBox(const Model* model);
+
 // The 244 fixed unit normals: i16 x, y, z and a zero pad each.
 inline constexpr int kNormalTableSize = 244;
 using NormalEntry = int16_t[4];

@@ -84,9 +84,9 @@ void objectRotation(const Object* obj, bool scaled, int16_t m[3][3]) {
     if (scaled) applyObjectScale(obj, m);
 }
 
-// The object matrix O of both builders: key-set matrix or the object's rotation, scaled, with the
-// Placement's rotation on the right (key-set) or the left.
-void objectMatrix(const Object* obj, int16_t o[3][3], bool* scaled) {
+// The object matrix O of both builders: key-set matrix or the object's rotation, scaled (unless
+// `withScale` is false), with the Placement's rotation on the right (key-set) or the left.
+void composeObjectMatrix(const Object* obj, int16_t o[3][3], bool* scaled, bool withScale) {
     const Placement* place = obj->placement;
     const bool keyMatrix = (obj->flags & OBJ_KEY_MATRIX) != 0 && place != nullptr;
     const KeySet* keys = keyMatrix && place->keySet() != 0 ? ptr32<const KeySet>(place->keySet()) : nullptr;
@@ -101,7 +101,7 @@ void objectMatrix(const Object* obj, int16_t o[3][3], bool* scaled) {
         objectAngles(obj, a);
         rotMatrix(a, o);
     }
-    *scaled = objectScaled(obj);
+    *scaled = withScale && objectScaled(obj);
     if (*scaled) applyObjectScale(obj, o);
     if (place != nullptr) {
         int16_t p[3][3];
@@ -111,6 +111,10 @@ void objectMatrix(const Object* obj, int16_t o[3][3], bool* scaled) {
         else
             matrixMultiply(o, p, o);
     }
+}
+
+void objectMatrix(const Object* obj, int16_t o[3][3], bool* scaled) {
+    composeObjectMatrix(obj, o, scaled, true);
 }
 
 void setPosition(MatrixRecord* rec, const Object* obj) {
@@ -427,6 +431,13 @@ void matrixRemoveScale(MatrixRecord* out, const MatrixRecord* in) {
     }
     *out = *in;
     scaleMatrix(out->m, k);
+}
+
+void objectRootTransform(const Object* obj, MatrixRecord* out) {
+    bool scaled;
+    composeObjectMatrix(obj, out->m, &scaled, false);
+    setPosition(out, obj);
+    out->scaledMark = 0;
 }
 
 void matrixFromTransform(MatrixRecord* out, const MatrixRecord* in) {

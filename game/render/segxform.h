@@ -29,6 +29,9 @@ void segmentMatricesAnimated(Object* obj, const ObjectDef* def, MatrixRecord* ou
 void segmentBillboardMatrix(const ModelSegment* segment, MatrixRecord* out, const int16_t c[3][3],
                             const Object* obj, bool scaled);
 
+// The transform of an object's root as the segment builders make it, without its scale: its rotation
+// (its own angles or its key set's matrix, with its Placement's rotation) and its position.
+void objectRootTransform(const Object* obj, MatrixRecord* out);
 void matrixFromTransform(MatrixRecord* out, const MatrixRecord* in);
 void matrixRemoveScale(MatrixRecord* out, const MatrixRecord* in);
 int32_t matrixColumnLength(const int16_t m[3][3], int column);

@@ -69,6 +69,10 @@ WarpServices warpDefaultServices() {
         sfxIdPlaying,          sfxPlayEx,        voiceForce,           voiceLinePlaying, spawnWarpSparkles};
 }
 
+const WarpServices& warpServices() {
+    return gServices;
+}
+
 void warpSetServices(const WarpServices& services) {
     gServices = services;
 }

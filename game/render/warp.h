@@ -43,5 +43,6 @@ struct WarpServices {
 };
 WarpServices warpDefaultServices();
 void warpSetServices(const WarpServices& services);
+const WarpServices& warpServices();
 // Forgets the saved player modes and puts the default services back (start of a run, tests).
 void warpStateReset();

@@ -11,9 +11,9 @@
 #include "game/scripts/common/enemies.h"
 #include "game/scripts/horror/chand.h"
 #include "game/scripts/horror/evileye.h"
-#include "game/scripts/horror/huck.h"
 #include "game/scripts/horror/fltlamp.h"
 #include "game/scripts/horror/hhprops.h"
+#include "game/scripts/horror/huck.h"
 #include "game/scripts/horror/lights.h"
 #include "game/scripts/horror/skel.h"
 #include "game/scripts/horror/zombie.h"
@@ -27,56 +27,85 @@
 #include "game/shell/collect.h"
 
 namespace {
-// Each file's rows, in registry order (the first matching row wins). The restart pass takes row 0 for
-// "no script": the first row is the proximity trigger, whose init keeps no restart state.
-const ObjectScript* const kRowLists[] = {
-    kTriggerRows,
-    kGeneratorRows,
-    kAnimSeqRows,
-    kHintPanelRows,
-    kDoorRows,
-    kPropRows,
-    kBonusTimerRows,
-    kCollectRows,
-    kRemoteRows,
-    kEboltRows,
-    kFollowRows,
-    kTvMenuRows,
-    kLoadTvRows,
-    kBouncerRows,
-    kSprayerRows,
-    kDishRows,
-    kPowerTvRows,
-    kTempTvRows,
-    kAngelRows,
-    kLockRows,
-    kColorSetRows,
-    kBugRows,
-    kCrawlerRows,
-    kGnrobotRows,
-    kQoraRows,
-    kTvEndRows,
-    kHubRows,
-    PlayerPowerScripts,
-    kZombieRows,
-    kChandelierRows,
-    kHauntedPropRows,
-    kLightEffectRows,
-    kSkeletonRows,
-    kFloatingLampRows,
-    kEvilEyeRows,
-    kHuckRows,
+// The restart pass takes row 0 for "no script": the first row is the proximity trigger, whose init
+// keeps no restart state.
+const ScriptFile kFiles[] = {
+    {kTriggerRows},
+    {kGeneratorRows},
+    {kAnimSeqRows},
+    {kHintPanelRows},
+    {kDoorRows, nullptr, doorCameraReset},
+    {kPropRows},
+    {kBonusTimerRows},
+    {kCollectRows},
+    {kRemoteRows},
+    {kEboltRows},
+    {kFollowRows, nullptr, playerFollowReset},
+    {kTvMenuRows},
+    {kLoadTvRows, nullptr, loadtvReset},
+    {kBouncerRows},
+    {kSprayerRows},
+    {kDishRows},
+    {kPowerTvRows},
+    {kTempTvRows},
+    {kAngelRows},
+    {kLockRows},
+    {kColorSetRows},
+    {kBugRows},
+    {kCrawlerRows},
+    {kGnrobotRows},
+    {kQoraRows},
+    {kTvEndRows},
+    {kFrontEndRows},
+    {kSelectRows},
+    {kLevelTvRows},
+    {PlayerPowerScripts},
+    {kZombieRows},
+    {kChandelierRows},
+    {kHauntedPropRows},
+    {kLightEffectRows, nullptr, flasherLevelReset},
+    {kSkeletonRows},
+    {kFloatingLampRows},
+    {kEvilEyeRows},
+    {kHuckRows},
 };
+
+// The rows of one list of every file, in file order, then the end row.
+std::vector<ObjectScript> assemble(const ObjectScript* ScriptFile::*list) {
+    std::vector<ObjectScript> rows;
+    for (const ScriptFile& f : kFiles)
+        for (const ObjectScript* r = f.*list; r != nullptr && r->name != nullptr; ++r)
+            rows.push_back(*r);
+    rows.push_back(ObjectScript{});
+    return rows;
+}
 } // namespace
 
+std::span<const ScriptFile> gameScriptFiles() {
+    return kFiles;
+}
+
 const ObjectScript* gameScriptTable() {
-    static const std::vector<ObjectScript> table = [] {
-        std::vector<ObjectScript> rows;
-        for (const ObjectScript* list : kRowLists)
-            for (const ObjectScript* r = list; r->name != nullptr; ++r)
-                rows.push_back(*r);
-        rows.push_back(ObjectScript{});
-        return rows;
-    }();
+    static const std::vector<ObjectScript> table = assemble(&ScriptFile::rows);
     return table.data();
+}
+
+const ObjectScript* gameUnregisteredScriptTable() {
+    static const std::vector<ObjectScript> table = assemble(&ScriptFile::unregistered);
+    return table.data();
+}
+
+const ObjectScriptReset* gameScriptLevelResets() {
+    static const std::vector<ObjectScriptReset> resets = [] {
+        std::vector<ObjectScriptReset> v;
+        for (const ScriptFile& f : kFiles)
+            if (f.levelReset != nullptr) v.push_back(f.levelReset);
+        v.push_back(nullptr);
+        return v;
+    }();
+    return resets.data();
+}
+
+void gameScriptsInstall() {
+    objectScriptsInstall(gameScriptTable(), gameUnregisteredScriptTable(), gameScriptLevelResets());
 }

@@ -350,7 +350,7 @@ void spawnBonusByKind(Addr32, int32_t kind, int32_t award) {
             }
             written = 2;
         } else if (kind == 1) {
-            hudHideItem(kHudExtraLife);
+            gScriptServices.hudHideItem(kHudExtraLife);
             playerFlagsWord(player) = (playerFlagsWord(player) | kFlagsRewardLife) & ~kFlagsPrizeEnded;
         }
     }

@@ -13,6 +13,7 @@
 #include "game/render/primpacket.h"
 #include "game/render/text.h"
 #include "game/shell/gamemode.h"
+#include "game/core/diag.h"
 #include "platform/sys/files.h"
 
 CreditsState gCredits{};
@@ -59,13 +60,18 @@ bool fail(std::string* error, int line, const char* what) {
     return false;
 }
 
-// The data directory's file, or null when there is none.
+// The data directory's file, or null when there is none. Something there that cannot be opened as a
+// file (a directory, FIFO, device, link loop) counts as none, with a line on the diagnostic log.
 std::unique_ptr<CreditsList> loadFile() {
     char path[kPathLength];
     std::snprintf(path, sizeof path, "%s\\%s", dataDirectory, kCreditsFileName);
     std::string why;
-    std::FILE* f = sysFileOpen(path, "rb", &why);
-    if (f == nullptr) return nullptr;
+    bool missing = false;
+    std::FILE* f = sysFileOpen(path, "rb", &why, &missing);
+    if (f == nullptr) {
+        if (!missing) diagPrintf("%s: %s; the short credits are shown\n", path, why.c_str());
+        return nullptr;
+    }
     std::vector<uint8_t> bytes(kCreditsMaxBytes + 1);
     const size_t size = std::fread(bytes.data(), 1, bytes.size(), f);
     const bool readError = std::ferror(f) != 0;

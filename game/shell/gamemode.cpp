@@ -24,7 +24,7 @@
 #include "platform/glide/glide.h"
 #include "platform/sys/window.h"
 
-ShellGameWords gShellGame{0, 0, 0, 0, 1};
+ShellGameWords gShellGame{0, 0, 0, 1};
 
 namespace {
 

@@ -34,7 +34,6 @@ const ShellServices& shellServices();
 
 // Shell words of the game record that no other subsystem owns yet.
 struct ShellGameWords {
-    int32_t missionNumber;     // 0 none; 1 and 2 pick the pause menu's subtitle
     uint16_t debugOverlay;     // only read: 1 shows the play overlays in every mode
     uint32_t frameBytesUsed;   // primitive-buffer bytes the last frame used
     uint32_t pauseSoundHandle; // the closing sound of the pause

@@ -224,8 +224,8 @@ void pauseEnter(GameState* gs) {
     hudShowCollectCounts(gs);
     hudSetItem(HUD_LIVES, gs->lives);
     hudShowHitPoints(gs);
-    gPause.savedVoiceOn = gShellSave.voiceOn;
-    gPause.savedMusicOn = gShellSave.musicOn;
+    gPause.savedVoiceOn = gs->audio.voiceOn;
+    gPause.savedMusicOn = gs->audio.musicOn;
     gPause.savedFrameCount = gs->frameCount;
     gPause.savedHeld = gs->pads[0].held;
     gPause.savedPressed = gs->pads[0].pressed;
@@ -247,13 +247,13 @@ void pauseLeave(GameState* gs) {
     }
     leavePause(gs);
     gPause.cursor = PAUSE_RESUME;
-    gShellSave.musicOn = gPause.savedMusicOn;
+    gs->audio.musicOn = gPause.savedMusicOn;
     s.musicResume();
     gs->gameMode = GAME_MODE_PLAY;
     // The pop enters the mode on top of the stack, which the camera option may have replaced: the
     // base mode's projection, preset distance and re-aim are taken anew there.
     if (gs->camera != nullptr) cameraPopMode(gs->camera);
-    gShellSave.voiceOn = gPause.savedVoiceOn;
+    gs->audio.voiceOn = gPause.savedVoiceOn;
     gs->frameCount = gPause.savedFrameCount;
     gs->pads[0].held = gPause.savedHeld;
     gs->pads[0].pressed = gPause.savedPressed;
@@ -275,8 +275,8 @@ void pauseMenuUpdate(GameState* gs) {
     if (s.voiceState() == 3)
         s.voiceUpdate();
     else
-        gShellSave.voiceOn = 0;
-    gShellSave.musicOn = 0;
+        gs->audio.voiceOn = 0;
+    gs->audio.musicOn = 0;
     gs->stateFlags |= STATE_WORLD_PAUSED;
     if (gs->player != nullptr) gs->player->flags |= kPlayerHoldFlag;
 
@@ -301,8 +301,8 @@ void pauseMenuUpdate(GameState* gs) {
 
     const bool ready = gShellGame.secondModeReady == 1;
     if (gPause.menuShown && gs->currentLevel < kLevelsWithMenu) {
-        if (gShellGame.missionNumber > 0) {
-            const char* subtitle = missionSubtitle(gs->currentLevel, gShellGame.missionNumber);
+        if (gs->hintIndex > 0) {
+            const char* subtitle = missionSubtitle(gs->currentLevel, gs->hintIndex);
             if (subtitle != nullptr) textPrintCentred(subtitle, 58);
         }
         if (ready) drawMenu(gs);

@@ -11,11 +11,13 @@
 #include <strings.h>
 #include <vector>
 
+#include "game/audio/cdmusic.h"
 #include "game/core/diag.h"
 #include "game/core/gamestate.h"
 #include "game/core/input.h"
 #include "game/core/levelload.h"
 #include "game/core/startup.h"
+#include "game/shell/gamemode.h"
 #include "game/shell/progress.h"
 #include "platform/sys/keys.h"
 #include "platform/sys/savedisk.h"
@@ -52,6 +54,9 @@ void setSaveName(const char* name) {
     std::snprintf(gShellSave.saveName, sizeof gShellSave.saveName, "%s", name);
 }
 
+uint8_t volumeByte(int32_t volume) {
+    return uint8_t(std::clamp<int32_t>(volume, 0, kMaxVolume));
+}
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -61,10 +66,6 @@ bool isDigit(char c) {
 void shellSaveReset() {
     gShellSave = ShellSaveState{};
     gShellSave.startingLives = 3;
-    gShellSave.sfxOn = gShellSave.musicOn = gShellSave.voiceOn = 1;
-    gShellSave.sfxVolume = 91;
-    gShellSave.musicVolume = 80;
-    gShellSave.voiceVolume = 127;
 }
 
 namespace {
@@ -126,8 +127,10 @@ int32_t serialiseSave(const GameState* gs, uint8_t* buffer) {
     const int32_t lives = std::clamp(std::max(gs->lives, gShellSave.startingLives), 0, 127);
     bit = bitPut(buffer, bit, uint32_t(lives), 8);
     bit = bitPut(buffer, bit, (gs->optionFlags & kOptionBits) | (musicQueryStub() ? 0x80u : 0u), 8);
-    const uint8_t sound[6] = {gShellSave.sfxOn,     gShellSave.musicOn,     gShellSave.voiceOn,
-                              gShellSave.sfxVolume, gShellSave.musicVolume, gShellSave.voiceVolume};
+    // The live sound options: the audio settings the options screen and the last load wrote.
+    const AudioSettings& a = gs->audio;
+    const uint8_t sound[6] = {a.sfxOn, a.musicOn, a.voiceOn, volumeByte(a.sfxVolume), volumeByte(a.cdVolume),
+                              volumeByte(a.voiceVolume)};
     for (uint8_t v : sound)
         bit = bitPut(buffer, bit, v, 8);
     for (int level : kSavedLevels)
@@ -164,12 +167,14 @@ int32_t deserialiseSave(GameState* gs, const uint8_t* buffer) {
     if (!(gShellSave.runFlags & RUN_KEYS_CHANGED)) gs->optionFlags = bitGet(buffer, bit, 8) & kOptionBits;
     bit += 8;
     if (!(gShellSave.runFlags & RUN_SOUND_CHANGED)) {
-        gShellSave.sfxOn = bitGet(buffer, bit, 8) != 0;
-        gShellSave.musicOn = bitGet(buffer, bit + 8, 8) != 0;
-        gShellSave.voiceOn = bitGet(buffer, bit + 16, 8) != 0;
-        gShellSave.sfxVolume = uint8_t(std::min<uint32_t>(bitGet(buffer, bit + 24, 8), kMaxVolume));
-        gShellSave.musicVolume = uint8_t(std::min<uint32_t>(bitGet(buffer, bit + 32, 8), kMaxVolume));
-        gShellSave.voiceVolume = uint8_t(std::min<uint32_t>(bitGet(buffer, bit + 40, 8), kMaxVolume));
+        AudioSettings& a = gs->audio;
+        a.sfxOn = bitGet(buffer, bit, 8) != 0;
+        a.musicOn = bitGet(buffer, bit + 8, 8) != 0;
+        a.voiceOn = bitGet(buffer, bit + 16, 8) != 0;
+        a.sfxVolume = int32_t(std::min<uint32_t>(bitGet(buffer, bit + 24, 8), kMaxVolume));
+        cdSetVolume(int32_t(std::min<uint32_t>(bitGet(buffer, bit + 32, 8), kMaxVolume)));
+        a.voiceVolume = int32_t(std::min<uint32_t>(bitGet(buffer, bit + 40, 8), kMaxVolume));
+        if (a.musicOn == 0) shellServices().cdStop();
     }
     bit += 48;
     for (int level : kSavedLevels) {
@@ -220,20 +225,36 @@ int32_t saveGameWrite(Object*, GameState* gs, const char* path) {
     return 1;
 }
 
-const char* saveDirectory() {
-    if (gSaveDirectory[0] != 0) return gSaveDirectory;
-    if (sysDirectoryWritable(dataDirectory)) {
-        std::snprintf(gSaveDirectory, sizeof gSaveDirectory, "%s", dataDirectory);
-        return gSaveDirectory;
-    }
+namespace {
+
+// The folder saves go to when the data directory cannot be written to; empty when there is no home.
+std::string fallbackSaveDirectory() {
     std::string base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
         base = xdg;
     } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != 0) {
         base = std::string(home) + "/.local/share";
     }
-    const std::string saves = base + "/vuz/saves";
-    if (!base.empty() && saves.size() < sizeof gSaveDirectory && sysMakeDirectories(saves.c_str())) {
+    return base.empty() ? std::string() : base + "/vuz/saves";
+}
+
+// The place of the two that is not the save folder (empty when there is none).
+std::string otherSaveDirectory() {
+    const std::string chosen = saveDirectory();
+    const std::string other = chosen == dataDirectory ? fallbackSaveDirectory() : std::string(dataDirectory);
+    return other == chosen ? std::string() : other;
+}
+
+} // namespace
+
+const char* saveDirectory() {
+    if (gSaveDirectory[0] != 0) return gSaveDirectory;
+    if (sysDirectoryWritable(dataDirectory)) {
+        std::snprintf(gSaveDirectory, sizeof gSaveDirectory, "%s", dataDirectory);
+        return gSaveDirectory;
+    }
+    const std::string saves = fallbackSaveDirectory();
+    if (!saves.empty() && saves.size() < sizeof gSaveDirectory && sysMakeDirectories(saves.c_str())) {
         std::snprintf(gSaveDirectory, sizeof gSaveDirectory, "%s", saves.c_str());
     } else {
         // Nowhere better: the data directory, where writes will fail and say so.
@@ -249,6 +270,17 @@ void saveDirectoryReset() {
 
 void savePath(const char* name, char* out, int outSize) {
     std::snprintf(out, size_t(outSize), "%s\\%s", saveDirectory(), name);
+}
+
+void saveReadPath(const char* name, char* out, int outSize) {
+    savePath(name, out, outSize);
+    const std::string other = otherSaveDirectory();
+    if (other.empty()) return;
+    const std::string there = other + "\\" + name;
+    int64_t here = 0, elsewhere = 0;
+    const bool hereExists = sysFileModified(out, &here);
+    if (sysFileModified(there.c_str(), &elsewhere) && (!hereExists || elsewhere > here))
+        std::snprintf(out, size_t(outSize), "%s", there.c_str());
 }
 
 int32_t saveNamePercent(const char* name) {
@@ -275,6 +307,16 @@ int32_t listSaveFiles(SaveList* list) {
         noteError(errno, saveDirectory());
         return -1;
     }
+    // A write that was cut short leaves "<name>.tmp" beside where the save would have been.
+    for (const std::string& n : names) {
+        if (n.size() > 4 && strcasecmp(n.c_str() + n.size() - 4, ".tmp") == 0 &&
+            saveNamePercent(n.substr(0, n.size() - 4).c_str()) >= 0)
+            sysDeleteFile((std::string(saveDirectory()) + "\\" + n).c_str());
+    }
+    if (const std::string other = otherSaveDirectory(); !other.empty()) {
+        std::vector<std::string> more;
+        if (sysListDirectory(other.c_str(), &more)) names.insert(names.end(), more.begin(), more.end());
+    }
     names.erase(std::remove_if(names.begin(), names.end(),
                                [](const std::string& n) { return saveNamePercent(n.c_str()) < 0; }),
                 names.end());
@@ -282,6 +324,10 @@ int32_t listSaveFiles(SaveList* list) {
         const int order = strcasecmp(a.c_str(), b.c_str());
         return order != 0 ? order < 0 : a < b;
     });
+    // A name in both places is one save (the newer file is the one read).
+    names.erase(std::unique(names.begin(), names.end(),
+                            [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }),
+                names.end());
     for (const std::string& n : names) {
         if (list->count == kSaveSlots) break;
         std::snprintf(list->names[list->count++], kSaveNameLength, "%s", n.c_str());
@@ -342,6 +388,8 @@ int32_t makeSaveFileName(GameState*, int32_t percent) {
         char path[kPathLength];
         formatSaveName(percent, n, name);
         savePath(name, path, sizeof path);
+        if (sysFileExists(path)) continue;
+        saveReadPath(name, path, sizeof path);
         if (sysFileExists(path)) continue;
         setSaveName(name);
         return 1;

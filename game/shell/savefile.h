@@ -11,6 +11,7 @@ inline constexpr int kSaveFileBytes = 168;
 inline constexpr int kSaveEndMagicOffset = 164;
 inline constexpr int kSaveKeyBindingsOffset = 139;
 inline constexpr int kSaveKeyBindingsBytes = 24;
+inline constexpr int kSaveMusicVolumeByte = 18;
 // "VUZ2100A.VUZ" and its terminator.
 inline constexpr int kSaveNameLength = 13;
 // Buttons of the save screen that hold a file.
@@ -24,21 +25,18 @@ enum RunFlags : uint16_t {
     RUN_SOUND_CHANGED = 0x4, // sound options changed since start-up: a load keeps them
 };
 
-// The game-state words a save carries that no other subsystem owns yet (the run flags, the save
-// name and result, the sound switches and volumes, the hero's starting lives); kept here until the
-// audio settings and the hero's PlayerState take them over.
+// The shell's words a save works with: the run flags, the save name and result, the hero's starting
+// lives. The sound options a save carries are the game's AudioSettings.
 struct ShellSaveState {
     uint16_t runFlags;
     char saveName[kSaveNameLength]; // current save file name, without directory
     int32_t saveResult;             // 1 last save or load succeeded, -1 last save failed
     int32_t startingLives;          // the hero's default lives; a load never gives fewer
-    uint8_t sfxOn, musicOn, voiceOn;
-    uint8_t sfxVolume, musicVolume, voiceVolume; // 0..127
     char errorText[kSaveErrorTextLength];        // the last file error, for the save screen to post
 };
 extern ShellSaveState gShellSave;
 
-// Defaults of a fresh start: all sound on, volumes 91 / 80 / 127, three lives, no name.
+// Defaults of a fresh start: three lives, no name, no run flags.
 void shellSaveReset();
 
 // Bit packer over a byte buffer, lowest bit of each byte first. Put returns the position after the
@@ -65,11 +63,18 @@ int32_t saveGameWrite(Object* screen, GameState* gs, const char* path);
 const char* saveDirectory();
 // Forgets the folder chosen (tests, and a new data directory).
 void saveDirectoryReset();
-// "<save directory>\<name>".
+// "<save directory>\<name>": where a save is written or deleted.
 void savePath(const char* name, char* out, int outSize);
+// Where a listed save is read from: of the data directory and the fallback folder, the one whose file
+// of that name is newer (the save folder when neither holds one).
+void saveReadPath(const char* name, char* out, int outSize);
 
-// The save files of the save folder: only names of the form VUZ2<percent><letter>.VUZ, at most 15,
-// sorted without regard to case. Returns the count, or -1 when the folder cannot be read.
+// The save files of both places a save may be in (the data directory and the fallback folder; saves
+// written while the data directory could not be written to stay listed after it can, and the other
+// way round): only names of the form VUZ2<percent><letter>.VUZ, one entry for a name in both, at most
+// 15, sorted without regard to case. A temporary file left by a write that never finished
+// ("<save name>.tmp" in the save folder) is removed. Returns the count, or -1 when the save folder
+// cannot be read.
 struct SaveList {
     int32_t count;
     char names[kSaveSlots][kSaveNameLength];

@@ -233,7 +233,7 @@ int32_t saveScreenLoad(SaveScreen* screen, GameState* gs) {
     const char* file = selectedFile(screen);
     if (file == nullptr) return 0;
     char path[kPathLength];
-    savePath(file, path, sizeof path);
+    saveReadPath(file, path, sizeof path);
     if (saveGameRead(nullptr, gs, path)) return 1;
     postError(screen);
     return 0;

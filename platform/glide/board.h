@@ -96,12 +96,25 @@ Texture currentTexture();
 // Drops decoded textures that overlap [start, start + size) of texture memory.
 void invalidateTextures(uint32_t start, uint32_t size);
 void clearTextureCache();
+// Moves on whenever decoded textures are dropped: a pipeline state that holds texels of an older
+// generation must be built again.
+uint64_t textureGeneration();
 uint64_t tableKey(const void* data, size_t size);
 
 // Rasteriser entry points (vertices already validated by the call layer).
 void drawTriangle(const GrVertex& a, const GrVertex& b, const GrVertex& c);
 void drawPlanarPolygon(int n, const GrVertex* v);
 void drawLine(const GrVertex& a, const GrVertex& b);
+// Draws the first triangle of an open pair if it is still held (see glidePairBegin); every other
+// access to the buffers comes after it. dropHeldPair forgets the pair (the board is being reset).
+void flushHeldPair();
+void dropHeldPair();
+} // namespace glideboard
+
+// Tells the draw recorder (testhooks.h) of a pair's start or end.
+void glideRecordPair(bool begin);
+
+namespace glideboard {
 
 // Trace helper: appends one formatted line when the trace is on.
 bool tracing();

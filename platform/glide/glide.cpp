@@ -1,9 +1,9 @@
 // The call layer of the board: window, buffers, state, texture memory and the call trace.
 #include "platform/glide/glide.h"
 
-#include "platform/sys/addr32.h"
 #include "platform/glide/board.h"
 #include "platform/glide/testhooks.h"
+#include "platform/sys/addr32.h"
 #include "platform/sys/fnv1a.h"
 
 #include <algorithm>
@@ -23,6 +23,7 @@ std::unique_ptr<Board> gBoard;
 bool gTraceOn = false;
 std::vector<std::string> gTrace;
 void (*gPresentHook)() = nullptr;
+GlideDrawRecorder gRecorder = nullptr;
 bool gFailQuery = false;
 bool gFailWinOpen = false;
 
@@ -146,6 +147,7 @@ void grSstSelect(int which) {
 FxBool grSstWinOpen(FxU32 hWnd, GrScreenResolution_t res, GrScreenRefresh_t refresh, GrColorFormat_t format,
                     GrOriginLocation_t origin, int nColBuffers, int nAuxBuffers) {
     trace("grSstWinOpen(%u,%d,%d,%d,%d,%d,%d)", hWnd, res, refresh, format, origin, nColBuffers, nAuxBuffers);
+    flushHeldPair();
     if (gFailWinOpen) return FXFALSE;
     Board& b = board();
     for (const Resolution& r : kResolutions) {
@@ -161,6 +163,7 @@ FxBool grSstWinOpen(FxU32 hWnd, GrScreenResolution_t res, GrScreenRefresh_t refr
 }
 
 void grSstWinClose() {
+    flushHeldPair();
     trace("grSstWinClose()");
     board().open = false;
 }
@@ -189,6 +192,7 @@ void grGlideShutdown() {
 }
 
 void grBufferSwap(int swapInterval) {
+    flushHeldPair();
     trace("grBufferSwap(%d)", swapInterval);
     board().front ^= 1;
     if (gPresentHook) gPresentHook();
@@ -405,6 +409,10 @@ void grChromakeyValue(GrColor_t value) {
 void grDrawTriangle(const GrVertex* a, const GrVertex* b, const GrVertex* c) {
     trace("grDrawTriangle()");
     if (!board().open || !validVertex(a) || !validVertex(b) || !validVertex(c)) return;
+    if (gRecorder != nullptr) {
+        const GrVertex v[3] = {*a, *b, *c};
+        gRecorder(0, 3, v);
+    }
     drawTriangle(*a, *b, *c);
 }
 
@@ -413,18 +421,24 @@ void grDrawPlanarPolygonVertexList(int n, const GrVertex vlist[]) {
     if (!board().open || vlist == nullptr || n < 3) return;
     for (int i = 0; i < n; ++i)
         if (!validVertex(&vlist[i])) return;
+    if (gRecorder != nullptr) gRecorder(1, n, vlist);
     drawPlanarPolygon(n, vlist);
 }
 
 void grDrawLine(const GrVertex* a, const GrVertex* b) {
     trace("grDrawLine()");
     if (!board().open || !validVertex(a) || !validVertex(b)) return;
+    if (gRecorder != nullptr) {
+        const GrVertex v[2] = {*a, *b};
+        gRecorder(2, 2, v);
+    }
     drawLine(*a, *b);
 }
 
 FxBool grLfbWriteRegion(GrBuffer_t dst, FxU32 x, FxU32 y, GrLfbSrcFmt_t fmt, FxU32 w, FxU32 h, FxI32 stride,
                         const void* src) {
     trace("grLfbWriteRegion(%d,%u,%u,%d,%u,%u,%d)", dst, x, y, fmt, w, h, stride);
+    flushHeldPair();
     Board& b = board();
     if (fmt != GR_LFB_SRC_FMT_565 || src == nullptr || !b.open) return FXFALSE;
     if (dst != GR_BUFFER_FRONTBUFFER && dst != GR_BUFFER_BACKBUFFER) return FXFALSE;
@@ -442,9 +456,11 @@ FxBool grLfbWriteRegion(GrBuffer_t dst, FxU32 x, FxU32 y, GrLfbSrcFmt_t fmt, FxU
 // --- Back-ends and tests ---
 
 const uint16_t* glideFrontBuffer() {
+    flushHeldPair();
     return board().buffers[board().front];
 }
 const uint16_t* glideBackBuffer() {
+    flushHeldPair();
     return board().back();
 }
 int glideScreenWidth() {
@@ -468,6 +484,8 @@ const std::vector<std::string>& glideTrace() {
 }
 
 void glideReset() {
+    dropHeldPair();
+    gRecorder = nullptr;
     gBoard = std::make_unique<Board>();
     clearTextureCache();
     gTraceOn = false;
@@ -488,4 +506,40 @@ void glideUseReferencePipeline(bool on) {
 
 const uint8_t* glideTextureMemory() {
     return board().texMemory;
+}
+
+void glideSetDrawRecorder(GlideDrawRecorder recorder) {
+    gRecorder = recorder;
+}
+
+void glideRecordPair(bool begin) {
+    if (gRecorder != nullptr) gRecorder(begin ? 3 : 4, 0, nullptr);
+}
+
+GlideTextureView glideCurrentTexture() {
+    const Texture t = currentTexture();
+    GlideTextureView v;
+    if (t.texels == nullptr) return v;
+    v.texels = t.texels;
+    v.width = t.width, v.height = t.height, v.stride = t.stride, v.longSide = t.longSide;
+    v.hasAlpha = t.hasAlpha;
+    return v;
+}
+
+const GuNccTable& glideNccTable(int which) {
+    return board().ncc[which & 1];
+}
+
+void glideLoadTextureMemory(const uint8_t* bytes) {
+    std::memcpy(board().texMemory, bytes, kGlideTextureMemoryBytes);
+    clearTextureCache();
+}
+
+GlideDrawState glideDrawState() {
+    const Registers& r = board().reg;
+    return GlideDrawState{r.colorCombine,     r.alphaFunction,  r.alphaFactor,
+                          r.alphaLocal,       r.alphaOther,     r.alphaInvert,
+                          r.constantColor,    r.blendSrc,       r.blendDst,
+                          r.chromakeyOn != 0, r.chromakeyValue, r.magFilter == GR_TEXTUREFILTER_BILINEAR,
+                          r.sourceFormat};
 }

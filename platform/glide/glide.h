@@ -333,6 +333,14 @@ int glideScreenHeight();
 // Called after every grBufferSwap, once the buffers are exchanged. Null removes it.
 void glideSetPresentHook(void (*hook)());
 
+// Drawing in pairs, for a caller that knows two triangles come together over the same three screen
+// points (the fog pair: a darkening overlay, then an additive textured pass). Between glidePairBegin()
+// and glidePairEnd() the first grDrawTriangle is set up and held; the second is drawn with it in one
+// walk of the pixels, with the pixels the two draws give one after the other. Anything else (other
+// points, a third triangle, another draw or buffer access, glidePairEnd) draws the held one first.
+void glidePairBegin();
+void glidePairEnd();
+
 // Puts the whole board back to its power-on state: buffers black, texture memory zero, state
 // default, window closed, trace off and empty, hook removed.
 void glideReset();

@@ -191,7 +191,7 @@ struct PlaneSolver {
 int bestSimdLevel();
 
 // Builds the pipeline state from the registers. False when the primitive draws nothing.
-bool buildCtx(Ctx& c) {
+bool buildCtxFresh(Ctx& c) {
     Board& bd = board();
     const Registers& r = bd.reg;
     c.simd = std::min(bestSimdLevel(), bd.simdLimit);
@@ -230,6 +230,39 @@ bool buildCtx(Ctx& c) {
     c.keyOn = r.chromakeyOn && c.colourTex;
     c.keyWide = widenTexel(r.chromakeyValue & 0xFFFFFF);
     return true;
+}
+
+// The pipeline state of the last primitive and what it was built from: the registers, the tables
+// the texture was decoded with, the decoded textures' generation and the buffer. Primitives of the
+// same state (most of a frame's runs) copy it instead of building it again.
+struct CtxCache {
+    bool valid = false, draws = false;
+    Registers reg;
+    uint64_t nccKey[2] = {0, 0}, paletteKey = 0, textures = 0;
+    const uint16_t* fb = nullptr;
+    int width = 0, simdLimit = 0;
+    Ctx ctx;
+};
+CtxCache gCtxCache;
+
+bool buildCtx(Ctx& c) {
+    Board& bd = board();
+    CtxCache& k = gCtxCache;
+    if (k.valid && k.fb == bd.back() && k.width == bd.width && k.simdLimit == bd.simdLimit &&
+        k.textures == textureGeneration() && k.nccKey[0] == bd.nccKey[0] && k.nccKey[1] == bd.nccKey[1] &&
+        k.paletteKey == bd.paletteKey && std::memcmp(&k.reg, &bd.reg, sizeof k.reg) == 0) {
+        c = k.ctx;
+        return k.draws;
+    }
+    k.draws = buildCtxFresh(c);
+    // The texture lookup may have decoded, and so moved the generation on: read it after.
+    k.valid = true;
+    k.reg = bd.reg;
+    k.nccKey[0] = bd.nccKey[0], k.nccKey[1] = bd.nccKey[1], k.paletteKey = bd.paletteKey;
+    k.textures = textureGeneration();
+    k.fb = bd.back(), k.width = bd.width, k.simdLimit = bd.simdLimit;
+    k.ctx = c;
+    return k.draws;
 }
 
 // Alpha combine of one pixel.
@@ -429,7 +462,6 @@ inline void shadePixel(const Ctx& c, int px, int py, int64_t ir, int64_t ig, int
 // Edge function of a -> b at pixel centres, oriented so the inside is >= 0 (after the fill-rule bias).
 struct Edge {
     int64_t e0 = 0, ex = 0, ey = 0; // value at pixel (0, 0), step per pixel in x and in y
-    double inv = 0;                 // 1 / ex, for a first estimate of a span's end
     int64_t at(int px, int py) const { return e0 + ex * px + ey * py; }
 };
 
@@ -443,7 +475,6 @@ Edge makeEdge(const Snapped& a, const Snapped& b) {
     // Top edge (horizontal, inside below) and left edges (going up) own their boundary pixels.
     bool topLeft = (dy == 0 && dx > 0) || dy < 0;
     if (!topLeft) e.e0 -= 1;
-    if (e.ex != 0) e.inv = 1.0 / double(e.ex);
     return e;
 }
 
@@ -473,34 +504,71 @@ bool makeTriangle(Snapped p0, Snapped p1, Snapped p2, int width, int height, Tri
     return tri.x0 <= tri.x1 && tri.y0 <= tri.y1;
 }
 
-// The covered pixels of row py: [xl, xr], empty when xl > xr. Each edge bounds the span where
-// v + ex px >= 0; the bound is estimated in floating point and then made exact in integers.
-inline void rowSpan(const Triangle& tri, int py, int& xl, int& xr) {
-    int64_t lo = tri.x0, hi = tri.x1;
-    for (const Edge& e : tri.e) {
-        int64_t v = e.e0 + e.ey * py; // value at px = 0
-        if (e.ex > 0) {
-            int64_t p = int64_t(double(-v) * e.inv);
-            while (v + e.ex * p < 0)
-                ++p;
-            while (v + e.ex * (p - 1) >= 0)
-                --p;
-            lo = std::max(lo, p);
-        } else if (e.ex < 0) {
-            int64_t p = int64_t(double(v) * -e.inv);
-            while (v + e.ex * p < 0)
-                --p;
-            while (v + e.ex * (p + 1) >= 0)
-                ++p;
-            hi = std::min(hi, p);
-        } else if (v < 0) {
-            hi = lo - 1;
+// The covered spans of the rows from one to the next, stepped in integers: each edge bounds a row at
+// the smallest px with v + ex px >= 0 (ex > 0, a left bound) or the largest (ex < 0, a right bound),
+// v = e0 + ey py. The bound is kept as a quotient and a remainder in [0, |ex|), and each row adds ey
+// to them: no division and no floating point per row.
+class RowSpans {
+  public:
+    RowSpans(const Triangle& tri, int py) : x0_(tri.x0), x1_(tri.x1) {
+        for (int k = 0; k < 3; ++k) {
+            const Edge& e = tri.e[k];
+            Bound& b = b_[k];
+            const int64_t v = e.e0 + e.ey * py;
+            b.d = e.ex > 0 ? e.ex : -e.ex;
+            if (e.ex == 0) {
+                b.v = v, b.dq = e.ey;
+                b.kind = kFlat;
+                continue;
+            }
+            b.kind = e.ex > 0 ? kLeft : kRight;
+            // Left: q = ceil(-v / d), r = v + q d. Right: q = floor(v / d), r = v - q d.
+            b.q = b.kind == kLeft ? -floorDiv(v, b.d) : floorDiv(v, b.d);
+            b.r = b.kind == kLeft ? v + b.q * b.d : v - b.q * b.d;
+            b.dq = floorDiv(e.ey, b.d);
+            b.dr = e.ey - b.dq * b.d;
         }
-        if (lo > hi) break;
     }
-    xl = int(lo);
-    xr = int(hi);
-}
+    // The span of the current row: [xl, xr], empty when xl > xr.
+    void span(int& xl, int& xr) const {
+        int64_t lo = x0_, hi = x1_;
+        for (const Bound& b : b_) {
+            if (b.kind == kLeft)
+                lo = std::max(lo, b.q);
+            else if (b.kind == kRight)
+                hi = std::min(hi, b.q);
+            else if (b.v < 0)
+                hi = lo - 1;
+        }
+        if (lo > hi) {
+            xl = 1, xr = 0;
+            return;
+        }
+        xl = int(lo), xr = int(hi); // inside [x0, x1]
+    }
+    // Moves to the next row.
+    void next() {
+        for (Bound& b : b_) {
+            if (b.kind == kFlat) {
+                b.v += b.dq;
+                continue;
+            }
+            b.r += b.dr;
+            const bool carry = b.r >= b.d;
+            if (carry) b.r -= b.d;
+            b.q += b.kind == kLeft ? -b.dq - carry : b.dq + carry;
+        }
+    }
+
+  private:
+    enum Kind { kFlat, kLeft, kRight };
+    struct Bound {
+        int kind = kFlat;
+        int64_t q = 0, r = 0, d = 0, dq = 0, dr = 0, v = 0;
+    };
+    Bound b_[3];
+    int64_t x0_, x1_;
+};
 
 // ---------------------------------------------------------------- walkers
 
@@ -747,7 +815,38 @@ struct IterLanes {
         return _mm_set_epi32(lane(3), lane(2), lane(1), lane(0));
     }
     static __m128i step(const Plane& p) { return _mm_set1_epi32(int(uint32_t(uint64_t(4 * p.gx)))); }
+    // Whether the three colour planes of `c` stay in 32-bit lanes over [x0, x1] of row py.
+    static bool fitsColour(const Ctx& c, int x0, int x1, int py) {
+        return fits(c.r, x0, x1, py) && fits(c.g, x0, x1, py) && fits(c.b, x0, x1, py);
+    }
+    static IterLanes of(const Ctx& c, int x, int py) {
+        return IterLanes{start(c.r, x, py), start(c.g, x, py), start(c.b, x, py),
+                         step(c.r),         step(c.g),         step(c.b)};
+    }
+    // clamp8 of the next four pixels' colours into `col` as (b0 g0 r0 0 b1 g1 r1 0) and
+    // (b2 g2 r2 0 b3 g3 r3 0), then a step of four; the 16-bit saturation keeps the clamp's result.
+    VUZ_GLIDE_INLINE void next(__m128i col[2]) {
+        const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255);
+        __m128i rg = _mm_packs_epi32(_mm_srai_epi32(r, 16), _mm_srai_epi32(g, 16));
+        __m128i bz = _mm_packs_epi32(_mm_srai_epi32(b, 16), zero);
+        rg = _mm_min_epi16(_mm_max_epi16(rg, zero), c255);
+        bz = _mm_min_epi16(_mm_max_epi16(bz, zero), c255);
+        __m128i bg = _mm_unpacklo_epi16(bz, _mm_unpackhi_epi64(rg, rg));
+        __m128i r0 = _mm_unpacklo_epi16(rg, zero);
+        col[0] = _mm_unpacklo_epi32(bg, r0);
+        col[1] = _mm_unpackhi_epi32(bg, r0);
+        r = _mm_add_epi32(r, dr), g = _mm_add_epi32(g, dg), b = _mm_add_epi32(b, db);
+    }
 };
+
+// Dither thresholds (plus the rounding 1) of pixel pairs (xl, xl + 1) and (xl + 2, xl + 3) of row py.
+inline void thresholdPairs(int py, int xl, __m128i thr[2]) {
+    for (int j = 0; j < 2; ++j) {
+        short t0 = short(ditherThreshold(kBayer[py & 3][(xl + 2 * j) & 3]) + 1);
+        short t1 = short(ditherThreshold(kBayer[py & 3][(xl + 2 * j + 1) & 3]) + 1);
+        thr[j] = _mm_set_epi16(0, t1, t1, t1, 0, t0, t0, t0);
+    }
+}
 
 // Eight 32-bit lanes v + j step (j = 0..7), wrapped to 32 bits, and their step of eight.
 __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i start8(int64_t v, int64_t step) {
@@ -779,95 +878,89 @@ __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i bilinearPair(const Samp
     return _mm256_srli_epi32(sum, 8);
 }
 
-// The whole replace span loop in AVX2, eight pixels at a time with nothing stored between the steps:
-// coordinates (the perspective divide or the affine step), the bilinear footprint, two pixels' filter
-// in each 256-bit multiply-add, the combine with a constant or iterated colour, key, dither and write.
-// False (nothing drawn) when an iterated colour's values leave the 32-bit range.
-template <int TEX, bool ITER, bool KEY>
-__attribute__((target("avx2"))) bool replaceAvx2(const Ctx& c, int py, int xl, int n, uint16_t* out) {
-    constexpr bool PERSPECTIVE = TEX == kTexPerspective;
-    if constexpr (ITER) {
-        int xr = xl + n - 1;
-        if (!IterLanes::fits(c.r, xl, xr, py) || !IterLanes::fits(c.g, xl, xr, py) ||
-            !IterLanes::fits(c.b, xl, xr, py))
-            return false;
-    }
-    const Sampler sp = samplerOf(c);
-    const __m256i half = _mm256_set1_epi32(int(kHalfTexel));
+// The texels of a row, eight pixels at a time, in registers: coordinates (the perspective divide or
+// the affine step), the bilinear footprint, and two pixels' filter in each 256-bit multiply-add.
+// `next` gives pixels 0..3 and 4..7 of the group, four 16-bit lanes (b g r a) each, in pixel order.
+template <int TEX> struct Texels8 {
+    Sampler sp;
+    __m256 rsw, rtw, row, gsw, gtw, gow, px;
+    __m256i s, t, ds, dt, half, stride, wmask, hmask, m255, c256;
 
-    // Coordinates: perspective planes or affine 16.16 steps.
-    PerspectiveRow pr(c, py);
-    const __m256 rsw = _mm256_set1_ps(pr.sw), rtw = _mm256_set1_ps(pr.tw), row = _mm256_set1_ps(pr.ow);
-    const __m256 gsw = _mm256_set1_ps(pr.gsw), gtw = _mm256_set1_ps(pr.gtw), gow = _mm256_set1_ps(pr.gow);
-    __m256 px = _mm256_add_ps(_mm256_set1_ps(float(xl)), _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0));
-    __m256i s = _mm256_setzero_si256(), t = s, ds = s, dt = s;
-    if constexpr (TEX == kTexBilinear) {
-        s = _mm256_sub_epi32(start8(c.s.at(xl, py), c.s.gx), half), ds = step8(c.s.gx);
-        t = _mm256_sub_epi32(start8(c.t.at(xl, py), c.t.gx), half), dt = step8(c.t.gx);
-    }
-    // Iterated colour, 16.16 in 32-bit lanes.
-    __m256i ir = _mm256_setzero_si256(), ig = ir, ib = ir, dr = ir, dg = ir, db = ir;
-    if constexpr (ITER) {
-        ir = start8(c.r.at(xl, py), c.r.gx), dr = step8(c.r.gx);
-        ig = start8(c.g.at(xl, py), c.g.gx), dg = step8(c.g.gx);
-        ib = start8(c.b.at(xl, py), c.b.gx), db = step8(c.b.gx);
-    }
-    uint32_t kr = (c.constant >> 16) & 255, kg = (c.constant >> 8) & 255, kb = c.constant & 255;
-    if (c.colour == ColSrc::White) kr = kg = kb = 255;
-    if (c.colour == ColSrc::Zero) kr = kg = kb = 0;
-    const __m256i k = _mm256_set1_epi64x(int64_t(uint64_t(kr) << 32 | uint64_t(kg) << 16 | kb));
-
-    const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255), c257 = _mm256_set1_epi16(257);
-    const __m256i levels = _mm256_set1_epi64x(int64_t(31ull << 32 | 63ull << 16 | 31ull));
-    const __m256i place = _mm256_set1_epi64x(int64_t(2048ull << 32 | 32ull << 16 | 1ull));
-    // Dither thresholds (plus the rounding 1) of pixels xl .. xl + 3, which repeat every four.
-    short th[4];
-    for (int j = 0; j < 4; ++j)
-        th[j] = short(ditherThreshold(kBayer[py & 3][(xl + j) & 3]) + 1);
-    const __m256i thr = _mm256_set_epi16(0, th[3], th[3], th[3], 0, th[2], th[2], th[2], 0, th[1], th[1],
-                                         th[1], 0, th[0], th[0], th[0]);
-    const __m256i keyv = _mm256_set1_epi64x(int64_t(c.keyWide)), rgb = _mm256_set1_epi64x(int64_t(kTexRGB));
-    const __m256i stride = _mm256_set1_epi32(int(sp.stride));
-    const __m256i wmask = _mm256_set1_epi32(int(sp.wmask)), hmask = _mm256_set1_epi32(int(sp.hmask));
-    const __m256i m255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
-
-    // Untextured: texels of white, which the combine leaves the colour unchanged by.
-    __m256i tex[2] = {_mm256_set1_epi64x(int64_t(kTexRGB)), _mm256_set1_epi64x(int64_t(kTexRGB))};
-    for (int i = 0; i < n; i += 8) {
-        if constexpr (TEX != kTexNone) {
-            if constexpr (PERSPECTIVE) {
-                __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(row, _mm256_mul_ps(gow, px)));
-                s = _mm256_sub_epi32(
-                    toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rsw, _mm256_mul_ps(gsw, px)), w)), half);
-                t = _mm256_sub_epi32(
-                    toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rtw, _mm256_mul_ps(gtw, px)), w)), half);
-                px = _mm256_add_ps(px, _mm256_set1_ps(8));
-            }
-            // The footprint: texel offsets and weights, as footprint4 computes them.
-            __m256i fu = _mm256_and_si256(_mm256_srli_epi32(s, 8), m255);
-            __m256i fv = _mm256_and_si256(_mm256_srli_epi32(t, 8), m255);
-            __m256i col = _mm256_and_si256(_mm256_srli_epi32(s, 16), wmask);
-            __m256i rw = _mm256_and_si256(_mm256_srli_epi32(t, 16), hmask);
-            __m256i at = _mm256_add_epi32(_mm256_madd_epi16(rw, stride), col);
-            __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi16(fu, fv), 8);
-            __m256i w10 = _mm256_sub_epi32(fu, w11), w01 = _mm256_sub_epi32(fv, w11);
-            __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(c256, fu), fv), w11);
-            __m256i W0 = _mm256_or_si256(w00, _mm256_slli_epi32(w10, 16));
-            __m256i W1 = _mm256_or_si256(w01, _mm256_slli_epi32(w11, 16));
-            alignas(32) int32_t idx[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
-            // Texels of pixels 0..3 and 4..7 in 16-bit lanes, in pixel order.
-            tex[0] = _mm256_permute4x64_epi64(
-                _mm256_packs_epi32(bilinearPair(sp, idx, 0, W0, W1), bilinearPair(sp, idx, 1, W0, W1)),
-                _MM_SHUFFLE(3, 1, 2, 0));
-            tex[1] = _mm256_permute4x64_epi64(
-                _mm256_packs_epi32(bilinearPair(sp, idx, 2, W0, W1), bilinearPair(sp, idx, 3, W0, W1)),
-                _MM_SHUFFLE(3, 1, 2, 0));
-            if constexpr (!PERSPECTIVE) s = _mm256_add_epi32(s, ds), t = _mm256_add_epi32(t, dt);
+    __attribute__((target("avx2"))) Texels8(const Ctx& c, int py, int xl) : sp(samplerOf(c)) {
+        half = _mm256_set1_epi32(int(kHalfTexel));
+        const PerspectiveRow pr(c, py);
+        rsw = _mm256_set1_ps(pr.sw), rtw = _mm256_set1_ps(pr.tw), row = _mm256_set1_ps(pr.ow);
+        gsw = _mm256_set1_ps(pr.gsw), gtw = _mm256_set1_ps(pr.gtw), gow = _mm256_set1_ps(pr.gow);
+        px = _mm256_add_ps(_mm256_set1_ps(float(xl)), _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0));
+        s = t = ds = dt = _mm256_setzero_si256();
+        if constexpr (TEX == kTexBilinear) {
+            s = _mm256_sub_epi32(start8(c.s.at(xl, py), c.s.gx), half), ds = step8(c.s.gx);
+            t = _mm256_sub_epi32(start8(c.t.at(xl, py), c.t.gx), half), dt = step8(c.t.gx);
         }
+        stride = _mm256_set1_epi32(int(sp.stride));
+        wmask = _mm256_set1_epi32(int(sp.wmask)), hmask = _mm256_set1_epi32(int(sp.hmask));
+        m255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
+    }
 
-        __m256i colour[2] = {k, k};
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void next(__m256i tex[2]) {
+        if constexpr (TEX == kTexPerspective) {
+            __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(row, _mm256_mul_ps(gow, px)));
+            s = _mm256_sub_epi32(toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rsw, _mm256_mul_ps(gsw, px)), w)),
+                                 half);
+            t = _mm256_sub_epi32(toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rtw, _mm256_mul_ps(gtw, px)), w)),
+                                 half);
+            px = _mm256_add_ps(px, _mm256_set1_ps(8));
+        }
+        // The footprint: texel offsets and weights, as footprint4 computes them.
+        __m256i fu = _mm256_and_si256(_mm256_srli_epi32(s, 8), m255);
+        __m256i fv = _mm256_and_si256(_mm256_srli_epi32(t, 8), m255);
+        __m256i col = _mm256_and_si256(_mm256_srli_epi32(s, 16), wmask);
+        __m256i rw = _mm256_and_si256(_mm256_srli_epi32(t, 16), hmask);
+        __m256i at = _mm256_add_epi32(_mm256_madd_epi16(rw, stride), col);
+        __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi16(fu, fv), 8);
+        __m256i w10 = _mm256_sub_epi32(fu, w11), w01 = _mm256_sub_epi32(fv, w11);
+        __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(c256, fu), fv), w11);
+        __m256i W0 = _mm256_or_si256(w00, _mm256_slli_epi32(w10, 16));
+        __m256i W1 = _mm256_or_si256(w01, _mm256_slli_epi32(w11, 16));
+        alignas(32) int32_t idx[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
+        tex[0] = _mm256_permute4x64_epi64(
+            _mm256_packs_epi32(bilinearPair(sp, idx, 0, W0, W1), bilinearPair(sp, idx, 1, W0, W1)),
+            _MM_SHUFFLE(3, 1, 2, 0));
+        tex[1] = _mm256_permute4x64_epi64(
+            _mm256_packs_epi32(bilinearPair(sp, idx, 2, W0, W1), bilinearPair(sp, idx, 3, W0, W1)),
+            _MM_SHUFFLE(3, 1, 2, 0));
+        if constexpr (TEX != kTexPerspective) s = _mm256_add_epi32(s, ds), t = _mm256_add_epi32(t, dt);
+    }
+};
+
+// The combine's colour of a row, eight pixels at a time: constant, or iterated (16.16 in 32-bit
+// lanes, clamp8 by 16-bit saturation), as (b g r 0) lanes of pixels 0..3 and 4..7.
+template <bool ITER> struct Colour8 {
+    __m256i k, ir, ig, ib, dr, dg, db;
+
+    // Whether an iterated colour stays in 32-bit lanes over the span.
+    static bool fits(const Ctx& c, int py, int xl, int n) {
+        return !ITER || IterLanes::fitsColour(c, xl, xl + n - 1, py);
+    }
+
+    __attribute__((target("avx2"))) Colour8(const Ctx& c, int py, int xl) {
+        ir = ig = ib = dr = dg = db = _mm256_setzero_si256();
         if constexpr (ITER) {
+            ir = start8(c.r.at(xl, py), c.r.gx), dr = step8(c.r.gx);
+            ig = start8(c.g.at(xl, py), c.g.gx), dg = step8(c.g.gx);
+            ib = start8(c.b.at(xl, py), c.b.gx), db = step8(c.b.gx);
+        }
+        uint32_t kr = (c.constant >> 16) & 255, kg = (c.constant >> 8) & 255, kb = c.constant & 255;
+        if (c.colour == ColSrc::White) kr = kg = kb = 255;
+        if (c.colour == ColSrc::Zero) kr = kg = kb = 0;
+        k = _mm256_set1_epi64x(int64_t(uint64_t(kr) << 32 | uint64_t(kg) << 16 | kb));
+    }
+
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void next(__m256i colour[2]) {
+        colour[0] = colour[1] = k;
+        if constexpr (ITER) {
+            const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
             __m256i rg = _mm256_packs_epi32(_mm256_srai_epi32(ir, 16), _mm256_srai_epi32(ig, 16));
             __m256i bz = _mm256_packs_epi32(_mm256_srai_epi32(ib, 16), zero);
             rg = _mm256_min_epi16(_mm256_max_epi16(rg, zero), c255);
@@ -879,27 +972,164 @@ __attribute__((target("avx2"))) bool replaceAvx2(const Ctx& c, int py, int xl, i
             colour[1] = _mm256_permute2x128_si256(lo, hi, 0x31);
             ir = _mm256_add_epi32(ir, dr), ig = _mm256_add_epi32(ig, dg), ib = _mm256_add_epi32(ib, db);
         }
+    }
+};
+
+// Dithering of four pixels' (b g r 0) lanes to RGB 565, as the dither tables do it, with the
+// thresholds of the row's four pixel positions; the pixels in the low 64 bits, in order.
+struct Dither4 {
+    __m256i thr, levels, place, c257;
+    __attribute__((target("avx2"))) Dither4(int py, int xl) {
+        short th[4];
+        for (int j = 0; j < 4; ++j)
+            th[j] = short(ditherThreshold(kBayer[py & 3][(xl + j) & 3]) + 1); // plus the rounding 1
+        thr = _mm256_set_epi16(0, th[3], th[3], th[3], 0, th[2], th[2], th[2], 0, th[1], th[1], th[1], 0,
+                               th[0], th[0], th[0]);
+        levels = _mm256_set1_epi64x(int64_t(31ull << 32 | 63ull << 16 | 31ull));
+        place = _mm256_set1_epi64x(int64_t(2048ull << 32 | 32ull << 16 | 1ull));
+        c257 = _mm256_set1_epi16(257);
+    }
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m128i operator()(__m256i m) const {
+        __m256i q = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(m, levels), thr), c257);
+        __m256i p = _mm256_madd_epi16(q, place);
+        p = _mm256_add_epi32(p, _mm256_shuffle_epi32(p, _MM_SHUFFLE(2, 3, 0, 1)));
+        p = _mm256_permutevar8x32_epi32(p, _mm256_set_epi32(6, 4, 2, 0, 6, 4, 2, 0));
+        __m128i v = _mm256_castsi256_si128(p);
+        return _mm_packus_epi32(v, v);
+    }
+};
+
+// mul8 in 16-bit lanes, eight pixels wide.
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i mul8Lanes8(__m256i a, __m256i b) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(255)), 8);
+}
+
+// Which of four pixels' texels the key discards, one bit each.
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE int keyed4(__m256i tex, uint64_t key) {
+    return _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(
+        _mm256_and_si256(tex, _mm256_set1_epi64x(int64_t(kTexRGB))), _mm256_set1_epi64x(int64_t(key)))));
+}
+
+// Writes `count` of the four pixels in the low 64 bits of `v`, leaving those whose `keyed` bit is set.
+VUZ_GLIDE_INLINE void store4(uint16_t* out, __m128i v, int count, int keyed) {
+    if (count == 4 && keyed == 0) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), v);
+        return;
+    }
+    const uint64_t bits = uint64_t(_mm_cvtsi128_si64(v));
+    for (int j = 0; j < count; ++j)
+        if (!(keyed >> j & 1)) out[j] = uint16_t(bits >> (16 * j));
+}
+
+// A 128-bit pattern in both halves.
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i wide(__m128i x) {
+    return _mm256_broadcastsi128_si256(x);
+}
+
+// Four RGB 565 pixels (in order from the low bits) expanded to (b g r 0) lanes, as expandLanes does.
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i expand4(uint64_t four) {
+    __m256i d = _mm256_cvtepu16_epi64(_mm_cvtsi64_si128(int64_t(four)));
+    d = _mm256_or_si256(d, _mm256_slli_epi64(d, 16));
+    d = _mm256_or_si256(d, _mm256_slli_epi64(d, 32)); // each pixel in its four lanes
+    d = _mm256_and_si256(
+        d, wide(_mm_set_epi16(0, short(0xF800), 0x07E0, 0x001F, 0, short(0xF800), 0x07E0, 0x001F)));
+    __m256i up = _mm256_mullo_epi16(d, wide(_mm_set_epi16(0, 0, 0, 8, 0, 0, 0, 8)));
+    __m256i hi = _mm256_mulhi_epu16(d, wide(_mm_set_epi16(0, 1 << 8, 1 << 13, 0, 0, 1 << 8, 1 << 13, 0)));
+    __m256i lo =
+        _mm256_mulhi_epu16(d, wide(_mm_set_epi16(0, 1 << 3, 1 << 7, 1 << 14, 0, 1 << 3, 1 << 7, 1 << 14)));
+    return _mm256_or_si256(_mm256_or_si256(up, hi), lo);
+}
+
+// blendExpanded eight pixels wide: the source (b g r 0 lanes of four pixels) blended with the
+// expanded destination by a pair's factors, with the constant alpha `a` and 255 - a in `inv`.
+template <int PAIR>
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i blendExpanded8(__m256i s, __m256i d, __m256i a,
+                                                                        __m256i inv) {
+    const __m256i c255 = _mm256_set1_epi16(255);
+    __m256i v;
+    if constexpr (PAIR == kAddScaled) v = _mm256_add_epi16(mul8Lanes8(s, a), d);
+    if constexpr (PAIR == kOver) v = _mm256_add_epi16(mul8Lanes8(s, a), mul8Lanes8(d, inv));
+    if constexpr (PAIR == kDarken) v = mul8Lanes8(d, _mm256_sub_epi16(c255, s));
+    if constexpr (PAIR == kAdd) v = _mm256_add_epi16(s, d);
+    if constexpr (PAIR == kBothAlpha) v = _mm256_add_epi16(mul8Lanes8(s, a), mul8Lanes8(d, a));
+    return _mm256_min_epi16(v, c255);
+}
+
+// The whole span loop in AVX2, eight pixels at a time with nothing stored between the steps: texels
+// (or white), the combine with a constant or iterated colour, with a blend pair (PAIR >= 0) the blend
+// with the expanded destination by a constant alpha, key, dither and write. False (nothing drawn)
+// when an iterated colour's values leave the 32-bit range.
+template <int TEX, bool ITER, bool KEY, int PAIR = -1>
+__attribute__((target("avx2"))) bool spanAvx2(const Ctx& c, int py, int xl, int n, uint16_t* out) {
+    if (!Colour8<ITER>::fits(c, py, xl, n)) return false;
+    Texels8<TEX> texels(c, py, xl);
+    Colour8<ITER> colours(c, py, xl);
+    const Dither4 dither(py, xl);
+    const __m256i rgb = _mm256_set1_epi64x(int64_t(kTexRGB));
+    const __m256i a = _mm256_set1_epi16(short(c.alphaValue)),
+                  inv = _mm256_set1_epi16(short(255 - c.alphaValue));
+    // Untextured: texels of white, which the combine leaves the colour unchanged by.
+    __m256i tex[2] = {rgb, rgb};
+    for (int i = 0; i < n; i += 8) {
+        if constexpr (TEX != kTexNone) texels.next(tex);
+        __m256i colour[2];
+        colours.next(colour);
         for (int h = 0; h < 2; ++h) {
             const int base = i + 4 * h, count = std::min(4, n - base);
             if (count <= 0) break;
-            __m256i m = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(tex[h], colour[h]), c255), 8);
-            __m256i q = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(m, levels), thr), c257);
-            __m256i p = _mm256_madd_epi16(q, place);
-            p = _mm256_add_epi32(p, _mm256_shuffle_epi32(p, _MM_SHUFFLE(2, 3, 0, 1)));
-            p = _mm256_permutevar8x32_epi32(p, _mm256_set_epi32(6, 4, 2, 0, 6, 4, 2, 0));
-            __m128i v = _mm256_castsi256_si128(p);
-            v = _mm_packus_epi32(v, v);
-            int keyed = 0;
-            if constexpr (KEY)
-                keyed = _mm256_movemask_pd(
-                    _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_and_si256(tex[h], rgb), keyv)));
-            if (count == 4 && keyed == 0) {
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + base), v);
-            } else {
-                uint64_t bits = uint64_t(_mm_cvtsi128_si64(v));
-                for (int j = 0; j < count; ++j)
-                    if (!(keyed >> j & 1)) out[base + j] = uint16_t(bits >> (16 * j));
+            __m256i m = mul8Lanes8(tex[h], colour[h]);
+            if constexpr (PAIR >= 0) {
+                uint64_t four = 0;
+                std::memcpy(&four, out + base, size_t(2 * count));
+                m = blendExpanded8<PAIR>(m, expand4(four), a, inv);
             }
+            store4(out + base, dither(m), count, KEY ? keyed4(tex[h], c.keyWide) : 0);
+        }
+    }
+    return true;
+}
+
+// The fog pair eight pixels at a time (see fogPairSse2): each destination pixel darkened by the
+// overlay's colour and dithered, then expanded again, added to by the textured pass (texels and
+// colour in registers, scaled by a constant alpha) and dithered once more; a keyed texel keeps the
+// darkened pixel. False (nothing drawn) when an iterated colour leaves the 32-bit range.
+template <int TEX, bool ITER_O, bool ITER, bool KEY>
+__attribute__((target("avx2"))) bool fogPairAvx2(const Ctx& o, const Ctx& c, int py, int xl, int n,
+                                                 uint16_t* out) {
+    if (!Colour8<ITER_O>::fits(o, py, xl, n) || !Colour8<ITER>::fits(c, py, xl, n)) return false;
+    Texels8<TEX> texels(c, py, xl);
+    Colour8<ITER_O> overlay(o, py, xl);
+    Colour8<ITER> colours(c, py, xl);
+    const Dither4 dither(py, xl);
+    const __m256i rgb = _mm256_set1_epi64x(int64_t(kTexRGB)), c255 = _mm256_set1_epi16(255);
+    const __m256i alpha = _mm256_set1_epi16(short(c.alphaValue));
+    for (int i = 0; i < n; i += 8) {
+        __m256i tex[2], colour[2], shade[2];
+        texels.next(tex);
+        colours.next(colour);
+        overlay.next(shade);
+        for (int h = 0; h < 2; ++h) {
+            const int base = i + 4 * h, count = std::min(4, n - base);
+            if (count <= 0) break;
+            uint64_t four = 0;
+            std::memcpy(&four, out + base, size_t(2 * count));
+            const __m256i d = expand4(four);
+            const __m128i dark =
+                dither(mul8Lanes8(d, _mm256_sub_epi16(c255, _mm256_and_si256(shade[h], rgb))));
+            const __m256i m = mul8Lanes8(tex[h], colour[h]);
+            const __m256i lit = _mm256_min_epi16(
+                _mm256_add_epi16(mul8Lanes8(m, alpha), expand4(uint64_t(_mm_cvtsi128_si64(dark)))), c255);
+            __m128i v = dither(lit);
+            if constexpr (KEY) {
+                // Keyed pixels keep the darkened value.
+                const __m256i k =
+                    _mm256_cmpeq_epi64(_mm256_and_si256(tex[h], rgb), _mm256_set1_epi64x(int64_t(c.keyWide)));
+                const __m128i sel = _mm_packs_epi32(
+                    _mm_packs_epi32(_mm256_castsi256_si128(k), _mm256_extracti128_si256(k, 1)),
+                    _mm_setzero_si128());
+                v = _mm_blendv_epi8(v, dark, sel);
+            }
+            store4(out + base, v, count, 0);
         }
     }
     return true;
@@ -910,11 +1140,9 @@ VUZ_GLIDE_INLINE __m128i mul8Lanes(__m128i a, __m128i b) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(255)), 8);
 }
 
-// Two destination pixels expanded to 8-bit channels, (b g r 0) for each, blended with the source
-// colour `s` in the same layout by a pair's factors and a constant alpha.
-template <int PAIR> VUZ_GLIDE_INLINE __m128i blendLanes(__m128i s, const uint16_t* dst, uint32_t alpha) {
-    uint32_t two;
-    std::memcpy(&two, dst, 4);
+// Two RGB 565 pixels (the first in the low half of `two`) expanded to 8-bit channels, (b g r 0) for
+// each, as expand5 and expand6 do it.
+VUZ_GLIDE_INLINE __m128i expandLanes(uint32_t two) {
     __m128i d = _mm_cvtsi32_si128(int(two));
     d = _mm_unpacklo_epi16(d, d);
     d = _mm_unpacklo_epi32(d, d); // each pixel in its four lanes
@@ -923,7 +1151,12 @@ template <int PAIR> VUZ_GLIDE_INLINE __m128i blendLanes(__m128i s, const uint16_
     __m128i up = _mm_mullo_epi16(d, _mm_set_epi16(0, 0, 0, 8, 0, 0, 0, 8));
     __m128i hi = _mm_mulhi_epu16(d, _mm_set_epi16(0, 1 << 8, 1 << 13, 0, 0, 1 << 8, 1 << 13, 0));
     __m128i lo = _mm_mulhi_epu16(d, _mm_set_epi16(0, 1 << 3, 1 << 7, 1 << 14, 0, 1 << 3, 1 << 7, 1 << 14));
-    d = _mm_or_si128(_mm_or_si128(up, hi), lo);
+    return _mm_or_si128(_mm_or_si128(up, hi), lo);
+}
+
+// The source colour `s` (b g r 0 for each of two pixels) blended with the expanded destination `d` by
+// a pair's factors and a constant alpha, as blendPair does it.
+template <int PAIR> VUZ_GLIDE_INLINE __m128i blendExpanded(__m128i s, __m128i d, uint32_t alpha) {
     const __m128i a = _mm_set1_epi16(short(alpha)), inv = _mm_set1_epi16(short(255 - alpha));
     __m128i v;
     if constexpr (PAIR == kAddScaled) v = _mm_add_epi16(mul8Lanes(s, a), d);
@@ -932,6 +1165,24 @@ template <int PAIR> VUZ_GLIDE_INLINE __m128i blendLanes(__m128i s, const uint16_
     if constexpr (PAIR == kAdd) v = _mm_add_epi16(s, d);
     if constexpr (PAIR == kBothAlpha) v = _mm_add_epi16(mul8Lanes(s, a), mul8Lanes(d, a));
     return _mm_min_epi16(v, _mm_set1_epi16(255));
+}
+
+// Two destination pixels read and blended with the source colour `s`.
+template <int PAIR> VUZ_GLIDE_INLINE __m128i blendLanes(__m128i s, const uint16_t* dst, uint32_t alpha) {
+    uint32_t two;
+    std::memcpy(&two, dst, 4);
+    return blendExpanded<PAIR>(s, expandLanes(two), alpha);
+}
+
+// Two pixels' 8-bit channels (b g r 0 each) dithered to RGB 565 with the thresholds (plus the
+// rounding 1) of `thr`, as the dither tables do it; the first pixel in the low half of the result.
+VUZ_GLIDE_INLINE uint32_t ditherLanes(__m128i m, __m128i thr) {
+    const __m128i levels = _mm_set_epi16(0, 31, 63, 31, 0, 31, 63, 31);
+    const __m128i place = _mm_set_epi16(0, 2048, 32, 1, 0, 2048, 32, 1);
+    __m128i q = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(m, levels), thr), _mm_set1_epi16(257));
+    __m128i p = _mm_madd_epi16(q, place);
+    p = _mm_add_epi32(p, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 3, 0, 1)));
+    return uint32_t(uint16_t(_mm_cvtsi128_si32(p))) | uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(p, 8))) << 16;
 }
 
 // Texels of a span (or white, untextured) times a constant or iterated colour, dithered and written,
@@ -945,62 +1196,80 @@ int modulateSse2(const Ctx& c, const uint64_t* texels, int n, uint32_t kr, uint3
                  int xl, uint16_t* out, uint32_t alpha = 255) {
     IterLanes it{};
     if constexpr (ITER) {
-        int xr = xl + n - 1;
-        if (!IterLanes::fits(c.r, xl, xr, py) || !IterLanes::fits(c.g, xl, xr, py) ||
-            !IterLanes::fits(c.b, xl, xr, py))
-            return 0;
-        it = IterLanes{IterLanes::start(c.r, xl, py), IterLanes::start(c.g, xl, py),
-                       IterLanes::start(c.b, xl, py), IterLanes::step(c.r),
-                       IterLanes::step(c.g),          IterLanes::step(c.b)};
+        if (!IterLanes::fitsColour(c, xl, xl + n - 1, py)) return 0;
+        it = IterLanes::of(c, xl, py);
     }
     const uint64_t key = c.keyWide;
     const __m128i k = _mm_set_epi16(0, short(kr), short(kg), short(kb), 0, short(kr), short(kg), short(kb));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i c255 = _mm_set1_epi16(255);
     const __m128i white = _mm_set_epi16(0, 255, 255, 255, 0, 255, 255, 255);
-    const __m128i levels = _mm_set_epi16(0, 31, 63, 31, 0, 31, 63, 31);
-    const __m128i place = _mm_set_epi16(0, 2048, 32, 1, 0, 2048, 32, 1);
-    const __m128i c257 = _mm_set1_epi16(257);
-    // Thresholds (plus the rounding 1) of pixel pairs (xl, xl + 1) and (xl + 2, xl + 3).
     __m128i thr[2];
-    for (int j = 0; j < 2; ++j) {
-        short t0 = short(ditherThreshold(kBayer[py & 3][(xl + 2 * j) & 3]) + 1);
-        short t1 = short(ditherThreshold(kBayer[py & 3][(xl + 2 * j + 1) & 3]) + 1);
-        thr[j] = _mm_set_epi16(0, t1, t1, t1, 0, t0, t0, t0);
-    }
+    thresholdPairs(py, xl, thr);
     int i = 0;
     for (; i + 3 < n; i += 4) {
         __m128i col[2] = {k, k};
-        if constexpr (ITER) {
-            // clamp8 of four pixels: the 16-bit saturation keeps the clamp's result.
-            __m128i rg = _mm_packs_epi32(_mm_srai_epi32(it.r, 16), _mm_srai_epi32(it.g, 16));
-            __m128i bz = _mm_packs_epi32(_mm_srai_epi32(it.b, 16), zero);
-            rg = _mm_min_epi16(_mm_max_epi16(rg, zero), c255);
-            bz = _mm_min_epi16(_mm_max_epi16(bz, zero), c255);
-            __m128i bg = _mm_unpacklo_epi16(bz, _mm_unpackhi_epi64(rg, rg));
-            __m128i r0 = _mm_unpacklo_epi16(rg, zero);
-            col[0] = _mm_unpacklo_epi32(bg, r0); // (b0 g0 r0 0 b1 g1 r1 0)
-            col[1] = _mm_unpackhi_epi32(bg, r0);
-            it.r = _mm_add_epi32(it.r, it.dr), it.g = _mm_add_epi32(it.g, it.dg),
-            it.b = _mm_add_epi32(it.b, it.db);
-        }
+        if constexpr (ITER) it.next(col);
         for (int h = 0; h < 2; ++h) {
             int at = i + 2 * h;
             __m128i m = col[h];
             if constexpr (TEXTURED) {
-                __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + at));
-                m = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, m), c255), 8);
+                m = mul8Lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + at)), m);
             } else {
                 m = _mm_and_si128(m, white);
             }
             if constexpr (PAIR >= 0) m = blendLanes<PAIR>(m, out + at, alpha);
-            __m128i q = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(m, levels), thr[h]), c257);
-            __m128i p = _mm_madd_epi16(q, place);
-            p = _mm_add_epi32(p, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 3, 0, 1)));
-            uint16_t p0 = uint16_t(_mm_cvtsi128_si32(p)),
-                     p1 = uint16_t(_mm_cvtsi128_si32(_mm_srli_si128(p, 8)));
+            const uint32_t two = ditherLanes(m, thr[h]);
+            const uint16_t p0 = uint16_t(two), p1 = uint16_t(two >> 16);
             if (!KEY || (texels[at] & kTexRGB) != key) out[at] = p0;
             if (!KEY || (texels[at + 1] & kTexRGB) != key) out[at + 1] = p1;
+        }
+    }
+    return i;
+}
+
+// The fog pair four pixels at a time: each destination pixel is darkened by the overlay's colour
+// (constant or iterated, from `o`) and dithered, as the overlay's own draw leaves it; that result,
+// expanded again, takes the textured pass of `c` (its texels in `texels`, its colour constant or
+// iterated, a blend pair with constant alpha) and is dithered once more. A keyed texel keeps the
+// darkened pixel. Returns the pixels handled, as modulateSse2 does.
+template <bool ITER_O, bool ITER, bool KEY, int PAIR>
+int fogPairSse2(const Ctx& o, const Ctx& c, const uint64_t* texels, int n, const uint32_t ko[3],
+                const uint32_t kc[3], int py, int xl, uint16_t* out) {
+    IterLanes io{}, it{};
+    if constexpr (ITER_O) {
+        if (!IterLanes::fitsColour(o, xl, xl + n - 1, py)) return 0;
+        io = IterLanes::of(o, xl, py);
+    }
+    if constexpr (ITER) {
+        if (!IterLanes::fitsColour(c, xl, xl + n - 1, py)) return 0;
+        it = IterLanes::of(c, xl, py);
+    }
+    const uint64_t key = c.keyWide;
+    const __m128i white = _mm_set_epi16(0, 255, 255, 255, 0, 255, 255, 255);
+    const __m128i kO = _mm_set_epi16(0, short(ko[0]), short(ko[1]), short(ko[2]), 0, short(ko[0]),
+                                     short(ko[1]), short(ko[2]));
+    const __m128i kC = _mm_set_epi16(0, short(kc[0]), short(kc[1]), short(kc[2]), 0, short(kc[0]),
+                                     short(kc[1]), short(kc[2]));
+    const uint32_t alpha = c.alphaValue;
+    __m128i thr[2];
+    thresholdPairs(py, xl, thr);
+    int i = 0;
+    for (; i + 3 < n; i += 4) {
+        __m128i colO[2] = {kO, kO}, col[2] = {kC, kC};
+        if constexpr (ITER_O) io.next(colO);
+        if constexpr (ITER) it.next(col);
+        for (int h = 0; h < 2; ++h) {
+            const int at = i + 2 * h;
+            uint32_t two;
+            std::memcpy(&two, out + at, 4);
+            const uint32_t dark = ditherLanes(
+                blendExpanded<kDarken>(_mm_and_si128(colO[h], white), expandLanes(two), 0), thr[h]);
+            __m128i m = mul8Lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + at)), col[h]);
+            uint32_t lit = ditherLanes(blendExpanded<PAIR>(m, expandLanes(dark), alpha), thr[h]);
+            if constexpr (KEY) {
+                if ((texels[at] & kTexRGB) == key) lit = (lit & 0xFFFF0000u) | (dark & 0xFFFFu);
+                if ((texels[at + 1] & kTexRGB) == key) lit = (lit & 0xFFFFu) | (dark & 0xFFFF0000u);
+            }
+            std::memcpy(out + at, &lit, 4);
         }
     }
     return i;
@@ -1080,9 +1349,9 @@ template <int TEX, bool ITER, bool KEY> void spanReplace(const Ctx& c, int py, i
     uint16_t* dst = c.fb + py * c.width;
     const int n = xr - xl + 1;
 #if VUZ_GLIDE_SSE2
-    if constexpr (TEX == kTexBilinear || TEX == kTexPerspective || (TEX == kTexNone && ITER))
+    if constexpr (TEX != kTexPoint)
         if (c.simd >= 2 && (TEX == kTexNone || c.bilinear) &&
-            replaceAvx2<TEX, ITER, KEY>(c, py, xl, n, dst + xl))
+            spanAvx2<TEX, ITER, KEY>(c, py, xl, n, dst + xl))
             return;
 #endif
     const uint64_t key = c.keyWide;
@@ -1133,6 +1402,12 @@ template <int TEX, bool ITER, bool KEY, int PAIR, bool CONSTA>
 void spanBlend(const Ctx& c, int py, int xl, int xr) {
     uint16_t* dst = c.fb + py * c.width + xl;
     const int n = xr - xl + 1;
+#if VUZ_GLIDE_SSE2
+    if constexpr (CONSTA)
+        if (c.simd >= 2 && (TEX == kTexNone || c.bilinear) &&
+            spanAvx2<TEX, ITER, KEY, PAIR>(c, py, xl, n, dst))
+            return;
+#endif
     const uint64_t key = c.keyWide;
     uint64_t texels[kSpanTexels];
     const SpanSetup set(std::integral_constant<int, TEX>{}, c, py, xl, n, texels);
@@ -1180,6 +1455,93 @@ template <int TEX, bool ITER, bool KEY, bool CONSTA> constexpr std::array<SpanFn
     return {spanBlend<TEX, ITER, KEY, kAddScaled, CONSTA>, spanBlend<TEX, ITER, KEY, kOver, CONSTA>,
             spanBlend<TEX, ITER, KEY, kDarken, CONSTA>, spanBlend<TEX, ITER, KEY, kAdd, CONSTA>,
             spanBlend<TEX, ITER, KEY, kBothAlpha, CONSTA>};
+}
+
+// The fog pair along one row, as the overlay's darkening draw `o` followed by the textured draw `c`
+// over the same pixels leave it: each pixel is darkened and dithered, and that pixel, expanded again,
+// takes the textured pass (unless the key discards its texel) and is dithered once more. Nothing is
+// stored between the two passes.
+template <int TEX, bool ITER_O, bool ITER, bool KEY, int PAIR>
+void spanFogPair(const Ctx& o, const Ctx& c, int py, int xl, int xr) {
+    uint16_t* dst = c.fb + py * c.width + xl;
+    const int n = xr - xl + 1;
+#if VUZ_GLIDE_SSE2
+    if constexpr (PAIR == kAddScaled)
+        if (c.simd >= 2 && c.bilinear && fogPairAvx2<TEX, ITER_O, ITER, KEY>(o, c, py, xl, n, dst)) return;
+#endif
+    uint64_t texels[kSpanTexels];
+    const SpanSetup set(std::integral_constant<int, TEX>{}, c, py, xl, n, texels);
+    const SpanSetup over(std::integral_constant<int, kTexNone>{}, o, py, xl, n, nullptr);
+    const uint32_t ko[3] = {over.kr, over.kg, over.kb}, kc[3] = {set.kr, set.kg, set.kb};
+    const uint64_t key = c.keyWide;
+    const uint32_t alpha = c.alphaValue;
+    int i = 0;
+#if VUZ_GLIDE_SSE2
+    if (c.simd >= 1) i = fogPairSse2<ITER_O, ITER, KEY, PAIR>(o, c, texels, n, ko, kc, py, xl, dst);
+#endif
+    int64_t orr = 0, og = 0, ob = 0, r = 0, g = 0, b = 0;
+    if constexpr (ITER_O) orr = o.r.at(xl + i, py), og = o.g.at(xl + i, py), ob = o.b.at(xl + i, py);
+    if constexpr (ITER) r = c.r.at(xl + i, py), g = c.g.at(xl + i, py), b = c.b.at(xl + i, py);
+    for (; i < n; ++i) {
+        uint32_t sr = ko[0], sg = ko[1], sb = ko[2], cr = kc[0], cg = kc[1], cb = kc[2];
+        if constexpr (ITER_O) {
+            sr = clamp8(orr), sg = clamp8(og), sb = clamp8(ob);
+            orr += o.r.gx, og += o.g.gx, ob += o.b.gx;
+        }
+        if constexpr (ITER) {
+            cr = clamp8(r), cg = clamp8(g), cb = clamp8(b);
+            r += c.r.gx, g += c.g.gx, b += c.b.gx;
+        }
+        const uint32_t d = dst[i];
+        const uint16_t dark = set.dither(i, blendPair<kDarken>(sr, expand5(d >> 11), 0),
+                                         blendPair<kDarken>(sg, expand6((d >> 5) & 63), 0),
+                                         blendPair<kDarken>(sb, expand5(d & 31), 0));
+        const uint64_t texel = texels[i];
+        if (KEY && (texel & kTexRGB) == key) {
+            dst[i] = dark;
+            continue;
+        }
+        cr = blendPair<PAIR>(mul8(cr, texR(texel)), expand5(uint32_t(dark) >> 11), alpha);
+        cg = blendPair<PAIR>(mul8(cg, texG(texel)), expand6((uint32_t(dark) >> 5) & 63), alpha);
+        cb = blendPair<PAIR>(mul8(cb, texB(texel)), expand5(uint32_t(dark) & 31), alpha);
+        dst[i] = set.dither(i, cr, cg, cb);
+    }
+}
+
+using PairSpanFn = void (*)(const Ctx&, const Ctx&, int, int, int);
+
+// The fused loop for an overlay `o` and a textured draw `c`, or null when the two are not the fog
+// pair's modes: `o` darkens (ZERO, ONE_MINUS_SRC_COLOR) with an untextured colour, `c` adds its
+// bilinear or perspective texels scaled by a constant alpha (SRC_ALPHA, ONE).
+PairSpanFn pickFogPair(const Ctx& o, const Ctx& c) {
+    if (o.needTex || o.colourTex || o.bSrc != GR_BLEND_ZERO || o.bDst != GR_BLEND_ONE_MINUS_SRC_COLOR)
+        return nullptr;
+    if (c.replace || !c.colourTex || !c.alphaConstant || c.bSrc != GR_BLEND_SRC_ALPHA ||
+        c.bDst != GR_BLEND_ONE)
+        return nullptr;
+    const int walk = c.perspective ? kTexPerspective : c.bilinear ? kTexBilinear : kTexPoint;
+    if (walk == kTexPoint) return nullptr;
+    // [perspective][overlay iterated][iterated][key]
+    static constexpr PairSpanFn kTable[2][2][2][2] = {
+        {{{spanFogPair<kTexBilinear, false, false, false, kAddScaled>,
+           spanFogPair<kTexBilinear, false, false, true, kAddScaled>},
+          {spanFogPair<kTexBilinear, false, true, false, kAddScaled>,
+           spanFogPair<kTexBilinear, false, true, true, kAddScaled>}},
+         {{spanFogPair<kTexBilinear, true, false, false, kAddScaled>,
+           spanFogPair<kTexBilinear, true, false, true, kAddScaled>},
+          {spanFogPair<kTexBilinear, true, true, false, kAddScaled>,
+           spanFogPair<kTexBilinear, true, true, true, kAddScaled>}}},
+        {{{spanFogPair<kTexPerspective, false, false, false, kAddScaled>,
+           spanFogPair<kTexPerspective, false, false, true, kAddScaled>},
+          {spanFogPair<kTexPerspective, false, true, false, kAddScaled>,
+           spanFogPair<kTexPerspective, false, true, true, kAddScaled>}},
+         {{spanFogPair<kTexPerspective, true, false, false, kAddScaled>,
+           spanFogPair<kTexPerspective, true, false, true, kAddScaled>},
+          {spanFogPair<kTexPerspective, true, true, false, kAddScaled>,
+           spanFogPair<kTexPerspective, true, true, true, kAddScaled>}}},
+    };
+    return kTable[walk == kTexPerspective][o.colour == ColSrc::Iterated][c.colour == ColSrc::Iterated]
+                 [c.keyOn];
 }
 
 // The texture walk of a textured primitive: perspective (any filter), or affine bilinear; affine point
@@ -1240,9 +1602,10 @@ SpanFn pickSpan(const Ctx& c) {
 
 void spanWalk(const Ctx& c, const Triangle& tri) {
     SpanFn span = pickSpan(c);
-    for (int py = tri.y0; py <= tri.y1; ++py) {
+    RowSpans rows(tri, tri.y0);
+    for (int py = tri.y0; py <= tri.y1; ++py, rows.next()) {
         int xl, xr;
-        rowSpan(tri, py, xl, xr);
+        rows.span(xl, xr);
         if (xl <= xr) span(c, py, xl, xr);
     }
 }
@@ -1300,17 +1663,88 @@ Snapped snapVertex(const GrVertex& v) {
     return Snapped{snap(v.x), snap(v.y), &v};
 }
 
+// ---------------------------------------------------------------- drawing in pairs
+
+// The first triangle of an open pair, set up but not yet drawn. Its points keep only their positions:
+// the planes are solved, and the caller may reuse the vertices.
+struct HeldPair {
+    bool open = false;
+    int seen = 0; // triangles since the pair opened
+    bool held = false;
+    Ctx ctx;
+    Snapped p[3];
+};
+HeldPair gPair;
+
+// Two triangles in drawing order. Over the same three points the two draws cover the same pixels,
+// so one walk of the rows draws both: the fog pair's fused loop when the modes are the fog pair's,
+// otherwise each draw's own span loop, row by row, the first before the second. Every pixel gets
+// what the two draws one after the other give it.
+void fillPair(const Ctx& o, const Snapped (&po)[3], const Ctx& c, const Snapped (&pc)[3]) {
+    bool same = true;
+    for (int k = 0; k < 3; ++k)
+        same = same && po[k].x == pc[k].x && po[k].y == pc[k].y;
+    if (!same || board().reference) {
+        fill(o, po[0], po[1], po[2]);
+        fill(c, pc[0], pc[1], pc[2]);
+        return;
+    }
+    Triangle tri;
+    if (!makeTriangle(pc[0], pc[1], pc[2], c.width, c.height, tri)) return;
+    const PairSpanFn fused = pickFogPair(o, c);
+    const SpanFn first = pickSpan(o), second = pickSpan(c);
+    RowSpans rows(tri, tri.y0);
+    for (int py = tri.y0; py <= tri.y1; ++py, rows.next()) {
+        int xl, xr;
+        rows.span(xl, xr);
+        if (xl > xr) continue;
+        if (fused != nullptr) {
+            fused(o, c, py, xl, xr);
+        } else {
+            first(o, py, xl, xr);
+            second(c, py, xl, xr);
+        }
+    }
+}
+
 } // namespace
+
+void flushHeldPair() {
+    if (!gPair.held) return;
+    gPair.held = false;
+    fill(gPair.ctx, gPair.p[0], gPair.p[1], gPair.p[2]);
+}
+
+void dropHeldPair() {
+    gPair = HeldPair{};
+}
 
 void drawTriangle(const GrVertex& a, const GrVertex& b, const GrVertex& c) {
     Ctx ctx;
-    if (!buildCtx(ctx)) return;
-    Snapped p0 = snapVertex(a), p1 = snapVertex(b), p2 = snapVertex(c);
-    if (!setupPlanes(ctx, p0, p1, p2)) return;
-    fill(ctx, p0, p1, p2);
+    const Snapped p[3] = {snapVertex(a), snapVertex(b), snapVertex(c)};
+    const bool draws = buildCtx(ctx) && setupPlanes(ctx, p[0], p[1], p[2]);
+    if (gPair.open && gPair.seen < 2) {
+        if (gPair.seen++ == 0) {
+            if (draws) {
+                gPair.ctx = ctx;
+                for (int k = 0; k < 3; ++k)
+                    gPair.p[k] = Snapped{p[k].x, p[k].y, nullptr};
+                gPair.held = true;
+            }
+            return;
+        }
+        if (draws && gPair.held) {
+            gPair.held = false;
+            fillPair(gPair.ctx, gPair.p, ctx, p);
+            return;
+        }
+        flushHeldPair();
+    }
+    if (draws) fill(ctx, p[0], p[1], p[2]);
 }
 
 void drawPlanarPolygon(int n, const GrVertex* v) {
+    flushHeldPair();
     Ctx ctx;
     if (!buildCtx(ctx)) return;
     // One set of planes for the whole polygon, from its first non-degenerate fan triangle; the fan
@@ -1325,6 +1759,7 @@ void drawPlanarPolygon(int n, const GrVertex* v) {
 }
 
 void drawLine(const GrVertex& a, const GrVertex& b) {
+    flushHeldPair();
     Ctx ctx;
     if (!buildCtx(ctx)) return;
     Snapped p0 = snapVertex(a), p1 = snapVertex(b);
@@ -1351,4 +1786,17 @@ int glideBestSimdLevel() {
 
 void glideUseSimdLevel(int level) {
     glideboard::board().simdLimit = level;
+}
+
+void glidePairBegin() {
+    glideRecordPair(true);
+    glideboard::flushHeldPair();
+    glideboard::gPair = glideboard::HeldPair{};
+    glideboard::gPair.open = true;
+}
+
+void glidePairEnd() {
+    glideRecordPair(false);
+    glideboard::flushHeldPair();
+    glideboard::gPair.open = false;
 }

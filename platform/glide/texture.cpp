@@ -32,6 +32,7 @@ struct Entry {
 };
 
 std::unordered_map<Key, Entry, KeyHash> gCache;
+uint64_t gGeneration = 0;
 size_t gCachedTexels = 0;
 constexpr size_t kCacheTexelLimit = 8u << 20; // 64 MB of decoded texels, then start afresh
 
@@ -209,10 +210,12 @@ Texture currentTexture() {
 }
 
 void invalidateTextures(uint32_t start, uint32_t size) {
+    flushHeldPair(); // a held triangle may sample a texture about to go
     uint64_t end = uint64_t(start) + size;
     for (auto it = gCache.begin(); it != gCache.end();) {
         uint64_t s = it->first.address, e = s + it->second.bytes;
         if (s < end && start < e) {
+            ++gGeneration;
             gCachedTexels -= it->second.texels.size();
             it = gCache.erase(it);
         } else {
@@ -221,7 +224,13 @@ void invalidateTextures(uint32_t start, uint32_t size) {
     }
 }
 
+uint64_t textureGeneration() {
+    return gGeneration;
+}
+
 void clearTextureCache() {
+    flushHeldPair();
+    ++gGeneration;
     gCache.clear();
     gCachedTexels = 0;
 }

@@ -189,12 +189,42 @@ uint32_t HeadlessBackend::tickCount() {
     return now_;
 }
 
-void HeadlessBackend::inputFrame() {
-    touch();
-    const uint32_t frame = framesPolled_++;
+void HeadlessBackend::frameEvents(uint32_t frame) {
     while (next_ < events_.size() && events_[next_].frame <= frame)
         deliver(events_[next_++]);
     if (frameLimit_ > 0 && int64_t(frame) == frameLimit_ - 1) queue_.push_back({WM_CLOSE, 0, 0});
+}
+
+void HeadlessBackend::gameFrameBegins() {
+    touch();
+    if (!countGameFrames_) return;
+    frameEvents(gameFrames_++);
+    gameFramePending_ = true;
+    waitPolls_ = 0;
+}
+
+void HeadlessBackend::inputFrame() {
+    touch();
+    const uint32_t poll = framesPolled_++;
+    if (!countGameFrames_) {
+        frameEvents(poll);
+    } else if (!gameFramePending_ && gameFrames_ > 0) {
+        // A poll between game frames: the next frame's events, without counting toward the limit.
+        const size_t before = next_;
+        while (next_ < events_.size() && events_[next_].frame <= gameFrames_)
+            deliver(events_[next_++]);
+        // Polled again and again with no frame between, the game waits for a key (the hint screen):
+        // the next event comes at once, whatever its frame; past the end of the script, a close.
+        if (next_ == before && ++waitPolls_ >= kWaitPolls) {
+            waitPolls_ = 0;
+            if (next_ < events_.size()) {
+                deliver(events_[next_++]);
+            } else {
+                queue_.push_back({WM_CLOSE, 0, 0});
+            }
+        }
+    }
+    gameFramePending_ = false;
     // The events reach the window procedure before this frame's input is read.
     SysMessage msg;
     while (peekMessage(msg))

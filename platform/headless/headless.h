@@ -5,8 +5,9 @@
 // tick read (no other call of the back-end in between) advances it by 1 ms first. A busy wait of
 // n ms therefore ends exactly n ms after the time it started from, and runs are reproducible.
 //
-// Input script, one event a line ('#' starts a comment), frames counted from 0 by the game's input
-// polls; the events of frame k reach the window procedure when frame k's input is read:
+// Input script, one event a line ('#' starts a comment), frames counted from 0; the events of frame k
+// reach the window procedure when frame k's input is read. Frames are the game's input polls, or, with
+// countGameFrames, the game frames from the first frame of play (see there):
 //   <frame> keydown <vk>        a key goes down (vk: decimal, 0x hex, or a letter or digit)
 //   <frame> keyup <vk>          a key goes up
 //   <frame> pad <player> <bits> joystick <player> (0 or 1) shows these pad bits from now on
@@ -16,6 +17,7 @@
 // follows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +30,9 @@ struct HeadlessEvent {
     uint32_t a; // key code, or player
     uint32_t b; // pad bits
 };
+
+// The largest script read: 4 MiB of text.
+inline constexpr size_t kHeadlessScriptMaxBytes = size_t(4) << 20;
 
 // Parses a script; false with a message naming the line on a malformed one.
 bool headlessParseScript(const std::string& text, std::vector<HeadlessEvent>& out, std::string& error);
@@ -44,9 +49,18 @@ class HeadlessBackend : public SysBackend {
     void advanceClock(uint32_t ms);
 
     // Closes the window when frame `frames` - 1 reads its input, so that the loop leaves after the
-    // pass that runs it: exactly `frames` game frames. Negative: never.
+    // pass that runs it: exactly `frames` frames. Negative: never.
     void setFrameLimit(int64_t frames) { frameLimit_ = frames; }
+    // Frames are game frames (those the game announces with gameFrameBegins), as `vuz` counts them:
+    // the script's frame numbers and the frame limit leave the movies' input polls out, so a script
+    // works the same with or without movies before it. A poll between game frames after play has
+    // begun takes the events of the next game frame; one before play (the boot movies) takes none.
+    // When the game polls kWaitPolls times between two frames and none brings an event, it waits for a
+    // key (the hint screen before a level): the next event is delivered then, whatever its frame, and
+    // past the end of the script a close. Otherwise every input poll is a frame.
+    void countGameFrames(bool on) { countGameFrames_ = on; }
     uint32_t framesPolled() const { return framesPolled_; }
+    uint32_t gameFramesBegun() const { return gameFrames_; }
     bool cursorShown() const { return cursorShown_; }
     bool minimised() const { return minimised_; }
 
@@ -60,12 +74,15 @@ class HeadlessBackend : public SysBackend {
     void messageBox(const char* text, const char* caption) override;
     uint32_t tickCount() override;
     void inputFrame() override;
+    void gameFrameBegins() override;
     uint32_t joyGetPos(uint32_t id, SysJoyInfo& out) override;
     uint32_t joyGetCaps(uint32_t id, SysJoyCaps& out) override;
 
   private:
     void touch() { polling_ = false; }
     void deliver(const HeadlessEvent& e);
+    // Queues the events of frames up to `frame`, and the close when `frame` is the limit's last.
+    void frameEvents(uint32_t frame);
 
     std::vector<HeadlessEvent> events_;
     size_t next_ = 0;
@@ -73,6 +90,11 @@ class HeadlessBackend : public SysBackend {
     uint32_t now_;
     bool polling_ = false;
     uint32_t framesPolled_ = 0;
+    uint32_t gameFrames_ = 0;
+    bool countGameFrames_ = false;
+    bool gameFramePending_ = false; // a game frame has begun and its input poll is still to come
+    static constexpr int kWaitPolls = 8;
+    int waitPolls_ = 0; // polls since the last game frame that brought no event
     int64_t frameLimit_ = -1;
     bool hasJoystick_[2] = {false, false};
     uint32_t padBits_[2] = {0, 0};

@@ -349,10 +349,13 @@ uint32_t SdlBackend::tickCount() {
     return uint32_t(SDL_GetTicks64());
 }
 
-void SdlBackend::inputFrame() {
-    const uint32_t frame = framesPolled_++;
+void SdlBackend::gameFrameBegins() {
+    const uint32_t frame = framesPlayed_++;
     // The close reaches the window with the last frame's input, so that this pass is the last.
     if (frameLimit_ > 0 && int64_t(frame) == frameLimit_ - 1) sysDispatchMessage({WM_CLOSE, 0, 0});
+}
+
+void SdlBackend::inputFrame() {
     SDL_GameControllerUpdate();
     SDL_JoystickUpdate();
 }

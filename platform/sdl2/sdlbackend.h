@@ -16,7 +16,7 @@ class SdlBackend : public SysBackend {
     static std::unique_ptr<SdlBackend> create();
     ~SdlBackend() override;
 
-    // Posts a close when frame `frames` - 1 reads its input. Negative: never.
+    // Posts a close when game frame `frames` - 1 begins (movie frames do not count). Negative: never.
     void setFrameLimit(int64_t frames) { frameLimit_ = frames; }
     // Full screen (on the desktop's mode) instead of a window; before createWindow or at any time.
     void setFullscreen(bool on);
@@ -31,6 +31,7 @@ class SdlBackend : public SysBackend {
     void messageBox(const char* text, const char* caption) override;
     uint32_t tickCount() override;
     void inputFrame() override;
+    void gameFrameBegins() override;
     uint32_t joyGetPos(uint32_t id, SysJoyInfo& out) override;
     uint32_t joyGetCaps(uint32_t id, SysJoyCaps& out) override;
 
@@ -42,7 +43,7 @@ class SdlBackend : public SysBackend {
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int64_t frameLimit_ = -1;
-    uint32_t framesPolled_ = 0;
+    uint32_t framesPlayed_ = 0;
     bool closePosted_ = false;
     bool focused_ = true;
     bool focusOwed_ = false; // a close arrived while unfocused: the focus message goes first

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 #include "platform/sound/mixer.h"
 #include "platform/sound/soundfile.h"
@@ -16,6 +17,13 @@ namespace {
 constexpr uint32_t kCdDeviceId = 1;
 constexpr const char* kCdDeviceName = "cdaudio";
 
+// The track being played, decoded as the mixer asks for it.
+struct TrackFeed : MixFeed {
+    SoundFileStream file;
+    bool reported = false;
+    uint32_t pull(int16_t* out, uint32_t frames) override;
+};
+
 struct CdState {
     bool open = false;
     bool outputHeld = false;
@@ -23,10 +31,24 @@ struct CdState {
     uint32_t track = 0; // the track last played, 0 = none
     uint32_t volume = 0xFFFFFFFFu;
     MixVoice voice;
-    std::string decodedPath; // the file behind voice.data, kept to restart a track without decoding
+    std::unique_ptr<TrackFeed> feed; // behind voice.feed; replaced under the mixer's mutex
 };
 
 CdState gCd;
+MciLogSink gLogSink = nullptr;
+
+void logLine(const std::string& text) {
+    if (gLogSink != nullptr) gLogSink(text.c_str());
+}
+
+uint32_t TrackFeed::pull(int16_t* out, uint32_t frames) {
+    const uint32_t got = file.read(out, frames);
+    if (file.failed() && !reported) {
+        reported = true;
+        logLine(file.error() + "; the music stops");
+    }
+    return got;
+}
 std::string gDataDirectory;
 std::atomic<uint32_t> gNotifyDevice{0};
 
@@ -86,25 +108,30 @@ uint32_t playTrack(uint32_t flags, const MCI_PLAY_PARMS* p) {
     stopTrack();
     const std::string path = mciTrackPath(track);
     if (path.empty()) return MCIERR_FILE_NOT_FOUND;
-    std::shared_ptr<SoundData> data;
-    if (path == gCd.decodedPath && gCd.voice.data) {
-        data = gCd.voice.data;
-    } else {
-        PcmClip clip;
-        std::string error;
-        if (!soundFileRead(path, clip, error)) return MCIERR_INVALID_FILE;
-        data = std::make_shared<SoundData>();
-        data->format = soundPcmFormat(clip.rate, uint16_t(clip.channels), 16);
-        data->bytes.resize(clip.samples.size() * 2);
-        for (size_t i = 0; i < clip.samples.size(); ++i) {
-            const uint16_t s = uint16_t(clip.samples[i]);
-            data->bytes[2 * i] = uint8_t(s);
-            data->bytes[2 * i + 1] = uint8_t(s >> 8);
-        }
+    auto feed = std::make_unique<TrackFeed>();
+    std::string error;
+    if (!feed->file.open(path, error)) {
+        logLine(error + "; the music stops");
+        return MCIERR_INVALID_FILE;
+    }
+    auto data = std::make_shared<SoundData>();
+    data->format = soundPcmFormat(feed->file.rate(), uint16_t(feed->file.channels()), 16);
+    // The first frame is decoded now, so that a file without audio fails the play as it did before.
+    int16_t first[2];
+    if (feed->pull(first, 1) != 1) {
+        if (!feed->reported) logLine(path + ": no audio; the music stops");
+        return MCIERR_INVALID_FILE;
+    }
+    data->bytes.resize(data->format.blockAlign);
+    for (uint32_t c = 0; c < feed->file.channels(); ++c) {
+        data->bytes[2 * c] = uint8_t(uint16_t(first[c]));
+        data->bytes[2 * c + 1] = uint8_t(uint16_t(first[c]) >> 8);
     }
     std::lock_guard<std::mutex> lock(soundMixer().mutex);
-    gCd.decodedPath = path;
     gCd.track = track;
+    gCd.feed.swap(feed); // the track before is dropped once the mutex is released
+    gCd.voice.feed = gCd.feed.get();
+    gCd.voice.feedEnded = false;
     gCd.voice.data = data;
     gCd.voice.frequency = data->format.samplesPerSec;
     gCd.voice.position = 0;
@@ -246,6 +273,7 @@ void mciSetDataDirectory(const char* dataDirectory) {
 
 std::string mciTrackPath(uint32_t track) {
     static constexpr const char* kExtensions[] = {"wav", "flac", "ogg"};
+    std::string unreadable;
     for (const char* ext : kExtensions) {
         char name[64];
         std::snprintf(name, sizeof name, "music\\track%02u.%s", track, ext);
@@ -254,16 +282,28 @@ std::string mciTrackPath(uint32_t track) {
                 ? gDataDirectory
                 : gDataDirectory + "\\";
         const std::string path = sysResolvePath((base + name).c_str());
-        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-            std::fclose(f);
+        bool missing = false;
+        const int fd = sysOpenRegular(path.c_str(), nullptr, &missing);
+        if (fd >= 0) {
+            ::close(fd);
             return path;
         }
+        // Something that is there but cannot be read is named, so that the play says why it fails.
+        if (!missing && unreadable.empty()) unreadable = path;
     }
-    return {};
+    return unreadable;
+}
+
+void mciSetLogSink(MciLogSink sink) {
+    gLogSink = sink;
 }
 
 void mciReset() {
     closeDevice();
+    {
+        std::lock_guard<std::mutex> lock(soundMixer().mutex);
+        gCd.voice.feed = nullptr;
+    }
     gCd = CdState{};
     gNotifyDevice = 0;
     soundMixer().setEndHook(nullptr);

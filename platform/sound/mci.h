@@ -1,12 +1,14 @@
 // Our stand-in for the CD-audio device of the multimedia control interface and for the auxiliary
 // device that sets its volume. Track N of the disc is an audio file in the data directory's music
-// folder: "music\trackNN.wav", ".flac" or ".ogg" (NN = two digits, 01..99), decoded whole when it is
-// played and mixed with the sound device's output.
+// folder: "music\trackNN.wav", ".flac" or ".ogg" (NN = two digits, 01..99), decoded as it plays, a
+// render's worth at a time, and mixed with the sound device's output.
 //
 // A play runs the whole track once. A play asked with MCI_NOTIFY posts MM_MCINOTIFY
 // (wParam MCI_NOTIFY_SUCCESSFUL, lParam the device id) to the main window's message queue when the
 // track has played to its end; a stop, a close or a newer play posts nothing. A missing or undecodable
-// track file makes the play fail with an error code; nothing plays.
+// track file makes the play fail with an error code; nothing plays. A track that is there but cannot
+// be played (not a regular file, not decodable, a format the mixer cannot play, a read that fails while
+// it plays) also gives one line to the log sink naming the file and the reason.
 #pragma once
 
 #include <cstdint>
@@ -119,7 +121,11 @@ uint32_t auxSetVolume(uint32_t device, uint32_t volume);
 
 // Where the tracks are: the data directory (a game path; its "music" folder holds the tracks).
 void mciSetDataDirectory(const char* dataDirectory);
-// The host path of track N's file, or empty when none of the three kinds exists.
+// The host path of track N's file: the first of the three kinds that opens as a regular file, else the
+// first that is there at all (a FIFO, a directory...), else empty.
 std::string mciTrackPath(uint32_t track);
+// Where the device's log lines go (one line each, without a line break); null: nowhere.
+using MciLogSink = void (*)(const char* line);
+void mciSetLogSink(MciLogSink sink);
 // Closes the device and forgets the decoded track and the volume (tests).
 void mciReset();

@@ -103,6 +103,32 @@ void Mixer::mixVoice(MixVoice& v, uint32_t frames) {
     }
 }
 
+void Mixer::refill(MixVoice& v, uint32_t frames) {
+    SoundData& d = *v.data;
+    const uint32_t align = d.format.blockAlign;
+    const uint32_t channels = d.format.channels;
+    if (align != 2 * channels || v.frequency == 0) return;
+    const uint64_t played = std::min<uint64_t>(v.position >> 32, d.frames());
+    d.bytes.erase(d.bytes.begin(), d.bytes.begin() + ptrdiff_t(played * align));
+    v.position -= played << 32;
+    // The frames this render reads: up to the position after its last output frame, and the one after
+    // that for the interpolation.
+    const uint64_t step = (uint64_t(v.frequency) << 32) / rate_;
+    const uint64_t need = ((v.position + step * frames) >> 32) + 2;
+    int16_t piece[4096];
+    while (!v.feedEnded && d.frames() < need) {
+        const auto want = uint32_t(std::min<uint64_t>(need - d.frames(), sizeof piece / sizeof piece[0] / channels));
+        const uint32_t got = std::min(v.feed->pull(piece, want), want);
+        if (got < want) v.feedEnded = true;
+        const size_t at = d.bytes.size();
+        d.bytes.resize(at + size_t(got) * align);
+        for (size_t i = 0; i < size_t(got) * channels; ++i) {
+            d.bytes[at + 2 * i] = uint8_t(uint16_t(piece[i]));
+            d.bytes[at + 2 * i + 1] = uint8_t(uint16_t(piece[i]) >> 8);
+        }
+    }
+}
+
 void Mixer::render(int16_t* out, uint32_t frames) {
     std::vector<MixVoice*> ended;
     MixEndHook hook = nullptr;
@@ -112,7 +138,9 @@ void Mixer::render(int16_t* out, uint32_t frames) {
         const size_t samples = size_t(frames) * channels_;
         acc_.assign(samples, 0.0f);
         for (MixVoice* v : voices_) {
-            if (v->playing && renders_ >= v->firstRender) mixVoice(*v, frames);
+            if (!v->playing || renders_ < v->firstRender) continue;
+            if (v->feed != nullptr && v->data) refill(*v, frames);
+            mixVoice(*v, frames);
         }
         for (size_t i = 0; i < samples; ++i) {
             const float s = std::clamp(acc_[i], -32768.0f, 32767.0f);

@@ -41,6 +41,17 @@ struct SoundData {
     }
 };
 
+// Samples decoded as a voice plays: the mixer keeps in the voice's data only the frames the render at
+// hand needs (its output frames times the rate ratio, plus one), asking the feed for more before it
+// mixes and dropping the frames already played, so a track of any length holds that little memory.
+class MixFeed {
+  public:
+    virtual ~MixFeed() = default;
+    // Up to `frames` interleaved 16-bit frames of the voice's format; fewer only at the end. Called
+    // with the mixer's mutex held.
+    virtual uint32_t pull(int16_t* out, uint32_t frames) = 0;
+};
+
 // The play state of one buffer. Fields are read and written under the mixer's mutex.
 struct MixVoice {
     std::shared_ptr<SoundData> data;
@@ -52,6 +63,8 @@ struct MixVoice {
     bool looping = false;
     bool notifyEnd = false;   // a natural end of play calls the mixer's end hook
     uint64_t firstRender = 0; // the first render that may mix it (set by a start)
+    MixFeed* feed = nullptr;  // when set, data holds 16-bit frames pulled from it (never looping)
+    bool feedEnded = false;   // the feed has given its last frame
 };
 
 // Runs once for each voice with notifyEnd that played to its end, outside the mutex.
@@ -82,6 +95,7 @@ class Mixer {
 
   private:
     void mixVoice(MixVoice& v, uint32_t frames);
+    void refill(MixVoice& v, uint32_t frames);
 
     uint32_t rate_ = 22050;
     uint32_t channels_ = 2;

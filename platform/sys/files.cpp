@@ -1,5 +1,6 @@
 #include "platform/sys/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -78,31 +79,58 @@ const char* kindOf(mode_t mode) {
 
 } // namespace
 
-std::FILE* sysFileOpen(const char* path, const char* mode, std::string* why) {
-    if (path == nullptr || mode == nullptr) return nullptr;
-    const std::string host = sysResolvePath(path);
-    const bool readOnly = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
-    if (!readOnly) {
-        std::FILE* f = std::fopen(host.c_str(), mode);
-        if (f == nullptr && why != nullptr) *why = std::strerror(errno);
-        return f;
+int sysOpenRegular(const char* path, std::string* why, bool* missing) {
+    if (missing != nullptr) *missing = false;
+    if (path == nullptr) {
+        if (why != nullptr) *why = std::strerror(EINVAL);
+        errno = EINVAL;
+        return -1;
     }
-    // Opened without blocking (a FIFO with no writer would wait forever), then checked on the descriptor
-    // itself, so that what is read is what was checked.
+    const std::string host = sysResolvePath(path);
     const int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (why != nullptr) *why = std::strerror(errno);
-        return nullptr;
+        const int error = errno;
+        if (why != nullptr) *why = std::strerror(error);
+        if (missing != nullptr) *missing = error == ENOENT || error == ENOTDIR;
+        errno = error;
+        return -1;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (why != nullptr) *why = ::fstat(fd, &st) != 0 ? std::strerror(errno) : kindOf(st.st_mode);
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        if (why != nullptr) *why = std::strerror(error);
         ::close(fd);
-        errno = EINVAL;
-        return nullptr;
+        errno = error;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        if (why != nullptr) *why = kindOf(st.st_mode);
+        ::close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+int64_t sysFileSize(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return -1;
+    return int64_t(st.st_size);
+}
+
+std::FILE* sysFileOpen(const char* path, const char* mode, std::string* why, bool* missing) {
+    if (missing != nullptr) *missing = false;
+    if (path == nullptr || mode == nullptr) return nullptr;
+    const bool readOnly = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
+    if (!readOnly) {
+        std::FILE* f = std::fopen(sysResolvePath(path).c_str(), mode);
+        if (f == nullptr && why != nullptr) *why = std::strerror(errno);
+        return f;
+    }
+    const int fd = sysOpenRegular(path, why, missing);
+    if (fd < 0) return nullptr;
     std::FILE* f = ::fdopen(fd, mode);
     if (f == nullptr) {
         if (why != nullptr) *why = std::strerror(errno);
@@ -111,20 +139,42 @@ std::FILE* sysFileOpen(const char* path, const char* mode, std::string* why) {
     return f;
 }
 
-bool sysReadFile(const char* path, std::vector<uint8_t>* out, std::string* why) {
+bool sysReadFile(const char* path, size_t limit, std::vector<uint8_t>* out, std::string* why,
+                 bool* missing) {
     out->clear();
-    std::FILE* f = sysFileOpen(path, "rb", why);
-    if (f == nullptr) return false;
-    uint8_t piece[65536];
-    size_t got = 0;
-    while ((got = std::fread(piece, 1, sizeof piece, f)) > 0)
-        out->insert(out->end(), piece, piece + got);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        *why = "read error";
-        out->clear();
+    std::string reason;
+    const int fd = sysOpenRegular(path, &reason, missing);
+    if (fd < 0) {
+        if (why != nullptr) *why = reason;
         return false;
     }
+    const int64_t size = sysFileSize(fd);
+    if (size < 0 || uint64_t(size) > limit) {
+        if (why != nullptr)
+            *why = size < 0 ? std::string("its size cannot be told") : "larger than " + std::to_string(limit) + " bytes";
+        ::close(fd);
+        return false;
+    }
+    // One byte more than the size told tells a file that grew while it was read: it is refused too.
+    std::vector<uint8_t> bytes(size_t(size) + 1);
+    size_t got = 0;
+    bool failed = false;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failed = true;
+            break;
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    if (failed || got > size_t(size)) {
+        if (why != nullptr) *why = failed ? "read error" : "it grew while being read";
+        return false;
+    }
+    bytes.resize(got);
+    *out = std::move(bytes);
     return true;
 }

@@ -5,13 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <set>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "platform/sys/files.h"
 
 namespace {
 
@@ -34,6 +35,9 @@ struct OpenKey {
     std::string path;
     bool open;
 };
+
+// The largest settings file read: 1 MiB.
+constexpr size_t kRegistryMaxBytes = size_t(1) << 20;
 
 std::vector<OpenKey> gOpenKeys;
 std::string gFilePath;
@@ -94,10 +98,20 @@ bool parseValue(const std::string& line, Value& v, const char*& why) {
         v.bytes = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
         return true;
     }
-    unsigned type = 0;
-    int used = 0;
-    if (std::sscanf(rest.c_str(), "hex(%u):%n", &type, &used) == 1 && used > 0) {
-        v.type = type;
+    if (rest.rfind("hex(", 0) == 0) {
+        // T: decimal digits only, up to 0xFFFFFFFF.
+        size_t used = 4;
+        uint64_t type = 0;
+        while (used < rest.size() && rest[used] >= '0' && rest[used] <= '9' && type <= 0xFFFFFFFFull) {
+            type = type * 10 + uint64_t(rest[used] - '0');
+            ++used;
+        }
+        if (used == 4 || type > 0xFFFFFFFFull || rest.compare(used, 2, "):") != 0) {
+            why = "the type of hex(T) is not a number from 0 to 4294967295";
+            return false;
+        }
+        used += 2;
+        v.type = uint32_t(type);
         v.bytes.clear();
         for (size_t i = size_t(used); i < rest.size();) {
             if (rest[i] == ' ') {
@@ -122,13 +136,27 @@ bool ignorable(const std::string& line) {
     return first == std::string::npos || line[first] == ';' || line[first] == '#';
 }
 
-std::vector<Line> loadFile() {
-    std::vector<Line> lines;
-    std::ifstream in(sysRegistryPath(), std::ios::binary);
+// The file's lines. False, with a warning, when a file is there but cannot be read (not a regular file,
+// larger than kRegistryMaxBytes, a read error): its values are then not used and it is never rewritten.
+bool loadFile(std::vector<Line>* out) {
+    std::vector<Line>& lines = *out;
+    lines.clear();
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    bool missing = false;
+    if (!sysReadFile(sysRegistryPath(), kRegistryMaxBytes, &bytes, &reason, &missing)) {
+        if (!missing) warn("the settings file " + gFilePath + " cannot be read: " + reason + "; its values are not used");
+        return missing;
+    }
     std::string text;
     bool inKey = false;
     size_t keyLine = 0;
-    while (std::getline(in, text)) {
+    for (size_t start = 0; start < bytes.size();) {
+        size_t end = start;
+        while (end < bytes.size() && bytes[end] != '\n')
+            ++end;
+        text.assign(bytes.begin() + start, bytes.begin() + end);
+        start = end + 1;
         if (!text.empty() && text.back() == '\r') text.pop_back();
         Line line;
         line.text = text;
@@ -151,6 +179,12 @@ std::vector<Line> loadFile() {
                  "; the line is kept but not used");
         lines.push_back(std::move(line));
     }
+    return true;
+}
+
+std::vector<Line> loadFile() {
+    std::vector<Line> lines;
+    loadFile(&lines);
     return lines;
 }
 
@@ -329,7 +363,11 @@ int32_t sysRegSetValue(SysRegKey key, const char* name, uint32_t type, const uin
         v.bytes.assign(data, data + size);
     }
     line.text = valueText(v);
-    std::vector<Line> lines = loadFile();
+    std::vector<Line> lines;
+    if (!loadFile(&lines)) {
+        warn("the settings file " + gFilePath + " is not rewritten while it cannot be read", false);
+        return ERROR_ACCESS_DENIED;
+    }
     const size_t at = findValue(lines, *open, name);
     if (at < lines.size()) {
         line.keyLine = lines[at].keyLine;

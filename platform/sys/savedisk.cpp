@@ -50,16 +50,8 @@ std::string directoryOf(const std::string& path) {
 bool sysReadFileBounded(const char* path, size_t limit, std::vector<uint8_t>* out, bool* tooLong) {
     *tooLong = false;
     out->clear();
-    // Non-blocking so that a named pipe given as a save cannot hang the open; it is refused below.
-    const int fd = ::open(sysResolvePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = sysOpenRegular(path);
     if (fd < 0) return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        errno = error;
-        return false;
-    }
     // One byte more than the limit tells a file that is too long.
     std::vector<uint8_t> bytes(limit + 1);
     size_t got = 0;
@@ -159,6 +151,13 @@ bool sysMakeDirectories(const char* directory) {
     }
     struct stat st;
     return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool sysFileModified(const char* path, int64_t* nanoseconds) {
+    struct stat st;
+    if (::stat(sysResolvePath(path).c_str(), &st) != 0) return false;
+    *nanoseconds = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
 }
 
 bool sysFileExists(const char* path) {

@@ -30,6 +30,9 @@ bool sysDirectoryWritable(const char* directory);
 // Creates a directory and its parents; true when it exists afterwards.
 bool sysMakeDirectories(const char* directory);
 
+// The time a file was last written, in nanoseconds since the epoch; false when it cannot be told.
+bool sysFileModified(const char* path, int64_t* nanoseconds);
+
 // True when a file of that name exists.
 bool sysFileExists(const char* path);
 

@@ -120,6 +120,10 @@ void sysInputFrame() {
     gBackend->inputFrame();
 }
 
+void sysGameFrameBegins() {
+    gBackend->gameFrameBegins();
+}
+
 void sysWindowReset() {
     gClassName.clear();
     gClassProc = nullptr;

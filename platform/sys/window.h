@@ -68,8 +68,11 @@ class SysBackend {
     virtual void messageBox(const char* text, const char* caption);
     // Milliseconds, wrapping at 2^32.
     virtual uint32_t tickCount() { return 0; }
-    // The game is about to read its input for the next frame.
+    // The game is about to read its input (a game frame's, a movie's, or a wait's between frames).
     virtual void inputFrame() {}
+    // A game frame begins: its input is read next. Movie frames and waits between frames do not come
+    // here.
+    virtual void gameFrameBegins() {}
     virtual bool libraryPresent(const char* /*name*/) { return true; }
     virtual uint32_t joyGetPos(uint32_t /*id*/, SysJoyInfo& /*out*/) { return JOYERR_UNPLUGGED; }
     virtual uint32_t joyGetCaps(uint32_t /*id*/, SysJoyCaps& /*out*/) { return JOYERR_UNPLUGGED; }
@@ -112,6 +115,8 @@ uint32_t sysJoyGetCaps(uint32_t id, SysJoyCaps& out);
 
 // The game calls this first when it reads a frame's input.
 void sysInputFrame();
+// The game calls this when a game frame begins, before the frame reads its input.
+void sysGameFrameBegins();
 
 // Clears the registered class and the window (tests).
 void sysWindowReset();

@@ -240,8 +240,9 @@ TEST_F(Translator, EmptyOrMissingTextureEntryDrawsNothing) {
 }
 
 TEST_F(Translator, TextureWithoutTextureMemoryDrawsNothing) {
-    installTextureTable({makeTextureRecord(kRgb565, texrec::kNoTextureMemory, GR_LOD_1, GR_ASPECT_1x1, {0, 0}),
-                         makeTextureRecord(kRgb565, 0x2000, GR_LOD_1, GR_ASPECT_1x1, {0, 0})});
+    installTextureTable(
+        {makeTextureRecord(kRgb565, texrec::kNoTextureMemory, GR_LOD_1, GR_ASPECT_1x1, {0, 0}),
+         makeTextureRecord(kRgb565, 0x2000, GR_LOD_1, GR_ASPECT_1x1, {0, 0})});
     place({texTri(0x24, 128, 0), texTri(0x24, 128, 1)});
     const Trace t = walk();
     EXPECT_EQ(only(t, "grTexSource").size(), 1u);
@@ -343,7 +344,6 @@ TEST_F(Translator, DepthTexturedTriangleIsPerspectiveCorrectThenRestoresOneOverW
     EXPECT_EQ(packetVertex(0).tmuvtx[0].oow, 1.0f / 16);
 }
 
-
 // Depths of 32768 and 65535 (past the signed 16-bit range) give the far edge twice the depth of the
 // near corner: along the top edge, the texel coordinate at screen fraction f is 255 f / (2 - f), not
 // the affine 255 f.
@@ -375,6 +375,68 @@ TEST_F(Translator, DepthTexturedTriangleTakesDepthsUnsignedAndInterpolatesInPers
     EXPECT_EQ(pixel(60, 1), kRed);
     EXPECT_EQ(pixel(115, 1), kRed);
     EXPECT_EQ(pixel(160, 1), kBlue);
+}
+
+// The fog pair (an overlay in draw mode 2 over a textured triangle on the same points) drawn by the
+// walk in one pass gives the pixels and the calls of its packets drawn one by one; so do the pairs the
+// walk does not fuse (other points, a point between them, or the overlay last).
+TEST_F(Translator, FogPairDrawsAsItsPacketsOneByOne) {
+    ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_512x384, GR_REFRESH_75Hz, GR_COLORFORMAT_ARGB,
+                             GR_ORIGIN_UPPER_LEFT, 2, 0));
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < 32 * 32; ++i) {
+        const uint16_t c = uint16_t(i * 2654435761u >> 7);
+        texels.push_back(i % 7 == 0 ? 0 : uint8_t(c)); // some black, keyed texels
+        texels.push_back(i % 7 == 0 ? 0 : uint8_t(c >> 8));
+    }
+    const Addr32 record = makeTextureRecord(GR_TEXFMT_RGB_565, 0, GR_LOD_32, GR_ASPECT_1x1, texels);
+    grTexDownloadMipMap(GR_TMU0, 0, GR_MIPMAPLEVELMASK_BOTH, ptr32<GrTexInfo>(record));
+    installTextureTable({record});
+    auto overlay = [](int16_t x) {
+        PacketBytes o;
+        o.drawMode(2).cmd(200, 150, 90, 0x32).xy(x, 10).rgb(40, 80, 250).xy(x + 90, 30);
+        o.rgb(255, 255, 255).xy(x + 20, 120);
+        return o;
+    };
+    auto textured = [](int16_t x) {
+        PacketBytes t;
+        t.cmd(100, 128, 160, 0xB6).xy(x, 10).uv(0, 0, 0);
+        t.rgb(128, 40, 250).xy(x + 90, 30).uv(200, 20, prim::texWord(0, 1));
+        t.rgb(10, 128, 128).xy(x + 20, 120).uv(30, 220, 0);
+        t.half(300).half(900).half(2000).half(0);
+        return t;
+    };
+    const std::vector<PacketBytes> packets = {
+        overlay(0),    textured(0),                         // fused
+        overlay(100),  textured(104),                       // other points
+        overlay(200),  untexturedSemiTri(9), textured(200), // a packet between
+        textured(300), overlay(300),                        // overlay last
+        overlay(400),  textured(400),                       // fused again
+    };
+    std::vector<uint16_t> background(512 * 384);
+    for (size_t i = 0; i < background.size(); ++i)
+        background[i] = uint16_t(i * 40503u);
+    auto fill = [&] {
+        grLfbWriteRegion(GR_BUFFER_BACKBUFFER, 0, 0, GR_LFB_SRC_FMT_565, 512, 384, 1024, background.data());
+    };
+    place(packets);
+    fill();
+    const Trace walked = walk();
+    const std::vector<uint16_t> fused(glideBackBuffer(), glideBackBuffer() + 512 * 384);
+
+    fill();
+    packetTranslatorReset();
+    glideTraceClear();
+    grTexNCCTable(GR_TMU0, GR_NCCTABLE_NCC0);
+    for (Addr32 at = rd32(ptr32<uint8_t>(s.entry(0), 8) + prim::kNext); at != prim::kEndOfChain;
+         at = rd32(ptr32<uint8_t>(at, 8) + prim::kNext))
+        drawPacket(at);
+    Trace single = glideTrace();
+    single.erase(single.begin());
+    EXPECT_EQ(walked, single);
+    const std::vector<uint16_t> one(glideBackBuffer(), glideBackBuffer() + 512 * 384);
+    EXPECT_EQ(fused, one);
+    EXPECT_NE(one, background);
 }
 
 } // namespace

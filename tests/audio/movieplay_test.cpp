@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "game/audio/audio.h"
 #include "game/audio/movie.h"
 #include "game/audio/stream.h"
+#include "game/core/diag.h"
 #include "game/core/window.h"
 #include "platform/glide/glide.h"
 #include "platform/headless/framecapture.h"
@@ -245,6 +250,41 @@ TEST_F(MoviePlayer, AMissingFileShowsNothingAndSkipsTheHold) {
     }
 }
 
+// A FIFO, a directory or a device in place of the movie or its sound skips the movie as a missing file
+// does (at once: a FIFO is not waited on), with one log line naming the file and what it is.
+TEST_F(MoviePlayer, AnUnreadableFileSkipsTheMovieWithALogLine) {
+    start();
+    const struct {
+        const char* ext;
+        int (*make)(const char* path);
+        const char* why;
+    } cases[] = {
+        {".sag", [](const char* p) { return ::mkfifo(p, 0600); }, "a FIFO"},
+        {".jam", [](const char* p) { return ::mkdir(p, 0700); }, "a directory"},
+        {".sag", [](const char* p) { return ::symlink("/dev/zero", p); }, "a device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string path = base + c.ext;
+        std::filesystem::remove(path);
+        ASSERT_EQ(c.make(path.c_str()), 0);
+        std::FILE* log = std::tmpfile();
+        diagSetStream(log);
+        EXPECT_EQ(moviePlay(base.c_str(), 0, 4000), 0);
+        diagSetStream(nullptr);
+        EXPECT_TRUE(gShown.empty());
+        std::rewind(log);
+        char line[512] = {};
+        ASSERT_NE(std::fgets(line, sizeof line, log), nullptr);
+        EXPECT_EQ(std::string(line), path + ": " + c.why + "; the movie is not played\n");
+        char more[8];
+        EXPECT_EQ(std::fgets(more, sizeof more, log), nullptr);
+        std::fclose(log);
+        std::filesystem::remove(path);
+        ASSERT_TRUE(writeFileBytes(path, c.ext[1] == 's' ? sagFile(11025, kTone) : jamSampleMovie(kW, kH, kFrames)));
+    }
+}
+
 TEST_F(MoviePlayer, TheHoldTimeKeepsTheLastPicture) {
     start();
     moviePlay(base.c_str(), 0, 4000);
@@ -317,6 +357,7 @@ class DemoMovie : public DemoBoot {
         gRenderServices = RenderServices{};
         movieSetFrameObserver(recordBootFrame);
         frameSetObserver(countLevelFrame);
+        startupSetBootLevel(kFrontEndLevel); // the boot movies come before the title only
         startup(data.str().c_str());
         int passes = 0;
         while (mainLoopPass() && ++passes < 10000) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/audio/imaadpcm.h"
+#include "platform/sys/addr32.h"
 #include "game/audio/tadbank.h"
 #include "game/core/diag.h"
 #include "platform/headless/headlesssound.h"
@@ -320,7 +321,39 @@ INSTANTIATE_TEST_SUITE_P(
                       return twoGoodEntriesThen(tadContainer("SLAG", {{"fmt ", 18, tadFormatBytes(kMono16)},
                                                                       {"data", 12, bytesOf({0x12, 0x34})}}));
                   },
-                  "entry 2: ADPCM data runs past"}),
+                  "entry 2: ADPCM data runs past"},
+        Malformed{"VariantNotADigit",
+                  [] {
+                      std::vector<uint8_t> f = twoGoodEntriesThen(goodPcm());
+                      f[rd32(&f[kTadOffsetTable + 8]) + kTadNameAt + 7] = 'x'; // "snd_003x"
+                      return f;
+                  },
+                  "entry 2: name character 7 is not a variant digit"},
+        Malformed{"GroupNotThreeDigits",
+                  [] {
+                      std::vector<uint8_t> f = twoGoodEntriesThen(goodPcm());
+                      f[rd32(&f[kTadOffsetTable + 8]) + kTadNameAt + 6] = ' '; // "snd_00 0"
+                      return f;
+                  },
+                  "entry 2: name characters 4 to 6 are not a decimal group number"},
+        Malformed{"DataRunsOneByteIntoTheNextEntry",
+                  [] {
+                      TadWriter w;
+                      w.addRaw(1, 0,
+                               tadContainer("RIFF", {{"fmt ", 18, tadFormatBytes(kPcm8)},
+                                                     {"data", 7, bytesOf({1, 2, 3, 4, 5, 6})}}));
+                      w.addPcm(2, 0, kPcm8, {1, 2});
+                      return w.file();
+                  },
+                  "entry 0: PCM data runs past the entry's end"},
+        Malformed{"EntryStartsBeforeTheOneAhead",
+                  [] {
+                      std::vector<uint8_t> f = twoGoodEntriesThen(goodPcm());
+                      for (int k = 0; k < 4; ++k)
+                          std::swap(f[kTadOffsetTable + 4 + k], f[kTadOffsetTable + 8 + k]);
+                      return f;
+                  },
+                  "entry 2: starts before the entry ahead of it"}),
     CaseName());
 
 class TadBankFile : public ::testing::Test {

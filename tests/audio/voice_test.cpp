@@ -46,24 +46,14 @@ void writeVoiceData(const std::filesystem::path& data) {
                                    sagFile(kStreamRate, sagSquareWave(3000, 40, 2000))));
 }
 
-int32_t gVolume = 127;
-bool gOn = true;
-bool testOn() {
-    return gOn;
-}
-int32_t testVolume() {
-    return gVolume;
-}
-
 class Voice : public StreamFixture {
   protected:
     TempDir data{"vuz_voice"};
     void SetUp() override {
         StreamFixture::SetUp();
         voiceStateReset();
-        gVolume = 127;
-        gOn = true;
-        gVoiceSettings = {testOn, testVolume};
+        gGameState->audio.voiceOn = 1;
+        gGameState->audio.voiceVolume = 127;
         std::snprintf(dataDirectory, sizeof dataDirectory, "%s", data.str().c_str());
         writeVoiceData(data.path());
         openDevice();
@@ -116,7 +106,8 @@ TEST_F(Voice, APlayedLineStreamsItsFileAndVoiceStateFollowsIt) {
 TEST_F(Voice, ACategoryOfThreeLinesPlaysEachBeforeAnyRepeats) {
     for (uint32_t seed : {1u, 2u, 3u, 20u, 77u}) {
         voiceStateReset();
-        gVoiceSettings = {testOn, testVolume};
+        gGameState->audio.voiceOn = 1;
+        gGameState->audio.voiceVolume = 127;
         voiceInit();
         crt::srand(seed);
         std::set<int32_t> lines;
@@ -240,8 +231,10 @@ TEST_F(Voice, DisableTakesEffectAtTheNextUpdateAndEnableAtOnce) {
     voiceEnable(); // clears the pending disable
     voiceUpdate();
     EXPECT_TRUE(voiceIsEnabled());
-    gOn = false;
+    gGameState->audio.voiceOn = 0; // the options screen's voice switch
     EXPECT_FALSE(voiceIsEnabled()) << "the settings' voice switch";
+    voiceForce(kLevel0Intro);
+    EXPECT_EQ(voiceState, 0);
 }
 
 TEST_F(Voice, MaybePlayAlwaysPlaysAtOneInOneAndAboutOnceInFourAtFour) {
@@ -265,7 +258,7 @@ TEST_F(Voice, TheLineVolumeIsTheVoiceVolumeInPercent) {
     const struct { int32_t volume, percent; } cases[] = {{127, 100}, {64, 50}, {0, 0}, {200, 100}, {-5, 0}};
     bool zombie = true;
     for (const auto& c : cases) {
-        gVolume = c.volume;
+        gGameState->audio.voiceVolume = c.volume; // as the options screen sets it
         voicePlayCategory(zombie ? kZombie : kLevel0Intro); // never the same line twice in a row
         zombie = !zombie;
         EXPECT_EQ(streamStatus().volume, c.percent) << c.volume;
@@ -391,6 +384,8 @@ class VoiceLevel : public LevelLoadFixture {
         ASSERT_TRUE(writeFileBytes(dfx, levelImageFile(spec)));
         ASSERT_TRUE(writeFileBytes(vfx, demoTexturePackFile()));
         gGameState->currentLevel = level;
+        gGameState->audio.voiceOn = 1; // voice-overs on, as the options start
+        gGameState->audio.voiceVolume = 127;
         memPackPush();
         loadLevel(dfx.c_str(), vfx.c_str(), gGameState);
     }

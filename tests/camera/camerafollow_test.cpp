@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "camera/camera_fixture.h"
+#include "game/camera/cameramode.h"
+#include "game/core/pad.h"
 #include "support/casenames.h"
 
 namespace {
@@ -239,6 +241,31 @@ TEST_F(CameraFollow, AWallBesideTheViewTurnsTheCameraAway) {
     EXPECT_LT(angleTurnSign(cam->headingTarget, before), 0);
     EXPECT_EQ(cam->lastTurnSide, CAMERA_TURNED_DOWN);
     EXPECT_EQ(cam->turnBlock, 1);
+}
+
+TEST_F(CameraFollow, AWallsTurnBlocksThePadForTheNextFrameOnly) {
+    frames(60);
+    gWalls = {{1, -1500, 150, 2000}};
+    frames(1); // the wall turns the heading
+    ASSERT_EQ(cam->turnBlock, 1);
+    gWalls.clear();
+
+    // The pad input of the next frame is refused while the block of the wall's turn holds.
+    gs->pads[0].held = PAD_CAMERA_LT;
+    const int16_t before = cam->headingTarget;
+    cameraPlayerInput(player, gs);
+    EXPECT_EQ(cam->headingTarget, before);
+    EXPECT_EQ(gCameraCalls.sounds, std::vector<int32_t>{kCameraSoundRefuse});
+    frames(1); // a clear view: nothing turns the heading this frame
+
+    // The frame after, the pad turns again, without a refusal.
+    for (int frame = 0; frame < 20; ++frame) {
+        const int16_t heading = cam->headingTarget;
+        cameraPlayerInput(player, gs);
+        EXPECT_EQ(cam->headingTarget, int16_t((heading - 32) & 4095)) << "frame " << frame;
+        frames(1);
+    }
+    EXPECT_EQ(gCameraCalls.sounds, std::vector<int32_t>{kCameraSoundRefuse});
 }
 
 TEST_F(CameraFollow, AllThreeLocksStopTheRayTestAndKeepTheDistance) {

@@ -6,6 +6,8 @@
 
 #include "camera/camera_fixture.h"
 #include "game/core/pad.h"
+#include "game/events/signal.h"
+#include "game/player/player.h"
 #include "objects/object_fixture.h"
 
 namespace {
@@ -381,6 +383,48 @@ TEST_F(CameraModes, LookHeldTenFramesEntersLookAndReleaseReturns) {
     EXPECT_EQ(cameraGetValue(cam, CAMERA_VALUE_PRESET_TARGET), 2600);
 }
 
+// While the hero wears its alternative model the LOOK pitch never rises above 0.
+TEST_F(CameraModes, TheHerosAlternativeModelKeepsTheLookPitchLevelOrBelow) {
+    const struct {
+        int16_t altModel;
+        int32_t axisY;
+        int16_t pitch;
+    } cases[] = {{0, 40, 10}, {1, 40, 0}, {1, -40, -10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.altModel);
+        player->altModel = c.altModel;
+        gs->rawPads[0].x = gs->rawPads[0].y = 0;
+        pad(0);
+        for (int i = 0; i < kCameraLookFrames; ++i)
+            pad(PAD_LOOK);
+        ASSERT_EQ(cam->mode, CAMERA_MODE_LOOK);
+        gs->rawPads[0].y = c.axisY;
+        pad(PAD_LOOK);
+        EXPECT_EQ(cam->lookPitch, c.pitch);
+        gs->rawPads[0].y = 0;
+        pad(0);
+    }
+}
+
+// The shell's free move lifts or lowers the hero by 100 and stops its fall.
+TEST_F(CameraModes, TheFreeMoveShiftsTheHeroAndClearsItsVerticalSpeed) {
+    cameraFreeMove = 1;
+    const struct {
+        uint32_t held;
+        int16_t z;
+    } cases[] = {{PAD_PAUSE | PAD_UP, 400}, {PAD_PAUSE | PAD_DOWN, 200}};
+    for (const auto& c : cases) {
+        player->pos.z = 300;
+        playerVelocity(player)[2] = -40;
+        pad(c.held);
+        EXPECT_EQ(player->pos.z, c.z);
+        EXPECT_EQ(playerVelocity(player)[2], 0);
+    }
+    playerVelocity(player)[2] = -40;
+    pad(PAD_PAUSE);
+    EXPECT_EQ(playerVelocity(player)[2], -40) << "PAUSE alone moves nothing";
+}
+
 TEST_F(CameraModes, LookIsRefusedWhenLockedOrThePlayerCannotAct) {
     for (int variant = 0; variant < 2; ++variant) {
         cameraInit(cam);
@@ -498,12 +542,12 @@ TEST_F(CameraModes, ModeIconByModeAfterTheDelay) {
     cam->iconCount = 5;
     cameraDrawModeIcon(cam, gs);
     EXPECT_EQ(gCameraCalls.iconScale, 6144);
-    cameraIconDelay = 2;
+    gs->modeIconDelay = 2;
     gCameraCalls.icons = 0;
     cameraDrawModeIcon(cam, gs);
     cameraDrawModeIcon(cam, gs);
     EXPECT_EQ(gCameraCalls.icons, 0);
-    EXPECT_EQ(cameraIconDelay, 0);
+    EXPECT_EQ(gs->modeIconDelay, 0);
     cameraLock(cam, CAMERA_LOCK_NO_ICON);
     cameraDrawModeIcon(cam, gs);
     cameraUnlock(cam, CAMERA_LOCK_NO_ICON);
@@ -524,6 +568,28 @@ TEST_F(CameraModes, CinematicPadSkipsOrSpeedsUpOnlyWhenAllowed) {
     cam->mode = CAMERA_MODE_SEMI_AUTO;
     cameraCinematicPad(gs);
     EXPECT_EQ(gCameraCalls.expired, 1);
+}
+
+TEST_F(CameraModes, TheGamesCinematicPadActsOnTheShownEventTimer) {
+    CameraServices s = cameraServices();
+    const CameraServices game = cameraDefaultServices();
+    s.expireShownTimer = game.expireShownTimer;
+    s.shortenShownTimer = game.shortenShownTimer;
+    cameraSetServices(s);
+    signalResetAll();
+    cam->mode = CAMERA_MODE_CINEMATIC;
+    cameraSetValue(cam, CAMERA_VALUE_SKIPPABLE, 1);
+    signalTimers[2] = {40, nullptr, nullptr, 0, 0};
+    taggedTimerIndex = 2;
+
+    gs->rawPads[0].held = PAD_TONGUE; // an action button: one frame off the shown timer
+    cameraCinematicPad(gs);
+    EXPECT_EQ(signalTimers[2].frames, 39);
+    gs->rawPads[0].held = PAD_PAUSE; // PAUSE: the shown timer ends at once
+    cameraCinematicPad(gs);
+    EXPECT_EQ(signalTimers[2].frames, 0);
+    EXPECT_EQ(taggedTimerIndex, kNoTaggedTimer);
+    signalResetAll();
 }
 
 TEST(CameraSnap, DownToAndUpToMultiplesOf512) {

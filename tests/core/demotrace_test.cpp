@@ -2,15 +2,18 @@
 // anything these runs meet (the hero, the camera, the objects on the way) changes a line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "game/core/fatal.h"
 #include "game/core/levelload.h"
+#include "game/events/signal.h"
 #include "platform/headless/headless.h"
 #include "support/demoboot.h"
 #include "support/statetrace.h"
 #include "tools/lib/demo_exit.h"
+#include "tools/lib/demo_horror.h"
 #include "tools/lib/demodata.h"
 
 namespace {
@@ -57,6 +60,12 @@ TEST_F(DemoTrace, FromTheStartThroughTheTallyToTheHub) {
     }
 }
 
+// The haunted house: past the lamp chain and its skeleton, under the chandelier, whipping the zombie.
+TEST_F(DemoTrace, TheWalkThroughTheHauntedHouse) {
+    bootLevel = kDemoHorrorLevel;
+    trace("demo_horror", demoHorrorWalkScript(), int(kDemoHorrorFrames), 10);
+}
+
 TEST_F(DemoTrace, TheWalkOntoTheStep) {
     trace("demo_walk", demoWalkScript(), int(kDemoWalkFirstFrame + kDemoWalkFrames) + 40, 5);
 }
@@ -66,10 +75,17 @@ TEST_F(DemoTrace, TheWalkOntoTheStep) {
 namespace {
 
 std::vector<int> gLevels; // each level the loop plays, in order (-1: outside the level table)
+std::vector<std::string> gShownTexts; // each text the print command showed, once
 void observeLoop(GameState* gs) {
     stateTraceObserve(gs);
     const int level = gs->currentLevel == 0xFF ? -1 : gs->currentLevel;
     if (gLevels.empty() || gLevels.back() != level) gLevels.push_back(level);
+    for (const SignalText& t : signalTexts) {
+        if (t.text == 0) continue;
+        const std::string text = ptr32<const char>(t.text);
+        if (std::find(gShownTexts.begin(), gShownTexts.end(), text) == gShownTexts.end())
+            gShownTexts.push_back(text);
+    }
 }
 
 class DemoLoop : public DemoBoot {};
@@ -82,9 +98,14 @@ TEST_F(DemoLoop, FromTheTitleThroughTheHubIntoTheCorridorAndBack) {
     std::string error;
     ASSERT_TRUE(headlessParseScript(demoLoopScript(), input, error)) << error;
     gLevels.clear();
+    gShownTexts.clear();
     stateTraceStart(10);
     boot(int(kDemoLoopFrames), observeLoop);
     EXPECT_EQ(gLevels, (std::vector<int>{-1, 30, 1, 30}));
+    // A printed text shows each character it holds, '_' too: the demo's lines are written with spaces.
+    EXPECT_NE(std::find(gShownTexts.begin(), gShownTexts.end(), std::string(kDemoTitleText)), gShownTexts.end());
+    for (const std::string& text : gShownTexts)
+        EXPECT_EQ(text.find('_'), std::string::npos) << text;
     expectGoldenTrace("demo_loop", stateTraceLines());
 }
 

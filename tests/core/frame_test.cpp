@@ -224,6 +224,24 @@ TEST_F(Frame, ScriptPadsAreClearedBeforeTheUpdateRuns) {
     EXPECT_TRUE(clearAtUpdate);
 }
 
+// The hero's surface-effect word is cleared before its update, so that what this frame's queries
+// store in it reaches the interaction pass and a surface left behind is forgotten.
+TEST_F(Frame, TheHerosSurfaceEffectWordHoldsOnlyThisFramesFinds) {
+    static Addr32 atUpdate, atInteract;
+    atUpdate = atInteract = 1;
+    FrameSteps steps = recordingSteps();
+    steps.playerUpdate = [](GameState* gs) { atUpdate = gs->player->nearPoly; };
+    steps.collisions = [](GameState* gs) { gs->player->nearPoly = 0x2468; };
+    steps.playerInteract = [](GameState* gs) { atInteract = gs->player->nearPoly; };
+    frameSetSteps(steps);
+    player->nearPoly = 0x1357;
+    gameFrame(gGameState);
+    EXPECT_EQ(atUpdate, 0u);
+    EXPECT_EQ(atInteract, 0x2468u);
+    gameFrame(gGameState);
+    EXPECT_EQ(atUpdate, 0u) << "last frame's surface is gone";
+}
+
 TEST_F(Frame, OneFrameFlagLastsOneFrame) {
     gGameState->stateFlags |= STATE_ONE_FRAME | STATE_FREEZE;
     gameFrame(gGameState);

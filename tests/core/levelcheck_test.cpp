@@ -228,6 +228,11 @@ TEST_F(LevelCheck, RefusesMalformedModels) {
              "polygons"},
             {"segment count past the image", [](Loaded& l) { wr32(l.p(l.s.model + 24), 0x10000000); },
              "segments"},
+            // A null table with a count: refused before any of its records is read.
+            {"polygons counted in a null table", [](Loaded& l) { wr32(l.p(l.s.model + 20), 0); },
+             "polygon table outside the image"},
+            {"segments counted in a null table", [](Loaded& l) { wr32(l.p(l.s.model + 28), 0); },
+             "segment table outside the image"},
             {"one byte marks a polygon textured", [&](Loaded& l) { polygon(l, 0)[7] |= POLY_TEXTURED; },
              "polygon material"},
             {"polygon vertex past the vertex table", [&](Loaded& l) { wr16(polygon(l, 3), 0xFFF0); },

@@ -176,6 +176,31 @@ TEST_F(LevelLoad, CameraHeightWordsTakeTheStartHeightEvenWhenTheIntroMovesTheCam
     objectScriptsInstall(nullptr);
 }
 
+// The scripts' level resets run at every load, after the types are bound and before the first object
+// (the intro) is made.
+int gResetOrder = 0, gResetAt = 0, gIntroAt = 0, gResets = 0;
+void countingReset() {
+    gResetAt = ++gResetOrder;
+    ++gResets;
+}
+void introNotesItsTurn(Object*, GameState*) {
+    gIntroAt = ++gResetOrder;
+}
+
+TEST_F(LevelLoad, RunsTheScriptsLevelResetsBeforeTheFirstObjectAtEveryLoad) {
+    static const ObjectScript rows[] = {{"intro___", nullptr, introNotesItsTurn, nullptr, nullptr}, {}};
+    static const ObjectScriptReset resets[] = {countingReset, nullptr};
+    objectScriptsInstall(rows, nullptr, resets);
+    gResetOrder = gResetAt = gIntroAt = gResets = 0;
+    loadImage(withIntroScript(levelImageFile(demoLevelSpec())));
+    EXPECT_EQ(gResetAt, 1);
+    EXPECT_EQ(gIntroAt, 2);
+    gGameState->levelHeader = nullptr; // no hint screen between the two loads
+    loadImage(withIntroScript(levelImageFile(demoLevelSpec())));
+    EXPECT_EQ(gResets, 2);
+    objectScriptsInstall(nullptr);
+}
+
 // The screen corners of a flat packet: i16 x, y pairs from byte 12.
 std::vector<std::pair<int16_t, int16_t>> corners(Addr32 packet, int n) {
     const uint8_t* p = ptr32<uint8_t>(packet, 12 + 4 * uint32_t(n));

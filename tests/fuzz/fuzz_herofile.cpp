@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the hero's model file loader and its PlayerState checks: every input must
-// be bound or refused through the fatal routine; a bound hero then runs its per-frame table reads
+// Feeds arbitrary bytes to the hero's model file loader as the game's boot runs it (the object-file
+// load with its record check, then the PlayerState checks): every input must be bound or refused
+// through the fatal routine; a bound hero then runs its per-frame table reads
 // (animation rates, eye strings, attachment lists) over every animation without reading out of bounds.
 #include <cstdint>
 #include <stdexcept>
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gameStateReset();
     memPackInit();
     try {
-        const Addr32 image = loadRelocatable(path.c_str());
+        const Addr32 image = loadObjectFile(path.c_str());
         playerBindHeroImage(path.c_str(), image, gMemPack.marks[gMemPack.level].next - image);
     } catch (const Refused&) {
         return 0;

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GameState* gs = gGameState;
     const int32_t loaded = saveGameRead(nullptr, gs, path.c_str());
     if (loaded != 0 && size != kSaveFileBytes) std::abort();
-    if (gShellSave.sfxVolume > 127 || gShellSave.musicVolume > 127 || gShellSave.voiceVolume > 127)
+    const AudioSettings& a = gs->audio;
+    if (a.sfxVolume < 0 || a.sfxVolume > 127 || a.cdVolume < 0 || a.cdVolume > 127 || a.voiceVolume < 0 || a.voiceVolume > 127)
         std::abort();
     if (gs->optionFlags > 3) std::abort();
     for (const KeyBinding& b : keyBindings)

@@ -6,6 +6,7 @@
 #include "game/player/player.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <set>
 #include <utility>
 #include <vector>
@@ -86,6 +87,13 @@ class CollisionPassTest : public ObjectTest {
         return obj;
     }
     Object* place(uint32_t def, Transforms& xf, SVector at) { return place(def, xf, at, at); }
+    // Gives the objects back to the pool, for the next case of a table.
+    void remove(std::initializer_list<Object*> objects) {
+        for (Object* o : objects) {
+            objectMarkDead(list, o);
+            objectSweepDead(list, 0);
+        }
+    }
     void load() {
         img.load();
         gGameState->levelHeader = img.header();
@@ -122,6 +130,46 @@ TEST_F(CollisionPassTest, ContactReachesTheOtherPartyFirstThenTheQueryingOneWith
     EXPECT_GE(second.push.x, -70);
 }
 
+TEST_F(CollisionPassTest, ContactWordsLieInTheReceivingObjectsHeadingFrame) {
+    // The player presses on the object from +x. Turned by a quarter (heading 1024), the object's
+    // forward (local -y) is world +x: the player then stands in front of it, and the push, along
+    // world -x, runs along the object's length and not across it.
+    struct Case {
+        int16_t heading;
+        int16_t offsetX, offsetY;
+        bool pushedAcross; // the side word carries the push (negative: pressed from the right)
+    } cases[] = {{0, 150, 0, true}, {1024, 0, -150, false}};
+    const uint32_t thing = ballType(kBucket16), hero = ballType(0);
+    load();
+    for (const Case& c : cases) {
+        gHeard.clear();
+        Transforms xa, xp;
+        Object* a = place(thing, xa, {0, 0, 0});
+        a->rot.z = c.heading;
+        Object* player = place(hero, xp, {150, 0, 0});
+        gGameState->player = player;
+        collideObjectsWithPlayer(list);
+        ASSERT_EQ(gHeard.size(), 2u);
+        const CollisionRecord& r = gHeard[1].rec;
+        ASSERT_EQ(r.self, a);
+        EXPECT_EQ(r.offset[0], c.offsetX) << "heading " << c.heading;
+        EXPECT_EQ(r.offset[1], c.offsetY) << "heading " << c.heading;
+        if (c.pushedAcross)
+            EXPECT_EQ(r.side, r.push.x);
+        else
+            EXPECT_EQ(r.side, 0);
+        EXPECT_LT(r.push.x, 0);
+        // The depth: the push's approximate length (along one axis: 30/32 of it).
+        EXPECT_EQ(r.measure, (-r.push.x * 30) >> 5) << "heading " << c.heading;
+        // The player's own words, from its heading 0: the object lies to its left.
+        const CollisionRecord& p = gHeard[0].rec;
+        EXPECT_EQ(p.offset[0], -150);
+        EXPECT_EQ(p.side, p.push.x);
+        EXPECT_GT(p.side, 0);
+        remove({a, player});
+    }
+}
+
 TEST_F(CollisionPassTest, TheQueryingPartyIsAskedForItsCollideOnlyAfterTheOtherOnesRan) {
     struct Case {
         const char* what;
@@ -142,10 +190,7 @@ TEST_F(CollisionPassTest, TheQueryingPartyIsAskedForItsCollideOnlyAfterTheOtherO
         collideObjectsWithPlayer(list);
         ASSERT_EQ(gHeard.size(), c.heard) << c.what;
         EXPECT_EQ(gHeard[0].rec.self, player) << c.what;
-        for (Object* o : {a, player}) {
-            objectMarkDead(list, o);
-            objectSweepDead(list, 0);
-        }
+        remove({a, player});
     }
 }
 

@@ -171,6 +171,18 @@ class LevelImage {
     }
 };
 
+// Takes an object from the list's pool, sets it up for the def (no init operation run) and files it in
+// its bucket; null when the pool is empty.
+inline Object* spawnBare(ObjectList* list, ObjectDef* def, Placement* placement = nullptr) {
+    Object* obj = objectPoolTake(list);
+    if (obj == nullptr) return nullptr;
+    objectInit(obj, def);
+    obj->placement = placement;
+    if (placement != nullptr) placement->setLiveObject(addr32(obj));
+    objectLinkBucket(list, obj);
+    return obj;
+}
+
 // A fresh game state, arena, geometry registers and object pool for each test.
 class ObjectTest : public ::testing::Test {
   protected:
@@ -197,15 +209,7 @@ class ObjectTest : public ::testing::Test {
     }
 
     // Takes an object, initialises it for the def and files it in its bucket.
-    Object* spawn(ObjectDef* def, Placement* placement = nullptr) {
-        Object* obj = objectPoolTake(list);
-        if (obj == nullptr) return nullptr;
-        objectInit(obj, def);
-        obj->placement = placement;
-        if (placement != nullptr) placement->setLiveObject(addr32(obj));
-        objectLinkBucket(list, obj);
-        return obj;
-    }
+    Object* spawn(ObjectDef* def, Placement* placement = nullptr) { return spawnBare(list, def, placement); }
 };
 
 // Bucket number an object is filed in, or -1.

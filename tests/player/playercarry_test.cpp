@@ -11,6 +11,7 @@
 #include "game/render/fx.h"
 #include "game/render/matrixrecord.h"
 #include "player/hero_fixture.h"
+#include "support/casenames.h"
 
 namespace {
 
@@ -112,6 +113,84 @@ TEST_F(HeroCarry, APlatformTurnedByItsKeyMatrixTurnsTheHeroAlong) {
     EXPECT_EQ(hero->pos.z, 150);
     EXPECT_EQ(ps->i16(pst::kHeading), 300 + 1024);
 }
+
+// A carrier turned a quarter turn by one of the three kinds of turn.
+enum class Turn { OwnYaw, PlacementYaw, KeyMatrix };
+
+struct BoardCase {
+    const char* name;
+    Turn turn;
+};
+
+const BoardCase kBoardCases[] = {
+    {"ByItsOwnYaw", Turn::OwnYaw},
+    {"ByItsPlacement", Turn::PlacementYaw},
+    {"ByItsKeyMatrix", Turn::KeyMatrix},
+};
+
+class HeroBoard : public HeroCarry, public ::testing::WithParamInterface<BoardCase> {
+  protected:
+    // A lift at (1000, 0, 100) turned a quarter turn the case's way.
+    Object* turnedLift() {
+        Object* lift = objectOf("lift____");
+        lift->pos = SVector{1000, 0, 100};
+        const Addr32 place = memPackAlloc(sizeof(Placement));
+        std::memset(ptr32<uint8_t>(place, sizeof(Placement)), 0, sizeof(Placement));
+        lift->placement = ptr32<Placement>(place);
+        switch (GetParam().turn) {
+        case Turn::OwnYaw:
+            lift->rot.z = 1024;
+            break;
+        case Turn::PlacementYaw:
+            wr16(ptr32<uint8_t>(place + 12, 2), 1024); // the Placement's yaw
+            break;
+        case Turn::KeyMatrix: {
+            const Addr32 keys = memPackAlloc(sizeof(KeySet));
+            std::memset(ptr32<uint8_t>(keys, sizeof(KeySet)), 0, sizeof(KeySet));
+            int16_t quarter[3][3];
+            const int16_t angles[3] = {0, 0, 1024};
+            rotMatrix(angles, quarter);
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    wr16(ptr32<uint8_t>(keys + 32 + 2 * uint32_t(3 * r + c), 2), uint16_t(quarter[r][c]));
+            wr32(ptr32<uint8_t>(place + 40, 4), keys);
+            lift->flags |= OBJ_KEY_MATRIX;
+            break;
+        }
+        }
+        return lift;
+    }
+};
+
+// Boarding keeps the hero's place and heading in the carrier's own frame: on the first carried frame
+// of a carrier that has not moved, the hero neither swings round it nor turns.
+TEST_P(HeroBoard, TheFirstCarriedFrameLeavesTheHeroWhereItBoarded) {
+    start(referenceHeroSpec(), level());
+    Object* lift = turnedLift();
+    ASSERT_EQ(lift->placement->yaw(), GetParam().turn == Turn::PlacementYaw ? 1024 : 0);
+    const SVector boarded{1050, 30, 150};
+    hero->pos = hero->refPos = boarded;
+    ps->setI16(pst::kHeading, 300);
+    ps->setI16(pst::kStickAngle, 0);
+    CollisionRecord standing{};
+    standing.other = hero;
+    standing.otherKind = 4;
+    lift->collision = &standing;
+    callObjectTouchPlayer(lift, gs);
+    ASSERT_EQ(ps->u32(pst::kCarrier), addr32(lift));
+
+    for (int f = 0; f < 3; ++f) {
+        hero->refPos = hero->pos;
+        lift->flags |= OBJ_PLAYER_ON;
+        callObjectCarryPlayer(lift, gs);
+        EXPECT_NEAR(hero->pos.x, boarded.x, 1) << "frame " << f;
+        EXPECT_NEAR(hero->pos.y, boarded.y, 1) << "frame " << f;
+        EXPECT_NEAR(hero->pos.z, boarded.z, 1) << "frame " << f;
+        EXPECT_EQ(ps->i16(pst::kHeading), 300) << "frame " << f;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HeroCarry, HeroBoard, ::testing::ValuesIn(kBoardCases), CaseName());
 
 TEST_F(HeroCarry, EveryReferenceToAFreedObjectIsCleared) {
     const struct {

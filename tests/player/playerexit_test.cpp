@@ -381,17 +381,24 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST_F(HeroExit, WithTheTimerOptionTheBestTimeOfTheVariantIsKept) {
+    // The variant is the mission the hint screen picked (1..3); a level entered without one (the
+    // level load clears it to -1) keeps its time in the first slot.
+    const struct {
+        int32_t mission, slot;
+    } cases[] = {{1, 0}, {2, 1}, {3, 2}, {-1, 0}};
     build();
-    startTally(4);
-    gs->cheatFlags |= CHEAT_LEVEL_TIMER;
-    gs->levelTimer = 3000;
-    gShellGame.missionNumber = 2;
-    gs->levelProgress[4][2] = 4000;
-    gs->levelProgress[4][1] = 100;
-    tally(kTallyScreenFrame);
-    EXPECT_EQ(gs->levelProgress[4][2], 3000);
-    EXPECT_EQ(gs->levelProgress[4][1], 100) << "other variants keep theirs";
-    gShellGame.missionNumber = 0;
+    for (const auto& c : cases) {
+        startTally(4);
+        gs->cheatFlags |= CHEAT_LEVEL_TIMER;
+        gs->levelTimer = 3000;
+        gs->hintIndex = c.mission;
+        for (int v = 0; v < 3; ++v)
+            gs->levelProgress[4][v] = 4000;
+        tally(kTallyScreenFrame);
+        for (int v = 0; v < 3; ++v)
+            EXPECT_EQ(gs->levelProgress[4][v], v == c.slot ? 3000 : 4000)
+                << "mission " << c.mission << " slot " << v << ": other variants keep theirs";
+    }
 }
 
 struct RedCountCase {

@@ -6,10 +6,14 @@
 #include <cmath>
 #include <vector>
 
+#include "game/events/commands.h"
+#include "game/events/signal.h"
 #include "game/objects/lifecycle.h"
+#include "game/player/playercontact.h"
 #include "game/player/playercostume.h"
 #include "game/player/playerpower.h"
 #include "game/render/fx.h"
+#include "game/render/fxspawn.h"
 #include "player/hero_fixture.h"
 #include "player/herotypes.h"
 #include "render/model_fixture.h"
@@ -119,6 +123,21 @@ TEST_F(Power, FirePickUpTintsTheHeroAndStartsTheCountdown) {
     EXPECT_EQ(held(), power);
     EXPECT_EQ(ps->i16(pst::kBeepCountdown), kPowerFrames);
     EXPECT_TRUE(power->flags & OBJ_HIDDEN);
+}
+
+// The event language's power query reads the object the hero holds.
+TEST_F(Power, ThePowerQueryAsksWhatTheHeroHolds) {
+    startWith({modelType("flame___", 0x300040FF), plainType("fpower__")});
+    eventCommandsReset();
+    logicVariables[5] = 7;
+    powerQuery(5, 0);
+    EXPECT_EQ(logicVariables[5], 0) << "nothing held";
+    ASSERT_NE(spawnFirePower(hero, gs), nullptr);
+    powerQuery(5, 0);
+    EXPECT_EQ(logicVariables[5], 1);
+    playerReleaseHeld(hero, gs);
+    powerQuery(5, 0);
+    EXPECT_EQ(logicVariables[5], 0);
 }
 
 TEST_F(Power, IcePickUpTintsTheHeroIce) {
@@ -399,6 +418,130 @@ TEST_F(Power, ABugTouchedByAnotherObjectIsNoShield) {
     EXPECT_EQ(ps->u32(pst::kShield), 0u);
 }
 
+// The hero at a surface (its surface-effect word set by the line queries) with a fire power held, on a
+// level with the water effect type (splash, debris and droplet models).
+class HeroSurface : public Power {
+  protected:
+    const SVector at{100, 200, -40};
+
+    void SetUp() override {
+        Power::SetUp();
+        TypeSpec water = modelType("waterfx_", 0x30FFFFFF);
+        water.contents.models = {effectCardSpec(10, 0x30FFFFFF), effectCardSpec(10, 0x30C0C0FF),
+                                 effectCardSpec(10, 0x30A0A0FF)};
+        startWith({modelType("flame___", 0x300040FF), plainType("fpower__"), water});
+        ASSERT_NE(spawnFirePower(hero, gs), nullptr);
+    }
+    // One surface-effect step with the word set at `at` (or clear).
+    void step(bool atSurface) {
+        hero->nearPoly = atSurface ? 0x1000 : 0;
+        hero->nearPoint = atSurface ? at : SVector{0, 0, 0};
+        playerUpdateSurfaceEffect(hero);
+    }
+    // Live particles of an update operation at a point.
+    int32_t count(FxParticleUpdateFn update, const SVector& p) const {
+        int32_t n = 0;
+        for (const FxParticle* q = fxFirst(gFxSystem); q != nullptr; q = fxNext(q))
+            n += q->update == update && q->position.x == p.x && q->position.y == p.y && q->position.z == p.z;
+        return n;
+    }
+    int32_t droplets(const SVector& p) const { return count(fxUpdateDrop, p); }
+    int32_t debris(const SVector& p) const { return count(fxUpdateShrinking, p); }
+};
+
+TEST_F(HeroSurface, EnteringPutsTheFireOutAndSplashes) {
+    playerStateWord(hero) = PS_WALK;
+    step(true);
+    EXPECT_EQ(held(), nullptr) << "the fire power goes out";
+    // The entering splash of sixteen and the walking hero's one droplet, all falling back onto the point.
+    EXPECT_EQ(droplets(at), 16 + 1);
+    for (const FxParticle* q = fxFirst(gFxSystem); q != nullptr; q = fxNext(q)) {
+        if (q->update != fxUpdateDrop || q->position.x != at.x || q->position.y != at.y) continue;
+        EXPECT_GT(q->velocity.z, 0);
+        EXPECT_LT(q->acceleration.z, 0);
+        EXPECT_EQ(q->life, at.z) << "a droplet ends at the surface's height";
+    }
+    EXPECT_EQ(debris(at), 1);
+    step(true);
+    EXPECT_EQ(droplets(at), 16 + 2) << "no second entering splash";
+    EXPECT_EQ(debris(at), 2);
+}
+
+TEST_F(HeroSurface, LeavingSplashesWhereTheHeroLeft) {
+    playerStateWord(hero) = PS_DUCK; // ducking: neither debris nor droplets while at the surface
+    step(true);
+    EXPECT_EQ(droplets(at), 16);
+    EXPECT_EQ(debris(at), 0);
+    hero->pos = SVector{900, 900, 0};
+    step(false);
+    EXPECT_EQ(droplets(at), 32) << "sixteen more at last frame's point";
+    step(false);
+    EXPECT_EQ(droplets(at), 32) << "once";
+}
+
+TEST_F(HeroSurface, StandingStillDropsDebrisEveryFifthFrame) {
+    playerStateWord(hero) = PS_IDLE;
+    for (int f = 0; f < 10; ++f)
+        step(true);
+    EXPECT_EQ(debris(at), 2);
+    EXPECT_EQ(droplets(at), 16) << "only the entering splash";
+}
+
+// A power bug on a stand at (200, 300, 0): its model's default key track starts 1000 along x and then
+// runs, over five frames, 1000 along y, where it stays; its one animation has four frames.
+class PowerBugTrack : public Power {
+  protected:
+    Object* bug = nullptr;
+    const SVector stand{200, 300, 0};
+
+    void SetUp() override {
+        Power::SetUp();
+        TypeSpec type = modelType("powerbug", 0x3030C030);
+        type.type.script = "powerbug";
+        type.contents.models[0].keys = {{5, 1000, 0, 0}, {0, 1000, 1000, 0}};
+        AnimationSpec anim;
+        anim.frames = 4;
+        anim.masks = {0};
+        anim.rest = {{0, 0, 0, 0, 0, 0}};
+        type.contents.animations = {anim};
+        objectScriptsInstall(PlayerPowerScripts);
+        startWith({placedType("stand___", {{stand.x, stand.y}}, 0, 0), type});
+        Object* parent = spawnPlacements()[0];
+        bug = objectSpawnChild(parent, objectDefFind("powerbug"));
+    }
+    int32_t mode() const { return int32_t(bug->script[kPowerBugModeWord]); }
+};
+
+TEST_F(PowerBugTrack, FollowsItsKeyTrackFromItsStandUntilItCatchesUp) {
+    ASSERT_NE(bug, nullptr);
+    ASSERT_EQ(mode(), BUG_TRACK) << "a model with a default key track puts the bug on it";
+    powerbugProcess(bug, gs);
+    EXPECT_GT(bug->pos.x, stand.x) << "it sets off toward the track's first point beside its stand";
+    EXPECT_LE(bug->pos.x, stand.x + 100) << "at most 100 units a frame";
+    EXPECT_EQ(bug->pos.y, stand.y);
+    for (int f = 0; f < 60 && mode() == BUG_TRACK; ++f)
+        powerbugProcess(bug, gs);
+    EXPECT_EQ(mode(), BUG_SIT);
+    // The track ran on while the bug flew: it catches up at the track's last point.
+    const SVector end{int16_t(stand.x + 1000), int16_t(stand.y + 1000), stand.z};
+    EXPECT_EQ(bug->pos.x, end.x);
+    EXPECT_EQ(bug->pos.y, end.y);
+    EXPECT_EQ(bug->pos.z, end.z);
+    powerbugProcess(bug, gs);
+    EXPECT_EQ(bug->pos.x, end.x) << "sitting, it stays on its track point";
+    EXPECT_EQ(bug->pos.y, end.y);
+}
+
+TEST_F(PowerBugTrack, ItsAnimationRunsOneFrameBackwardsEachFrame) {
+    ASSERT_NE(bug, nullptr);
+    ASSERT_EQ(bug->frame, 0);
+    const int16_t want[] = {3, 2, 1, 0, 3};
+    for (int16_t frame : want) {
+        powerbugProcess(bug, gs);
+        EXPECT_EQ(bug->frame, frame);
+    }
+}
+
 // The helmet: three stages of one, two and three seconds.
 class Air : public Power {
   protected:
@@ -435,13 +578,27 @@ TEST_F(Air, TheMeterKillsAtZero) {
     EXPECT_EQ(hero->anim, 49);
 }
 
+// The no-air-loss option is the hidden-option word's bit 0x1; the save file's option word has no say.
 TEST_F(Air, WithTheNoAirLossOptionTheMeterStandsStill) {
-    gs->optionFlags |= 0x1;
-    const int32_t before = airFramesLeft();
-    for (int f = 0; f < 300; ++f)
-        helmetProcess(nullptr, gs);
-    EXPECT_EQ(airFramesLeft(), before);
-    EXPECT_EQ(playerMovementMode(hero), PLAYER_MODE_NORMAL);
+    const struct {
+        const char* name;
+        uint32_t cheat, option;
+        bool still;
+    } cases[] = {
+        {"hidden option 0x1", 0x1, 0, true},
+        {"save option 0x1 only", 0, 0x1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        airAddPercent(100);
+        gs->cheatFlags = c.cheat;
+        gs->optionFlags = c.option;
+        const int32_t before = airFramesLeft();
+        for (int f = 0; f < 10; ++f)
+            helmetProcess(nullptr, gs);
+        EXPECT_EQ(airFramesLeft(), c.still ? before : before - 10);
+        EXPECT_EQ(playerMovementMode(hero), PLAYER_MODE_NORMAL);
+    }
 }
 
 struct AirCase {

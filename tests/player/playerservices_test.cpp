@@ -23,6 +23,7 @@ TEST_F(HeroServices, LookPoseClampsInPlaceAndFillsTheTenCameraEntries) {
         EXPECT_EQ(pitch, c.pitchOut);
         EXPECT_EQ(heading, c.headingOut);
         const PointEntry* e = hero->points;
+        ASSERT_EQ(e, gs->camera->lookPose) << "the entries live in the camera record";
         ASSERT_EQ(e, playerCameraLookPose());
         for (int k = 0; k < 4; ++k) {
             EXPECT_EQ(e[2 * k].x, int16_t(c.pitchOut * -3 / 16));

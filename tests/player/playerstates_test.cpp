@@ -105,6 +105,11 @@ const Transition kTransitions[] = {
     {"EdgeJumpPressedJumps", PS_EDGE, 33, 0, CONTACT_ON_GROUND, PAD_JUMP, 0, PS_JUMP, 10},
     {"LandWithADirectionHeldWalks", PS_LAND, 20, 0, kStanding, 0, kUp, PS_WALK, 8},
     {"LandJumpPressedJumps", PS_LAND, 20, 0, kStanding, PAD_JUMP, 0, PS_JUMP, 10},
+    {"LandWithNothingHeldKeepsLanding", PS_LAND, 20, 0, kStanding, 0, 0, PS_LAND, 20},
+    // Any button held ends the landing; one that is no move leaves the hero idle.
+    {"LandWithLookHeldEnds", PS_LAND, 20, 0, kStanding, 0, PAD_LOOK, PS_IDLE, 0},
+    {"LandWithCameraLeftHeldEnds", PS_LAND, 20, 0, kStanding, 0, PAD_CAMERA_LT, PS_IDLE, 0},
+    {"LandWithCameraRightHeldEnds", PS_LAND, 20, 0, kStanding, 0, PAD_CAMERA_RT, PS_IDLE, 0},
     {"DuckWithDuckReleasedStandsUp", PS_DUCK, 27, 0, kStanding, 0, 0, PS_STAND_UP, 28},
     {"DuckHeldKeepsDucking", PS_DUCK, 27, 0, kStanding, 0, PAD_DUCK, PS_DUCK, 27},
     {"DuckTailWhipDuckWhips", PS_DUCK, 27, 0, kStanding, PAD_TAIL_WHIP, PAD_DUCK, PS_DUCK_WHIP, 30},

@@ -6,11 +6,11 @@
 #include "game/core/rotation.h"
 #include "game/scripts/common/scriptdata.h"
 #include "support/casenames.h"
-#include "scripts/routine_fixture.h"
+#include "scripts/script_fixture.h"
 
 namespace {
 
-using routinefix::RoutineTest;
+using scriptfix::RoutineTest;
 
 class Bolt : public RoutineTest {
   protected:
@@ -24,7 +24,7 @@ class Bolt : public RoutineTest {
         ModelSegmentSpec first, second;
         first.lastPolygon = 0;
         second.firstPolygon = second.lastPolygon = 1;
-        setObjectDefModels(img.w, thingDef, {routinefix::triangleModel(img.w, 2, {first, second})}, {});
+        setObjectDefModels(img.w, thingDef, {scriptfix::triangleModel(img.w, 2, {first, second})}, {});
         std::vector<uint32_t> defs = {thingDef};
         if (withBolt) defs.push_back(boltDef = modelType("ebolt___", 2));
         if (withGlow) defs.push_back(glowDef = modelType("bluspot_", 2));

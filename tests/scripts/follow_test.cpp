@@ -6,12 +6,12 @@
 #include "game/events/signal.h"
 #include "game/player/player.h"
 #include "game/scripts/common/scriptdata.h"
-#include "scripts/routine_fixture.h"
+#include "scripts/script_fixture.h"
 #include "tools/lib/signalwriter.h"
 
 namespace {
 
-using routinefix::RoutineTest;
+using scriptfix::RoutineTest;
 using A = SignalArg;
 
 // A trigger placement, its parameter block of signal words, and the hero.

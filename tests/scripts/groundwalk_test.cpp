@@ -3,13 +3,14 @@
 #include <string>
 
 #include "game/objects/collision.h"
+#include "objects/collision_fixture.h"
 #include "support/casenames.h"
-#include "scripts/routine_fixture.h"
+#include "scripts/script_fixture.h"
 
 namespace {
 
-using routinefix::RoutineTest;
-using routinefix::xyz;
+using scriptfix::RoutineTest;
+using scriptfix::xyz;
 
 // A floor at z 0 over x -1000..1000, y -1000..1000 with the given face flags. A walker with yaw 0 faces
 // -y, toward the edge at y -1000.

@@ -66,7 +66,7 @@ class PowerTv : public ScriptTest {
         return n;
     }
     bool soundPlayed(int32_t id) const {
-        for (const Sound& s : captured().sounds)
+        for (const Sound& s : captured().sounds())
             if (s.id == id) return true;
         return false;
     }
@@ -92,10 +92,10 @@ TEST_F(PowerTv, AnAttackSwitchesItOnAndItsRunHandsOutAPowerBug) {
     hit(tv, kContactHit, 8);
     EXPECT_EQ(d().state, POWERTV_ACTIVATED);
     EXPECT_EQ(tv->texFrame, 0);
-    ASSERT_FALSE(captured().sounds.empty());
-    EXPECT_EQ(captured().sounds[0].id, kPowerTvHitSound);
-    EXPECT_EQ(captured().sounds[0].volume, 110);
-    EXPECT_EQ(captured().sounds[0].range, 2500);
+    ASSERT_FALSE(captured().sounds().empty());
+    EXPECT_EQ(captured().sounds()[0].id, kPowerTvHitSound);
+    EXPECT_EQ(captured().sounds()[0].volume, 110);
+    EXPECT_EQ(captured().sounds()[0].range, 2500);
     EXPECT_TRUE(placement(place)->flags() & 0x800) << "a one-shot remembers it was used";
     hit(tv, kContactHit, 8);
     frames(39);

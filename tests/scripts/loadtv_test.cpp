@@ -15,6 +15,7 @@
 #include "game/core/startup.h"
 #include "game/scripts/common/scriptdata.h"
 #include "game/scripts/shell/tvmenu.h"
+#include "game/shell/hubexit.h"
 #include "game/shell/savefile.h"
 #include "game/shell/shell.h"
 #include "platform/sys/savedisk.h"
@@ -293,8 +294,7 @@ TEST_F(LoadTv, WaitsWhileACinematicSplinePlays) {
 // While the hub exits (a quit was asked for) the screen does nothing.
 TEST_F(LoadTv, WaitsWhileTheHubExits) {
     build(0);
-    setHubExitCode(2);
-    if (getHubExitCode() == 0) GTEST_SKIP() << "the hub exit code is kept by the hub's shell";
+    setHubExitCode(kHubExitQuit);
     frame();
     EXPECT_EQ(loadtvScreen(), nullptr);
     setHubExitCode(0);

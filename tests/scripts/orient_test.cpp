@@ -5,13 +5,13 @@
 #include "game/core/rotation.h"
 #include "game/player/player.h"
 #include "game/scripts/routines/steer.h"
-#include "scripts/routine_fixture.h"
+#include "scripts/script_fixture.h"
 #include "support/casenames.h"
 
 namespace {
 
-using routinefix::RoutineTest;
-using routinefix::xyz;
+using scriptfix::RoutineTest;
+using scriptfix::xyz;
 
 // A flyer and the hero.
 class Orient : public RoutineTest {

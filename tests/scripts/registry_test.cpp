@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/scripts/common/bouncer.h"
 #include "game/scripts/common/common.h"
 #include "game/scripts/common/door.h"
@@ -22,6 +24,7 @@
 #include "game/scripts/shell/loadtv.h"
 #include "game/scripts/shell/tvend.h"
 #include "game/scripts/shell/hub.h"
+#include "game/scripts/shell/markey.h"
 #include "game/scripts/shell/tvmenu.h"
 #include "game/shell/collect.h"
 #include "scripts/script_fixture.h"
@@ -178,6 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"FaceTrain", "face____", "train___", faceInit, faceProcess, faceCollide},
         BindCase{"GateHorror", "gate____", "horror__", gateInit, gateProcess, hauntedPropNothing},
         BindCase{"GateTrain", "gate____", "train___", gateInit, gateProcess, hauntedPropNothing},
+        BindCase{"ChestHorror", "fltchst_", "horror__", fltchstInit, fltchstProcess, fltchstCollide},
+        BindCase{"ChestTrain", "fltchst_", "train___", fltchstInit, fltchstProcess, fltchstCollide},
+        BindCase{"BookshelfHorror", "bkshlf__", "horror__", hauntedPropNothing, bkshlfProcess, bkshlfCollide},
+        BindCase{"BookshelfTrain", "bkshlf__", "train___", hauntedPropNothing, bkshlfProcess, bkshlfCollide},
         BindCase{"LedgeHorror", "ledge___", "horror__", ledgeInit, ledgeProcess, hauntedPropNothing},
         BindCase{"LedgeTrain", "ledge___", "train___", ledgeInit, ledgeProcess, hauntedPropNothing},
         BindCase{"LedgeActivatorHorror", "ldgeact_", "horror__", hauntedPropNothing, ldgeactProcess,
@@ -215,17 +222,25 @@ TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
     int n = 0;
     while (t[n].name != nullptr)
         ++n;
-    // proxsig_ 1, onoff___ 4, kgateop_ 1, gengen__ 1, animseq_ 1, qmark___ 3, ebolt___ 2, follow__ 1,
-    // tvmenu__ 2, tvbutn__ 2, ctrlbutn 1, the hero's powers 7, door____ 2, shittrn_ 2, qsofa___ 1,
-    // magic___ 1, gas_____ 4, tstrplt_ 1, loadtv__ 1, bouncer_ 5, spray___ 3, dish____ 1, powertv_ 1,
-    // temptv__ 1, angel___ 1, lktorch_ 1, lkdoor__ 1, colorset 1, bug_____ 7, crawler_ 5, gnrobot_ 1,
-    // qora____ 3, btimer__ 9, cola-cold and deqor___ 5, remsilv_ 1, tvend___ 1, etvbutn_ 1, remred__ 1,
-    // tvscrho_ 1, the hub's and front end's 13; zombie__, zomarm__, zomleg__ 2 each;
-    // chandb__ 1, chand___ 2, axe_____ 2; drawer__, face____, gate____, ledge___, ldgeact_ 2 each;
-    // flasher_, firepl__, hhelev__, splitob_, elevpan_ 1 each; skel____, skelh___, fltlamp_ 2 each
-    // evileye_, polter__, huck____, huckhed_ 2 each
-    EXPECT_EQ(n, 141);
+    EXPECT_GT(n, 0);
     EXPECT_EQ(t[n].init, nullptr);
+}
+
+// Each table is every file's list in file order, each row once, then the end row: no row of a file is
+// lost or repeated, whatever the number of files and rows.
+TEST(ScriptTable, HoldsEachFilesRowsInFileOrder) {
+    for (const ObjectScript* ScriptFile::*list : {&ScriptFile::rows, &ScriptFile::unregistered}) {
+        const ObjectScript* t = list == &ScriptFile::rows ? gameScriptTable() : gameUnregisteredScriptTable();
+        int at = 0;
+        for (const ScriptFile& f : gameScriptFiles())
+            for (const ObjectScript* r = f.*list; r != nullptr && r->name != nullptr; ++r, ++at) {
+                ASSERT_NE(t[at].name, nullptr) << "the table ends before row " << at;
+                EXPECT_STREQ(t[at].name, r->name) << at;
+                EXPECT_EQ(t[at].theme, r->theme) << at;
+                EXPECT_EQ(t[at].init, r->init) << at;
+            }
+        EXPECT_EQ(t[at].name, nullptr) << "the table holds no row of its own";
+    }
 }
 
 } // namespace

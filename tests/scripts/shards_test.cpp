@@ -8,11 +8,11 @@
 #include "game/render/fxspawn.h"
 #include "game/scripts/routines/carry.h"
 #include "game/scripts/routines/puffs.h"
-#include "scripts/routine_fixture.h"
+#include "scripts/script_fixture.h"
 
 namespace {
 
-using routinefix::RoutineTest;
+using scriptfix::RoutineTest;
 
 class BounceShard : public RoutineTest {
   protected:
@@ -71,7 +71,7 @@ TEST_F(BounceShard, ARiderMovesWithItsPlatform) {
 
 namespace {
 
-class Puffs : public routinefix::RoutineTest {};
+class Puffs : public scriptfix::RoutineTest {};
 
 TEST_F(Puffs, SixPuffsFanForwardTurnedByTheYaw) {
     const uint32_t def = modelType("puff____", 2);

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "platform/sys/crt.h"
-#include "scripts/routine_fixture.h"
+#include "scripts/script_fixture.h"
 
 namespace {
 
-using routinefix::RoutineTest;
+using scriptfix::RoutineTest;
 
 class Shatter : public RoutineTest {
   protected:
@@ -20,7 +20,7 @@ class Shatter : public RoutineTest {
         ModelSegmentSpec a, b;
         a.firstPolygon = 0, a.lastPolygon = 4;
         b.firstPolygon = 5, b.lastPolygon = 6;
-        setObjectDefModels(img.w, def, {routinefix::triangleModel(img.w, 7, {a, b})}, {});
+        setObjectDefModels(img.w, def, {scriptfix::triangleModel(img.w, 7, {a, b})}, {});
         load({def});
         obj = spawn(img.at<ObjectDef>(def));
         for (int s = 0; s < 2; ++s) {

@@ -3,13 +3,13 @@
 #include "game/camera/camera.h"
 #include "game/core/pad.h"
 #include "game/scripts/routines/lace.h"
-#include "scripts/routine_fixture.h"
+#include "scripts/script_fixture.h"
 #include "support/casenames.h"
 
 namespace {
 
-using routinefix::RoutineTest;
-using routinefix::xyz;
+using scriptfix::RoutineTest;
+using scriptfix::xyz;
 
 TEST(ArenaQuadrant, CornerRegionsSetTheZoneAndTheRestLeaveIt) {
     struct Case {
@@ -91,7 +91,7 @@ class Lace : public RoutineTest {
     void level(bool withLace = true, int segments = 7) {
         const uint32_t def = img.objectDef(0, "cow_____");
         const std::vector<ModelSegmentSpec> segs(static_cast<size_t>(segments), ModelSegmentSpec{});
-        setObjectDefModels(img.w, def, {routinefix::triangleModel(img.w, 1, segs)}, {});
+        setObjectDefModels(img.w, def, {scriptfix::triangleModel(img.w, 1, segs)}, {});
         std::vector<uint32_t> defs = {def};
         if (withLace) defs.push_back(modelType("lace____", 2));
         load(defs);

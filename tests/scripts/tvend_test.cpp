@@ -126,10 +126,10 @@ TEST_F(TvEnd, SteppingOnTheButtonTakesTheRemoteAndSetsTheHerosExit) {
     EXPECT_EQ(button()->model, 1);
     EXPECT_TRUE(playerFlagsWord(hero) & PF_EXIT_TOUCHED);
     EXPECT_EQ(playerStateOf(hero)->u32(pst::kExitTarget), addr32(tv));
-    ASSERT_EQ(captured().sounds.size(), 1u);
-    EXPECT_EQ(captured().sounds[0].id, kTvPressSound);
-    EXPECT_EQ(captured().sounds[0].obj, button());
-    EXPECT_EQ(captured().sounds[0].pitch, -100);
+    ASSERT_EQ(captured().sounds().size(), 1u);
+    EXPECT_EQ(captured().sounds()[0].id, kTvPressSound);
+    EXPECT_EQ(captured().sounds()[0].obj, button());
+    EXPECT_EQ(captured().sounds()[0].pitch, -100);
     frames(2);
     EXPECT_EQ(remote(), nullptr) << "the taken remote is gone";
 }
@@ -171,7 +171,7 @@ TEST_F(TvEnd, ASecondPressOnlyRecordsTheBitAgain) {
     EXPECT_EQ(press(), 0);
     EXPECT_EQ(gs->redRemoteBits[3], 0x2);
     EXPECT_FALSE(remote()->flags & OBJ_KILLED);
-    EXPECT_TRUE(captured().sounds.empty());
+    EXPECT_TRUE(captured().sounds().empty());
     EXPECT_FALSE(playerFlagsWord(hero) & PF_EXIT_TOUCHED);
 }
 
@@ -214,10 +214,10 @@ TEST_F(TvEnd, AGatedTelevisionShowsItsRemoteOnlyOnceItsVariableIsSet) {
                                         3834, 4260, 4686, 5112, 4686, 4260, 4096, 4096};
     EXPECT_EQ(scales, expected);
     EXPECT_EQ(d().state, TVEND_IDLE);
-    ASSERT_EQ(captured().sounds.size(), 1u) << "the sound plays once";
-    EXPECT_EQ(captured().sounds[0].id, kTvGrowSound);
-    EXPECT_EQ(captured().sounds[0].obj, hero);
-    EXPECT_EQ(captured().sounds[0].pitch, -400);
+    ASSERT_EQ(captured().sounds().size(), 1u) << "the sound plays once";
+    EXPECT_EQ(captured().sounds()[0].id, kTvGrowSound);
+    EXPECT_EQ(captured().sounds()[0].obj, hero);
+    EXPECT_EQ(captured().sounds()[0].pitch, -400);
     EXPECT_EQ(press(), 1);
 }
 

@@ -87,9 +87,9 @@ TEST_F(Collect, TheQuotaOfTierZeroGivesAnExtraLifeAndShowsTheNextTier) {
     captured().clear();
     pickUp(roaming);
     EXPECT_EQ(gs->tierCounters[1], 1u);
-    ASSERT_EQ(captured().sounds.size(), 1u);
-    EXPECT_EQ(captured().sounds[0].id, kCollectSound);
-    EXPECT_EQ(captured().sounds[0].pitch, -50);
+    ASSERT_EQ(captured().sounds().size(), 1u);
+    EXPECT_EQ(captured().sounds()[0].id, kCollectSound);
+    EXPECT_EQ(captured().sounds()[0].pitch, -50);
 }
 
 // Tier 2 (quota 5): the silver remote only at the first multiple, an extra life at later multiples or
@@ -150,7 +150,7 @@ TEST_F(Collect, APendingPrizeBlocksEveryPickUp) {
     frames(3);
     EXPECT_EQ(gs->tierCounters[0], 0u);
     EXPECT_TRUE(live(obj, serial));
-    EXPECT_TRUE(captured().sounds.empty());
+    EXPECT_TRUE(captured().sounds().empty());
 
     heroFlags() &= ~PF_PRIZE_PENDING;
     pickUp(obj);

@@ -4,11 +4,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "game/core/diag.h"
 #include "game/core/startup.h"
 #include "game/render/prim2d.h"
 #include "game/render/primpacket.h"
@@ -130,6 +133,44 @@ TEST_F(CreditsRoll, ABadFileIsAFatalErrorNamingIt) {
     const FatalCaught caught = expectFatal([] { creditsList(); });
     EXPECT_NE(caught.message.find("credits.txt"), std::string::npos) << caught.message;
     EXPECT_NE(caught.message.find("line 1"), std::string::npos) << caught.message;
+}
+
+// Something in the file's place that cannot be opened as a file rolls the short credits, as a missing
+// file does, but says on the log which file and why.
+TEST_F(CreditsRoll, AnUnreadableFileInItsPlaceRollsTheShortCreditsWithALogLine) {
+    const std::string file = (dir / kCreditsFileName).string();
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* why;
+    } cases[] = {
+        {"directory", [&] { std::filesystem::create_directory(file); }, "a directory"},
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "a FIFO"},
+        {"link loop", [&] { ASSERT_EQ(::symlink(file.c_str(), file.c_str()), 0); },
+         "Too many levels of symbolic links"},
+        {"device", [&] { ASSERT_EQ(::symlink("/dev/zero", file.c_str()), 0); }, "a device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        c.make();
+        creditsStateReset();
+        std::FILE* log = std::tmpfile();
+        diagSetStream(log);
+        const CreditsList* list = &creditsList();
+        diagSetStream(nullptr);
+        std::rewind(log);
+        char line[512] = {};
+        const bool logged = std::fgets(line, sizeof line, log) != nullptr;
+        char more[8];
+        const bool onlyOne = std::fgets(more, sizeof more, log) == nullptr;
+        std::fclose(log);
+        EXPECT_EQ(list, &creditsBuiltIn());
+        ASSERT_TRUE(logged);
+        EXPECT_EQ(std::string(line), std::string(dataDirectory) + "\\credits.txt: " + c.why +
+                                         "; the short credits are shown\n");
+        EXPECT_TRUE(onlyOne);
+    }
 }
 
 TEST_F(CreditsRoll, LinesStartAtTheBottomEdgeAndRiseThreePixelsAFrame) {

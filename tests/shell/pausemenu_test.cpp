@@ -8,6 +8,7 @@
 #include "game/core/frame.h"
 #include "game/core/input.h"
 #include "game/core/window.h"
+#include "game/audio/voice.h"
 #include "game/render/text.h"
 #include "platform/sys/keys.h"
 #include "platform/sys/window.h"
@@ -244,7 +245,7 @@ TEST_F(PauseMenu, QuitGameClosesTheCdAndEndsWithoutAMessage) {
 }
 
 TEST_F(PauseMenu, MenuShowsTheItemsWithTheCursorItemHighlightedAndTheMissionSubtitle) {
-    gShellGame.missionNumber = 2;
+    gs->hintIndex = 2; // the mission the hint screen's second choice picked
     openMenu();
     gGlyphQueue.count = 0;
     frame(); // frame() clears the queue first; look at what this frame printed
@@ -297,19 +298,23 @@ TEST_F(PauseMenu, CameraOptionIsAbsentWhileTheIconIsLockedOff) {
 }
 
 TEST_F(PauseMenu, SoundSwitchesAreSilencedWhilePausedAndComeBackWithTheVolumesUntouched) {
-    gShellSave.sfxVolume = 50;
-    gShellSave.musicVolume = 60;
-    gShellSave.voiceVolume = 70;
+    AudioSettings& a = gs->audio; // the live settings, which the sound layer and the voices read
+    a.sfxOn = a.musicOn = a.voiceOn = 1;
+    a.sfxVolume = 50;
+    a.cdVolume = 60;
+    a.voiceVolume = 70;
     openMenu();
-    EXPECT_EQ(gShellSave.musicOn, 0);
-    EXPECT_EQ(gShellSave.voiceOn, 0);
-    EXPECT_EQ(gShellSave.sfxOn, 1);
+    EXPECT_EQ(a.musicOn, 0);
+    EXPECT_EQ(a.voiceOn, 0);
+    EXPECT_EQ(a.sfxOn, 1);
+    EXPECT_FALSE(voiceIsEnabled());
     frame(PAD_PAUSE);
-    EXPECT_EQ(gShellSave.musicOn, 1);
-    EXPECT_EQ(gShellSave.voiceOn, 1);
-    EXPECT_EQ(gShellSave.sfxVolume, 50);
-    EXPECT_EQ(gShellSave.musicVolume, 60);
-    EXPECT_EQ(gShellSave.voiceVolume, 70);
+    EXPECT_EQ(a.musicOn, 1);
+    EXPECT_EQ(a.voiceOn, 1);
+    EXPECT_TRUE(voiceIsEnabled());
+    EXPECT_EQ(a.sfxVolume, 50);
+    EXPECT_EQ(a.cdVolume, 60);
+    EXPECT_EQ(a.voiceVolume, 70);
 }
 
 TEST_F(PauseMenu, FrameCountAndPadWordsAreThoseOfTheMomentOfPausing) {

@@ -47,9 +47,9 @@ TEST_P(RemoteTake, TheHeroTakesARemoteAndItsPrizeIsPending) {
     EXPECT_EQ(gs->goldMask, c.gold);
     EXPECT_EQ(gs->tierCounters[1], c.tier1);
     EXPECT_EQ(gs->tallyEndingWord, c.ending);
-    ASSERT_EQ(captured().sounds.size(), 1u);
-    EXPECT_EQ(captured().sounds[0].id, kCollectSound);
-    EXPECT_EQ(captured().sounds[0].pitch, -150);
+    ASSERT_EQ(captured().sounds().size(), 1u);
+    EXPECT_EQ(captured().sounds()[0].id, kCollectSound);
+    EXPECT_EQ(captured().sounds()[0].pitch, -150);
     const bool ending = c.kind == 2;
     EXPECT_EQ((def(d)->flags2() & DEF2_KEEP_SPAWNED) != 0, ending) << "a respawn keeps the ending remote taken";
     EXPECT_EQ((placement(p)->flags() & PLACE_REMOVE_AT_ONCE) != 0, ending);
@@ -158,10 +158,10 @@ TEST_F(PrizeSequence, AnExtraLifeCirclesTheHeroFliesInAndAddsALife) {
     start(oneup, 12);
     EXPECT_EQ(prizeObj->scale.x, 0) << "a prize grows from nothing";
     frames(1);
-    EXPECT_EQ(captured().voices, std::vector<int32_t>{0});
+    EXPECT_EQ(captured().voices(), std::vector<int32_t>{0});
     EXPECT_EQ(gCamera.mode, 0) << "the camera follows the sequence";
     EXPECT_TRUE(gCamera.lock & 0x100);
-    EXPECT_TRUE(captured().cameraModes.empty()) << "a base mode is not pushed";
+    EXPECT_TRUE(captured().cameraModes().empty()) << "a base mode is not pushed";
     EXPECT_EQ(prizeObj->state(), 2);
     EXPECT_EQ(prizeObj->scale.x, 2048);
     // 96 frames of circling, closer and higher each frame.
@@ -181,7 +181,7 @@ TEST_F(PrizeSequence, AnExtraLifeCirclesTheHeroFliesInAndAddsALife) {
     frames(1);
     EXPECT_EQ(gs->lives, 4);
     bool lifeShown = false;
-    for (const auto& h : captured().hud)
+    for (const auto& h : captured().hud())
         lifeShown = lifeShown || (h[0] == 0 && h[1] == 4);
     EXPECT_TRUE(lifeShown);
     EXPECT_FALSE(prizeLive()) << "the hero's played animation ends the sequence";
@@ -197,8 +197,8 @@ TEST_F(PrizeSequence, AFixedCameraModeIsPushedAndLivesStopAt99) {
     gs->lives = 99;
     start(oneup, 7);
     frames(1);
-    ASSERT_EQ(captured().cameraModes.size(), 1u);
-    EXPECT_EQ(captured().cameraModes[0][0], 7);
+    ASSERT_EQ(captured().cameraModes().size(), 1u);
+    EXPECT_EQ(captured().cameraModes()[0][0], 7);
     frames(120);
     EXPECT_FALSE(prizeLive());
     EXPECT_EQ(gs->lives, 99);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "game/core/input.h"
 #include "game/core/levelload.h"
 #include "game/core/startup.h"
+#include "game/shell/gamemode.h"
 #include "game/shell/progress.h"
 #include "game/shell/savefile.h"
 #include "platform/sys/keys.h"
@@ -39,12 +41,12 @@ class SaveFile : public SaveFolderTest {
         gs->goldMask = f->goldBits = (1u << 27) | 0x15;
         gs->lives = f->lives = 7;
         gs->optionFlags = f->optionByte = 0x2;
-        gShellSave.sfxOn = f->sfxOn = 1;
-        gShellSave.musicOn = f->musicOn = 0;
-        gShellSave.voiceOn = f->voiceOn = 1;
-        gShellSave.sfxVolume = f->sfxVolume = 12;
-        gShellSave.musicVolume = f->musicVolume = 34;
-        gShellSave.voiceVolume = f->voiceVolume = 56;
+        gs->audio.sfxOn = f->sfxOn = 1;
+        gs->audio.musicOn = f->musicOn = 0;
+        gs->audio.voiceOn = f->voiceOn = 1;
+        gs->audio.sfxVolume = f->sfxVolume = 12;
+        gs->audio.cdVolume = f->musicVolume = 34;
+        gs->audio.voiceVolume = f->voiceVolume = 56;
         for (int i = 0; i < 17; ++i) {
             gs->redRemoteBits[kFileLevels[i]] = f->redBits[i] = uint8_t(0x11 * (i % 15) + 1);
             for (int v = 0; v < 3; ++v)
@@ -88,8 +90,9 @@ TEST_F(SaveFile, SerialisesFieldByFieldAndRoundTrips) {
     EXPECT_EQ(gs->goldMask, fields.goldBits);
     EXPECT_EQ(gs->lives, 7);
     EXPECT_EQ(gs->optionFlags, 0x2u);
-    EXPECT_EQ(gShellSave.musicOn, 0);
-    EXPECT_EQ(gShellSave.voiceVolume, 56);
+    EXPECT_EQ(gs->audio.musicOn, 0);
+    EXPECT_EQ(gs->audio.cdVolume, 34);
+    EXPECT_EQ(gs->audio.voiceVolume, 56);
     EXPECT_EQ(gs->redRemoteBits[24], fields.redBits[15]);
     EXPECT_EQ(gs->levelProgress[13][2], fields.bestTimes[13][2]);
     EXPECT_EQ(keyBindings[0].joystickMask, 0x800);
@@ -172,6 +175,51 @@ TEST_F(SaveFile, SavesTheStartingLivesWhenFewerAreLeft) {
     EXPECT_EQ(buffer[12], 3);
 }
 
+int gMusicStops = 0;
+
+TEST_F(SaveFile, ALoadAppliesItsSoundOptionsToTheGameAndASaveWritesTheLiveOnes) {
+    ShellServices services = shellDefaultServices();
+    services.cdStop = [] { ++gMusicStops; };
+    shellSetServices(services);
+    struct Case {
+        uint8_t musicOn;
+        int stops; // the music stops when the file has it off
+    } cases[] = {{0, 1}, {1, 0}};
+    for (const Case& c : cases) {
+        gMusicStops = 0;
+        AudioSettings& a = gs->audio;
+        a.sfxOn = a.musicOn = a.voiceOn = 1; // the live settings before the load
+        a.sfxVolume = 91;
+        a.cdVolume = 80;
+        a.voiceVolume = 127;
+        SaveFields fields;
+        fields.sfxOn = 0;
+        fields.musicOn = c.musicOn;
+        fields.voiceOn = 0;
+        fields.sfxVolume = 10;
+        fields.musicVolume = 20;
+        fields.voiceVolume = 30;
+        ASSERT_EQ(deserialiseSave(gs, saveFileBytes(fields).data()), kSaveFileBytes);
+        EXPECT_EQ(a.sfxOn, 0);
+        EXPECT_EQ(a.musicOn, c.musicOn);
+        EXPECT_EQ(a.voiceOn, 0);
+        EXPECT_EQ(a.sfxVolume, 10);
+        EXPECT_EQ(a.cdVolume, 20); // through the CD volume
+        EXPECT_EQ(a.voiceVolume, 30);
+        EXPECT_EQ(gMusicStops, c.stops) << "music " << int(c.musicOn);
+
+        // The options screen changes the live settings; the next save carries them.
+        a.voiceOn = 1;
+        a.cdVolume = 99;
+        uint8_t buffer[kSaveFileBytes];
+        serialiseSave(gs, buffer);
+        EXPECT_EQ(buffer[16], 1);
+        EXPECT_EQ(buffer[18], 99);
+        EXPECT_EQ(buffer[19], 30);
+    }
+    shellSetServices(shellDefaultServices());
+}
+
 struct RunFlagsCase {
     uint16_t runFlags;
     bool keepsKeysAndOptions;
@@ -192,6 +240,9 @@ TEST_P(SaveRunFlags, ChangedSettingsSurviveALoad) {
     }
     gShellSave.runFlags = GetParam().runFlags;
     gs->optionFlags = 0x2;
+    gs->audio.sfxOn = 1;
+    gs->audio.sfxVolume = 91;
+    gs->audio.voiceVolume = 127;
     const KeyBinding before = keyBindings[0];
     ASSERT_EQ(deserialiseSave(gs, saveFileBytes(fields).data()), kSaveFileBytes);
     if (GetParam().keepsKeysAndOptions) {
@@ -204,13 +255,13 @@ TEST_P(SaveRunFlags, ChangedSettingsSurviveALoad) {
         EXPECT_EQ(keyBindings[0].joystickMask, 0x80);
     }
     if (GetParam().keepsSound) {
-        EXPECT_EQ(gShellSave.sfxOn, 1);
-        EXPECT_EQ(gShellSave.sfxVolume, 91);
-        EXPECT_EQ(gShellSave.voiceVolume, 127);
+        EXPECT_EQ(gs->audio.sfxOn, 1);
+        EXPECT_EQ(gs->audio.sfxVolume, 91);
+        EXPECT_EQ(gs->audio.voiceVolume, 127);
     } else {
-        EXPECT_EQ(gShellSave.sfxOn, 0);
-        EXPECT_EQ(gShellSave.sfxVolume, 5);
-        EXPECT_EQ(gShellSave.voiceVolume, 6);
+        EXPECT_EQ(gs->audio.sfxOn, 0);
+        EXPECT_EQ(gs->audio.sfxVolume, 5);
+        EXPECT_EQ(gs->audio.voiceVolume, 6);
     }
 }
 
@@ -234,10 +285,10 @@ TEST_F(SaveFile, BoundsWhatAFileMaySetFreely) {
     fields.joystickIndex[6] = 3; // a direction: takes no button
     ASSERT_EQ(deserialiseSave(gs, saveFileBytes(fields).data()), kSaveFileBytes);
     EXPECT_EQ(gs->optionFlags, 0x3u);
-    EXPECT_EQ(gShellSave.sfxOn, 1);
-    EXPECT_EQ(gShellSave.sfxVolume, 127);
-    EXPECT_EQ(gShellSave.musicVolume, 127);
-    EXPECT_EQ(gShellSave.voiceVolume, 127);
+    EXPECT_EQ(gs->audio.sfxOn, 1);
+    EXPECT_EQ(gs->audio.sfxVolume, 127);
+    EXPECT_EQ(gs->audio.cdVolume, 127);
+    EXPECT_EQ(gs->audio.voiceVolume, 127);
     EXPECT_EQ(keyBindings[0].joystickMask, 0x10);
     EXPECT_EQ(keyBindings[1].joystickMask, 0x10);
     EXPECT_EQ(keyBindings[6].joystickMask, 0);
@@ -467,6 +518,54 @@ TEST_F(SaveFile, SavesGoToTheDataDirectoryOrElseTheUsersDataFolder) {
     savePath("VUZ200A.VUZ", path, sizeof path);
     EXPECT_EQ(saveGameWrite(nullptr, gs, path), 1);
     EXPECT_TRUE(fs::exists(dir / "xdg" / "vuz" / "saves" / "VUZ200A.VUZ"));
+    if (oldXdg != nullptr) {
+        setenv("XDG_DATA_HOME", keep.c_str(), 1);
+    } else {
+        unsetenv("XDG_DATA_HOME");
+    }
+}
+
+// Saves are listed from both places, one entry for a name in both, read from the newer file; a
+// temporary file left by a cut-short write is removed. Then the same with the places swapped: a data
+// directory that became read-only still lists the saves in it (where the system lets a directory be
+// read-only to us).
+TEST_F(SaveFile, BothPlacesAreListedAndTheNewerFileWinsANameClash) {
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const std::string keep = oldXdg != nullptr ? oldXdg : "";
+    setenv("XDG_DATA_HOME", (dir / "xdg").c_str(), 1);
+    const fs::path fallback = dir / "xdg" / "vuz" / "saves";
+    fs::create_directories(fallback);
+    ASSERT_EQ(std::string(saveDirectory()), dir.string());
+    ASSERT_TRUE(writeFileBytes(pathOf("VUZ250A.VUZ"), {1}));
+    ASSERT_TRUE(writeFileBytes(pathOf("VUZ250C.VUZ.tmp"), {1}));
+    ASSERT_TRUE(writeFileBytes((fallback / "VUZ250A.VUZ").string(), {2}));
+    ASSERT_TRUE(writeFileBytes((fallback / "VUZ260B.VUZ").string(), {2}));
+    const auto later = fs::last_write_time(pathOf("VUZ250A.VUZ")) + std::chrono::seconds(10);
+    fs::last_write_time(fallback / "VUZ250A.VUZ", later);
+
+    SaveList list{};
+    ASSERT_EQ(listSaveFiles(&list), 2);
+    EXPECT_STREQ(list.names[0], "VUZ250A.VUZ");
+    EXPECT_STREQ(list.names[1], "VUZ260B.VUZ");
+    EXPECT_FALSE(fs::exists(pathOf("VUZ250C.VUZ.tmp")));
+    char path[kPathLength];
+    saveReadPath("VUZ250A.VUZ", path, sizeof path);
+    EXPECT_EQ(std::string(path), fallback.string() + "\\VUZ250A.VUZ");
+    saveReadPath("VUZ260B.VUZ", path, sizeof path);
+    EXPECT_EQ(std::string(path), fallback.string() + "\\VUZ260B.VUZ");
+    fs::last_write_time(pathOf("VUZ250A.VUZ"), later + std::chrono::seconds(10));
+    saveReadPath("VUZ250A.VUZ", path, sizeof path);
+    EXPECT_EQ(std::string(path), dir.string() + "\\VUZ250A.VUZ");
+
+    fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
+    saveDirectoryReset();
+    if (std::string(saveDirectory()) == fallback.string()) {
+        ASSERT_EQ(listSaveFiles(&list), 2);
+        EXPECT_STREQ(list.names[0], "VUZ250A.VUZ");
+        saveReadPath("VUZ250A.VUZ", path, sizeof path);
+        EXPECT_EQ(std::string(path), dir.string() + "\\VUZ250A.VUZ");
+    }
+    fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
     if (oldXdg != nullptr) {
         setenv("XDG_DATA_HOME", keep.c_str(), 1);
     } else {

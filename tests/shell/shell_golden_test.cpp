@@ -114,7 +114,7 @@ TEST(PauseMenuGolden, TheMenuInBigLettersOverTheVeil) {
     const uint32_t def = placeBigFontType(w, kDemoFontGlyphs, 0x2040C0F0);
     bigFontDef = ptr32<ObjectDef>(loadImageInArena(w) + def);
     GameState* gs = shellLevelSetUp();
-    gShellGame.missionNumber = 1;
+    gGameState->hintIndex = 1;
     shellSetServices(recordingShellServices());
     pauseEnter(gs);
     ASSERT_EQ(gs->gameMode, GAME_MODE_PAUSE);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A headless run with --wav writes the mixed sound of the run: a 16-bit mono WAV at 11025 Hz (the
-# original's output) whose length is the virtual time the device was open, at most the run's frames
-# x 67 ms (a game frame takes 34 ms; the boot movie's frames, which count as frames here, 1/15 s).
+# original's output) whose length is the virtual time the device was open: the boot movie's 12 frames
+# of 1/15 s and the run's 30 game frames of 34 ms, well under 30 x 67 ms.
 # The run frees what it took: a second run with the leak checker on finds nothing at exit.
 # usage: headless_wav.sh VUZ VUZTOOL OUTDIR
 set -euo pipefail

@@ -30,8 +30,7 @@ class DemoBoot : public ::testing::Test {
     TempDir data{"vuz_demo_data"};
     TempDir config{"vuz_demo_config"};
     std::FILE* log = nullptr;
-    // The boot chain plays the demo's movie only where a test asks for it: its frames count as input
-    // polls, which the others' frame counts leave out.
+    // The demo's movie is kept in the data only where a test asks for it.
     bool withMovie = false;
     // When set, the boot plays sound into this output on the headless clock, as `vuz --wav` does.
     SoundOutput* sound = nullptr;
@@ -65,6 +64,7 @@ class DemoBoot : public ::testing::Test {
     void boot(int frames, void (*observer)(GameState*), uint8_t demoMode = 0,
               uint32_t style = kCameraStyleDefault) {
         HeadlessBackend backend(input);
+        backend.countGameFrames(true); // as `vuz` counts them
         backend.setFrameLimit(frames);
         resetGameAndPlatform(&backend);
         if (sound != nullptr) {
@@ -81,7 +81,7 @@ class DemoBoot : public ::testing::Test {
         int passes = 0;
         while (mainLoopPass() && ++passes < 10000) {
         }
-        EXPECT_EQ(backend.framesPolled(), uint32_t(frames));
+        EXPECT_EQ(backend.gameFramesBegun(), uint32_t(frames));
         sysSetBackend(nullptr);
     }
 };

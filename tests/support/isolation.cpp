@@ -34,10 +34,8 @@
 #include "game/render/text.h"
 #include "game/render/warp.h"
 #include "game/render/worldtree.h"
-#include "game/scripts/common/door.h"
 #include "game/scripts/common/services.h"
-#include "game/scripts/routines/follow.h"
-#include "game/scripts/shell/loadtv.h"
+#include "game/scripts/registry.h"
 #include "game/scripts/shell/hub.h"
 #include "game/scripts/shell/hubservices.h"
 #include "game/shell/hubexit.h"
@@ -80,9 +78,8 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         shellStateReset();
         playerStatesReset();
         signalFaultCount = 0;
-        playerFollowReset();
-        doorCameraReset();
-        loadtvReset();
+        for (const ObjectScriptReset* r = gameScriptLevelResets(); *r != nullptr; ++r)
+            (*r)();
         streamReset();
         voiceStateReset();
         bankReset();

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <stdexcept>
+
 #include "platform/sys/addr32.h"
 #include "game/render/model.h"
 #include "game/render/segxform.h"
@@ -76,6 +79,46 @@ TEST(ModelWriter, BoxFacesWindOutward) {
         const NormalEntry& fn = normalTable()[p.normal];
         EXPECT_GT(fn[0] * n[0] + fn[1] * n[1] + fn[2] * n[2], 0.0);
     }
+}
+
+// The front of a triangle: its corners counter-clockwise seen from there (a . n > 0 for n the normal
+// of the test).
+double facing(const ModelSpec& spec, const ModelPolygonSpec& p, const std::array<double, 3>& n) {
+    const ModelVertexSpec &a = spec.vertices[p.a], &b = spec.vertices[p.b], &c = spec.vertices[p.c];
+    const double e1[3] = {double(b.x - a.x), double(b.y - a.y), double(b.z - a.z)};
+    const double e2[3] = {double(c.x - a.x), double(c.y - a.y), double(c.z - a.z)};
+    const double x[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    return x[0] * n[0] + x[1] * n[1] + x[2] * n[2];
+}
+
+TEST(ModelWriter, PolygonRunAndTexturedQuadFaceTheWayTheyAreLaidOut) {
+    ModelSpec spec;
+    const uint16_t first = addPolygonRunSegment(spec, 5, 0x20102030, POLY_UNLIT, -1);
+    EXPECT_EQ(first, 0);
+    ASSERT_EQ(spec.polygons.size(), 5u);
+    for (const ModelPolygonSpec& p : spec.polygons) {
+        EXPECT_GT(facing(spec, p, {0, 0, 1}), 0.0) << "the run faces up";
+        EXPECT_EQ(p.colour, 0x20102030u);
+        EXPECT_EQ(p.flags, POLY_UNLIT);
+    }
+    // The quad's corners run counter-clockwise seen from -y: both triangles face -y, light as -y, and
+    // each names a material of its own.
+    TexturedQuadSpec quad;
+    quad.corners = {{{-64, 0, 0}, {64, 0, 0}, {64, 0, 128}, {-64, 0, 128}}};
+    addTexturedQuadSegment(spec, quad, 0);
+    ASSERT_EQ(spec.polygons.size(), 7u);
+    ASSERT_EQ(spec.segments.size(), 2u);
+    EXPECT_EQ(spec.segments[1].firstPolygon, 5);
+    EXPECT_EQ(spec.segments[1].lastPolygon, 6);
+    EXPECT_EQ(spec.segments[1].parent, 0);
+    for (int t = 5; t < 7; ++t) {
+        const ModelPolygonSpec& p = spec.polygons[size_t(t)];
+        EXPECT_GT(facing(spec, p, {0, -1, 0}), 0.0) << t;
+        EXPECT_EQ(p.normal, nearestNormal(0, -4096, 0)) << t;
+        EXPECT_TRUE(p.flags & POLY_TEXTURED) << t;
+        EXPECT_EQ(p.ownMaterial, t - 5);
+    }
+    EXPECT_THROW(addPolygonRunSegment(spec, 0, 0, 0, -1), std::invalid_argument);
 }
 
 TEST(ModelWriter, JointedFigureVerticesFollowOnFromSegmentOne) {

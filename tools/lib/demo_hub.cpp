@@ -172,8 +172,8 @@ DemoLevelFiles demoHubFiles() {
     // The select object: its signals print what the hub has to say.
     const uint32_t select = lv.place(boxType(lv, "select__", "select__", 0), kDemoStart[0],
                                      int16_t(kDemoStart[1] + 100), 0);
-    const uint32_t saved = printSignal(lv, "SAVE_GAME", 40, 40, 60);
-    const uint32_t begin = printSignal(lv, "NEW_CHANNELS", 38, 30, 90);
+    const uint32_t saved = printSignal(lv, "SAVE GAME", 40, 40, 60);
+    const uint32_t begin = printSignal(lv, "NEW CHANNELS", 38, 30, 90);
     ParamBlock sp;
     sp.u32(0).ptr(saved).ptr(begin);
     for (int i = 3; i < 25; ++i) // 25 words

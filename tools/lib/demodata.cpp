@@ -118,7 +118,10 @@ LevelRecords writeLevelRecords(ImageWriter& w, const LevelSpec& spec) {
             std::vector<uint32_t> models;
             for (const ModelSpec& m : c.models)
                 models.push_back(placeModel(w, m));
-            if (!models.empty()) setObjectDefModels(w, d, models, {});
+            std::vector<uint32_t> animations;
+            for (const AnimationSpec& a : c.animations)
+                animations.push_back(placeAnimation(w, a));
+            if (!models.empty()) setObjectDefModels(w, d, models, animations);
             if (c.typeData) w.pointer(d + 28, c.typeData(w));
         }
         out.defs.push_back(d);

@@ -31,12 +31,14 @@ struct LevelTypeSpec {
     std::string script; // the script name bound through the registry; none when empty
 };
 
-// What a type of the level carries besides its placements: its model table (none when empty) and its
-// type data (written into the image by `typeData`, which gives its offset; none when empty).
+// What a type of the level carries besides its placements: its model table (none when empty), its
+// type data (written into the image by `typeData`, which gives its offset; none when empty) and the
+// animations of its models (none when empty; only with models).
 struct LevelTypeContents {
     std::string name; // the type it belongs to
     std::vector<ModelSpec> models;
     std::function<uint32_t(ImageWriter&)> typeData;
+    std::vector<AnimationSpec> animations;
 };
 
 struct LevelSpec {
@@ -139,7 +141,7 @@ std::string demoWalkScript();
 // hub), the hub "map5" (the select object, a television into the corridor and a closed gate), and the
 // corridor above as level 1 of the level table, "horror4" (`vuz --level horror4` starts in it).
 inline constexpr const char* kDemoCorridorLevel = "horror4";
-inline constexpr const char* kDemoTitleText = "VUZ_-_JUMP_FOR_A_NEW_GAME";
+inline constexpr const char* kDemoTitleText = "VUZ - JUMP FOR A NEW GAME";
 inline constexpr int16_t kDemoTitleAt[2] = {22, 20};
 inline constexpr int16_t kDemoTitleFlyFrames = 90;
 inline constexpr int16_t kDemoHubTvAt[3] = {0, -14200, 120};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <stdexcept>
 
 #include "game/render/model.h"
 #include "game/render/segxform.h"
@@ -65,7 +66,99 @@ void addBoxSegment(ModelSpec& spec, const std::array<int16_t, 3>& min, const std
     spec.segments.push_back(seg);
 }
 
+namespace {
+
+// The 4096-long normal of triangle a, b, c (counter-clockwise from its front) as a table index.
+uint8_t faceNormal(const ModelVertexSpec& a, const ModelVertexSpec& b, const ModelVertexSpec& c) {
+    const int64_t e1[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, e2[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+    const int64_t n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                          e1[0] * e2[1] - e1[1] * e2[0]};
+    const double len = std::sqrt(double(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]));
+    if (len == 0) return 0;
+    return uint8_t(nearestNormal(int32_t(std::lround(n[0] * 4096 / len)), int32_t(std::lround(n[1] * 4096 / len)),
+                                 int32_t(std::lround(n[2] * 4096 / len))));
+}
+
+uint32_t texWord(uint8_t u, uint8_t v, uint16_t upper) {
+    return uint32_t(u) | uint32_t(v) << 8 | uint32_t(upper) << 16;
+}
+
+void appendSegment(ModelSpec& spec, uint16_t firstPolygon, uint16_t firstVertex, int16_t parent) {
+    ModelSegmentSpec seg;
+    seg.firstPolygon = firstPolygon;
+    seg.lastPolygon = uint16_t(spec.polygons.size() - 1);
+    seg.firstVertex = int16_t(firstVertex);
+    seg.lastVertex = int16_t(spec.vertices.size() - 1);
+    seg.parent = parent;
+    spec.segments.push_back(seg);
+}
+
+} // namespace
+
+void addTexturedQuadSegment(ModelSpec& spec, const TexturedQuadSpec& quad, int16_t parent) {
+    const uint16_t base = uint16_t(spec.vertices.size()), firstPolygon = uint16_t(spec.polygons.size());
+    for (const auto& c : quad.corners)
+        spec.vertices.push_back({c[0], c[1], c[2], 0});
+    // Corner k of the quad shows these corners of each frame's rectangle.
+    const auto uv = [](const UVRect& r, int k) {
+        return std::array<uint8_t, 2>{(k == 1 || k == 2) ? r.u1 : r.u0, k >= 2 ? r.v1 : r.v0};
+    };
+    const int tris[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (const auto& t : tris) {
+        ModelMaterialSpec m;
+        m.period = quad.period;
+        m.colour = quad.colour;
+        for (const UVRect& r : quad.frames) {
+            const auto a = uv(r, t[0]), b = uv(r, t[1]), c = uv(r, t[2]);
+            m.frames.push_back({texWord(a[0], a[1], 0), texWord(b[0], b[1], quad.texture), texWord(c[0], c[1], 0)});
+        }
+        ModelPolygonSpec p{uint16_t(base + t[0]), uint16_t(base + t[1]), uint16_t(base + t[2]), 0,
+                           uint8_t(quad.flags | POLY_TEXTURED), quad.colour};
+        p.normal = faceNormal(spec.vertices[p.a], spec.vertices[p.b], spec.vertices[p.c]);
+        p.ownMaterial = int16_t(spec.materials.size());
+        spec.materials.push_back(std::move(m));
+        spec.polygons.push_back(p);
+    }
+    for (int k = 0; k < 4; ++k)
+        spec.vertices[base + k].normal = spec.polygons[firstPolygon].normal;
+    appendSegment(spec, firstPolygon, base, parent);
+}
+
+uint16_t addPolygonRunSegment(ModelSpec& spec, uint32_t count, uint32_t colour, uint8_t flags, int16_t parent) {
+    if (count == 0) throw std::invalid_argument("addPolygonRunSegment: no polygons");
+    const uint16_t base = uint16_t(spec.vertices.size()), firstPolygon = uint16_t(spec.polygons.size());
+    // A strip along x at z = 0: vertices 2i and 2i + 1 at x = 16 i, y = 0 and 16; triangle i joins
+    // three neighbours, facing up.
+    const uint16_t normal = nearestNormal(0, 0, 4096);
+    for (uint32_t i = 0; i < count + 2; ++i)
+        spec.vertices.push_back({int16_t(16 * (i / 2)), int16_t(16 * (i % 2)), 0, normal});
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint16_t a = uint16_t(base + i), b = uint16_t(base + i + 1), c = uint16_t(base + i + 2);
+        // Even triangles run (a, b, c) counter-clockwise from above, odd ones need (a, c, b).
+        spec.polygons.push_back(i % 2 == 0 ? ModelPolygonSpec{a, c, b, uint8_t(normal), flags, colour}
+                                           : ModelPolygonSpec{a, b, c, uint8_t(normal), flags, colour});
+    }
+    appendSegment(spec, firstPolygon, base, parent);
+    return firstPolygon;
+}
+
 uint32_t placeModel(ImageWriter& w, const ModelSpec& spec) {
+    // Each own material: its block, then (for a flip-book) its frames right after it.
+    std::vector<uint32_t> materials;
+    std::vector<std::array<uint32_t, 3>> uvEntries; // {target, frames, period}
+    for (const ModelMaterialSpec& m : spec.materials) {
+        if (m.frames.empty()) throw std::invalid_argument("placeModel: a material without frames");
+        const bool book = m.frames.size() > 1;
+        const uint32_t at = w.place(uint32_t(16 * (book ? 1 + m.frames.size() : 1)));
+        for (size_t f = 0; f < (book ? 1 + m.frames.size() : 1); ++f) {
+            const auto& words = m.frames[f == 0 ? 0 : f - 1];
+            for (uint32_t k = 0; k < 3; ++k)
+                w.put32(at + uint32_t(16 * f) + 4 * k, words[k]);
+            w.put32(at + uint32_t(16 * f) + 12, m.colour);
+        }
+        materials.push_back(at);
+        if (book) uvEntries.push_back({at, uint32_t(m.frames.size()), m.period});
+    }
     const uint32_t model = w.place(44);
     const uint32_t vertices = w.place(uint32_t(12 * std::max<size_t>(spec.vertices.size(), 1)));
     for (size_t i = 0; i < spec.vertices.size(); ++i) {
@@ -86,7 +179,7 @@ uint32_t placeModel(ImageWriter& w, const ModelSpec& spec) {
         w.put8(at + 6, p.normal);
         w.put8(at + 7, p.flags);
         if (p.flags & POLY_TEXTURED)
-            w.pointer(at + 8, p.material);
+            w.pointer(at + 8, p.ownMaterial >= 0 ? materials.at(size_t(p.ownMaterial)) : p.material);
         else
             w.put32(at + 8, p.colour);
     }
@@ -111,7 +204,59 @@ uint32_t placeModel(ImageWriter& w, const ModelSpec& spec) {
     w.put32(model + 24, uint32_t(spec.segments.size()));
     w.pointer(model + 28, segments);
     w.putI16(model + 36, spec.radius);
+    if (!uvEntries.empty()) {
+        const uint32_t table = w.place(uint32_t(4 + 12 * uvEntries.size()));
+        w.put32(table, uint32_t(uvEntries.size()));
+        for (size_t i = 0; i < uvEntries.size(); ++i) {
+            w.pointer(table + 4 + uint32_t(12 * i), uvEntries[i][0]);
+            w.put32(table + 8 + uint32_t(12 * i), uvEntries[i][1]);
+            w.put32(table + 12 + uint32_t(12 * i), uvEntries[i][2]);
+        }
+        w.pointer(model + 32, table);
+    }
+    if (!spec.keys.empty()) w.pointer(model + 40, placePositionKeySet(w, spec.keys, spec.keysLoop));
     return model;
+}
+
+namespace {
+constexpr uint32_t kKeyBytes = 32, kRotationKeyBytes = 10, kKeySetBytes = 64;
+constexpr uint8_t kTrackLoops = 0x2, kRotationKeys = 1;
+
+template <size_t N>
+uint32_t placeTrack(ImageWriter& w, const std::vector<std::array<int16_t, N>>& keys, uint32_t keyBytes, uint8_t kind,
+                    bool loops) {
+    const uint32_t arr = w.place(uint32_t(keyBytes * keys.size()));
+    for (size_t i = 0; i < keys.size(); ++i)
+        for (uint32_t a = 0; a < N; ++a)
+            w.putI16(arr + uint32_t(keyBytes * i) + 2 * a, keys[i][a]);
+    const uint32_t track = w.place(8);
+    w.pointer(track, arr);
+    w.put16(track + 4, uint16_t(keys.size()));
+    w.put8(track + 6, kind);
+    if (loops) w.put8(track + 7, kTrackLoops);
+    return track;
+}
+} // namespace
+
+uint32_t placeKeySet(ImageWriter& w, uint32_t placement, const KeySetSpec& spec) {
+    const uint32_t position = spec.position.empty() ? 0 : placeTrack(w, spec.position, kKeyBytes, 0, spec.positionLoops);
+    const uint32_t rotation = spec.rotation.empty()
+                                  ? 0
+                                  : placeTrack(w, spec.rotation, kRotationKeyBytes, kRotationKeys, spec.rotationLoops);
+    const uint32_t scale = spec.scale.empty() ? 0 : placeTrack(w, spec.scale, kKeyBytes, 0, spec.scaleLoops);
+    const uint32_t set = w.place(kKeySetBytes);
+    if (position != 0) w.pointer(set, position);
+    if (rotation != 0) w.pointer(set + 4, rotation);
+    if (scale != 0) w.pointer(set + 8, scale);
+    if (placement != 0) w.pointer(placement + 40, set);
+    return set;
+}
+
+uint32_t placePositionKeySet(ImageWriter& w, const std::vector<VectorKeySpec>& keys, bool loops) {
+    KeySetSpec spec;
+    spec.position = keys;
+    spec.positionLoops = loops;
+    return placeKeySet(w, 0, spec);
 }
 
 uint32_t placeMaterial(ImageWriter& w, uint32_t texA, uint32_t texB, uint32_t texC, uint32_t colour) {

@@ -1,6 +1,8 @@
 #include "tools/lib/scriptlevel.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <stdexcept>
 
 #include "game/core/levelfile.h"
@@ -11,7 +13,7 @@
 #include "tools/lib/worldwriter.h"
 
 namespace {
-constexpr uint32_t kObjectDefBytes = 52, kPlacementBytes = 48, kKeySetBytes = 64, kKeyBytes = 32;
+constexpr uint32_t kObjectDefBytes = 52, kPlacementBytes = 48;
 constexpr uint32_t kLightBytes = 44;
 constexpr uint32_t kFogTableBytes = 2 * 3464;
 
@@ -75,22 +77,29 @@ uint32_t ScriptLevelWriter::type(const ScriptTypeSpec& spec) {
     const uint32_t d = placeObjectDef(w, spec.name, spec.script, spec.flags, spec.flags2, spec.spawnRadius,
                                       spec.cullDistance, spec.altCullDistance);
     std::vector<uint32_t> models, anims;
-    if (spec.box > 0) {
+    std::vector<ModelSpec> specs = spec.models;
+    if (specs.empty() && spec.box > 0) {
         ModelSpec box;
         addBoxSegment(box, {int16_t(-spec.box), int16_t(-spec.box), int16_t(-spec.box)},
                       {spec.box, spec.box, spec.box}, spec.boxColour, 0, -1);
         box.radius = int16_t(spec.box * 2);
-        models.push_back(placeModel(w, box));
-        if (spec.sphere > 0) {
+        specs.push_back(box);
+    }
+    size_t segments = 0;
+    for (const ModelSpec& m : specs) {
+        models.push_back(placeModel(w, m));
+        segments = std::max(segments, m.segments.size());
+        if (spec.sphere > 0 && !m.segments.empty()) {
             CollisionSphereSpec sphere;
             sphere.radius = spec.sphere;
-            writeModelCollision(w, models.back(), {{writeSphereSet(w, {sphere}), 0, 0}});
+            std::vector<SegmentCollisionSpec> table(m.segments.size());
+            table[0].spheres = writeSphereSet(w, {sphere});
+            writeModelCollision(w, models.back(), table);
         }
     }
     for (int16_t frames : spec.animFrames) {
         AnimationSpec a;
         a.frames = frames;
-        const size_t segments = models.empty() ? 0 : 1;
         a.masks.assign(segments, 0);
         a.rest.assign(segments, {0, 0, 0, 0, 0, 0});
         anims.push_back(placeAnimation(w, a));
@@ -138,21 +147,34 @@ uint32_t ScriptLevelWriter::group(const std::vector<uint32_t>& members) {
     return g;
 }
 
+std::array<int16_t, 4> keyQuaternion(int32_t ax, int32_t ay, int32_t az) {
+    // q = qx qy qz: the rotation Rx Ry Rz that the object's three angles compose.
+    using Q = std::array<double, 4>; // x, y, z, w
+    const auto about = [](int axis, int32_t angle) {
+        const double half = angle * M_PI / 4096.0;
+        Q q{0, 0, 0, std::cos(half)};
+        q[size_t(axis)] = std::sin(half);
+        return q;
+    };
+    const auto mul = [](const Q& a, const Q& b) {
+        return Q{a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1],
+                 a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+                 a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3],
+                 a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
+    };
+    const Q q = mul(mul(about(0, ax), about(1, ay)), about(2, az));
+    std::array<int16_t, 4> out{};
+    for (size_t k = 0; k < 4; ++k)
+        out[k] = int16_t(std::lround(q[k] * 4096));
+    return out;
+}
+
 uint32_t placePositionKeys(ImageWriter& w, uint32_t placement, const std::vector<std::array<int16_t, 4>>& keys,
                            bool loops) {
-    constexpr uint8_t kTrackLoops = 0x2;
-    const uint32_t arr = w.place(uint32_t(kKeyBytes * keys.size()));
-    for (size_t i = 0; i < keys.size(); ++i)
-        for (uint32_t a = 0; a < 4; ++a)
-            w.putI16(arr + uint32_t(kKeyBytes * i) + 2 * a, keys[i][a]);
-    const uint32_t track = w.place(8);
-    w.pointer(track, arr);
-    w.put16(track + 4, uint16_t(keys.size()));
-    if (loops) w.put8(track + 7, kTrackLoops);
-    const uint32_t set = w.place(kKeySetBytes);
-    w.pointer(set, track);
-    w.pointer(placement + 40, set);
-    return set;
+    KeySetSpec spec;
+    spec.position = keys;
+    spec.positionLoops = loops;
+    return placeKeySet(w, placement, spec);
 }
 
 uint32_t ScriptLevelWriter::keys(uint32_t placement, const std::vector<std::array<int16_t, 4>>& keys) {
@@ -206,19 +228,66 @@ void ScriptLevelWriter::themeString(const std::string& theme) {
 
 void ScriptLevelWriter::floor(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t z, int16_t riseX) {
     const int16_t z1 = int16_t(z + riseX);
-    const std::vector<WorldVertexSpec> corners{{x0, y0, z}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z}};
-    const std::vector<WorldPolygonSpec> faces{{0, 1, 2}, {0, 2, 3}};
-    const uint32_t polygons = writeWorldPolygons(w, faces);
-    NormalTableSpec normals;
-    for (size_t i = 0; i < faces.size(); ++i) {
-        const auto at = [&](uint16_t k) { return Vec3i16{corners[k].x, corners[k].y, corners[k].z}; };
-        writePolygonNormals(w, polygons + uint32_t(world::kPolygonBytes * i), at(faces[i].a), at(faces[i].b),
-                            at(faces[i].c), normals);
+    worldFaces({{{{x0, y0, z}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z}}}}, WorldSphere{0, 0, z1, 30000});
+}
+
+std::vector<uint32_t> ScriptLevelWriter::world(const std::vector<WorldFaceSpec>& faces) {
+    // One leaf whose sphere holds every corner.
+    int32_t lo[3] = {INT16_MAX, INT16_MAX, INT16_MAX}, hi[3] = {INT16_MIN, INT16_MIN, INT16_MIN};
+    for (const WorldFaceSpec& f : faces)
+        for (const auto& c : f.corners)
+            for (size_t k = 0; k < 3; ++k) {
+                lo[k] = std::min<int32_t>(lo[k], c[k]);
+                hi[k] = std::max<int32_t>(hi[k], c[k]);
+            }
+    WorldSphere s{int16_t((lo[0] + hi[0]) / 2), int16_t((lo[1] + hi[1]) / 2), int16_t((lo[2] + hi[2]) / 2), 0};
+    double r2 = 0;
+    for (const WorldFaceSpec& f : faces)
+        for (const auto& c : f.corners) {
+            const double d[3] = {double(c[0] - s.x), double(c[1] - s.y), double(c[2] - s.z)};
+            r2 = std::max(r2, d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        }
+    s.radius = uint16_t(std::min(65535.0, std::ceil(std::sqrt(r2)) + 1));
+    return worldFaces(faces, s);
+}
+
+std::vector<uint32_t> ScriptLevelWriter::worldFaces(const std::vector<WorldFaceSpec>& faces, WorldSphere sphere) {
+    std::vector<WorldVertexSpec> corners;
+    std::vector<WorldPolygonSpec> polygons;
+    std::vector<size_t> firstOfFace;
+    for (const WorldFaceSpec& f : faces) {
+        if (f.corners.size() != 3 && f.corners.size() != 4)
+            throw std::invalid_argument("ScriptLevelWriter::world: a face has 3 or 4 corners");
+        const auto base = uint16_t(corners.size());
+        for (const auto& c : f.corners)
+            corners.push_back({c[0], c[1], c[2]});
+        firstOfFace.push_back(polygons.size());
+        polygons.push_back({base, uint16_t(base + 1), uint16_t(base + 2), f.flags, f.signal});
+        if (f.corners.size() == 4) polygons.push_back({base, uint16_t(base + 2), uint16_t(base + 3), f.flags, f.signal});
     }
-    const uint32_t leaf = writeWorldLeaf(w, WorldSphere{0, 0, z1, 30000}, polygons, int16_t(faces.size()));
+    const uint32_t array = writeWorldPolygons(w, polygons);
+    NormalTableSpec normals;
+    for (size_t i = 0; i < polygons.size(); ++i) {
+        const auto at = [&](uint16_t k) { return Vec3i16{corners[k].x, corners[k].y, corners[k].z}; };
+        writePolygonNormals(w, array + uint32_t(world::kPolygonBytes * i), at(polygons[i].a), at(polygons[i].b),
+                            at(polygons[i].c), normals);
+    }
+    const uint32_t leaf = writeWorldLeaf(w, sphere, array, int16_t(polygons.size()));
     const uint32_t tree = writeWorldTree(w, leaf, writeWorldVertices(w, corners), 0);
     setWorldNormals(w, tree, writeNormalTable(w, normals));
     w.pointer(root + lvh::kWorld, tree);
+    std::vector<uint32_t> out;
+    for (size_t first : firstOfFace)
+        out.push_back(array + uint32_t(world::kPolygonBytes * first));
+    return out;
+}
+
+uint32_t ScriptLevelWriter::faceSignal(const SignalStream& stream, uint32_t runFlag) {
+    // A polygon's signal record holds its stream 16 bytes in: 12 bytes before the run flag.
+    const uint32_t record = w.place(12);
+    if (placeSignal(w, stream, runFlag) != record + 12)
+        throw std::logic_error("ScriptLevelWriter::faceSignal: the signal does not follow its record");
+    return record;
 }
 
 void ScriptLevelWriter::startSignal(uint32_t signal) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "tools/lib/imagewriter.h"
+#include "tools/lib/modelwriter.h"
+#include "tools/lib/worldwriter.h"
 
 class SignalStream;
 
@@ -22,6 +24,10 @@ struct ScriptTypeSpec {
     uint16_t sphere = 0;            // radius of one collision sphere at the box's centre (0: none)
     std::vector<uint32_t> typeData; // words of the type data; none when empty
     int16_t spawnRadius = 4000, cullDistance = 6000, altCullDistance = 8000;
+    // The model table in place of the box: model slots (a type's several models, its skins), each laid
+    // out by the model writer (segments, textured quads and flip-books, polygon runs). The collision
+    // sphere, when asked for, is given to segment 0 of every model.
+    std::vector<ModelSpec> models;
 };
 
 // An ObjectDef with its names ("_" padded to 8; no script name when empty), flags, spawn radius and cull
@@ -33,6 +39,20 @@ uint32_t placeObjectDef(ImageWriter& w, const std::string& name, const std::stri
 // `loops`). Returns the key set's offset.
 uint32_t placePositionKeys(ImageWriter& w, uint32_t placement, const std::vector<std::array<int16_t, 4>>& keys,
                            bool loops = false);
+
+// A rotation key's quaternion {x, y, z, w} (1.12) for the object angles x, y, z (1/4096 turns), in the
+// order the object's rotation composes them (about x, then y, then z of the rotated frame).
+std::array<int16_t, 4> keyQuaternion(int32_t ax, int32_t ay, int32_t az);
+
+// A face of a test world: a triangle (c empty: three corners) or a quad (four corners), counter-
+// clockwise seen from the side it is solid from, with its polygon flags (0x1 slippery, 0x8 hurts,
+// 0x400 runs its signal when crossed from above, 0x4000 never solid, ...) and a signal (image offset of
+// a Signal; 0 none).
+struct WorldFaceSpec {
+    std::vector<std::array<int16_t, 3>> corners;
+    uint16_t flags = 0;
+    uint32_t signal = 0;
+};
 
 // A parameter block laid out field by field, in order, little-endian.
 class ParamBlock {
@@ -80,6 +100,13 @@ class ScriptLevelWriter {
     // A square floor of two triangles at height z, rising by riseX from its x0 edge to its x1 edge, the
     // level's whole world (drawn and probed).
     void floor(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t z, int16_t riseX = 0);
+    // The level's whole world from a table of faces (floors, walls, slopes), drawn and probed, in one
+    // leaf. Returns the image offset of each face's first polygon (a quad's second follows it).
+    std::vector<uint32_t> world(const std::vector<WorldFaceSpec>& faces);
+    // A signal record for a world face (its stream 16 bytes in, as polygons name their signals).
+    uint32_t faceSignal(const SignalStream& stream, uint32_t runFlag = 1);
+    // A key set with rotation and scale tracks beside the position track, set as the placement's.
+    uint32_t keySet(uint32_t placement, const KeySetSpec& spec) { return placeKeySet(w, placement, spec); }
     void startSignal(uint32_t signal);
     void start(int16_t x, int16_t y, int16_t z);
 
@@ -89,6 +116,7 @@ class ScriptLevelWriter {
     std::vector<uint8_t> file();
 
   private:
+    std::vector<uint32_t> worldFaces(const std::vector<WorldFaceSpec>& faces, WorldSphere sphere);
     uint32_t placements_ = 0, placementCount_ = 0, maxPlacements_ = 0;
     static constexpr uint32_t kMaxLights = 16; // one array, placed with the first light
     uint32_t lightArray_ = 0;

@@ -87,7 +87,7 @@ void btimerInit(Object* obj, GameState* gs) {
     }
     gScriptServices.hudSetItem(kHudTimerPicture, messageFrames);
     for (int32_t item = 1; item <= 3; ++item)
-        hudDisableItem(item);
+        gScriptServices.hudDisableItem(item);
     s.engine.subState = 0;
 }
 
@@ -102,7 +102,7 @@ bool showMessage(Object* obj, GameState* gs, BonusTimerData& s) {
         std::snprintf(text, sizeof text, "$\n\n  #2COLLECT\n\n    %2d", quota1(gs));
         holdHero(gs);
     } else {
-        hudHideItem(kHudTimerPicture);
+        gScriptServices.hudHideItem(kHudTimerPicture);
         if (s.train) {
             std::snprintf(text, sizeof text, "%s", "$\n\n   CATCH\n    THE\n   TRAIN");
             if (s.message == 1) {
@@ -165,7 +165,7 @@ void btimerProcess(Object* obj, GameState* gs) {
     }
     const uint32_t flagsNow = gs->player != nullptr ? playerFlagsWord(gs->player) : 0;
     if ((flagsNow & kFlagsPrizeEnded) && (gs->tierCounters[1] != 0 || gs->tierCounters[2] != 0)) {
-        hudHideItem(kHudTimerCount);
+        gScriptServices.hudHideItem(kHudTimerCount);
         s.timer = kEndFrames;
         s.state = kComplete;
         holdHero(gs);
@@ -173,7 +173,7 @@ void btimerProcess(Object* obj, GameState* gs) {
     }
     if (s.timer < 0 && gs->tierCounters[1] == 0 && gs->tierCounters[2] == 0) {
         gs->tierCounters[0] = 0;
-        hudHideItem(kHudTimerCount);
+        gScriptServices.hudHideItem(kHudTimerCount);
         s.timer = kEndFrames;
         s.state = kTimeUp;
         holdHero(gs);

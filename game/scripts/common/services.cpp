@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 
+#include "game/audio/cdmusic.h"
 #include "game/audio/sound.h"
 #include "game/audio/voice.h"
 #include "game/camera/cameramode.h"
@@ -11,6 +12,7 @@
 #include "game/render/fx.h"
 #include "game/render/fxspawn.h"
 #include "game/render/hud.h"
+#include "game/render/hudsprite.h"
 #include "game/render/prim2d.h"
 #include "game/render/primpacket.h"
 #include "game/render/text.h"
@@ -48,8 +50,10 @@ bool scriptEngineSoundBusy(uint32_t handle) {
 
 ScriptServices::ScriptServices()
     : signalRun(signalInterpret), soundPlayAt(::soundPlayAt), soundStop(::sfxStopVoice),
-      soundBusy(scriptEngineSoundBusy), voiceQueue(::voiceQueue), cameraPushMode(::cameraPushMode),
-      hudSetItem(::hudSetItem), text(scriptEngineText), blendQuad(scriptEngineBlendQuad),
+      soundBusy(scriptEngineSoundBusy), sfxPlay(::sfxPlayEx), voiceQueue(::voiceQueue),
+      cameraPushMode(::cameraPushMode), cameraShake(::cameraShake), musicVariable(::musicSetVariable),
+      hudSetItem(::hudSetItem), hudHideItem(::hudHideItem), hudDisableItem(::hudDisableItem),
+      drawHudIcon(::drawHudIcon), text(scriptEngineText), blendQuad(scriptEngineBlendQuad),
       bigText(scriptEngineBigText), bigTextPos(::setBigTextPos),
       fxAllocEmitter(::fxAllocEmitter), fxShatterModelOwned(::fxShatterModelOwned) {}
 

@@ -1,6 +1,8 @@
 // What the object scripts ask of the engine's output services: signals, sounds, voices, the camera, the
-// HUD, texts, screen quads and particles. Scripts call through gScriptServices so that tests can record
-// every request; ScriptServices{} holds the engine's own routines.
+// HUD, music, texts, screen quads and particles. Scripts call through gScriptServices so that tests can
+// record every request; ScriptServices{} holds the engine's own routines. (Sounds at an object through
+// objectPlaySound go through the object services; level changes and the menus' sounds through the
+// shell's.)
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,8 @@
 #include "platform/sys/addr32.h"
 
 struct CameraState;
+struct HudSprite;
+struct ObjectDef;
 struct FxEmitter;
 struct FxParticle;
 struct FxSystem;
@@ -28,9 +32,17 @@ struct ScriptServices {
     uint32_t (*soundPlayAt)(Object* obj, int32_t id, int32_t pitch, int32_t volume, int32_t range);
     void (*soundStop)(uint32_t handle); // null: nothing to stop
     bool (*soundBusy)(uint32_t handle); // false once the sound has ended (or never played)
+    // An effect not tied to an object (volume 0..127, pan 0..127, pitch offset); its handle, 0: none.
+    uint32_t (*sfxPlay)(int32_t id, int32_t volume, int32_t pan, int32_t pitch);
     void (*voiceQueue)(int32_t category);
     void (*cameraPushMode)(CameraState* camera, int32_t mode, int32_t argument);
+    void (*cameraShake)(CameraState* camera, int32_t frames, int32_t amplitude);
+    void (*musicVariable)(int32_t variable, int32_t value);
     void (*hudSetItem)(int32_t item, int32_t value);
+    void (*hudHideItem)(int32_t item);
+    void (*hudDisableItem)(int32_t item);
+    // A HUD icon: the sprite drawn with the model of the type given.
+    void (*drawHudIcon)(const HudSprite* sprite, const ObjectDef* def);
     // A line of small-font text at a pixel position (the text as given, then a line break).
     void (*text)(int32_t x, int32_t y, const char* text);
     // A blended flat quad (corners top-left, top-right, bottom-left, bottom-right, pixels) into the

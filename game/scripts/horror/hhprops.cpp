@@ -309,6 +309,26 @@ void fltchstProcess(Object* obj, GameState* gs) {
     }
 }
 
+void fltchstCollide(Object* obj, GameState* gs) {
+    const CollisionRecord* r = obj->collision;
+    ChestData& c = scriptData<ChestData>(obj);
+    if (!contactHeroHit(r, gs) || c.engine.state != CHEST_FLOATING || r->offset[0] > kChestRideOffset) return;
+    Object* hero = gs->player;
+    c.engine.subState = 1;
+    if (c.wasRidden == 0) {
+        if (c.axis == CHEST_HOLD_Y) c.held = hero->pos.y;
+        if (c.axis == CHEST_HOLD_X) c.held = hero->pos.x;
+        const Addr32 ride = chestStream(obj, chestp::kRideStream);
+        if (c.rideStreamRan != 1 && ride != 0) {
+            scriptSignalFlagged(hero, ride);
+            c.rideStreamRan = 1;
+        }
+    } else {
+        if (c.axis == CHEST_HOLD_Y) hero->pos.y = c.held;
+        if (c.axis == CHEST_HOLD_X) hero->pos.x = c.held;
+    }
+}
+
 ChestView chestView(Object* obj) {
     const ChestData& c = scriptData<ChestData>(obj);
     return {c.axis, c.held, c.wasRidden, c.timer, c.rideStreamRan, c.steps};
@@ -358,6 +378,15 @@ void ldgeactProcess(Object* obj, GameState* gs) {
     wr32(ptr32<uint8_t>(obj->params, 4), 0);
 }
 
+void bkshlfCollide(Object* obj, GameState* gs) {
+    const CollisionRecord* r = obj->collision;
+    if (!contactHeroHit(r, gs)) return;
+    ScriptWords& w = scriptData<ScriptWords>(obj);
+    const int16_t a = r->offset[0], b = r->offset[1];
+    if (b <= -kShelfReach) w.subState = a > 0 ? 2 : 1;
+    if (b >= kShelfReach) w.subState = a > 0 ? 1 : 2;
+}
+
 void bkshlfProcess(Object* obj, GameState*) {
     ScriptWords& w = scriptData<ScriptWords>(obj);
     if (w.subState == 1) obj->rot.z = int16_t(obj->rot.z - kShelfTurn);
@@ -372,9 +401,13 @@ const ObjectScript kHauntedPropRows[] = {
     {"face____", "train___", faceInit, faceProcess, faceCollide},
     {"gate____", "horror__", gateInit, gateProcess, hauntedPropNothing},
     {"gate____", "train___", gateInit, gateProcess, hauntedPropNothing},
+    {"fltchst_", "horror__", fltchstInit, fltchstProcess, fltchstCollide},
+    {"fltchst_", "train___", fltchstInit, fltchstProcess, fltchstCollide},
     {"ledge___", "horror__", ledgeInit, ledgeProcess, hauntedPropNothing},
     {"ledge___", "train___", ledgeInit, ledgeProcess, hauntedPropNothing},
     {"ldgeact_", "horror__", hauntedPropNothing, ldgeactProcess, hauntedPropNothing},
     {"ldgeact_", "train___", hauntedPropNothing, ldgeactProcess, hauntedPropNothing},
+    {"bkshlf__", "horror__", hauntedPropNothing, bkshlfProcess, bkshlfCollide},
+    {"bkshlf__", "train___", hauntedPropNothing, bkshlfProcess, bkshlfCollide},
     {},
 };

@@ -13,6 +13,7 @@
 #include "game/render/renderlists.h"
 #include "game/render/worldtree.h"
 #include "game/scripts/common/scriptdata.h"
+#include "game/scripts/common/services.h"
 #include "platform/sys/crt.h"
 
 namespace {
@@ -118,7 +119,7 @@ void flasherProcess(Object*, GameState* gs) {
     const int32_t f = int32_t(gs->frameCount % kFlasherPeriod);
     if (std::find(std::begin(kFlashFrames), std::end(kFlashFrames), f) != std::end(kFlashFrames)) {
         paintLights(gs, true);
-        if (f == 0) sfxPlayEx(kThunderSound, kThunderVolume, kThunderPan, (crt::rand() & 127) - 64);
+        if (f == 0) gScriptServices.sfxPlay(kThunderSound, kThunderVolume, kThunderPan, (crt::rand() & 127) - 64);
     } else if (std::find(std::begin(kBackFrames), std::end(kBackFrames), f) != std::end(kBackFrames)) {
         paintLights(gs, false);
     }

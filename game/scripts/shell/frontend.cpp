@@ -60,9 +60,7 @@ KeyCursor* splineCursor(Addr32 spline) {
 
 void setAudioSwitch(GameState* gs, int32_t channel, uint8_t on) {
     uint8_t* a[3] = {&gs->audio.sfxOn, &gs->audio.musicOn, &gs->audio.voiceOn};
-    uint8_t* s[3] = {&gShellSave.sfxOn, &gShellSave.musicOn, &gShellSave.voiceOn};
     *a[channel] = on;
-    *s[channel] = on;
 }
 
 } // namespace
@@ -86,8 +84,8 @@ void startInit(Object* obj, GameState* gs) {
         setAudioSwitch(gs, 0, 1);
         setAudioSwitch(gs, 1, 1);
         setAudioSwitch(gs, 2, 1);
-        gs->audio.sfxVolume = gShellSave.sfxVolume = 91;
-        gs->audio.voiceVolume = gShellSave.voiceVolume = 127;
+        gs->audio.sfxVolume = 91;
+        gs->audio.voiceVolume = 127;
         gs->saveBuffer.bytes[13] = 0;
     }
     obj->flags |= OBJ_CLEANUP_INIT | OBJ_HIDDEN | OBJ_KEEP_ALIVE;
@@ -154,7 +152,8 @@ void startProcess(Object* obj, GameState* gs) {
             if (gs->audio.cdVolume > 0) {
                 cdSetVolume(gs->audio.cdVolume - 1);
             } else {
-                const int32_t saved = gShellSave.musicVolume;
+                // The music volume of the save record last written or read.
+                const int32_t saved = std::min<int32_t>(gs->saveBuffer.bytes[kSaveMusicVolumeByte], 127);
                 musicPause();
                 cdSetVolume(saved);
                 d.fadeState = 1;
@@ -272,16 +271,13 @@ static bool speakerAdjust(Object* obj, SpeakerData& d, int32_t channel, Object* 
     if (channel == 0) {
         sndSetMasterVolume(uint32_t(d.volume));
         gs->audio.sfxVolume = d.volume;
-        gShellSave.sfxVolume = uint8_t(d.volume);
         if (first) shellServices().playSound(kSpeakerSound, 127, 64, 0);
         if (d.tickCount >= kSpeakerTickFrames) d.tickCount = 0;
     } else if (channel == 1) {
         cdSetVolume(d.volume);
         gs->audio.cdVolume = d.volume;
-        gShellSave.musicVolume = uint8_t(d.volume);
     } else {
         gs->audio.voiceVolume = d.volume;
-        gShellSave.voiceVolume = uint8_t(d.volume);
         if (shellServices().voiceState() != 3) gHubServices.voiceForce(kSpeakerVoiceCategory);
     }
     speakerShowVolume(obj, d);
@@ -439,3 +435,12 @@ void bobboxProcess(Object*, GameState* gs) {
     }
     shellServices().setNextLevel("map", "map5", gs);
 }
+
+const ObjectScript kFrontEndRows[] = {
+    {"start___", "map_____", startInit, startProcess, nullptr},
+    {"start___", "credits_", startInit, startProcess, nullptr},
+    {"speaker_", "map_____", speakerInit, speakerProcess, nullptr},
+    {"intro___", "map_____", introInit, introProcess, objectNullHandler},
+    {"bobbox__", "map_____", bobboxInit, bobboxProcess, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};

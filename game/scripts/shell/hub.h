@@ -166,11 +166,9 @@ void mapgateInit(Object* obj, GameState* gs);
 void mapgateProcess(Object* obj, GameState* gs);
 void mapgateCollide(Object* obj, GameState* gs);
 void remrlowProcess(Object* obj, GameState* gs);
-void lvllablProcess(Object* obj, GameState* gs);
 
-// markey__: the scrolling sign's texture frame bookkeeping.
-void markeyInit(Object* obj, GameState* gs);
-void markeyProcess(Object* obj, GameState* gs);
-
-// Every row of the hub's and the front end's types.
-extern const ObjectScript kHubRows[];
+// The rows of the front end's types (start, speaker, intro, bob box), of the level select and password
+// object, and of the level televisions, gates, labels and scrolling signs.
+extern const ObjectScript kFrontEndRows[];
+extern const ObjectScript kSelectRows[];
+extern const ObjectScript kLevelTvRows[];

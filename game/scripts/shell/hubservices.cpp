@@ -1,10 +1,17 @@
 #include "game/scripts/shell/hubservices.h"
 
 #include "game/audio/voice.h"
+#include "game/core/gamestate.h"
 #include "game/core/input.h"
+
+namespace {
+void hubReadJoysticks(GameState* gs) {
+    if (gs != nullptr) joystickRead(gs->rawPads);
+}
+} // namespace
 
 HubServices::HubServices()
     : voiceForce(::voiceForce), voiceQuiet(voicePlayCategoryQuiet), voiceEnable(::voiceEnable),
-      voiceDisable(::voiceDisable), readJoysticks([](GameState*) {}), inputPoll(::inputPoll) {}
+      voiceDisable(::voiceDisable), readJoysticks(hubReadJoysticks), inputPoll(::inputPoll) {}
 
 HubServices gHubServices;

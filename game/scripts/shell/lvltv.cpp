@@ -17,6 +17,7 @@
 #include "game/scripts/common/services.h"
 #include "game/scripts/shell/hub.h"
 #include "game/scripts/shell/hubservices.h"
+#include "game/scripts/shell/markey.h"
 #include "game/shell/gamemode.h"
 #include "platform/sys/crt.h"
 
@@ -152,7 +153,7 @@ void lvltvShowRemotes(Object* tv, GameState* gs, int32_t count) {
     tv->flags |= OBJ_CLEANUP_INIT;
 }
 
-void lvltvSpawnLabel(Object* tv, GameState*) {
+void lvltvSpawnLabel(Object* tv, GameState* gs) {
     LvltvData& d = tvData(tv);
     const SVector home = tv->pos;
     objectMoveForward(tv, -kLabelBehind);
@@ -162,6 +163,7 @@ void lvltvSpawnLabel(Object* tv, GameState*) {
         label->flags |= OBJ_KEEP_ALIVE | OBJ_NOT_KEY_DRIVEN | OBJ_SCRIPT_TEX_FRAME;
         label->state() = d.level;
         objectRefSet(&d.label, label);
+        lvllablBuildLabel(label, gs);
     }
     tv->pos = home;
     tv->flags |= OBJ_CLEANUP_INIT;
@@ -424,22 +426,12 @@ void remrlowProcess(Object* obj, GameState*) {
     obj->script[0] += 1;
 }
 
-void lvllablProcess(Object* obj, GameState*) {
-    if (obj->flags & OBJ_HIDDEN) return;
-    Object* tv = obj->parent;
-    if (tv != nullptr && (tv->flags & OBJ_HIDDEN)) return;
-    const int32_t frames = animFrameCount(obj);
-    const int32_t frame = obj->state() + 5;
-    obj->texFrame = int16_t(frames > 0 && frame >= frames ? 0 : frame);
-}
-
-// The sign keeps the texture frame it was given; the scrolling of its rows through the window is not
-// built yet, so a sign shows its text standing still.
-void markeyInit(Object* obj, GameState*) {
-    obj->flags |= OBJ_SCRIPT_TEX_FRAME;
-    obj->script[0] = uint32_t(uint16_t(obj->texFrame));
-}
-
-void markeyProcess(Object* obj, GameState*) {
-    obj->texFrame = int16_t(uint16_t(obj->script[0]));
-}
+const ObjectScript kLevelTvRows[] = {
+    {"mapgate_", "map_____", mapgateInit, mapgateProcess, mapgateCollide},
+    {"lvltv___", "map_____", lvltvInit, lvltvProcess, lvltvCollide},
+    {"lvllabl_", "map_____", nullptr, lvllablProcess, nullptr},
+    {"markey__", "map_____", markeyInit, markeyProcess, nullptr},
+    {"markey__", "qorop___", markeyInit, markeyProcess, nullptr},
+    {"remrlow_", "map_____", objectNullHandler, remrlowProcess, objectNullHandler},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};

@@ -10,6 +10,7 @@
 #include "game/objects/anim.h"
 #include "game/objects/keytrack.h"
 #include "game/player/player.h"
+#include "game/objects/script.h"
 #include "game/render/hud.h"
 #include "game/render/hudsprite.h"
 #include "game/render/text.h"
@@ -113,7 +114,7 @@ const char* const kSelectChoices[4] = {"update save", "save game", "resume play"
 
 void selectDrawIcon(int32_t x, int32_t y, int32_t icon, int32_t scale) {
     const HudSprite s{kHudIconRow, icon, 0, x, y, 0, scale, scale, 20, 20};
-    drawHudIconByIndex(&s);
+    gScriptServices.drawHudIcon(&s, SpawnTable[kHudIconRow].def);
 }
 
 void applyDebugCounts(ProgressCounts* counts, GameState* gs) {
@@ -393,7 +394,7 @@ bool updateSave(GameState* gs) {
     std::memcpy(oldName, gShellSave.saveName, sizeof oldName);
     if (oldName[0] == 0) return false;
     char oldPath[kPathLength];
-    savePath(oldName, oldPath, sizeof oldPath);
+    saveReadPath(oldName, oldPath, sizeof oldPath);
     if (!sysFileExists(oldPath)) return false;
     const int32_t collectable = countCollectable();
     const int32_t percent = collectable > 0 ? countCollected(gs) * 100 / collectable : 0;
@@ -482,3 +483,10 @@ void selectProcess(Object* obj, GameState* gs) {
     default: break;
     }
 }
+
+// The password object keeps its two empty operations.
+const ObjectScript kSelectRows[] = {
+    {"select__", "map_____", selectInit, selectProcess, nullptr},
+    {"password", "map_____", objectNullHandler, objectNullHandler, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};

@@ -16,6 +16,7 @@
 #include "game/player/player.h"
 #include "game/scripts/common/helpers.h"
 #include "game/scripts/common/scriptdata.h"
+#include "game/scripts/common/services.h"
 #include "game/shell/keybind.h"
 #include "game/shell/shell.h"
 
@@ -74,7 +75,7 @@ Object* memberObject(const Object* obj, uint32_t index) {
 }
 
 void playMenuSound(int32_t pitch) {
-    if (!sfxIdPlaying(kTvMenuSound)) sfxPlayEx(kTvMenuSound, kSoundVolume, kSoundPan, pitch);
+    if (!sfxIdPlaying(kTvMenuSound)) gScriptServices.sfxPlay(kTvMenuSound, kSoundVolume, kSoundPan, pitch);
 }
 
 void killMembers(Object* obj) {

@@ -1,6 +1,9 @@
 // The board's call layer: hardware report, window, state save and restore, the call trace, reset.
 #include "tests/platform/glide/boardfixture.h"
 
+#include <cmath>
+#include <vector>
+
 using namespace boardtest;
 
 namespace {
@@ -90,3 +93,53 @@ TEST_F(Calls, ResetReturnsToPowerOn) {
 }
 
 } // namespace
+
+namespace {
+
+struct Recorded {
+    int kind, count;
+    float firstX;
+};
+std::vector<Recorded> gRecorded;
+
+void recordDraw(int kind, int count, const GrVertex* v) {
+    gRecorded.push_back({kind, count, count > 0 ? v[0].x : -1});
+}
+
+} // namespace
+
+// The draw recorder sees each draw the board accepts, with its vertices, and the pair markers, in
+// order; the state a draw was made with reads back; texture memory loaded whole reads back.
+TEST_F(Calls, TheDrawRecorderSeesAcceptedDrawsAndPairsInOrder) {
+    gRecorded.clear();
+    glideSetDrawRecorder(recordDraw);
+    grAlphaBlendFunction(GR_BLEND_SRC_ALPHA, GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO);
+    GrVertex v[4] = {vtx(1, 1), vtx(9, 1), vtx(9, 9), vtx(1, 9)};
+    GrVertex bad = vtx(1, 1);
+    bad.x = std::nanf("");
+    glidePairBegin();
+    grDrawTriangle(&v[0], &v[1], &v[2]);
+    grDrawTriangle(&bad, &v[1], &v[2]); // refused: not recorded
+    glidePairEnd();
+    grDrawPlanarPolygonVertexList(4, v);
+    grDrawLine(&v[2], &v[3]);
+    glideSetDrawRecorder(nullptr);
+    grDrawTriangle(&v[0], &v[1], &v[2]);
+    ASSERT_EQ(gRecorded.size(), 5u);
+    const Recorded expected[5] = {{3, 0, -1}, {0, 3, 1}, {4, 0, -1}, {1, 4, 1}, {2, 2, 9}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(gRecorded[size_t(i)].kind, expected[i].kind) << i;
+        EXPECT_EQ(gRecorded[size_t(i)].count, expected[i].count) << i;
+        EXPECT_EQ(gRecorded[size_t(i)].firstX, expected[i].firstX) << i;
+    }
+    const GlideDrawState d = glideDrawState();
+    EXPECT_EQ(d.blendSrc, GR_BLEND_SRC_ALPHA);
+    EXPECT_EQ(d.blendDst, GR_BLEND_ONE);
+
+    std::vector<uint8_t> memory(kGlideTextureMemoryBytes);
+    for (size_t i = 0; i < memory.size(); ++i)
+        memory[i] = uint8_t(i * 7);
+    glideLoadTextureMemory(memory.data());
+    EXPECT_EQ(std::vector<uint8_t>(glideTextureMemory(), glideTextureMemory() + kGlideTextureMemoryBytes),
+              memory);
+}

@@ -52,6 +52,37 @@ TEST_F(Headless, ScriptEventsReachTheWindowWhenTheirFrameReadsItsInput) {
     EXPECT_EQ(gSeen[2].message, WM_CLOSE);
 }
 
+// Counting game frames: the polls before play (the boot movies) take no event; a poll between two game
+// frames takes the next frame's; a wait of eight polls with nothing to take gets the next event, and
+// past the script's end a close.
+TEST_F(Headless, CountingGameFramesLeavesTheMoviesOutAndEndsAWait) {
+    HeadlessBackend b(parse("0 keydown J\n1 keyup J\n500 keydown K\n"));
+    b.countGameFrames(true);
+    sysSetBackend(&b);
+    sysRegisterClass("test", recordingProc);
+    for (int i = 0; i < 20; ++i)
+        b.inputFrame();
+    EXPECT_TRUE(gSeen.empty()) << "a poll before play takes no event";
+    b.gameFrameBegins();
+    b.inputFrame();
+    ASSERT_EQ(gSeen.size(), 1u);
+    EXPECT_EQ(gSeen[0].message, WM_KEYDOWN);
+    b.inputFrame();
+    ASSERT_EQ(gSeen.size(), 2u) << "a poll between frames 0 and 1 takes frame 1's events";
+    EXPECT_EQ(gSeen[1].message, WM_KEYUP);
+    for (int i = 0; i < 7; ++i)
+        b.inputFrame();
+    EXPECT_EQ(gSeen.size(), 2u);
+    b.inputFrame();
+    ASSERT_EQ(gSeen.size(), 3u) << "the eighth empty poll of a wait takes the next event";
+    EXPECT_EQ(gSeen[2].wParam, uint32_t('K'));
+    for (int i = 0; i < 8; ++i)
+        b.inputFrame();
+    ASSERT_EQ(gSeen.size(), 4u);
+    EXPECT_EQ(gSeen[3].message, WM_CLOSE);
+    EXPECT_EQ(b.gameFramesBegun(), 1u);
+}
+
 struct BadScriptCase {
     const char* name;
     const char* text;

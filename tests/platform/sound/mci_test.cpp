@@ -2,15 +2,20 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/sound/mci.h"
+#include "platform/sound/mixer.h"
 #include "platform/sound/soundfile.h"
 #include "soundfixture.h"
 #include "support/fakesys.h"
+#include "tools/lib/bytewriter.h"
 
 namespace {
 
@@ -215,6 +220,109 @@ TEST_F(CdAudio, TheEndNoticeReachesTheWindowProcedureThroughTheMessagePump) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].message, uint32_t(MM_MCINOTIFY));
     EXPECT_EQ(seen[0].lParam, device);
+}
+
+std::vector<std::string> gCdLog;
+
+// The bytes of a mono 8-bit-container WAV whose header claims `bits` bits per sample.
+std::vector<uint8_t> wavClaiming(uint16_t bits, uint32_t frames) {
+    std::vector<uint8_t> w;
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back(uint8_t(v >> (8 * i))); };
+    auto u16 = [&](uint16_t v) { w.push_back(uint8_t(v)); w.push_back(uint8_t(v >> 8)); };
+    auto tag = [&](const char* t) { w.insert(w.end(), t, t + 4); };
+    tag("RIFF"), u32(36 + frames), tag("WAVE");
+    tag("fmt "), u32(16), u16(1), u16(1), u32(kTestRate), u32(kTestRate), u16(1), u16(bits);
+    tag("data"), u32(frames);
+    for (uint32_t i = 0; i < frames; ++i)
+        w.push_back(uint8_t(i * 37));
+    return w;
+}
+
+// A track that is there but cannot be played fails the play, and says which file and why on the log
+// (once), where a missing track says nothing. A FIFO is refused without waiting for a writer.
+TEST_F(CdAudio, ATrackThatCannotBePlayedIsLoggedNamingTheFileAndWhy) {
+    openCd();
+    mciSetLogSink([](const char* line) { gCdLog.emplace_back(line); });
+    const std::filesystem::path music = dir.path() / "Music";
+    const struct {
+        const char* file;
+        std::function<void(const std::string&)> make;
+        const char* why;
+    } cases[] = {
+        {"track01.wav", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "a FIFO"},
+        {"track02.flac", [](const std::string& p) { std::filesystem::create_directory(p); }, "a directory"},
+        {"track03.ogg", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }, "a device"},
+        {"track04.wav",
+         [](const std::string& p) { writeFileBytes(p, wavClaiming(7, 400)); },
+         "7 bits per sample cannot be played"},
+    };
+    uint32_t track = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = (music / c.file).string();
+        c.make(path);
+        gCdLog.clear();
+        EXPECT_EQ(play(track++), MCIERR_INVALID_FILE);
+        EXPECT_EQ(mode(), MCI_MODE_STOP);
+        ASSERT_EQ(gCdLog.size(), 1u);
+        EXPECT_EQ(gCdLog[0], path + ": " + c.why + "; the music stops");
+    }
+    // The same header with whole bytes plays.
+    writeFileBytes((music / "track05.wav").string(), wavClaiming(8, 400));
+    gCdLog.clear();
+    EXPECT_EQ(play(5), 0u);
+    EXPECT_TRUE(gCdLog.empty());
+    gCdLog.clear();
+    EXPECT_EQ(play(9), MCIERR_FILE_NOT_FOUND);
+    EXPECT_TRUE(gCdLog.empty());
+    mciSetLogSink(nullptr);
+}
+
+// A feed that counts up: frame i holds i mod 20000 - 10000.
+struct RampFeed : MixFeed {
+    uint32_t next = 0;
+    uint32_t total = 0;
+    uint32_t pull(int16_t* out, uint32_t frames) override {
+        const uint32_t n = std::min(frames, total - next);
+        for (uint32_t i = 0; i < n; ++i)
+            out[i] = int16_t(int32_t((next + i) % 20000) - 10000);
+        next += n;
+        return n;
+    }
+};
+
+// A fed voice is decoded a render at a time: every frame is heard in order, the voice never holds more
+// than one render's frames (and the one after, for the interpolation), and it ends with its last frame.
+TEST(MixerFeed, AFedVoiceHoldsOneRenderAtATimeAndEndsWithItsLastFrame) {
+    Mixer m;
+    m.configure(10000, 1);
+    RampFeed feed;
+    feed.total = 1000000;
+    MixVoice v;
+    v.data = std::make_shared<SoundData>();
+    v.data->format = soundPcmFormat(10000, 1, 16);
+    v.frequency = 10000;
+    v.feed = &feed;
+    {
+        std::lock_guard<std::mutex> lock(m.mutex);
+        m.attach(&v);
+        m.start(&v);
+    }
+    std::vector<int16_t> out(1000);
+    size_t most = 0;
+    uint32_t wrong = 0;
+    for (uint32_t r = 0; r < 1000; ++r) {
+        m.render(out.data(), 1000);
+        most = std::max(most, v.data->bytes.size());
+        for (uint32_t i = 0; i < 1000; ++i)
+            wrong += out[i] != int16_t(int32_t((r * 1000 + i) % 20000) - 10000);
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_LE(most, size_t(1000 + 2) * 2);
+    EXPECT_EQ(feed.next, feed.total);
+    EXPECT_FALSE(v.playing);
+    std::lock_guard<std::mutex> lock(m.mutex);
+    m.detach(&v);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/sys/files.h"
 #include "support/fakesys.h"
@@ -69,6 +71,56 @@ TEST_F(Files, ReadingRefusesAnythingButARegularFile) {
         EXPECT_EQ(sysFileOpen(c.path.c_str(), "rb", &why), nullptr);
         EXPECT_EQ(why, c.why);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Only a missing file counts as absent; everything else there that cannot be read is a fault to name.
+TEST_F(Files, OnlyAMissingFileCountsAsAbsent) {
+    const std::string loop = (dir.path() / "loop").string();
+    ASSERT_EQ(::symlink(loop.c_str(), loop.c_str()), 0);
+    const std::string zero = (dir.path() / "zero").string();
+    ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+    const struct {
+        std::string path;
+        bool missing;
+        const char* why;
+    } cases[] = {
+        {(dir.path() / "none").string(), true, "No such file or directory"},
+        {(dir.path() / "Data").string(), false, "a directory"},
+        {loop, false, "Too many levels of symbolic links"},
+        {zero, false, "a device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string why;
+        bool missing = !c.missing;
+        EXPECT_EQ(sysOpenRegular(c.path.c_str(), &why, &missing), -1);
+        EXPECT_EQ(missing, c.missing);
+        EXPECT_EQ(why, c.why);
+    }
+}
+
+// The size is checked on the descriptor before anything is read: a 512 MiB sparse file is refused
+// without a byte of it in memory, and a file at the limit is read whole.
+TEST_F(Files, AWholeReadRefusesAFileOverItsLimitBeforeReading) {
+    const std::string huge = (dir.path() / "huge").string();
+    std::ofstream(huge).close();
+    ASSERT_EQ(::truncate(huge.c_str(), off_t(512) << 20), 0);
+    std::vector<uint8_t> bytes{1, 2, 3};
+    std::string why;
+    EXPECT_FALSE(sysReadFile(huge.c_str(), size_t(1) << 20, &bytes, &why));
+    EXPECT_EQ(why, "larger than 1048576 bytes");
+    EXPECT_TRUE(bytes.empty());
+
+    const std::string small = (dir.path() / "small").string();
+    std::ofstream(small) << "abcd";
+    EXPECT_TRUE(sysReadFile(small.c_str(), 4, &bytes, &why)) << why;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abcd");
+    EXPECT_FALSE(sysReadFile(small.c_str(), 3, &bytes, &why));
+    EXPECT_EQ(why, "larger than 3 bytes");
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/sys/registry.h"
@@ -137,7 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadLineCase{"DwordTooLarge", "A2=dword:0x100000000",
                     "the dword is not a number from 0 to 0xFFFFFFFF"},
         BadLineCase{"DwordNegative", "A2=dword:-1", "the dword is not a number from 0 to 0xFFFFFFFF"},
-        BadLineCase{"HexOddDigits", "A2=hex(3):0", "the bytes are not two-digit hexadecimal numbers"}),
+        BadLineCase{"HexOddDigits", "A2=hex(3):0", "the bytes are not two-digit hexadecimal numbers"},
+        BadLineCase{"HexTypeOverflows", "x=hex(99999999999999999999):aa",
+                    "the type of hex(T) is not a number from 0 to 4294967295"},
+        BadLineCase{"HexTypeJustPastU32", "x=hex(4294967296):aa",
+                    "the type of hex(T) is not a number from 0 to 4294967295"},
+        BadLineCase{"HexTypeNotDecimal", "x=hex(0x3):aa", "the type of hex(T) is not a number from 0 to 4294967295"}),
     CaseName());
 
 TEST_F(SettingsFile, AValueBeforeAnyKeyIsReported) {
@@ -175,6 +183,42 @@ TEST_F(SettingsFile, AFolderThatCannotBeMadeIsReportedEveryTime) {
     EXPECT_EQ(setDword("Volume", 1), ERROR_ACCESS_DENIED);
     EXPECT_EQ(setDword("Volume", 1), ERROR_ACCESS_DENIED);
     EXPECT_EQ(gWarnings.size(), 2u);
+}
+
+// Something in the settings file's place that cannot be read as a file (a FIFO, which would block a
+// plain open; a link to a device that never ends; a huge sparse file) is refused at once with one
+// warning: no value is read from it and it is never rewritten.
+TEST_F(SettingsFile, AFileThatCannotBeReadIsNeitherUsedNorRewritten) {
+    std::filesystem::create_directories(config.path() / "vuz");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* why;
+    } cases[] = {
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0); }, "a FIFO"},
+        {"link to /dev/zero", [&] { ASSERT_EQ(::symlink("/dev/zero", file().c_str()), 0); }, "a device"},
+        {"huge sparse file",
+         [&] {
+             write("[SOFTWARE\\Vuz]\nA=sz:1\n");
+             ASSERT_EQ(::truncate(file().c_str(), off_t(512) << 20), 0);
+         },
+         "larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file());
+        sysRegistryReset();
+        ASSERT_EQ(sysRegCreateKey("SOFTWARE\\Vuz", key), ERROR_SUCCESS);
+        gWarnings.clear();
+        c.make();
+        const auto kind = std::filesystem::symlink_status(file()).type();
+        EXPECT_EQ(query("A"), ERROR_FILE_NOT_FOUND);
+        ASSERT_FALSE(gWarnings.empty());
+        EXPECT_EQ(gWarnings[0],
+                  "the settings file " + file() + " cannot be read: " + c.why + "; its values are not used");
+        EXPECT_EQ(setDword("B", 1), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(std::filesystem::symlink_status(file()).type(), kind);
+    }
 }
 
 } // namespace

@@ -191,10 +191,10 @@ TEST_P(BouncerLunge, FliesAtTheHeroAndBack) {
     EXPECT_GE(bouncer->rot.z, 0);
     EXPECT_LT(bouncer->rot.z, 4096);
     // The spin sound every 8 frames of the 36 spinning frames.
-    ASSERT_EQ(captured().sounds.size(), 5u);
-    EXPECT_EQ(captured().sounds[0].id, kBouncerSpinSound);
-    EXPECT_EQ(captured().sounds[0].volume, 80);
-    EXPECT_EQ(captured().sounds[0].range, 5000);
+    ASSERT_EQ(captured().sounds().size(), 5u);
+    EXPECT_EQ(captured().sounds()[0].id, kBouncerSpinSound);
+    EXPECT_EQ(captured().sounds()[0].volume, 80);
+    EXPECT_EQ(captured().sounds()[0].range, 5000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BouncerLunge,

@@ -63,8 +63,8 @@ TEST_F(BonusTimer, InitHoldsTheHeroSendsDeathsToTheHubAndShowsThePicture) {
     EXPECT_TRUE(hero->flags & kPlayerHoldFlag);
     EXPECT_TRUE(timer->flags & OBJ_HIDDEN);
     EXPECT_TRUE(timer->flags & OBJ_KEEP_ALIVE);
-    ASSERT_FALSE(captured().hud.empty());
-    EXPECT_EQ(captured().hud[0], (std::array<int32_t, 2>{4, 20}));
+    ASSERT_FALSE(captured().hud().empty());
+    EXPECT_EQ(captured().hud()[0], (std::array<int32_t, 2>{4, 20}));
 }
 
 TEST_F(BonusTimer, TheCollectMessageStopsTheClockThenItCountsDown) {

@@ -45,7 +45,7 @@ class Door : public ScriptTest {
     static DoorData& data(Object* obj) { return *reinterpret_cast<DoorData*>(obj->script); }
     std::vector<int32_t> soundIds() const {
         std::vector<int32_t> ids;
-        for (const Sound& s : captured().sounds)
+        for (const Sound& s : captured().sounds())
             ids.push_back(s.id);
         return ids;
     }

@@ -149,7 +149,7 @@ TEST_F(ScriptHelpers, SoundHandlesAreStoppedOnceAndWaitsEndWithoutASound) {
     scriptSoundRelease(&bad);
     EXPECT_EQ(handle, 0u);
     EXPECT_EQ(bad, 0u);
-    EXPECT_EQ(captured().stoppedSounds, (std::vector<uint32_t>{5}));
+    EXPECT_EQ(captured().stoppedSounds(), (std::vector<uint32_t>{5}));
     // The engine's own service: no device keeps any sound playing.
     gScriptServices = ScriptServices{};
     EXPECT_TRUE(scriptSoundFinished(5));

@@ -41,7 +41,7 @@ class Props : public ScriptTest {
     }
     int32_t sounds(int32_t id) const {
         int32_t n = 0;
-        for (const Sound& s : captured().sounds)
+        for (const Sound& s : captured().sounds())
             n += s.id == id;
         return n;
     }
@@ -128,8 +128,8 @@ TEST_F(Props, TheSofaLaunchesTheHeroOncePerCycleOnItsFirstFrame) {
     EXPECT_EQ(ps->i16(pst::kImpulseDamping + 4), kSofaLaunchChange);
     EXPECT_EQ(playerStateWord(hero), uint32_t(PS_LAUNCH));
     ASSERT_EQ(sounds(kSofaSound), 1);
-    EXPECT_EQ(captured().sounds[0].volume, 100);
-    EXPECT_EQ(captured().sounds[0].range, 4000);
+    EXPECT_EQ(captured().sounds()[0].volume, 100);
+    EXPECT_EQ(captured().sounds()[0].range, 4000);
     // Frame 1 then 2; reaching the last frame (3) ends the cycle.
     objectFrames();
     EXPECT_EQ(state(obj), 1);

@@ -40,13 +40,13 @@ TEST_F(Chandelier, TheSeventeenthFrameStoodOnStartsTheDropWithItsSound) {
     standOn(obj, 16);
     EXPECT_EQ(obj->state(), CHAND_WAITING);
     EXPECT_EQ(chandView(obj).standCount, 16);
-    EXPECT_TRUE(captured().sounds.empty());
+    EXPECT_TRUE(captured().sounds().empty());
     standOn(obj, 1);
     EXPECT_EQ(obj->state(), CHAND_MOVING);
-    ASSERT_EQ(captured().sounds.size(), 1u);
-    EXPECT_EQ(captured().sounds[0].id, kChandSound);
-    EXPECT_EQ(captured().sounds[0].volume, 100);
-    EXPECT_EQ(captured().sounds[0].range, 4000);
+    ASSERT_EQ(captured().sounds().size(), 1u);
+    EXPECT_EQ(captured().sounds()[0].id, kChandSound);
+    EXPECT_EQ(captured().sounds()[0].volume, 100);
+    EXPECT_EQ(captured().sounds()[0].range, 4000);
 }
 
 struct GapCase {
@@ -86,8 +86,8 @@ TEST_F(Chandelier, DropsUnderGravityToItsBottomAndClimbsBack32AFrame) {
     captured().clear();
     frames(1);
     EXPECT_EQ(obj->state(), CHAND_BACK);
-    ASSERT_EQ(captured().sounds.size(), 1u);
-    EXPECT_EQ(captured().sounds[0].id, kChandSound);
+    ASSERT_EQ(captured().sounds().size(), 1u);
+    EXPECT_EQ(captured().sounds()[0].id, kChandSound);
     frames(1);
     EXPECT_EQ(obj->pos.z, 592 + 32);
     frames(12);
@@ -229,10 +229,10 @@ TEST_F(Axe, SwingsDownHoldsLiftsAndWaitsWithItsSounds) {
     frames(1);
     EXPECT_EQ(obj->rot.y, 900);
     EXPECT_EQ(obj->state(), AXE_HOLD);
-    ASSERT_EQ(captured().sounds.size(), 1u);
-    EXPECT_EQ(captured().sounds[0].id, kAxeImpactSound);
-    EXPECT_EQ(captured().sounds[0].volume, 85);
-    EXPECT_EQ(captured().sounds[0].range, 3800);
+    ASSERT_EQ(captured().sounds().size(), 1u);
+    EXPECT_EQ(captured().sounds()[0].id, kAxeImpactSound);
+    EXPECT_EQ(captured().sounds()[0].volume, 85);
+    EXPECT_EQ(captured().sounds()[0].range, 3800);
     frames(20);
     EXPECT_EQ(obj->state(), AXE_LIFTING);
     frames(28); // 900 - 28 * 32 = 4
@@ -243,8 +243,8 @@ TEST_F(Axe, SwingsDownHoldsLiftsAndWaitsWithItsSounds) {
     captured().clear();
     frames(20);
     EXPECT_EQ(obj->state(), AXE_SWINGING);
-    ASSERT_EQ(captured().sounds.size(), 1u);
-    EXPECT_EQ(captured().sounds[0].id, kAxeSwingSound);
+    ASSERT_EQ(captured().sounds().size(), 1u);
+    EXPECT_EQ(captured().sounds()[0].id, kAxeSwingSound);
     // The swing speed is never reset: the second swing goes on from the 60 the first ended with.
     frames(1);
     EXPECT_EQ(obj->rot.y, 62);

@@ -44,8 +44,8 @@ TEST_F(EvilEye, PaysOutThreeCollectablesOnTheNinthFrameAfterADuckingTouch) {
     Object* obj = make(0);
     touchWhile(obj, PS_DUCK);
     EXPECT_EQ(obj->state(), EYE_COUNTING);
-    ASSERT_EQ(captured().sounds.size(), 1u);
-    EXPECT_EQ(captured().sounds[0].id, kEyeSound);
+    ASSERT_EQ(captured().sounds().size(), 1u);
+    EXPECT_EQ(captured().sounds()[0].id, kEyeSound);
     frames(8);
     EXPECT_TRUE(drops().empty());
     frames(1);

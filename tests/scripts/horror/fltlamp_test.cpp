@@ -119,10 +119,10 @@ TEST_F(Lamp, LightsTheHeroWhileNearAndGivesHisLightBackTheFirstFrameAway) {
     frames(1);
     EXPECT_EQ(hero->light, kHeroAlarm);
     EXPECT_EQ(logicVariables[1], 1); // near signal A, once per approach
-    ASSERT_EQ(captured().sounds.size(), 1u);
-    EXPECT_EQ(captured().sounds[0].id, kLampSound);
-    EXPECT_EQ(captured().sounds[0].volume, 110);
-    EXPECT_EQ(captured().sounds[0].range, 3200);
+    ASSERT_EQ(captured().sounds().size(), 1u);
+    EXPECT_EQ(captured().sounds()[0].id, kLampSound);
+    EXPECT_EQ(captured().sounds()[0].volume, 110);
+    EXPECT_EQ(captured().sounds()[0].range, 3200);
     frames(5);
     EXPECT_EQ(logicVariables[1], 1);
     EXPECT_EQ(lampView(obj).nearLast, 1);

@@ -40,8 +40,8 @@ TEST_P(DrawerSwing, SwingsBetweenItsTwoScales) {
     }
     EXPECT_EQ(lo, c.lowest);
     EXPECT_EQ(hi, c.highest);
-    ASSERT_EQ(captured().sounds.size(), 2u);
-    for (const Sound& s : captured().sounds) {
+    ASSERT_EQ(captured().sounds().size(), 2u);
+    for (const Sound& s : captured().sounds()) {
         EXPECT_EQ(s.id, kDrawerSound);
         EXPECT_EQ(s.volume, 100);
         EXPECT_EQ(s.range, 4000);
@@ -63,10 +63,10 @@ TEST_F(Drawer, ClosesAfter14FramesAndOpensAfter40More) {
     frames(1);
     EXPECT_EQ(obj->state(), 2);
     frames(39);
-    EXPECT_TRUE(captured().sounds.empty());
+    EXPECT_TRUE(captured().sounds().empty());
     frames(1);
     EXPECT_EQ(obj->state(), 1);
-    EXPECT_EQ(captured().sounds.size(), 1u);
+    EXPECT_EQ(captured().sounds().size(), 1u);
 }
 
 // Face ------------------------------------------------------------------------------------------------
@@ -100,9 +100,9 @@ TEST_F(Face, ShowsForOnePlayOfItsAnimationThenHidesForItsFrames) {
     EXPECT_FALSE(obj->flags & OBJ_HIDDEN);
     EXPECT_NE(obj->flags & OBJ_NOT_KEY_DRIVEN, 0u);
     frames(1);
-    ASSERT_EQ(captured().sounds.size(), 1u);
-    EXPECT_EQ(captured().sounds[0].id, kFaceSound);
-    EXPECT_EQ(captured().sounds[0].range, 7500);
+    ASSERT_EQ(captured().sounds().size(), 1u);
+    EXPECT_EQ(captured().sounds()[0].id, kFaceSound);
+    EXPECT_EQ(captured().sounds()[0].range, 7500);
     frames(2); // animation frames 1, 2, 3
     EXPECT_EQ(obj->state(), 1);
     EXPECT_EQ(obj->frame, 3);
@@ -117,7 +117,7 @@ TEST_F(Face, ShowsForOnePlayOfItsAnimationThenHidesForItsFrames) {
     EXPECT_FALSE(obj->flags & OBJ_HIDDEN);
     // A new showing plays its sound again.
     frames(1);
-    EXPECT_EQ(captured().sounds.size(), 2u);
+    EXPECT_EQ(captured().sounds().size(), 2u);
 }
 
 TEST_F(Face, AFirstDelayKeepsItHiddenForThatManyFrames) {
@@ -148,7 +148,7 @@ TEST_F(Face, WithoutItsBlockItStaysHidden) {
     Object* obj = make(0, 0, false);
     frames(20);
     EXPECT_NE(obj->flags & OBJ_HIDDEN, 0u);
-    EXPECT_TRUE(captured().sounds.empty());
+    EXPECT_TRUE(captured().sounds().empty());
 }
 
 // Gate ------------------------------------------------------------------------------------------------
@@ -281,5 +281,149 @@ TEST_F(Ledges, ALedgeFlickersAtShrinkingIntervalsAndEndsCollapsed) {
     EXPECT_EQ(la->model, 1);
     EXPECT_EQ(rd32(at(ablock)), 1u);
 }
+
+// Floating chest ----------------------------------------------------------------------------------------
+
+class Chest : public HorrorTest {
+  protected:
+    uint32_t chest = 0, gate = 0, gateBlock = 0, ride = 0, end = 0;
+    // A chest at the origin with its yaw, whose ride ends 200 away (x-y), opening the gate of its group.
+    Object* make(int16_t yaw, bool withStreams = true) {
+        chest = level().place(type("chest", "fltchst_"), 0, 0, 0);
+        level().w.putI16(chest + 12, yaw);
+        gate = level().place(type("gate", "gate____"), 3000, 0, 0);
+        gateBlock = level().params(gate, ParamBlock().i16(0).i16(0));
+        level().group({gate, chest});
+        ride = countingSignal(1);
+        end = countingSignal(2);
+        level().params(chest, ParamBlock().i32(200 * 200).i16(1).i16(0).u32(0)
+                                  .ptr(withStreams ? ride : 0).ptr(withStreams ? end : 0));
+        loadOrFail();
+        spawn(gate);
+        return spawn(chest);
+    }
+    // The hero on top of the chest: a contact whose first offset is `offset`.
+    void rideOn(Object* obj, int16_t offset = -400) {
+        gCollisionRecord = CollisionRecord{};
+        gCollisionRecord.otherKind = kContactHit;
+        gCollisionRecord.other = hero;
+        gCollisionRecord.offset[0] = offset;
+        obj->collision = &gCollisionRecord;
+        obj->collide(obj, gs);
+        obj->collision = nullptr;
+    }
+    Object* gateObj() { return ptr32<Object>(placement(gate)->liveObject()); }
+};
+
+TEST_F(Chest, CarriesTheHeroAlongItsYawHoldingHisCrossCoordinate) {
+    Object* obj = make(0);
+    EXPECT_EQ(chestView(obj).axis, 1);
+    heroAt(0, 40, 300);
+    rideOn(obj);
+    EXPECT_EQ(logicVariables[1], 1); // the ride stream, on landing
+    frames(1);
+    EXPECT_EQ(obj->pos.x, 20); // yaw 0: along +x
+    heroAt(20, 90, 300);
+    rideOn(obj);
+    EXPECT_EQ(hero->pos.y, 40); // his y held at the landing's
+    EXPECT_EQ(logicVariables[1], 1);
+}
+
+struct AxisCase {
+    const char* name;
+    int16_t yaw;
+    int32_t axis;
+};
+class ChestAxis : public Chest, public ::testing::WithParamInterface<AxisCase> {};
+
+TEST_P(ChestAxis, HoldsTheCoordinateAcrossItsYaw) {
+    EXPECT_EQ(chestView(make(GetParam().yaw)).axis, GetParam().axis);
+}
+
+INSTANTIATE_TEST_SUITE_P(Yaws, ChestAxis,
+                         ::testing::Values(AxisCase{"Yaw0", 0, 1}, AxisCase{"Yaw2048", 2048, 1},
+                                           AxisCase{"Yaw1024", 1024, 2}, AxisCase{"Yaw3072", 3072, 2},
+                                           AxisCase{"Yaw5120", 5120, 2}, AxisCase{"Yaw512", 512, 0}),
+                         CaseName());
+
+TEST_F(Chest, OnlyAContactFromAboveRides) {
+    Object* obj = make(0);
+    rideOn(obj, -399);
+    frames(1);
+    EXPECT_EQ(obj->pos.x, 0);
+    rideOn(obj, -400);
+    frames(1);
+    EXPECT_EQ(obj->pos.x, 20);
+}
+
+TEST_F(Chest, AtItsLimitItOpensItsMemberOnceAndRunsItsStreams) {
+    Object* obj = make(0);
+    for (int i = 0; i < 10; ++i) {
+        rideOn(obj);
+        frames(1);
+    }
+    EXPECT_EQ(obj->pos.x, 200);
+    EXPECT_EQ(obj->state(), 1);
+    EXPECT_EQ(gateObj()->state(), 1);
+    EXPECT_EQ(logicVariables[2], 1);
+    ASSERT_FALSE(captured().sounds().empty());
+    EXPECT_EQ(captured().sounds().back().id, kChestEndSound);
+    frames(30);
+    EXPECT_EQ(obj->state(), 2);
+    EXPECT_EQ(logicVariables[1], 2); // the ride stream again after 30 frames
+}
+
+TEST_F(Chest, AMemberThatHasSunkStaysSunkAndTheEndStreamDoesNotRun) {
+    Object* obj = make(0);
+    gateObj()->state() = 2;
+    for (int i = 0; i < 10; ++i) {
+        rideOn(obj);
+        frames(1);
+    }
+    EXPECT_EQ(obj->state(), 1);
+    EXPECT_EQ(gateObj()->state(), 2);
+    EXPECT_EQ(logicVariables[2], 0);
+}
+
+TEST_F(Chest, WithoutABlockItIsAPlainObject) {
+    chest = level().place(type("chest", "fltchst_"), 0, 0, 0);
+    loadOrFail();
+    Object* obj = spawn(chest);
+    EXPECT_EQ(obj->process, objectDefaultProcess);
+    EXPECT_EQ(obj->collide, objectDefaultCollide);
+}
+
+// Bookshelf ------------------------------------------------------------------------------------------
+
+struct ShelfCase {
+    const char* name;
+    int16_t a, b;
+    int32_t turn; // heading change after one frame
+};
+class Bookshelf : public HorrorTest, public ::testing::WithParamInterface<ShelfCase> {};
+
+TEST_P(Bookshelf, TurnsByWhereTheHeroPushes) {
+    const uint32_t p = level().place(type("shelf", "bkshlf__"), 0, 0, 0);
+    loadOrFail();
+    Object* obj = spawn(p);
+    gCollisionRecord = CollisionRecord{};
+    gCollisionRecord.otherKind = kContactHit;
+    gCollisionRecord.other = hero;
+    gCollisionRecord.offset[0] = GetParam().a;
+    gCollisionRecord.offset[1] = GetParam().b;
+    obj->collision = &gCollisionRecord;
+    obj->collide(obj, gs);
+    obj->collision = nullptr;
+    frames(1);
+    EXPECT_EQ(obj->rot.z, GetParam().turn);
+    frames(1);
+    EXPECT_EQ(obj->rot.z, GetParam().turn); // one push, one step
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Bookshelf,
+                         ::testing::Values(ShelfCase{"BehindRight", 10, -120, 12}, ShelfCase{"BehindLeft", -10, -120, -12},
+                                           ShelfCase{"FrontRight", 10, 120, -12}, ShelfCase{"FrontLeft", 0, 120, 12},
+                                           ShelfCase{"Between", 10, 119, 0}, ShelfCase{"BetweenBehind", 10, -119, 0}),
+                         CaseName());
 
 } // namespace

@@ -360,8 +360,8 @@ TEST_F(Thrower, TheHeadBouncesAtItsListedKeysAndDiesAtThePathsEnd) {
         if (!heads().empty() && headView(h).bounces != before) bounceKeys.push_back(h->keyCursors()[0].key());
     }
     EXPECT_EQ(bounceKeys, (std::vector<int32_t>{1, 3}));
-    ASSERT_EQ(captured().sounds.size(), 2u);
-    EXPECT_EQ(captured().sounds[0].id, kHeadBounceSound);
+    ASSERT_EQ(captured().sounds().size(), 2u);
+    EXPECT_EQ(captured().sounds()[0].id, kHeadBounceSound);
     EXPECT_TRUE(heads().empty());
 }
 
@@ -371,7 +371,7 @@ TEST_F(Thrower, AHeadWithoutABounceListFliesSilently) {
     ASSERT_EQ(heads().size(), 1u);
     captured().clear();
     frames(30);
-    EXPECT_TRUE(captured().sounds.empty());
+    EXPECT_TRUE(captured().sounds().empty());
 }
 
 struct HeadContact {

@@ -306,7 +306,7 @@ TEST_F(Zombie, GroansAtRandomWithSound2320AndKeepsOneGroanAtATime) {
     int groans = 0;
     for (int i = 0; i < 400; ++i) {
         frames(1);
-        for (const Sound& s : captured().sounds) {
+        for (const Sound& s : captured().sounds()) {
             EXPECT_EQ(s.id, kZombieGroan);
             EXPECT_EQ(s.volume, 95);
             EXPECT_EQ(s.range, 4000);
@@ -319,7 +319,7 @@ TEST_F(Zombie, GroansAtRandomWithSound2320AndKeepsOneGroanAtATime) {
     }
     ASSERT_EQ(groans, 1);
     frames(200);
-    EXPECT_TRUE(captured().sounds.empty());
+    EXPECT_TRUE(captured().sounds().empty());
     busySound = 0;
     frames(1);
     EXPECT_EQ(zombieView(obj).groan, 0u);

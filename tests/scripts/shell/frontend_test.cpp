@@ -289,7 +289,7 @@ TEST_F(Speaker, VolumeStaysInRangeAndTicksEveryFifteenFrames) {
     raw(0, 0, 0, 60); // down: quieter, to the floor
     frames(200);
     EXPECT_EQ(d().volume, 0);
-    EXPECT_EQ(gShellSave.sfxVolume, 0);
+    EXPECT_EQ(gs->audio.sfxVolume, 0);
 }
 
 TEST_F(Speaker, VoiceSpeakerSpeaksASampleLineWhenTurnedOn) {

@@ -28,7 +28,7 @@ class HubTest : public scriptfix::ScriptTest {
         gShellRecord = ShellRecord{};
         gHubRecord = HubRecord{};
         shellSaveReset();
-        shellSetServices(recordingShellServices());
+        forwardShell(recordingShellServices());
         HubServices h;
         h.voiceForce = [](int32_t c) { gHubRecord.voices.push_back("force " + std::to_string(c)); };
         h.voiceQuiet = [](int32_t c) { gHubRecord.voices.push_back("quiet " + std::to_string(c)); };
@@ -36,12 +36,10 @@ class HubTest : public scriptfix::ScriptTest {
         h.voiceDisable = [] { ++gHubRecord.disables; };
         h.readJoysticks = [](GameState*) {};
         h.inputPoll = [](GameState*) { ++gHubRecord.polls; };
-        gHubServices = h;
+        forwardHub(h);
         level().theme("map_____");
     }
     void TearDown() override {
-        gHubServices = HubServices{};
-        shellSetServices(shellDefaultServices());
         setHubExitCode(0);
         ScriptTest::TearDown();
     }
