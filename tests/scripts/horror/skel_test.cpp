@@ -199,8 +199,9 @@ TEST_P(SkeletonContacts, PushedByContactsAndHurtsByTheHerosState) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SkeletonContacts,
     ::testing::Values(SkelContact{"BodyHurts", SKEL_PATROL, PS_WALK, 0, 0, true, true},
-                      SkelContact{"WhipOnAChaserHurts", SKEL_CHASE, PS_TAIL_WHIP, 0, 0, true, true},
-                      SkelContact{"DuckWhipOnAChaserHurts", SKEL_CHASE, PS_DUCK_WHIP, 0, 0, true, true},
+                      // A whip on a chaser pulses it and calls the hero's hurt, which a whipping hero refuses.
+                      SkelContact{"WhipOnAChaserPulses", SKEL_CHASE, PS_TAIL_WHIP, 0, 0, true, false},
+                      SkelContact{"DuckWhipOnAChaserPulses", SKEL_CHASE, PS_DUCK_WHIP, 0, 0, true, false},
                       SkelContact{"WhipOnAChaserAtCursorWordOneNothing", SKEL_CHASE, PS_TAIL_WHIP, 0, 1, false, false},
                       SkelContact{"WhipOnAPatrollerNothing", SKEL_PATROL, PS_TAIL_WHIP, 0, 0, false, false},
                       SkelContact{"BodyOnACirclerNothing", SKEL_CIRCLE, PS_WALK, 0, 0, false, false},
