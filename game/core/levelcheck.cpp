@@ -148,9 +148,48 @@ bool checkCostume(Checker& c, Addr32 rec, uint64_t segments) {
 
 bool checkScriptTypeData(Checker& c, Addr32 rec);
 
+bool scriptIs(Checker& c, const ObjectDef* def, const char* script) {
+    const Addr32 name = def->scriptName();
+    return name != 0 && c.inside(name, kNameBytes) && std::memcmp(bytesAt(name, kNameBytes), script, kNameBytes) == 0;
+}
+
+// The face rewrites every vertex its first model counts in the model's first word; the fireplace
+// rewrites nine colour words in the record the lighting block's third word points to.
+bool checkHauntedTypes(Checker& c, Addr32 rec) {
+    const ObjectDef* def = ptr32<const ObjectDef>(rec);
+    if (scriptIs(c, def, "face____") && def->modelTable() != 0 && c.inside(def->modelTable(), 4)) {
+        const Addr32 model = rd32(bytesAt(def->modelTable(), 4));
+        if (model != 0 && c.inside(model, sizeof(Model))) {
+            const uint64_t count = rd32(bytesAt(model, 4));
+            const Addr32 vertices = rd32(bytesAt(model + 4, 4));
+            if (count > 0 && !c.inside(vertices, count * 12))
+                return c.fault("ObjectDef", rec, "face model", "its vertex count runs past the image");
+        }
+    }
+    if (scriptIs(c, def, "firepl__") && c.level != 0) {
+        const Addr32 block = rd32(bytesAt(c.level + lvh::kLightBlock, 4));
+        if (block == 0) return true;
+        if (!c.inside(block, 12)) return c.fault("LightingBlock", block, "firelight", "past the image");
+        return c.visit("FirelightTable", rd32(bytesAt(block + 8, 4)), block, "firelight");
+    }
+    return true;
+}
+
+// A head thrower's block holds its bounce list: a count and that many key numbers.
+bool checkSkeletonParams(Checker& c, Addr32 rec) {
+    if (rdI16(bytesAt(rec + 2, 2)) != 1) return true;
+    if (!c.inside(rec, 16)) return c.fault("SkeletonParams", rec, "thrower words", "past the image");
+    const uint64_t count = rd32(bytesAt(rec + 8, 4));
+    const Addr32 keys = rd32(bytesAt(rec + 12, 4));
+    if (count > 0 && (keys == 0 || !c.inside(keys, count * 4)))
+        return c.fault("SkeletonParams", rec, "bounce keys", "outside the image");
+    return true;
+}
+
 bool checkObjectDef(Checker& c, Addr32 rec) {
     const ObjectDef* def = ptr32<const ObjectDef>(rec);
     if (!checkScriptTypeData(c, rec)) return false;
+    if (!checkHauntedTypes(c, rec)) return false;
     // The helmet's type data is its air meter, whose words the helmet reads and writes.
     const Addr32 name = def->objectName();
     if (name != 0 && c.inside(name, kNameBytes) && std::memcmp(bytesAt(name, kNameBytes), "helmet__", 8) == 0 &&
@@ -248,6 +287,11 @@ const ScriptParams kScriptParams[] = {
     {"simon___", "SimonParams"},    {"rrgen___", "RatGenParams"},   {"rrdoor__", "RatPanelParams"},
     {"spike___", "SpikeParams"},   {"pend____", "PendulumParams"}, {"slider__", "SliderParams"},
     {"boat____", "BoatParams"},
+    {"zombie__", "ZombieParams"},   {"chandb__", "ChandbParams"},   {"chand___", "ChandParams"},
+    {"axe_____", "AxeParams"},      {"drawer__", "DrawerParams"},   {"face____", "FaceParams"},
+    {"gate____", "GateParams"},     {"ledge___", "LedgeParams"},    {"ldgeact_", "LedgeActParams"},
+    {"elevpan_", "ElevatorPanelParams"}, {"skel____", "SkeletonParams"}, {"fltlamp_", "LampParams"},
+    {"evileye_", "EvilEyeParams"},  {"huck____", "HuckParams"},     {"fltchst_", "ChestParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -257,6 +301,7 @@ const ScriptParams kScriptTypeData[] = {
     {"qora____", "AgentTypeData"},
     {"pend____", "PendulumTypeData"},
     {"swing___", "SwingTypeData"},
+    {"fltlamp_", "LampTypeData"},
 };
 
 // A sequence puzzle's orders each hold one pad number per pad: (group count - 2) / 2 of them.
@@ -514,7 +559,7 @@ const Rule kRecordRules[] = {
     {"WorldTree", world::kWorldTreeBytes, {}, {}, checkWorldTree},
     {"LightingBlock", 8, {}, {{"light sets", 4, Ptr, "LightSet"}}},
     {"LightSet", kLightSetBytes, {}, {}},
-    {"LightRecord", 44, {}, {}, checkLightRecord, 1, {{"links", 0, 8}, {"flags", 11, 1}}},
+    {"LightRecord", 44, {}, {}, checkLightRecord, 1, {{"links", 0, 8}, {"flags", 11, 1}, {"colour", 8, 3}}},
     {"LightGroup", 12, {}, {{"lights", 8, PtrArray, "LightRecord", 4, I32}}},
     {"Placement", 48, {}, {
         {"type", 0, Ptr, "ObjectDef"},
@@ -632,6 +677,28 @@ const Rule kRecordRules[] = {
     {"SliderParams", 4, {}, {}, checkSliderParams},
     {"PendulumTypeData", 8, {}, {}},
     {"SwingTypeData", 6, {}, {}},
+    // The haunted-house and ghost-train types.
+    {"ZombieParams", 4, {}, {}},
+    {"ChandbParams", 4, {}, {}},
+    {"ChandParams", 4, {}, {}},
+    {"AxeParams", 4, {}, {}},
+    {"DrawerParams", 4, {}, {}},
+    {"FaceParams", 4, {}, {}},
+    {"GateParams", 2, {}, {}},
+    {"LedgeParams", 4, {}, {}},
+    {"LedgeActParams", 4, {}, {{"stream", 0, Ptr, "Signal"}}},
+    {"ElevatorPanelParams", 2, {}, {}},
+    {"SkeletonParams", 4, {}, {}, checkSkeletonParams},
+    {"LampParams", 24, {}, {
+        {"extra placements", 12, PtrArray, "Placement", 10, Count::I16},
+        {"near signal A", 16, Ptr, "Signal"},
+        {"near signal B", 20, Ptr, "Signal"},
+    }},
+    {"LampTypeData", 8, {}, {}},
+    {"EvilEyeParams", 4, {}, {}},
+    {"ChestParams", 20, {}, {{"ride stream", 12, Ptr, "Signal"}, {"end stream", 16, Ptr, "Signal"}}},
+    {"HuckParams", 4, {}, {}},
+    {"FirelightTable", 1472 + 2 * 25, {}, {}, nullptr, 1, {{"firelight words", 1472 + 32, 18}}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

@@ -715,6 +715,10 @@ void icecubeProcess(Object* cube, GameState*) {
     cube->script[kCubeWait] = uint32_t(wait);
 }
 
+Object* icecubeHeldObject(const Object* cube) {
+    return cube != nullptr ? objectAt(cube->script[kCubeObject]) : nullptr;
+}
+
 void icecubeCollide(Object* cube, GameState*) {
     Object* frozen = objectAt(cube->script[kCubeObject]);
     if (frozen != nullptr) {

@@ -110,6 +110,8 @@ void colfireProcess(Object* obj, GameState* gs);
 void iceProcess(Object* obj, GameState* gs);
 void icecubeProcess(Object* obj, GameState* gs);
 void icecubeCollide(Object* obj, GameState* gs);
+// The object an ice cube holds (null when none, or not an ice cube's record).
+Object* icecubeHeldObject(const Object* cube);
 void powerbugInit(Object* obj, GameState* gs);
 void powerbugProcess(Object* obj, GameState* gs);
 void powerbugCollide(Object* obj, GameState* gs);

@@ -16,6 +16,14 @@
 #include "game/scripts/kungfu/slider.h"
 #include "game/scripts/kungfu/spike.h"
 #include "game/scripts/kungfu/swing.h"
+#include "game/scripts/horror/chand.h"
+#include "game/scripts/horror/evileye.h"
+#include "game/scripts/horror/fltlamp.h"
+#include "game/scripts/horror/hhprops.h"
+#include "game/scripts/horror/huck.h"
+#include "game/scripts/horror/lights.h"
+#include "game/scripts/horror/skel.h"
+#include "game/scripts/horror/zombie.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/hubprops.h"
@@ -66,6 +74,14 @@ const ScriptFile kFiles[] = {
     {kSliderRows},
     {kSwingRows},
     {kBoatRows},
+    {kZombieRows},
+    {kChandelierRows},
+    {kHauntedPropRows},
+    {kLightEffectRows, nullptr, flasherLevelReset},
+    {kSkeletonRows},
+    {kFloatingLampRows},
+    {kEvilEyeRows},
+    {kHuckRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.

@@ -13,6 +13,7 @@
 #include "support/demoboot.h"
 #include "support/statetrace.h"
 #include "tools/lib/demo_exit.h"
+#include "tools/lib/demo_horror.h"
 #include "tools/lib/demodata.h"
 
 namespace {
@@ -57,6 +58,12 @@ TEST_F(DemoTrace, FromTheStartThroughTheTallyToTheHub) {
     } else {
         EXPECT_NE(fatal.find("map5."), std::string::npos) << fatal;
     }
+}
+
+// The haunted house: past the lamp chain and its skeleton, under the chandelier, whipping the zombie.
+TEST_F(DemoTrace, TheWalkThroughTheHauntedHouse) {
+    bootLevel = kDemoHorrorLevel;
+    trace("demo_horror", demoHorrorWalkScript(), int(kDemoHorrorFrames), 10);
 }
 
 TEST_F(DemoTrace, TheWalkOntoTheStep) {

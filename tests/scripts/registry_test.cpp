@@ -17,6 +17,14 @@
 #include "game/scripts/kungfu/slider.h"
 #include "game/scripts/kungfu/spike.h"
 #include "game/scripts/kungfu/swing.h"
+#include "game/scripts/horror/chand.h"
+#include "game/scripts/horror/evileye.h"
+#include "game/scripts/horror/huck.h"
+#include "game/scripts/horror/fltlamp.h"
+#include "game/scripts/horror/hhprops.h"
+#include "game/scripts/horror/lights.h"
+#include "game/scripts/horror/skel.h"
+#include "game/scripts/horror/zombie.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/hubprops.h"
@@ -176,6 +184,63 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"RatSparkQorop", "rrspark_", "qorop___", rrsparkInit, rrsparkProcess, nullptr},
         BindCase{"RatPanelQorop", "rrdoor__", "qorop___", nullptr, rrdoorProcess, nullptr},
         BindCase{"RatNotInHorror", "qorrat__", "horror__", nullptr, nullptr, nullptr}),
+    CaseName());
+
+// The haunted-house and ghost-train types: each name in each of its themes, and not elsewhere.
+INSTANTIATE_TEST_SUITE_P(
+    HorrorRows, ScriptRegistry,
+    ::testing::Values(
+        BindCase{"ZombieHorror", "zombie__", "horror__", zombieInit, zombieProcess, zombieCollide},
+        BindCase{"ZombieTrain", "zombie__", "train___", zombieInit, zombieProcess, zombieCollide},
+        BindCase{"ZombieNotInScifi", "zombie__", "scifi___", nullptr, nullptr, nullptr},
+        BindCase{"ArmHorror", "zomarm__", "horror__", zomarmInit, zomarmProcess, zomarmCollide},
+        BindCase{"ArmTrain", "zomarm__", "train___", zomarmInit, zomarmProcess, zomarmCollide},
+        BindCase{"LegHorror", "zomleg__", "horror__", zomlegInit, zomlegProcess, zomlegCollide},
+        BindCase{"LegTrain", "zomleg__", "train___", zomlegInit, zomlegProcess, zomlegCollide},
+        BindCase{"AnimatedChandelierHorror", "chandb__", "horror__", chandbInit, chandbProcess, chandbCollide},
+        BindCase{"AnimatedChandelierNotInTrain", "chandb__", "train___", nullptr, nullptr, nullptr},
+        BindCase{"ChandelierHorror", "chand___", "horror__", chandInit, chandProcess, chandCollide},
+        BindCase{"ChandelierTrain", "chand___", "train___", chandInit, chandProcess, chandCollide},
+        BindCase{"AxeHorror", "axe_____", "horror__", axeInit, axeProcess, axeCollide},
+        BindCase{"AxeTrain", "axe_____", "train___", axeInit, axeProcess, axeCollide},
+        BindCase{"DrawerHorror", "drawer__", "horror__", drawerInit, drawerProcess, hauntedPropNothing},
+        BindCase{"DrawerTrain", "drawer__", "train___", drawerInit, drawerProcess, hauntedPropNothing},
+        BindCase{"FaceHorror", "face____", "horror__", faceInit, faceProcess, faceCollide},
+        BindCase{"FaceTrain", "face____", "train___", faceInit, faceProcess, faceCollide},
+        BindCase{"GateHorror", "gate____", "horror__", gateInit, gateProcess, hauntedPropNothing},
+        BindCase{"GateTrain", "gate____", "train___", gateInit, gateProcess, hauntedPropNothing},
+        BindCase{"ChestHorror", "fltchst_", "horror__", fltchstInit, fltchstProcess, fltchstCollide},
+        BindCase{"ChestTrain", "fltchst_", "train___", fltchstInit, fltchstProcess, fltchstCollide},
+        BindCase{"BookshelfHorror", "bkshlf__", "horror__", hauntedPropNothing, bkshlfProcess, bkshlfCollide},
+        BindCase{"BookshelfTrain", "bkshlf__", "train___", hauntedPropNothing, bkshlfProcess, bkshlfCollide},
+        BindCase{"LedgeHorror", "ledge___", "horror__", ledgeInit, ledgeProcess, hauntedPropNothing},
+        BindCase{"LedgeTrain", "ledge___", "train___", ledgeInit, ledgeProcess, hauntedPropNothing},
+        BindCase{"LedgeActivatorHorror", "ldgeact_", "horror__", hauntedPropNothing, ldgeactProcess,
+                 hauntedPropNothing},
+        BindCase{"LedgeActivatorTrain", "ldgeact_", "train___", hauntedPropNothing, ldgeactProcess,
+                 hauntedPropNothing},
+        BindCase{"FlasherHorror", "flasher_", "horror__", flasherInit, flasherProcess, lightEffectNothing},
+        BindCase{"FlasherNotInTrain", "flasher_", "train___", nullptr, nullptr, nullptr},
+        BindCase{"FireplaceTrain", "firepl__", "train___", fireplInit, fireplProcess, lightEffectNothing},
+        BindCase{"FireplaceNotInHorror", "firepl__", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"ElevatorHorror", "hhelev__", "horror__", hhelevInit, nullptr, nullptr},
+        BindCase{"FloorSplitHorror", "splitob_", "horror__", splitobInit, splitobProcess, lightEffectNothing},
+        BindCase{"ElevatorPanelHorror", "elevpan_", "horror__", elevpanInit, elevpanProcess, lightEffectNothing},
+        BindCase{"SkeletonHorror", "skel____", "horror__", skelInit, skelProcess, skelCollide},
+        BindCase{"SkeletonTrain", "skel____", "train___", skelInit, skelProcess, skelCollide},
+        BindCase{"HeadHorror", "skelh___", "horror__", skelhInit, skelhProcess, skelhCollide},
+        BindCase{"HeadTrain", "skelh___", "train___", skelhInit, skelhProcess, skelhCollide},
+        BindCase{"LampHorror", "fltlamp_", "horror__", fltlampInit, fltlampProcess, fltlampCollide},
+        BindCase{"LampTrain", "fltlamp_", "train___", fltlampInit, fltlampProcess, fltlampCollide},
+        BindCase{"EvilEyeHorror", "evileye_", "horror__", evileyeNothing, evileyeProcess, evileyeCollide},
+        BindCase{"EvilEyeTrain", "evileye_", "train___", evileyeNothing, evileyeProcess, evileyeCollide},
+        BindCase{"PoltergeistHorror", "polter__", "horror__", polterInit, evileyeNothing, nullptr},
+        BindCase{"PoltergeistTrain", "polter__", "train___", polterInit, evileyeNothing, nullptr},
+        BindCase{"HuckHorror", "huck____", "horror__", huckInit, huckProcess, huckCollide},
+        BindCase{"HuckTrain", "huck____", "train___", huckInit, huckProcess, huckCollide},
+        BindCase{"HuckHeadHorror", "huckhed_", "horror__", huckhedInit, huckhedProcess, huckhedCollide},
+        BindCase{"HuckHeadTrain", "huckhed_", "train___", huckhedInit, huckhedProcess, huckhedCollide},
+        BindCase{"HuckNotInQorop", "huck____", "qorop___", nullptr, nullptr, nullptr}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {

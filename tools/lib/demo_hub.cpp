@@ -7,6 +7,7 @@
 #include "game/events/commands.h"
 #include "game/objects/object.h"
 #include "game/render/worldtree.h"
+#include "tools/lib/demo_horror.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/demoparts.h"
 #include "tools/lib/modelwriter.h"
@@ -22,8 +23,8 @@ using A = SignalArg;
 constexpr int16_t kStartHeading = 2048; // down the corridor, along +y
 constexpr uint8_t kFog[3] = {90, 100, 120};
 
-// The corridor's world under the level, its lights, and every placement in the one instance leaf
-// (spawned as the camera comes within reach).
+} // namespace
+
 DemoLevelFiles finishInCorridor(ScriptLevelWriter& lv, uint32_t placementCount) {
     ImageWriter& w = lv.w;
     lv.start(kDemoStart[0], kDemoStart[1], kDemoStart[2]);
@@ -48,6 +49,8 @@ DemoLevelFiles finishInCorridor(ScriptLevelWriter& lv, uint32_t placementCount) 
     w.pointer(lv.root + lvh::kLightBlock, placeLightBlock(w, {0x40, 0x40, 0x48}, {lights}));
     return {lv.file(), pack.file()};
 }
+
+namespace {
 
 // The hub's parts (demoHubParts): their types and placements laid into the level, then their
 // records; returns the number of placements they added.
@@ -186,6 +189,15 @@ DemoLevelFiles demoHubFiles() {
         tp.u8(uint8_t(c));
     tp.u8(0).u8(0);
     lv.params(tv, tp);
+    // The television into the haunted house, left of the first.
+    const uint32_t horrorTv = lv.place(touchable(lv, "bobbox2_", "lvltv___", 120, 0x20404040), kDemoHubHorrorTvAt[0],
+                                       kDemoHubHorrorTvAt[1], kDemoHubHorrorTvAt[2]);
+    ParamBlock hp;
+    hp.i16(0).i16(kDemoHorrorLevelNumber);
+    for (char c : std::string("horror"))
+        hp.u8(uint8_t(c));
+    hp.u8(0).u8(0);
+    lv.params(horrorTv, hp);
     twoLooks(lv, boxType(lv, "remrlow_", "remrlow_", 0), 30, 0x20E02020, 0x20402020);
     boxType(lv, "lvllabl_", "lvllabl_", 20, 0x20E0E0E0);
     // A gate of the hub that stays shut: touching it says so.
@@ -193,7 +205,7 @@ DemoLevelFiles demoHubFiles() {
                                    int16_t(kDemoHubTvAt[1] + 600), 100);
     lv.params(gate, ParamBlock().u32(16));
     const uint32_t props = addHubParts(lv);
-    return finishInCorridor(lv, 3 + props);
+    return finishInCorridor(lv, 4 + props);
 }
 
 std::string demoLoopScript() {

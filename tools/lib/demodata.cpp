@@ -14,6 +14,7 @@
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/collisionwriter.h"
 #include "tools/lib/demo_exit.h"
+#include "tools/lib/demo_horror.h"
 #include "tools/lib/demoparts.h"
 #include "tools/lib/herowriter.h"
 #include "tools/lib/fxwriter.h"
@@ -578,6 +579,7 @@ bool writeDemoData(const std::string& dir, std::string* error) {
     const DemoLevelFiles level = demoLevelFiles();
     const DemoLevelFiles title = demoTitleFiles();
     const DemoLevelFiles hub = demoHubFiles();
+    const DemoLevelFiles horror = demoHorrorFiles();
     const DemoMovieFiles movie = demoMovieFiles();
     const struct {
         fs::path path;
@@ -588,6 +590,13 @@ bool writeDemoData(const std::string& dir, std::string* error) {
         {fs::path(dir) / "audio" / (std::string(kDemoCorridorLevel) + ".tad"), demoSoundBankFile()},
         {fs::path(dir) / "level" / "map7.dfx", title.image},
         {fs::path(dir) / "level" / "map7.vfx", title.texturePack},
+        {fs::path(dir) / "level" / (std::string(kDemoHorrorLevel) + ".dfx"), horror.image},
+        {fs::path(dir) / "level" / (std::string(kDemoHorrorLevel) + ".vfx"), horror.texturePack},
+        {fs::path(dir) / "audio" / (std::string(kDemoHorrorLevel) + ".tad"), demoSoundBankFile()},
+        {fs::path(dir) / "horror.input", [] {
+             const std::string s = demoHorrorWalkScript();
+             return std::vector<uint8_t>(s.begin(), s.end());
+         }()},
         {fs::path(dir) / "level" / "map5.dfx", hub.image},
         {fs::path(dir) / "level" / "map5.vfx", hub.texturePack},
         {fs::path(dir) / "audio" / "map5.tad", demoSoundBankFile()},

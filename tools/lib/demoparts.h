@@ -32,6 +32,12 @@ struct DemoLevelPart {
 // part writes its own (levelImageFile is this without parts).
 std::vector<uint8_t> levelImageFileWithParts(LevelSpec spec, const std::vector<DemoLevelPart>& parts);
 
+// The corridor's world (floor, walls, fog, light set) laid under a level written with ScriptLevelWriter,
+// the start at the corridor's start facing down it, and the level's first `placementCount` placements
+// in the one instance leaf (spawned as the camera comes within reach); then the files.
+class ScriptLevelWriter;
+DemoLevelFiles finishInCorridor(ScriptLevelWriter& lv, uint32_t placementCount);
+
 // The parts of the demo level (the corridor), in the order they are laid out.
 const std::vector<DemoLevelPart>& demoLevelParts();
 // The parts of the demo hub level, in the order they are laid out.
