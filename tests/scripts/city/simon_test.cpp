@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/camera/camerastate.h"
 #include "game/render/fx.h"
 #include "game/scripts/city/simon.h"
@@ -333,6 +335,7 @@ TEST_P(SequenceLoad, AnOrderMustHoldANumberForEachPad) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pads, SequenceLoad, ::testing::Values(1, 2, 3, 5));
+INSTANTIATE_TEST_SUITE_P(Pads, SequenceLoad, ::testing::Values(1, 2, 3, 5),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Pads" + std::to_string(info.param); });
 
 } // namespace
