@@ -241,7 +241,8 @@ TEST_P(SequenceDraw, TheOrderIsTheTablesEntryAtRandModuloTheOrderCount) {
     EXPECT_EQ(sounds(kWrongStep), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Picks, SequenceDraw, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Picks, SequenceDraw, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Pick" + std::to_string(info.param); });
 
 TEST_F(Sequence, HardModeLocksAfterAWrongStepAndSpawnsTheFlatt) {
     build({3, {{1, 0, 2}}, true});
