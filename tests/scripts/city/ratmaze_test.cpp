@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cstring>
 
 #include "game/render/model.h"
@@ -243,6 +245,9 @@ TEST_P(RatMazeLoad, TheGeneratorsBlockMustHoldItsFiveWords) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, RatMazeLoad, ::testing::Values(8u, 12u));
+INSTANTIATE_TEST_SUITE_P(Bytes, RatMazeLoad, ::testing::Values(8u, 12u),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                             return "Bytes" + std::to_string(info.param);
+                         });
 
 } // namespace
