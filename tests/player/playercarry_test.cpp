@@ -15,6 +15,19 @@
 
 namespace {
 
+// A key set (in the arena) whose matrix is a quarter turn about z.
+Addr32 quarterTurnKeySet() {
+    const Addr32 keys = memPackAlloc(sizeof(KeySet));
+    std::memset(ptr32<uint8_t>(keys, sizeof(KeySet)), 0, sizeof(KeySet));
+    int16_t quarter[3][3];
+    const int16_t angles[3] = {0, 0, 1024};
+    rotMatrix(angles, quarter);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            wr16(ptr32<uint8_t>(keys + 32 + 2 * uint32_t(3 * r + c), 2), uint16_t(quarter[r][c]));
+    return keys;
+}
+
 class HeroCarry : public Hero {
   protected:
     static LevelSpec level() {
@@ -86,14 +99,7 @@ TEST_F(HeroCarry, APlatformTurnedByItsKeyMatrixTurnsTheHeroAlong) {
     start(referenceHeroSpec(), level());
     Object* lift = objectOf("lift____");
     // A Placement (no rotation of its own) whose key set holds a quarter turn about z.
-    const Addr32 keys = memPackAlloc(sizeof(KeySet));
-    std::memset(ptr32<uint8_t>(keys, sizeof(KeySet)), 0, sizeof(KeySet));
-    int16_t quarter[3][3];
-    const int16_t angles[3] = {0, 0, 1024};
-    rotMatrix(angles, quarter);
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            wr16(ptr32<uint8_t>(keys + 32 + 2 * uint32_t(3 * r + c), 2), uint16_t(quarter[r][c]));
+    const Addr32 keys = quarterTurnKeySet();
     const Addr32 place = memPackAlloc(sizeof(Placement));
     std::memset(ptr32<uint8_t>(place, sizeof(Placement)), 0, sizeof(Placement));
     wr32(ptr32<uint8_t>(place + 40, 4), keys);
@@ -145,14 +151,7 @@ class HeroBoard : public HeroCarry, public ::testing::WithParamInterface<BoardCa
             wr16(ptr32<uint8_t>(place + 12, 2), 1024); // the Placement's yaw
             break;
         case Turn::KeyMatrix: {
-            const Addr32 keys = memPackAlloc(sizeof(KeySet));
-            std::memset(ptr32<uint8_t>(keys, sizeof(KeySet)), 0, sizeof(KeySet));
-            int16_t quarter[3][3];
-            const int16_t angles[3] = {0, 0, 1024};
-            rotMatrix(angles, quarter);
-            for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 3; ++c)
-                    wr16(ptr32<uint8_t>(keys + 32 + 2 * uint32_t(3 * r + c), 2), uint16_t(quarter[r][c]));
+            const Addr32 keys = quarterTurnKeySet();
             wr32(ptr32<uint8_t>(place + 40, 4), keys);
             lift->flags |= OBJ_KEY_MATRIX;
             break;
