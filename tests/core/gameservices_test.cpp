@@ -80,7 +80,10 @@ std::vector<Entry> allEntries() {
         ENTRY(ScriptServices, s, hudSetItem),     ENTRY(ScriptServices, s, text),
         ENTRY(ScriptServices, s, blendQuad),      ENTRY(ScriptServices, s, bigText),
         ENTRY(ScriptServices, s, bigTextPos),     ENTRY(ScriptServices, s, fxAllocEmitter),
-        ENTRY(ScriptServices, s, fxShatterModelOwned),
+        ENTRY(ScriptServices, s, fxShatterModelOwned), ENTRY(ScriptServices, s, sfxPlay),
+        ENTRY(ScriptServices, s, cameraShake),    ENTRY(ScriptServices, s, musicVariable),
+        ENTRY(ScriptServices, s, hudHideItem),    ENTRY(ScriptServices, s, hudDisableItem),
+        ENTRY(ScriptServices, s, drawHudIcon),
 
         ENTRY(CameraServices, c, playSound),         ENTRY(CameraServices, c, playerCanAct),
         ENTRY(CameraServices, c, playerSetModeLook), ENTRY(CameraServices, c, playerSetModeNormal),
