@@ -69,7 +69,7 @@ DemoLevelFiles demoHorrorFiles() {
     lv.type(touchableSpec("zomarm__", "zomarm__", 30, 0x2060A060, {1}));
     lv.type(touchableSpec("zomleg__", "zomleg__", 30, 0x2060A060, {1}));
     lv.type(touchableSpec("cold____", "cold____", 30, 0x20F0D020));
-    // The chandelier over the walk.
+    // The chandelier, fallen to the floor across the walk: it sinks under the hero who waits at it.
     const uint32_t chand = lv.place(lv.type(touchableSpec("chand___", "chand___", 120, 0x20C0A040)),
                                     kDemoChandelierAt[0], kDemoChandelierAt[1], kDemoChandelierAt[2]);
     lv.params(chand, ParamBlock().i32(kDemoChandelierDepth));
@@ -85,6 +85,7 @@ std::string demoHorrorWalkScript() {
                     "# chandelier, then tail whips at the zombie.\n";
     s += std::to_string(kDemoHorrorWalkFrame) + " keydown W\n";
     s += std::to_string(kDemoHorrorWalkFrame + kDemoHorrorWalkFrames) + " keyup W\n";
+    s += std::to_string(kDemoHorrorOnwardFrame) + " keydown W\n";
     for (uint32_t i = 0; i < kDemoHorrorWhips; ++i) {
         const uint32_t f = kDemoHorrorWhipFrame + i * kDemoHorrorWhipEvery;
         s += std::to_string(f) + " keydown K\n" + std::to_string(f + 3) + " keyup K\n";

@@ -1,6 +1,6 @@
 // The demo's haunted-house level ("horror2", theme "horror__"), reached from the hub through its own
 // level television: down the corridor a chain of two floating lamps with a skeleton in their group, a
-// zombie that walks at the hero, and a chandelier over the walk.
+// zombie that walks at the hero, and a chandelier lying across the walk.
 #pragma once
 
 #include <cstdint>
@@ -23,21 +23,25 @@ inline constexpr int16_t kDemoLampGroup = 1;
 inline constexpr int16_t kDemoSkeletonAt[3] = {350, -13800, 0};
 inline constexpr int16_t kDemoZombieAt[3] = {0, -12000, 0};
 inline constexpr uint32_t kDemoZombieLeash = 2000 * 2000;
-inline constexpr int16_t kDemoChandelierAt[3] = {0, -13100, 600};
+inline constexpr int16_t kDemoChandelierAt[3] = {0, -14200, -60};
 inline constexpr int32_t kDemoChandelierDepth = 400;
 
 DemoLevelFiles demoHorrorFiles();
 
-// The scripted walk through it ("horror.input"): W held from kDemoHorrorWalkFrame past the lamps and
-// under the chandelier to the zombie, tail whips (K) at it from kDemoHorrorWhipFrame on.
-inline constexpr uint32_t kDemoHorrorWalkFrame = 30, kDemoHorrorWalkFrames = 190;
-inline constexpr uint32_t kDemoHorrorWhipFrame = 230, kDemoHorrorWhips = 8, kDemoHorrorWhipEvery = 20;
+// The scripted walk through it ("horror2.input"): W held from kDemoHorrorWalkFrame past the first lamp
+// up to the chandelier, which sinks at the hero's weight; W again from kDemoHorrorOnwardFrame past the
+// second lamp and the skeleton to the zombie, tail whips (K) at it from kDemoHorrorWhipFrame on.
+inline constexpr uint32_t kDemoHorrorWalkFrame = 30, kDemoHorrorWalkFrames = 132;
+inline constexpr uint32_t kDemoHorrorOnwardFrame = 200;
+inline constexpr uint32_t kDemoHorrorWhipFrame = 220, kDemoHorrorWhips = 18, kDemoHorrorWhipEvery = 10;
 inline constexpr uint32_t kDemoHorrorFrames = 420;
 std::string demoHorrorWalkScript();
 
-// The walk lights both lamps of the chain, sets the skeleton chasing and brings the zombie walking up.
+// The walk lights both lamps of the chain, sets the skeleton chasing, brings the chandelier down and
+// the zombie walking up.
 inline constexpr DemoMeeting kDemoHorrorMeetings[] = {
     {"fltlamp_", LAMP_LIT, 2, "both lamps of the chain lit"},
+    {"chand___", CHAND_MOVING, 1, "the chandelier coming down under the hero"},
     {"skel____", SKEL_CHASE, 1, "the skeleton chasing the lit hero"},
     {"zombie__", ZOMBIE_STALKING, 1, "the zombie walking at the hero"},
 };
