@@ -259,6 +259,10 @@ PlayerState* playerStateOf(const Object* player) {
 PlayerState* playerState(const GameState* gs) {
     return gs != nullptr ? playerStateOf(gs->player) : nullptr;
 }
+int32_t playerDefaultHitPoints(const GameState* gs) {
+    const PlayerState* ps = playerState(gs);
+    return ps != nullptr ? ps->i16(pst::kStartHitPoints) : 0;
+}
 
 void playerSetPendingMove(Object* player, int16_t dx, int16_t dy, int16_t dz, int16_t heading) {
     player->script[kPlayerPendingMove] = uint32_t(uint16_t(dx)) | uint32_t(uint16_t(dy)) << 16;

@@ -134,6 +134,9 @@ int32_t* playerVelocity(Object* player);
 // The hero's PlayerState: the type data of the player's ObjectDef, null without one.
 PlayerState* playerStateOf(const Object* player);
 PlayerState* playerState(const GameState* gs);
+// The hero's default hit points: its PlayerState's starting hit points; 0 while no hero is set up (his
+// set-up raises the hit points to his own).
+int32_t playerDefaultHitPoints(const GameState* gs);
 // The pending move of the event commands "teleport" and "relocate": dx, dy, dz, heading delta.
 void playerSetPendingMove(Object* player, int16_t dx, int16_t dy, int16_t dz, int16_t heading);
 void playerPendingMove(const Object* player, int16_t out[4]);

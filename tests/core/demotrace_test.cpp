@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -13,7 +15,7 @@
 #include "support/demoboot.h"
 #include "support/statetrace.h"
 #include "tools/lib/demo_exit.h"
-#include "tools/lib/demo_horror.h"
+#include "tools/lib/demo_themes.h"
 #include "tools/lib/demodata.h"
 
 namespace {
@@ -60,11 +62,38 @@ TEST_F(DemoTrace, FromTheStartThroughTheTallyToTheHub) {
     }
 }
 
-// The haunted house: past the lamp chain and its skeleton, under the chandelier, whipping the zombie.
-TEST_F(DemoTrace, TheWalkThroughTheHauntedHouse) {
-    bootLevel = kDemoHorrorLevel;
-    trace("demo_horror", demoHorrorWalkScript(), int(kDemoHorrorFrames), 10);
+// Each (type, state) the live objects showed during a run, with the objects seen in it.
+std::map<std::pair<std::string, int32_t>, std::set<const Object*>> gSeen;
+void observeMeetings(GameState* gs) {
+    stateTraceObserve(gs);
+    for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next) {
+        if (o->def == nullptr) continue;
+        gSeen[{std::string(ptr32<char>(o->def->objectName(), 8), 8), o->state()}].insert(o);
+    }
 }
+
+// Each themed level under its walk, from the level's start: the walk meets what the level shows.
+class DemoThemeWalk : public DemoTrace, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(DemoThemeWalk, FromTheLevelsStartMeetingItsObjects) {
+    const DemoThemeLevel& theme = demoThemeLevels()[GetParam()];
+    bootLevel = theme.level;
+    std::string error;
+    ASSERT_TRUE(headlessParseScript(theme.walk(), input, error)) << error;
+    gSeen.clear();
+    stateTraceStart(10);
+    boot(int(theme.walkFrames), observeMeetings);
+    for (const DemoMeeting& m : theme.meetings) {
+        const auto it = gSeen.find({std::string(m.type, 8), m.state});
+        EXPECT_GE(it == gSeen.end() ? 0u : it->second.size(), m.objects) << theme.level << ": " << m.what;
+    }
+    expectGoldenTrace((std::string("demo_") + theme.level).c_str(), stateTraceLines());
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, DemoThemeWalk, ::testing::Range<size_t>(0, demoThemeLevels().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return std::string(demoThemeLevels()[info.param].level);
+                         });
 
 TEST_F(DemoTrace, TheWalkOntoTheStep) {
     trace("demo_walk", demoWalkScript(), int(kDemoWalkFirstFrame + kDemoWalkFrames) + 40, 5);

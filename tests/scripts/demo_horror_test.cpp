@@ -1,5 +1,4 @@
-// The demo's haunted-house level: each of its types binds to its script in the level's theme, and the
-// demo hub holds a television that leads to it.
+// The demo's haunted-house level: each of its types binds to its script in the level's theme.
 #include "tools/lib/demo_horror.h"
 
 #include <gtest/gtest.h>
@@ -35,15 +34,6 @@ TEST_F(DemoHorror, HoldsAZombieAChandelierALampChainAndASkeletonBoundToTheirScri
     // The chain: both lamps start off and hidden; the start signal's switch shows the first.
     EXPECT_EQ(lampA->state(), LAMP_OFF);
     EXPECT_NE(lampB->flags & OBJ_HIDDEN, 0u);
-}
-
-TEST_F(DemoHorror, TheHubHasATelevisionIntoIt) {
-    ASSERT_TRUE(loadFile(demoHubFiles().image));
-    std::vector<Object*> tvs = spawnAllNamed("bobbox2_");
-    ASSERT_EQ(tvs.size(), 1u);
-    const char* name = ptr32<char>(tvs[0]->params + 4, 8);
-    EXPECT_EQ(std::string(name) + std::to_string(rdI16(ptr32<uint8_t>(tvs[0]->params + 2, 2))),
-              std::string(kDemoHorrorLevel));
 }
 
 } // namespace

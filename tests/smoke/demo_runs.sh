@@ -5,6 +5,8 @@
 #          lines); --frames N prints exactly N frame lines, and no movie plays before the level.
 #   loop   `vuz --input loop.input` from the title, after the boot movie: the title, the hub, the
 #          corridor and the hub again, in that order.
+#   themes `vuz --level L --input L.input` for each themed level L of the demo data (`vuztool
+#          demo-levels`): the walk runs its frames in that level and exits 0.
 #   run    `make run`'s script without a display: the headless run writes its last picture.
 # usage: demo_runs.sh exit|loop|run VUZ VUZTOOL OUTDIR [RUN_SCRIPT]
 set -uo pipefail
@@ -38,6 +40,18 @@ loop)
     expect "the boot movie plays first" '[ "$(head -1 "$out/loop.txt" | cut -d" " -f1-2)" = "movie 0" ]'
     expect "it prints exactly 760 frame lines" '[ "$(grep -c "^frame " "$out/loop.txt")" = 760 ]'
     expect "title, hub, corridor, hub" '[ "$(levels "$out/loop.txt")" = "map7 map5 horror4 map5" ]'
+    ;;
+themes)
+    "$vuztool" demo-data "$out/data" >/dev/null || exit 1
+    "$vuztool" demo-levels >"$out/levels.txt" || exit 1
+    expect "the demo has themed levels" '[ -s "$out/levels.txt" ]'
+    while read -r level frames; do
+        "$vuz" --headless --data "$out/data" --level "$level" --input "$out/data/$level.input" --frames "$frames" \
+            --hash >"$out/$level.txt" 2>"$out/$level.err"; rc=$?
+        expect "$level: the walk exits 0" '[ $rc = 0 ]'
+        expect "$level: it prints $frames frame lines" '[ "$(grep -c "^frame " "$out/$level.txt")" = "$frames" ]'
+        expect "$level: it stays in its level" '[ "$(levels "$out/$level.txt")" = "$level" ]'
+    done <"$out/levels.txt"
     ;;
 run)
     # The build folder holds vuz and vuztool, as make run's does.

@@ -7,6 +7,7 @@
 
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/corpus.h"
+#include "tools/lib/demo_themes.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/tex3dfwriter.h"
 
@@ -57,6 +58,15 @@ int cmdDemoData(const std::vector<std::string>& args) {
     return 0;
 }
 
+// demo-levels: the demo data's themed levels, a line each: the level's name and its walk's frame count
+// (the walk is "<level>.input" in the demo data).
+int cmdDemoLevels(const std::vector<std::string>& args) {
+    if (!args.empty()) return usage();
+    for (const DemoThemeLevel& theme : demoThemeLevels())
+        std::printf("%s %u\n", theme.level, unsigned(theme.walkFrames));
+    return 0;
+}
+
 struct Command {
     const char* name;
     const char* args;
@@ -67,6 +77,7 @@ const Command kCommands[] = {
     {"corpus", "<name> <dir>", cmdCorpus},
     {"font", "<path>", cmdFont},
     {"demo-data", "<dir>", cmdDemoData},
+    {"demo-levels", "", cmdDemoLevels},
 };
 
 int usage() {

@@ -6,28 +6,38 @@
 #include <cstdint>
 #include <string>
 
+#include "game/scripts/horror/chand.h"
+#include "game/scripts/horror/fltlamp.h"
+#include "game/scripts/horror/skel.h"
+#include "game/scripts/horror/zombie.h"
+#include "tools/lib/demo_themes.h"
 #include "tools/lib/demodata.h"
 
 inline constexpr const char* kDemoHorrorLevel = "horror2";
-inline constexpr int16_t kDemoHorrorLevelNumber = 2; // the hub television's number after "horror"
-inline constexpr int16_t kDemoHubHorrorTvAt[3] = {-700, -14200, 120};
 
 // The lamps stand left of the walk; the first is switched on by the level's start signal, the second
 // shows once the first has lit up (the chain).
-inline constexpr int16_t kDemoLampAt[2][3] = {{-500, -14400, 0}, {-500, -12400, 0}};
+inline constexpr int16_t kDemoLampAt[2][3] = {{-350, -14400, 0}, {-350, -13600, 0}};
 inline constexpr uint32_t kDemoLampRange = 900 * 900;
 inline constexpr int16_t kDemoLampGroup = 1;
-inline constexpr int16_t kDemoSkeletonAt[3] = {700, -13400, 0};
-inline constexpr int16_t kDemoZombieAt[3] = {0, -10400, 0};
+inline constexpr int16_t kDemoSkeletonAt[3] = {350, -13800, 0};
+inline constexpr int16_t kDemoZombieAt[3] = {0, -12000, 0};
 inline constexpr uint32_t kDemoZombieLeash = 2000 * 2000;
-inline constexpr int16_t kDemoChandelierAt[3] = {0, -11200, 600};
+inline constexpr int16_t kDemoChandelierAt[3] = {0, -13100, 600};
 inline constexpr int32_t kDemoChandelierDepth = 400;
 
 DemoLevelFiles demoHorrorFiles();
 
 // The scripted walk through it ("horror.input"): W held from kDemoHorrorWalkFrame past the lamps and
 // under the chandelier to the zombie, tail whips (K) at it from kDemoHorrorWhipFrame on.
-inline constexpr uint32_t kDemoHorrorWalkFrame = 30, kDemoHorrorWalkFrames = 170;
-inline constexpr uint32_t kDemoHorrorWhipFrame = 200, kDemoHorrorWhips = 6, kDemoHorrorWhipEvery = 20;
-inline constexpr uint32_t kDemoHorrorFrames = 360;
+inline constexpr uint32_t kDemoHorrorWalkFrame = 30, kDemoHorrorWalkFrames = 190;
+inline constexpr uint32_t kDemoHorrorWhipFrame = 230, kDemoHorrorWhips = 8, kDemoHorrorWhipEvery = 20;
+inline constexpr uint32_t kDemoHorrorFrames = 420;
 std::string demoHorrorWalkScript();
+
+// The walk lights both lamps of the chain, sets the skeleton chasing and brings the zombie walking up.
+inline constexpr DemoMeeting kDemoHorrorMeetings[] = {
+    {"fltlamp_", LAMP_LIT, 2, "both lamps of the chain lit"},
+    {"skel____", SKEL_CHASE, 1, "the skeleton chasing the lit hero"},
+    {"zombie__", ZOMBIE_STALKING, 1, "the zombie walking at the hero"},
+};

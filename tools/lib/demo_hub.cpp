@@ -7,7 +7,7 @@
 #include "game/events/commands.h"
 #include "game/objects/object.h"
 #include "game/render/worldtree.h"
-#include "tools/lib/demo_horror.h"
+#include "tools/lib/demo_themes.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/demoparts.h"
 #include "tools/lib/modelwriter.h"
@@ -189,15 +189,20 @@ DemoLevelFiles demoHubFiles() {
         tp.u8(uint8_t(c));
     tp.u8(0).u8(0);
     lv.params(tv, tp);
-    // The television into the haunted house, left of the first.
-    const uint32_t horrorTv = lv.place(touchable(lv, "bobbox2_", "lvltv___", 120, 0x20404040), kDemoHubHorrorTvAt[0],
-                                       kDemoHubHorrorTvAt[1], kDemoHubHorrorTvAt[2]);
-    ParamBlock hp;
-    hp.i16(0).i16(kDemoHorrorLevelNumber);
-    for (char c : std::string("horror"))
-        hp.u8(uint8_t(c));
-    hp.u8(0).u8(0);
-    lv.params(horrorTv, hp);
+    // A television into each themed level, lining the walk beyond the first.
+    const std::span<const DemoThemeLevel> themes = demoThemeLevels();
+    for (size_t row = 0; row < themes.size(); ++row) {
+        int16_t at[3];
+        demoThemeTvAt(row, at);
+        const uint32_t themeTv = lv.place(touchable(lv, demoThemeTvType(row), "lvltv___", 120, 0x20404040), at[0],
+                                          at[1], at[2]);
+        ParamBlock p;
+        p.i16(0).i16(themes[row].tvNumber);
+        for (const char* c = themes[row].tvPrefix; *c != 0; ++c)
+            p.u8(uint8_t(*c));
+        p.u8(0).u8(0);
+        lv.params(themeTv, p);
+    }
     twoLooks(lv, boxType(lv, "remrlow_", "remrlow_", 0), 30, 0x20E02020, 0x20402020);
     boxType(lv, "lvllabl_", "lvllabl_", 20, 0x20E0E0E0);
     // A gate of the hub that stays shut: touching it says so.
@@ -205,7 +210,7 @@ DemoLevelFiles demoHubFiles() {
                                    int16_t(kDemoHubTvAt[1] + 600), 100);
     lv.params(gate, ParamBlock().u32(16));
     const uint32_t props = addHubParts(lv);
-    return finishInCorridor(lv, 4 + props);
+    return finishInCorridor(lv, 3 + uint32_t(themes.size()) + props);
 }
 
 std::string demoLoopScript() {

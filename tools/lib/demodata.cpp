@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 
 #include "game/core/levelfile.h"
 #include "game/core/pad.h"
@@ -14,7 +15,7 @@
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/collisionwriter.h"
 #include "tools/lib/demo_exit.h"
-#include "tools/lib/demo_horror.h"
+#include "tools/lib/demo_themes.h"
 #include "tools/lib/demoparts.h"
 #include "tools/lib/herowriter.h"
 #include "tools/lib/fxwriter.h"
@@ -549,6 +550,24 @@ std::string demoWalkScript() {
            std::to_string(kDemoWalkFirstFrame + kDemoWalkFrames) + " keyup W\n";
 }
 
+namespace {
+
+struct DataFile {
+    std::filesystem::path path;
+    std::vector<uint8_t> bytes;
+};
+
+bool writeDataFiles(std::span<const DataFile> files, std::string* error) {
+    for (const DataFile& f : files)
+        if (!writeFileBytes(f.path.string(), f.bytes)) {
+            *error = "cannot write " + f.path.string();
+            return false;
+        }
+    return true;
+}
+
+} // namespace
+
 bool writeDemoData(const std::string& dir, std::string* error) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -579,24 +598,13 @@ bool writeDemoData(const std::string& dir, std::string* error) {
     const DemoLevelFiles level = demoLevelFiles();
     const DemoLevelFiles title = demoTitleFiles();
     const DemoLevelFiles hub = demoHubFiles();
-    const DemoLevelFiles horror = demoHorrorFiles();
     const DemoMovieFiles movie = demoMovieFiles();
-    const struct {
-        fs::path path;
-        std::vector<uint8_t> bytes;
-    } files[] = {
+    const DataFile files[] = {
         {fs::path(dir) / "level" / (std::string(kDemoCorridorLevel) + ".dfx"), level.image},
         {fs::path(dir) / "level" / (std::string(kDemoCorridorLevel) + ".vfx"), level.texturePack},
         {fs::path(dir) / "audio" / (std::string(kDemoCorridorLevel) + ".tad"), demoSoundBankFile()},
         {fs::path(dir) / "level" / "map7.dfx", title.image},
         {fs::path(dir) / "level" / "map7.vfx", title.texturePack},
-        {fs::path(dir) / "level" / (std::string(kDemoHorrorLevel) + ".dfx"), horror.image},
-        {fs::path(dir) / "level" / (std::string(kDemoHorrorLevel) + ".vfx"), horror.texturePack},
-        {fs::path(dir) / "audio" / (std::string(kDemoHorrorLevel) + ".tad"), demoSoundBankFile()},
-        {fs::path(dir) / "horror.input", [] {
-             const std::string s = demoHorrorWalkScript();
-             return std::vector<uint8_t>(s.begin(), s.end());
-         }()},
         {fs::path(dir) / "level" / "map5.dfx", hub.image},
         {fs::path(dir) / "level" / "map5.vfx", hub.texturePack},
         {fs::path(dir) / "audio" / "map5.tad", demoSoundBankFile()},
@@ -618,11 +626,18 @@ bool writeDemoData(const std::string& dir, std::string* error) {
              return std::vector<uint8_t>(s.begin(), s.end());
          }()},
     };
-    for (const auto& f : files) {
-        if (!writeFileBytes(f.path.string(), f.bytes)) {
-            *error = "cannot write " + f.path.string();
-            return false;
-        }
+    if (!writeDataFiles(files, error)) return false;
+    // Each themed level: its image and textures, a sound bank and the walk through it.
+    for (const DemoThemeLevel& theme : demoThemeLevels()) {
+        const DemoLevelFiles level = theme.files();
+        const std::string walk = theme.walk();
+        const DataFile themeFiles[] = {
+            {fs::path(dir) / "level" / (std::string(theme.level) + ".dfx"), level.image},
+            {fs::path(dir) / "level" / (std::string(theme.level) + ".vfx"), level.texturePack},
+            {fs::path(dir) / "audio" / (std::string(theme.level) + ".tad"), demoSoundBankFile()},
+            {fs::path(dir) / (std::string(theme.level) + ".input"), std::vector<uint8_t>(walk.begin(), walk.end())},
+        };
+        if (!writeDataFiles(themeFiles, error)) return false;
     }
     return true;
 }

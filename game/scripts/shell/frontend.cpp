@@ -30,7 +30,6 @@ namespace {
 
 constexpr uint32_t kPlayerNoWallTests = 0x1000;
 constexpr uint16_t kPosingContactFlags = 145;
-constexpr int32_t kDefaultHitPoints = 4;
 constexpr uint32_t kGameFlagIntro = 0x1;
 constexpr uint32_t kLevelFlagIntro = 0x1;
 constexpr uint32_t kStateVoiceLine = STATE_VOICE_LINE_PENDING;
@@ -129,7 +128,7 @@ static void startNewGame(GameState* gs) {
     std::memset(gs->redRemoteBits, 0, sizeof gs->redRemoteBits);
     std::memset(gs->levelProgress, 0, sizeof gs->levelProgress);
     gs->lives = kPlayerDefaultLives;
-    gs->hitPoints = kDefaultHitPoints;
+    gs->hitPoints = playerDefaultHitPoints(gs);
     gShellSave.saveResult = -1;
     gShellSave.saveName[0] = 0;
     cameraStyle = CAMERA_MODE_SEMI_AUTO;

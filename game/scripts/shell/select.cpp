@@ -30,7 +30,6 @@ constexpr int32_t kHudIconRow = 5; // the HUD's type: its model's polygons are t
 constexpr uint32_t kGameFlagNoHints = 0x2000;
 constexpr uint32_t kGameFlagScreen = GAME_MUTE_LEVEL_SOUNDS | GAME_CONTROLS_TAKEN;
 constexpr uint32_t kPlayerPadCut = 0x100;
-constexpr int32_t kDefaultHitPoints = 4;
 constexpr int32_t kPlayerInvulnerableHub = 5;
 constexpr int32_t kArrivalPose = 20;
 constexpr int32_t kArrivalPlaceUntil = 67;
@@ -182,7 +181,7 @@ void selectInit(Object* obj, GameState* gs) {
         selectBeginSave(&st, gs);
         st.menuMode = SELECT_MENU_GAME_OVER;
         gs->lives = kPlayerDefaultLives;
-        gs->hitPoints = kDefaultHitPoints;
+        gs->hitPoints = playerDefaultHitPoints(gs);
         gs->transitionCounter = 30;
         gs->transitionLength = 30;
         gs->transitionType = 0;

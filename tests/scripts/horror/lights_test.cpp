@@ -104,6 +104,26 @@ INSTANTIATE_TEST_SUITE_P(Cycle, FlasherFrames,
                                            FrameCase{"Frame26", 26, false}, FrameCase{"Frame79", 79, false}),
                          CaseName());
 
+// The thunder comes with the first flash of each cycle only, at its own volume, whatever the pitch.
+TEST_F(Flasher, ThundersOnceACycleOnTheFirstFlash) {
+    light({10, 20, 30}, true);
+    build();
+    Object* obj = spawn(flasher);
+    captured().log.clear();
+    for (uint32_t f = 0; f < 2 * uint32_t(kFlasherPeriod); ++f)
+        frameAt(obj, 160 + f);
+    std::vector<Sound> thunder;
+    for (const Sound& s : captured().sounds())
+        if (s.id == kThunderSound) thunder.push_back(s);
+    ASSERT_EQ(thunder.size(), 2u) << "frames 160 and 240 start the two cycles";
+    for (const Sound& s : thunder) {
+        EXPECT_EQ(s.volume, kThunderVolume);
+        EXPECT_GE(s.pitch, -64);
+        EXPECT_LE(s.pitch, 63);
+    }
+    EXPECT_EQ(captured().sounds().size(), 2u) << "nothing else sounds";
+}
+
 TEST_F(Flasher, ALightThatLeavesTheViewWhileBrightStaysBrightUntilSeenOnARestoreFrame) {
     light({10, 20, 30}, true);
     const uint32_t back = light({10, 20, 30}, true, true);

@@ -321,6 +321,19 @@ TEST_F(SelectStats, GameOverShowsTheScreenAndQuitLeavesForTheFrontEnd) {
     EXPECT_EQ(gShellRecord.levels[0], "map/map7");
 }
 
+// Game over gives back the hero's own starting hit points (his file's), not a number of the screen's.
+TEST_F(SelectStats, GameOverGivesBackTheHerosStartingHitPoints) {
+    build();
+    gs->previousLevel = 3;
+    startHero();
+    playerStateOf(hero)->setI16(pst::kStartHitPoints, 3);
+    gs->lives = 0;
+    gs->hitPoints = 0;
+    spawnSelect();
+    EXPECT_EQ(st().menuMode, SELECT_MENU_GAME_OVER);
+    EXPECT_EQ(gs->hitPoints, 3);
+}
+
 TEST_F(SelectStats, MenuInTheHubOpensTheScreenWhenTheHeroStandsStill) {
     build();
     gs->previousLevel = kNoLevel;

@@ -1,0 +1,33 @@
+#include "tools/lib/demo_themes.h"
+
+#include <cstdio>
+
+#include "tools/lib/demo_horror.h"
+
+namespace {
+
+// One row a theme; a new theme's level adds its row at the end (the hub's televisions keep their
+// places).
+const DemoThemeLevel kThemes[] = {
+    {kDemoHorrorLevel, "horror", 2, demoHorrorFiles, demoHorrorWalkScript, kDemoHorrorFrames, kDemoHorrorMeetings},
+};
+
+constexpr int16_t kTvSideX = 400, kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;
+
+} // namespace
+
+std::span<const DemoThemeLevel> demoThemeLevels() {
+    return kThemes;
+}
+
+std::string demoThemeTvType(size_t row) {
+    char name[9];
+    std::snprintf(name, sizeof name, "thmtv%02u_", unsigned(row % 100));
+    return name;
+}
+
+void demoThemeTvAt(size_t row, int16_t at[3]) {
+    at[0] = row % 2 == 0 ? int16_t(-kTvSideX) : kTvSideX;
+    at[1] = int16_t(kTvFirstY + kTvStepY * int(row / 2));
+    at[2] = kTvHeight;
+}
