@@ -157,7 +157,7 @@ TEST_F(Iris, ItsInitFillsTheBoxFromItsTypeData) {
 
 // ---- Generator -----------------------------------------------------------------------------------
 
-class Generator : public ScriptTest {
+class CityGenerator : public ScriptTest {
   protected:
     uint32_t gen = 0, gen2 = 0, childType = 0;
     void make(uint32_t period, uint32_t limit = 0, int16_t flags = 0, uint32_t genFlags = 0,
@@ -180,7 +180,7 @@ class Generator : public ScriptTest {
     }
 };
 
-TEST_F(Generator, ItIsHiddenAndReleasesItsTypeOnEveryMultipleOfItsPeriod) {
+TEST_F(CityGenerator, ItIsHiddenAndReleasesItsTypeOnEveryMultipleOfItsPeriod) {
     make(30);
     Object* g = spawn(gen);
     EXPECT_TRUE(g->flags & OBJ_HIDDEN);
@@ -195,7 +195,7 @@ TEST_F(Generator, ItIsHiddenAndReleasesItsTypeOnEveryMultipleOfItsPeriod) {
     EXPECT_EQ(children(g).size(), 2u);
 }
 
-TEST_F(Generator, GeneratorsWithTheSamePeriodFireOnTheSameFrames) {
+TEST_F(CityGenerator, GeneratorsWithTheSamePeriodFireOnTheSameFrames) {
     make(30);
     frames(7);
     Object* g1 = spawn(gen);
@@ -207,14 +207,14 @@ TEST_F(Generator, GeneratorsWithTheSamePeriodFireOnTheSameFrames) {
     EXPECT_EQ(children(g2).size(), 1u);
 }
 
-TEST_F(Generator, APeriodOf0CountsAs1) {
+TEST_F(CityGenerator, APeriodOf0CountsAs1) {
     make(0);
     Object* g = spawn(gen);
     frames(3);
     EXPECT_EQ(children(g).size(), 3u);
 }
 
-TEST_F(Generator, WithoutItsTypeItKillsItself) {
+TEST_F(CityGenerator, WithoutItsTypeItKillsItself) {
     make(30, 0, 0, 0, "nothing");
     Object* g = spawn(gen);
     frames();
@@ -222,7 +222,7 @@ TEST_F(Generator, WithoutItsTypeItKillsItself) {
     EXPECT_TRUE(children(g).empty());
 }
 
-TEST_F(Generator, OnlyTheFirstChildStartsPartwayAlongItsPath) {
+TEST_F(CityGenerator, OnlyTheFirstChildStartsPartwayAlongItsPath) {
     make(10, 50, 4, DEF_EFFECT_HANDLES);
     Object* g = spawn(gen);
     frames();
@@ -234,7 +234,7 @@ TEST_F(Generator, OnlyTheFirstChildStartsPartwayAlongItsPath) {
     EXPECT_LT(children(g)[0]->pos.x, 100) << "the second starts at the path's start";
 }
 
-TEST_F(Generator, NoSeekWithoutItsTypesFlag) {
+TEST_F(CityGenerator, NoSeekWithoutItsTypesFlag) {
     make(10, 50, 4, 0);
     Object* g = spawn(gen);
     frames();
