@@ -292,6 +292,10 @@ const ScriptParams kScriptParams[] = {
     {"gate____", "GateParams"},     {"ledge___", "LedgeParams"},    {"ldgeact_", "LedgeActParams"},
     {"elevpan_", "ElevatorPanelParams"}, {"skel____", "SkeletonParams"}, {"fltlamp_", "LampParams"},
     {"evileye_", "EvilEyeParams"},  {"huck____", "HuckParams"},     {"fltchst_", "ChestParams"},
+    {"mutant__", "MutantParams"},   {"qorcrnk_", "CrankParams"},    {"crnkplt_", "CrankPlatformParams"},
+    {"snkplat_", "TiltPlatformParams"}, {"spnplat_", "SwingPlatformParams"},
+    {"srchlit_", "SearchLightParams"}, {"rbmastr_", "RebugMasterParams"}, {"iris____", "IrisParams"},
+    {"tvgen___", "TvGenParams"},    {"qorbot__", "LairRobotParams"}, {"qorfan__", "LairFanParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -302,6 +306,8 @@ const ScriptParams kScriptTypeData[] = {
     {"pend____", "PendulumTypeData"},
     {"swing___", "SwingTypeData"},
     {"fltlamp_", "LampTypeData"},
+    {"spnplat_", "SwingPlatformTypeData"},
+    {"iris____", "IrisTypeData"},
 };
 
 // A sequence puzzle's orders each hold one pad number per pad: (group count - 2) / 2 of them.
@@ -698,6 +704,21 @@ const Rule kRecordRules[] = {
     {"EvilEyeParams", 4, {}, {}},
     {"ChestParams", 20, {}, {{"ride stream", 12, Ptr, "Signal"}, {"end stream", 16, Ptr, "Signal"}}},
     {"HuckParams", 4, {}, {}},
+    // The villain's-city types.
+    {"MutantParams", 4, {}, {}},
+    {"CrankParams", 6, {}, {{"signal", 0, Ptr, "Signal"}}},
+    {"CrankPlatformParams", 2, {}, {}},
+    {"TiltPlatformParams", 2, {}, {}},
+    {"SwingPlatformParams", 12, {}, {{"partner", 4, Ptr, "Placement"}}, nullptr, 1,
+     {{"partner object", 8, 4}}},
+    {"SwingPlatformTypeData", 8, {}, {}},
+    {"SearchLightParams", 4, {}, {}},
+    {"RebugMasterParams", 8, {}, {{"counts", 4, Array, "Word", 0, U32}}},
+    {"IrisParams", 8, {}, {{"entry", 0, Ptr, "Signal"}, {"exit", 4, Ptr, "Signal"}}},
+    {"IrisTypeData", 8, {}, {}},
+    {"TvGenParams", 18, {}, {}},
+    {"LairRobotParams", 2, {}, {}},
+    {"LairFanParams", 12, {}, {}},
     {"FirelightTable", 1472 + 2 * 25, {}, {}, nullptr, 1, {{"firelight words", 1472 + 32, 18}}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},

@@ -32,7 +32,6 @@ PlayerDeathServices gPlayerDeathServices;
 
 namespace {
 
-constexpr uint32_t kGamePlayerDying = 0x4;
 constexpr uint32_t kGameOnlyFlagged = 0x400;
 constexpr uint32_t kGamePitDeath = 0x20000;
 constexpr uint32_t kCheatNoLifeLost = 0x20;

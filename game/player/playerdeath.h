@@ -18,6 +18,8 @@ extern int32_t respawnPauseWord;
 inline constexpr int32_t kDeathWait = 90;
 inline constexpr int32_t kDeathWaitLastLife = 212;
 inline constexpr int32_t kPitWaitSaving = 30;
+// GameState's gameFlags bit set from the start of a death until the respawn.
+inline constexpr uint32_t kGamePlayerDying = 0x4;
 
 // The shell's services a respawn calls: the bonus timer's items and the level's bonus spawn. Null
 // entries are skipped (until the shell offers them).

@@ -3,8 +3,16 @@
 #include <vector>
 
 #include "game/player/playerpower.h"
+#include "game/scripts/city/citylights.h"
+#include "game/scripts/city/crank.h"
+#include "game/scripts/city/iris.h"
+#include "game/scripts/city/lairbots.h"
+#include "game/scripts/city/lairfan.h"
+#include "game/scripts/city/mutant.h"
 #include "game/scripts/city/ratmaze.h"
+#include "game/scripts/city/rebug.h"
 #include "game/scripts/city/simon.h"
+#include "game/scripts/city/stomp.h"
 #include "game/scripts/common/bouncer.h"
 #include "game/scripts/common/common.h"
 #include "game/scripts/common/door.h"
@@ -82,6 +90,14 @@ const ScriptFile kFiles[] = {
     {kFloatingLampRows},
     {kEvilEyeRows},
     {kHuckRows},
+    {kMutantRows},
+    {kCrankRows},
+    {kStompRows},
+    {kCityLightRows},
+    {kRebugRows},
+    {kIrisRows},
+    {kLairBotRows},
+    {kLairFanRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.

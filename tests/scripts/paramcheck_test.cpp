@@ -178,7 +178,60 @@ INSTANTIATE_TEST_SUITE_P(
                   [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().u32(1).ptr(s)); }, true,
                   "SliderParams"},
         BlockCase{"OtherScriptsKeepTheirBlocks", "zombie__",
-                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0)); }, true, ""}),
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0)); }, true, ""},
+        BlockCase{"MutantShort", "mutant__",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(9)); }, true, "parameters"},
+        BlockCase{"CrankWhole", "qorcrnk_",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s).i16(10)); }, true, ""},
+        BlockCase{"CrankWithoutCoolDown", "qorcrnk_",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s)); }, true, "CrankParams"},
+        BlockCase{"CrankPlatformShort", "crnkplt_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u8(1)); }, true, "parameters"},
+        BlockCase{"TiltPlatformShort", "snkplat_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u8(1)); }, true, "parameters"},
+        BlockCase{"SwingPlatformWhole", "spnplat_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0).ptr(p).u32(0)); }, true, ""},
+        BlockCase{"SwingPlatformWithoutObjectWord", "spnplat_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0).ptr(p)); }, true,
+                  "SwingPlatformParams"},
+        BlockCase{"SwingPlatformPartnerOutside", "spnplat_",
+                  [](L& l, uint32_t p, uint32_t) {
+                      const uint32_t b = l.params(p, ParamBlock().u32(0).u32(0).u32(0).u32(0));
+                      l.w.pointer(b + 4, b + 8);
+                  },
+                  true, "partner"},
+        BlockCase{"SearchLightShort", "srchlit_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(1)); }, true, "parameters"},
+        BlockCase{"RebugMasterWhole", "rbmastr_",
+                  [](L& l, uint32_t p, uint32_t) {
+                      const uint32_t counts = l.block(ParamBlock().u32(2).u32(3));
+                      l.params(p, ParamBlock().u32(2).ptr(counts));
+                  },
+                  false, ""},
+        BlockCase{"RebugMasterCountsPastTheImage", "rbmastr_",
+                  [](L& l, uint32_t p, uint32_t) {
+                      const uint32_t b = l.params(p, ParamBlock().u32(3).u32(0).u32(1));
+                      l.w.pointer(b + 4, b + 8);
+                  },
+                  true, "counts"},
+        BlockCase{"IrisWithSignals", "iris____",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s).ptr(s)); }, false, ""},
+        BlockCase{"IrisWithoutExit", "iris____",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s)); }, true, "IrisParams"},
+        BlockCase{"GeneratorWhole", "tvgen___",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(30).u32(0).name("gurney").i16(0)); },
+                  true, ""},
+        BlockCase{"GeneratorWithoutFlags", "tvgen___",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(30).u32(0).name("gurney")); }, true,
+                  "TvGenParams"},
+        BlockCase{"LairRobotShort", "qorbot__",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u8(1)); }, true, "parameters"},
+        BlockCase{"LairFanWhole", "qorfan__",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(30).i16(90).i16(0).i16(0).i16(0)); },
+                  true, ""},
+        BlockCase{"LairFanShort", "qorfan__",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(30).i16(90).i16(0).i16(0)); },
+                  true, "LairFanParams"}),
     CaseName());
 
 } // namespace

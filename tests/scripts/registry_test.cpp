@@ -4,8 +4,16 @@
 
 #include <vector>
 
+#include "game/scripts/city/citylights.h"
+#include "game/scripts/city/crank.h"
+#include "game/scripts/city/iris.h"
+#include "game/scripts/city/lairbots.h"
+#include "game/scripts/city/lairfan.h"
+#include "game/scripts/city/mutant.h"
 #include "game/scripts/city/ratmaze.h"
+#include "game/scripts/city/rebug.h"
 #include "game/scripts/city/simon.h"
+#include "game/scripts/city/stomp.h"
 #include "game/scripts/common/bouncer.h"
 #include "game/scripts/common/common.h"
 #include "game/scripts/common/door.h"
@@ -241,6 +249,35 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"HuckHeadHorror", "huckhed_", "horror__", huckhedInit, huckhedProcess, huckhedCollide},
         BindCase{"HuckHeadTrain", "huckhed_", "train___", huckhedInit, huckhedProcess, huckhedCollide},
         BindCase{"HuckNotInQorop", "huck____", "qorop___", nullptr, nullptr, nullptr}),
+    CaseName());
+
+// The villain's-city types: each name in its theme, and not elsewhere.
+INSTANTIATE_TEST_SUITE_P(
+    CityRows, ScriptRegistry,
+    ::testing::Values(
+        BindCase{"MutantQorop", "mutant__", "qorop___", mutantInit, mutantProcess, mutantCollide},
+        BindCase{"MutantShotQorop", "mtntsht_", "qorop___", mtntshtInit, mtntshtProcess, mtntshtCollide},
+        BindCase{"MutantNotInHorror", "mutant__", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"CrankQorop", "qorcrnk_", "qorop___", objectNullHandler, qorcrnkProcess, qorcrnkCollide},
+        BindCase{"CrankPlatformQorop", "crnkplt_", "qorop___", crnkpltInit, crnkpltProcess, crnkpltCollide},
+        BindCase{"TiltPlatformQorop", "snkplat_", "qorop___", snkplatInit, snkplatProcess, snkplatCollide},
+        BindCase{"SwingPlatformQorop", "spnplat_", "qorop___", spnplatInit, spnplatProcess, spnplatCollide},
+        BindCase{"CrankPlatformNotInKungfu", "crnkplt_", "kungfu__", nullptr, nullptr, nullptr},
+        BindCase{"StompButtonQorop", "tbbttn__", "qorop___", objectNullHandler, tbbttnProcess, tbbttnCollide},
+        BindCase{"ButtonPlatformQorop", "tbplat__", "qorop___", tbplatInit, tbplatProcess, objectNullHandler},
+        BindCase{"SearchLightQorop", "srchlit_", "qorop___", srchlitInit, srchlitProcess, objectNullHandler},
+        BindCase{"SpotLightQorop", "spotlit_", "qorop___", spotlitInit, spotlitProcess, objectNullHandler},
+        BindCase{"RebugGeneratorQorop", "rebggen_", "qorop___", rebggenInit, rebggenProcess, objectNullHandler},
+        BindCase{"RebugMasterQorop", "rbmastr_", "qorop___", objectNullHandler, rbmastrProcess, objectNullHandler},
+        BindCase{"RebugQorop", "rebug___", "qorop___", rebugInit, rebugProcess, rebugCollide},
+        BindCase{"IrisQorop", "iris____", "qorop___", irisInit, irisProcess, objectNullHandler},
+        BindCase{"GeneratorQorop", "tvgen___", "qorop___", tvgenInit, tvgenProcess, nullptr},
+        BindCase{"GurneyQorop", "tvgurny_", "qorop___", tvgurnyInit, tvgurnyProcess, tvgurnyCollide},
+        BindCase{"LairRobotQorop", "qorbot__", "qorop___", qorbotInit, qorbotProcess, qorbotCollide},
+        BindCase{"FlippingPlatformQorop", "qorplat_", "qorop___", qorplatInit, qorplatProcess, qorplatCollide},
+        BindCase{"LairFanQorop", "qorfan__", "qorop___", qorfanInit, qorfanProcess, objectNullHandler},
+        BindCase{"BullQorop", "qorbull_", "qorop___", qorbullInit, qorbullProcess, qorbullCollide},
+        BindCase{"BullNotInHorror", "qorbull_", "horror__", nullptr, nullptr, nullptr}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {

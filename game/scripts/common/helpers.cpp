@@ -68,6 +68,11 @@ int32_t contactOwnPart(const CollisionRecord* c) {
     return ptr32<uint8_t>(c->thisPrim, 8)[kPrimPartByte];
 }
 
+int32_t contactOtherPart(const CollisionRecord* c) {
+    if (c == nullptr || c->otherPrim == 0) return 0;
+    return ptr32<uint8_t>(c->otherPrim, 8)[kPrimPartByte];
+}
+
 int32_t contactOwnClass(const CollisionRecord* c) {
     if (c == nullptr || c->thisPrim == 0) return 0;
     return ptr32<uint8_t>(c->thisPrim, 8)[kPrimClassByte];

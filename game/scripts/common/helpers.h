@@ -39,6 +39,8 @@ bool contactHitByClass(const CollisionRecord* c, int32_t minClass);
 bool contactHeroHitByClass(const CollisionRecord* c, const GameState* gs, int32_t minClass);
 // This party's own primitive: its part (number) byte and its class byte; 0 without a primitive.
 int32_t contactOwnPart(const CollisionRecord* c);
+// The other party's primitive: its part (number) byte; 0 without a primitive.
+int32_t contactOtherPart(const CollisionRecord* c);
 int32_t contactOwnClass(const CollisionRecord* c);
 // A contact of kind 1 (hit by a primitive) from the player object.
 bool contactHeroHit(const CollisionRecord* c, const GameState* gs);
