@@ -292,6 +292,9 @@ const ScriptParams kScriptParams[] = {
     {"gate____", "GateParams"},     {"ledge___", "LedgeParams"},    {"ldgeact_", "LedgeActParams"},
     {"elevpan_", "ElevatorPanelParams"}, {"skel____", "SkeletonParams"}, {"fltlamp_", "LampParams"},
     {"evileye_", "EvilEyeParams"},  {"huck____", "HuckParams"},     {"fltchst_", "ChestParams"},
+    {"samuri__", "SamuraiParams"},  {"ninja___", "NinjaParams"},    {"cannon__", "CannonBlock"},
+    {"kbgen___", "BoatGenParams"},  {"kboat___", "BoatGenParams"},  {"joyride_", "JoyrideParams"},
+    {"hedhntr_", "HeadHunterParams"}, {"dragon__", "DragonParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -302,6 +305,11 @@ const ScriptParams kScriptTypeData[] = {
     {"pend____", "PendulumTypeData"},
     {"swing___", "SwingTypeData"},
     {"fltlamp_", "LampTypeData"},
+    {"samuri__", "SamuraiTypeData"},
+    {"ninja___", "NinjaTypeData"},
+    {"cannon__", "CannonBlock"},
+    {"oneway__", "OnewayTypeData"},
+    {"dragon__", "DragonTypeData"},
 };
 
 // A sequence puzzle's orders each hold one pad number per pad: (group count - 2) / 2 of them.
@@ -698,6 +706,18 @@ const Rule kRecordRules[] = {
     {"EvilEyeParams", 4, {}, {}},
     {"ChestParams", 20, {}, {{"ride stream", 12, Ptr, "Signal"}, {"end stream", 16, Ptr, "Signal"}}},
     {"HuckParams", 4, {}, {}},
+    // The kung-fu and island types.
+    {"SamuraiParams", 8, {}, {{"death list", 0, Ptr, "Signal"}}},
+    {"SamuraiTypeData", 8, {}, {}},
+    {"NinjaParams", 8, {}, {{"death list", 0, Ptr, "Signal"}}},
+    {"NinjaTypeData", 22, {}, {}},
+    {"CannonBlock", 12, {}, {}},
+    {"BoatGenParams", 26, {}, {{"frame marks", 4, Array, "Word", 0, U32}}},
+    {"OnewayTypeData", 4, {}, {}},
+    {"JoyrideParams", 8, {}, {{"start boarding", 0, Ptr, "Signal"}, {"far boarding", 4, Ptr, "Signal"}}},
+    {"HeadHunterParams", 2, {}, {}},
+    {"DragonParams", 12, {8, U32, 4, "Placement"}, {{"death list", 0, Ptr, "Signal"}}},
+    {"DragonTypeData", 16, {}, {}},
     {"FirelightTable", 1472 + 2 * 25, {}, {}, nullptr, 1, {{"firelight words", 1472 + 32, 18}}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
