@@ -54,6 +54,7 @@ enum StateFlags : uint32_t {
 enum GameFlags : uint32_t {
     GAME_LEVEL_CHANGE_PENDING = 0x1,
     GAME_SCRIPTED_SEQUENCE = 0x1, // the same bit as the shell and the end of the game set it
+    GAME_RIDE_HOLDS_HERO = 0x1,   // the same bit again: a ride car holds the hero
     GAME_WHITE_FLASH = 0x2,
     GAME_SCRIPTED_INPUT = 0x10,
     GAME_CONTROLS_TAKEN = 0x80, // a script or a hub menu holds the hero's controls

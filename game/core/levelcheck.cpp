@@ -296,6 +296,9 @@ const ScriptParams kScriptParams[] = {
     {"snkplat_", "TiltPlatformParams"}, {"spnplat_", "SwingPlatformParams"},
     {"srchlit_", "SearchLightParams"}, {"rbmastr_", "RebugMasterParams"}, {"iris____", "IrisParams"},
     {"tvgen___", "TvGenParams"},    {"qorbot__", "LairRobotParams"}, {"qorfan__", "LairFanParams"},
+    {"samuri__", "SamuraiParams"},  {"ninja___", "NinjaParams"},    {"cannon__", "CannonBlock"},
+    {"kbgen___", "BoatGenParams"},  {"kboat___", "BoatGenParams"},  {"joyride_", "JoyrideParams"},
+    {"hedhntr_", "HeadHunterParams"}, {"dragon__", "DragonParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -308,6 +311,11 @@ const ScriptParams kScriptTypeData[] = {
     {"fltlamp_", "LampTypeData"},
     {"spnplat_", "SwingPlatformTypeData"},
     {"iris____", "IrisTypeData"},
+    {"samuri__", "SamuraiTypeData"},
+    {"ninja___", "NinjaTypeData"},
+    {"cannon__", "CannonBlock"},
+    {"oneway__", "OnewayTypeData"},
+    {"dragon__", "DragonTypeData"},
 };
 
 // A sequence puzzle's orders each hold one pad number per pad: (group count - 2) / 2 of them.
@@ -719,6 +727,18 @@ const Rule kRecordRules[] = {
     {"TvGenParams", 18, {}, {}},
     {"LairRobotParams", 2, {}, {}},
     {"LairFanParams", 12, {}, {}},
+    // The kung-fu and island types.
+    {"SamuraiParams", 8, {}, {{"death list", 0, Ptr, "Signal"}}},
+    {"SamuraiTypeData", 8, {}, {}},
+    {"NinjaParams", 8, {}, {{"death list", 0, Ptr, "Signal"}}},
+    {"NinjaTypeData", 22, {}, {}},
+    {"CannonBlock", 12, {}, {}},
+    {"BoatGenParams", 26, {}, {{"frame marks", 4, Array, "Word", 0, U32}}},
+    {"OnewayTypeData", 4, {}, {}},
+    {"JoyrideParams", 8, {}, {{"start boarding", 0, Ptr, "Signal"}, {"far boarding", 4, Ptr, "Signal"}}},
+    {"HeadHunterParams", 2, {}, {}},
+    {"DragonParams", 12, {8, U32, 4, "Placement"}, {{"death list", 0, Ptr, "Signal"}}},
+    {"DragonTypeData", 16, {}, {}},
     {"FirelightTable", 1472 + 2 * 25, {}, {}, nullptr, 1, {{"firelight words", 1472 + 32, 18}}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},

@@ -47,7 +47,7 @@ constexpr uint32_t kDef2Drops = 0x200;
 constexpr uint32_t kDef2RingSparkles = 0x10000;
 constexpr uint32_t kDef2OnlySparkles = 0x4000;
 constexpr uint32_t kDef2NoSparkles = 0x8000;
-constexpr uint32_t kObj2DeathSignalRun = 0x4000000;
+constexpr uint32_t kObj2DeathSignalRun = OBJ2_DEATH_SIGNAL_RUN;
 
 // The death-motion bits each ObjectDef flags2 bit adds (0x400 with 0x20000 gives 201).
 struct DeathRule {

@@ -76,6 +76,7 @@ enum ObjectFlags2 : uint32_t {
     OBJ2_IGNORE_NEAR_POLY = 0x800000,
     OBJ2_STRUCK_C = 0x1000000,
     OBJ2_DRAW_IN_FLAG_400 = 0x2000000,
+    OBJ2_DEATH_SIGNAL_RUN = 0x4000000, // the death Signal of the parameter block has run
 };
 
 // ObjectDef flags (the word at offset 0).

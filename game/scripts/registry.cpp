@@ -19,8 +19,16 @@
 #include "game/scripts/common/props.h"
 #include "game/scripts/common/sprayer.h"
 #include "game/scripts/common/enemies.h"
+#include "game/scripts/island/cauldron.h"
 #include "game/scripts/kungfu/boat.h"
+#include "game/scripts/kungfu/cannon.h"
+#include "game/scripts/kungfu/dragon.h"
+#include "game/scripts/kungfu/joyride.h"
+#include "game/scripts/kungfu/kboat.h"
+#include "game/scripts/kungfu/ninja.h"
+#include "game/scripts/kungfu/oneway.h"
 #include "game/scripts/kungfu/pendulum.h"
+#include "game/scripts/kungfu/samurai.h"
 #include "game/scripts/kungfu/slider.h"
 #include "game/scripts/kungfu/spike.h"
 #include "game/scripts/kungfu/swing.h"
@@ -98,6 +106,14 @@ const ScriptFile kFiles[] = {
     {kIrisRows},
     {kLairBotRows},
     {kLairFanRows},
+    {kSamuraiRows},
+    {kNinjaRows},
+    {kCannonRows},
+    {kKBoatRows},
+    {kOnewayRows},
+    {kJoyrideRows},
+    {kIslandArenaRows},
+    {kDragonRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.

@@ -232,6 +232,38 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"LairFanShort", "qorfan__",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(30).i16(90).i16(0).i16(0)); },
                   true, "LairFanParams"}),
+        BlockCase{"SamuraiWhole", "samuri__",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s).i16(800).i16(0)); }, true, ""},
+        BlockCase{"SamuraiShort", "samuri__",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s).i16(800)); }, true,
+                  "SamuraiParams"},
+        BlockCase{"NinjaShort", "ninja___",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0).i16(1)); }, true, "NinjaParams"},
+        BlockCase{"CannonShort", "cannon__",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0).i16(200).i16(30)); }, true,
+                  "CannonBlock"},
+        BlockCase{"BoatGeneratorWhole", "kbgen___",
+                  [](L& l, uint32_t p, uint32_t) {
+                      const uint32_t marks = l.block(ParamBlock().u32(5).u32(9));
+                      l.params(p, ParamBlock().u32(2).ptr(marks).u32(30).u32(0).name("kboat").i16(0));
+                  },
+                  false, ""},
+        BlockCase{"BoatGeneratorMarksPastTheImage", "kbgen___",
+                  [](L& l, uint32_t p, uint32_t) {
+                      const uint32_t marks = l.block(ParamBlock().u32(5).u32(9));
+                      l.params(p, ParamBlock().u32(900).ptr(marks).u32(30).u32(0).name("kboat").i16(0));
+                  },
+                  false, "frame marks"},
+        BlockCase{"JoyrideShort", "joyride_",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s)); }, true, "JoyrideParams"},
+        BlockCase{"HeadHunterWhole", "hedhntr_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(2).i16(0)); }, true, ""},
+        BlockCase{"DragonWhole", "dragon__",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s).i16(0).i16(0).u32(1).ptr(p)); },
+                  false, ""},
+        BlockCase{"DragonListPastTheImage", "dragon__",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s).i16(0).i16(0).u32(40).ptr(p)); },
+                  true, "DragonParams"}),
     CaseName());
 
 } // namespace

@@ -20,8 +20,16 @@
 #include "game/scripts/common/props.h"
 #include "game/scripts/common/sprayer.h"
 #include "game/scripts/common/enemies.h"
+#include "game/scripts/island/cauldron.h"
 #include "game/scripts/kungfu/boat.h"
+#include "game/scripts/kungfu/cannon.h"
+#include "game/scripts/kungfu/dragon.h"
+#include "game/scripts/kungfu/joyride.h"
+#include "game/scripts/kungfu/kboat.h"
+#include "game/scripts/kungfu/ninja.h"
+#include "game/scripts/kungfu/oneway.h"
 #include "game/scripts/kungfu/pendulum.h"
+#include "game/scripts/kungfu/samurai.h"
 #include "game/scripts/kungfu/slider.h"
 #include "game/scripts/kungfu/spike.h"
 #include "game/scripts/kungfu/swing.h"
@@ -307,5 +315,29 @@ TEST(ScriptTable, HoldsEachFilesRowsInFileOrder) {
         EXPECT_EQ(t[at].name, nullptr) << "the table holds no row of its own";
     }
 }
+
+// The kung-fu and island types of the boss fights, enemies, traps and rides: each in its theme only.
+INSTANTIATE_TEST_SUITE_P(
+    KungfuIslandRows, ScriptRegistry,
+    ::testing::Values(
+        BindCase{"SamuraiKungfu", "samuri__", "kungfu__", samuriInit, samuriProcess, samuriCollide},
+        BindCase{"SamuraiNotInHorror", "samuri__", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"NinjaKungfu", "ninja___", "kungfu__", ninjaInit, ninjaProcess, ninjaCollide},
+        BindCase{"CannonKungfu", "cannon__", "kungfu__", cannonInit, cannonProcess, cannonCollide},
+        BindCase{"CannonBallKungfu", "canball_", "kungfu__", canballInit, canballProcess, canballCollide},
+        BindCase{"BoatKungfuGen", "kbgen___", "kungfu__", kbgenInit, kbgenProcess, objectDefaultCollide},
+        BindCase{"GeneratedBoatKungfu", "kboat___", "kungfu__", kboatInit, kboatProcess, objectDefaultCollide},
+        BindCase{"OnewayKungfu", "oneway__", "kungfu__", onewayInit, onewayProcess, objectTouchPlayer},
+        BindCase{"JoyrideKungfu", "joyride_", "kungfu__", joyrideInit, joyrideProcess, joyrideCollide},
+        BindCase{"DragonKungfu", "dragon__", "kungfu__", dragonInit, dragonProcess, dragonCollide},
+        BindCase{"DragonFlameKungfu", "dragflm_", "kungfu__", dragflmInit, dragflmProcess, dragflmCollide},
+        BindCase{"DragonBodyKungfu", "dragbod_", "kungfu__", dragbodInit, objectDefaultProcess, dragbodCollide},
+        BindCase{"DragonNotInIsland", "dragon__", "gillig__", nullptr, nullptr, nullptr},
+        BindCase{"CauldronIsland", "couldrn_", "gillig__", couldrnInit, couldrnProcess, couldrnCollide},
+        BindCase{"FireballIsland", "tikifb__", "gillig__", tikifbInit, tikifbProcess, tikifbCollide},
+        BindCase{"FireIsland", "tikifir_", "gillig__", tikifirInit, tikifirProcess, tikifirCollide},
+        BindCase{"HeadHunterIsland", "hedhntr_", "gillig__", hedhntrInit, hedhntrProcess, hedhntrCollide},
+        BindCase{"CauldronNotInKungfu", "couldrn_", "kungfu__", nullptr, nullptr, nullptr}),
+    CaseName());
 
 } // namespace

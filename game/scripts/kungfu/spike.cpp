@@ -25,25 +25,25 @@ int16_t lastFrame(const Object* obj) {
 void spikeInit(Object* obj, GameState*) {
     SpikeData& s = data(obj);
     s.params = obj->params != 0 ? *ptr32<SpikeParams>(obj->params) : kSpikeDefaults;
-    s.state = s.params.startState;
-    obj->frame = s.state == 1 ? lastFrame(obj) : 0;
+    s.engine.state = s.params.startState;
+    obj->frame = s.engine.state == 1 ? lastFrame(obj) : 0;
     s.timer = s.params.firstDelay != 0 ? s.params.firstDelay : s.params.timeStart;
 }
 
 void spikeProcess(Object* obj, GameState*) {
     SpikeData& s = data(obj);
     if (s.timer < 1) {
-        s.state = s.state == 1 ? 0 : 1;
-        if (s.state == 1) gScriptServices.soundPlayAt(obj, kSpikeSound, (crt::rand() & 31) - 15, 90, 3500);
+        s.engine.state = s.engine.state == 1 ? 0 : 1;
+        if (s.engine.state == 1) gScriptServices.soundPlayAt(obj, kSpikeSound, (crt::rand() & 31) - 15, 90, 3500);
         s.animating = 1;
         obj->flags2 &= ~OBJ2_ANIM_ENDED;
-        s.timer = s.state == s.params.startState ? s.params.timeStart : s.params.timeOther;
+        s.timer = s.engine.state == s.params.startState ? s.params.timeStart : s.params.timeOther;
     } else {
         s.timer -= 1;
     }
     if (s.animating == 0) return;
-    if (objectAnimate(obj, s.state == 1 ? kForward : kBackward) != 0) {
-        obj->frame = s.state == 1 ? lastFrame(obj) : 0;
+    if (objectAnimate(obj, s.engine.state == 1 ? kForward : kBackward) != 0) {
+        obj->frame = s.engine.state == 1 ? lastFrame(obj) : 0;
         s.animating = 0;
     }
 }

@@ -22,8 +22,7 @@ inline constexpr SpikeParams kSpikeDefaults{0, 0, 30, 30};
 inline constexpr int32_t kSpikeSound = 2333;
 
 struct SpikeData {
-    ScriptWords engine;
-    int32_t state;     // 1 out, 0 in
+    ScriptWords engine; // state: 1 out, 0 in
     int32_t animating; // 1 while rising or sinking
     SpikeParams params;
     int32_t timer;

@@ -32,7 +32,7 @@ class Spikes : public ScriptTest {
         spike = spawn(p);
         ASSERT_NE(spike, nullptr);
     }
-    int32_t state() { return scriptData<SpikeData>(spike).state; }
+    int32_t state() { return spike->state(); }
 };
 
 // Without a block the spikes start sunk, rise after 30 frames with their sound, play the animation

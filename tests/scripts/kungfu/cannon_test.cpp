@@ -1,0 +1,204 @@
+// The cannon and its ball: firing on a hit, one ball at a time, the turn by pushing in steps of 512 and
+// its limit, the aim angles, and the ball's bursts.
+#include "game/scripts/kungfu/cannon.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "scripts/kungfu/kungfu_test.h"
+#include "game/scripts/common/helpers.h"
+#include "game/scripts/common/scriptdata.h"
+#include "scripts/script_fixture.h"
+#include "support/casenames.h"
+
+namespace {
+
+using namespace scriptfix;
+
+class Cannon : public ScriptTest {
+  protected:
+    Object* cannon = nullptr;
+    uint32_t stranger = 0;
+    // A cannon at the origin with yaw 0 (its barrel along +x); `flags` given: a block with the defaults'
+    // speeds and those flags.
+    void build(std::vector<uint32_t> typeData = {}) {
+        level().theme("kungfu__");
+        const uint32_t p = level().place(type("cannon", "cannon__", {}, 40, typeData), 0, 0, 0);
+        type("canball", "canball_");
+        stranger = level().place(type("post", ""), 2000, 0, 0);
+        loadOrFail();
+        heroAt(-500, 0, 0);
+        cannon = spawn(p);
+        ASSERT_NE(cannon, nullptr);
+    }
+    CannonData& c() { return scriptData<CannonData>(cannon); }
+    Object* ball() {
+        for (Object* o = list->activeHead; o != nullptr; o = o->next)
+            if (o->parent == cannon && !(o->flags & OBJ_KILLED)) return o;
+        return nullptr;
+    }
+    void attack() { hit(cannon, kContactHit, 8); }
+    // The hero presses the cannon's side for a frame.
+    void push(int16_t side) {
+        touch(cannon, Touch{.otherKind = kContactHit, .thisKind = 2, .side = side});
+        frames();
+    }
+};
+
+// A hit fires one ball from the muzzle (640 along the barrel, 140 up) along the barrel at the default
+// speeds; a second hit while it flies fires nothing.
+TEST_F(Cannon, HitFiresOneBallAtATime) {
+    build();
+    attack();
+    frames();
+    Object* b = ball();
+    ASSERT_NE(b, nullptr);
+    const CannonBallData& d = scriptData<CannonBallData>(b);
+    EXPECT_EQ(d.velocity[0], 200);
+    EXPECT_EQ(d.velocity[1], 0);
+    EXPECT_EQ(d.velocity[2], 45);
+    EXPECT_EQ(d.gravity, -10);
+    EXPECT_EQ(c().liveBalls, 1);
+    ASSERT_FALSE(captured().sounds().empty());
+    EXPECT_EQ(captured().sounds().front().id, kCannonFireSound);
+    frames();
+    EXPECT_EQ(xyz(b->pos), xyz(SVector{640 + 200, 0, 140 + 45}));
+    EXPECT_EQ(scriptData<CannonBallData>(b).velocity[2], 35);
+    frames(20);
+    attack();
+    frames();
+    EXPECT_EQ(ball(), b);
+    // The ball bursts on the terrain; then the cannon fires again.
+    touch(b, Touch{.otherKind = 3});
+    frames();
+    EXPECT_EQ(c().liveBalls, 0);
+    EXPECT_EQ(ball(), nullptr);
+    attack();
+    frames();
+    EXPECT_NE(ball(), nullptr);
+}
+
+// The block's speed and elevation split into the horizontal and vertical launch speeds; its gravity
+// falls whatever its sign.
+TEST_F(Cannon, BlockSetsTheLaunch) {
+    build({0, words(300, 90), words(12, 0)});
+    EXPECT_EQ(c().horizontalSpeed, 0);
+    EXPECT_EQ(c().verticalSpeed, 300);
+    EXPECT_EQ(c().gravity, -12);
+}
+
+// Pressing the side turns the cannon on the third frame of pushing, in steps of 512 that end exactly
+// on the step; a negative side word turns toward higher yaw.
+TEST_F(Cannon, PushTurnsByOneStepOfFiveHundredTwelve) {
+    build();
+    for (int i = 0; i < 3; ++i)
+        push(-1);
+    EXPECT_EQ(cannon->rot.z, 0);
+    push(-1);
+    EXPECT_EQ(c().turnSpeed, kCannonTurnSpeed + 8); // grows while still pushed
+    EXPECT_EQ(cannon->rot.z, kCannonTurnSpeed);
+    frames(40);
+    EXPECT_EQ(cannon->rot.z, 512);
+    EXPECT_EQ(c().turnSpeed, 0);
+}
+
+struct LimitCase {
+    const char* name;
+    int16_t start, side;
+    uint16_t flags;
+    int16_t end;
+};
+class CannonLimit : public Cannon, public ::testing::WithParamInterface<LimitCase> {};
+
+// Without flag 0x2 the cannon does not turn past +-1024.
+TEST_P(CannonLimit, TurnsWithinTheLimitUnlessFree) {
+    const LimitCase& k = GetParam();
+    build({0, words(200, 13), words(10, int16_t(k.flags))});
+    cannon->rot.z = k.start;
+    for (int i = 0; i < 4; ++i)
+        push(k.side);
+    frames(80);
+    EXPECT_EQ(cannon->rot.z, k.end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CannonLimit,
+                         ::testing::Values(LimitCase{"UpToTheLimit", 512, -1, 0, 1024},
+                                           LimitCase{"StopsAtThePlusLimit", 1024, -1, 0, 1024},
+                                           LimitCase{"StopsAtTheMinusLimit", -1024, 1, 0, -1024},
+                                           LimitCase{"FreePastThePlusLimit", 1024, -1, kCannonTurnsFreely, 1536},
+                                           LimitCase{"FreePastTheMinusLimit", -1024, 1, kCannonTurnsFreely, -1536}),
+                         CaseName());
+
+// A hero straight in front of the muzzle, or a push without a side, turns nothing.
+TEST_F(Cannon, NoTurnFromTheMuzzleOrWithoutASide) {
+    build();
+    heroAt(800, 0, 0);
+    for (int i = 0; i < 10; ++i)
+        push(-1);
+    heroAt(-500, 0, 0);
+    for (int i = 0; i < 10; ++i)
+        push(0);
+    EXPECT_EQ(cannon->rot.z, 0);
+}
+
+struct AimCase {
+    const char* name;
+    SVector point;
+    int16_t off, elevation;
+};
+class CannonAim : public Cannon, public ::testing::WithParamInterface<AimCase> {};
+
+// The aim angles: how far off the barrel in the ground plane, and the elevation.
+TEST_P(CannonAim, AnglesOffTheBarrel) {
+    build();
+    int16_t a[2];
+    cannonAimAngles(cannon, GetParam().point, a);
+    EXPECT_EQ(a[0], GetParam().off);
+    EXPECT_EQ(a[1], GetParam().elevation);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CannonAim,
+                         ::testing::Values(AimCase{"AlongTheBarrel", {1000, 0, 0}, 0, 0},
+                                           AimCase{"ToTheLeft", {0, 1000, 0}, 1024, 0},
+                                           AimCase{"ToTheRight", {0, -1000, 0}, 1024, 0},
+                                           AimCase{"Behind", {-1000, 0, 0}, 2048, 0},
+                                           AimCase{"AboveTheBarrel", {1000, 0, 1000}, 0, 512}),
+                         CaseName());
+
+// A ball made by another type writes nothing into its maker's script area.
+TEST_F(Cannon, BallOfAnotherMakerLeavesItAlone) {
+    build();
+    Object* spike = spawn(stranger); // a maker of another type
+    ASSERT_NE(spike, nullptr);
+    uint32_t before[kScriptWords];
+    std::memcpy(before, spike->script, sizeof before);
+    Object* b = objectSpawnChild(spike, objectDefFind("canball_"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(std::memcmp(before, spike->script, sizeof before), 0);
+    objectKill(b);
+    frames();
+    EXPECT_EQ(std::memcmp(before, spike->script, sizeof before), 0);
+}
+
+// The ball bursts on a strong enough breaking primitive and hurts the hero it bursts on; its own cannon
+// does not burst it.
+TEST_F(Cannon, BallBurstsOnABreakingHitAndHurts) {
+    build();
+    startHero();
+    attack();
+    frames(70); // past the hero's invulnerability at the start
+    Object* b = ball();
+    ASSERT_NE(b, nullptr);
+    touch(b, Touch{.otherKind = 1, .otherClass = 9, .thisKind = 1, .ownClass = 5});
+    EXPECT_NE(b->collide, nullptr); // stronger than the ball: no burst
+    const int32_t hp = gs->hitPoints;
+    gCollisionRecord = CollisionRecord{};
+    touch(b, Touch{.otherKind = 3, .other = cannon});
+    EXPECT_NE(b->collide, nullptr);
+    touch(b, Touch{.otherKind = 3, .other = hero});
+    EXPECT_EQ(gs->hitPoints, hp - 1);
+    EXPECT_EQ(b->collide, nullptr); // on its way out
+}
+
+} // namespace
