@@ -292,6 +292,8 @@ const ScriptParams kScriptParams[] = {
     {"gate____", "GateParams"},     {"ledge___", "LedgeParams"},    {"ldgeact_", "LedgeActParams"},
     {"elevpan_", "ElevatorPanelParams"}, {"skel____", "SkeletonParams"}, {"fltlamp_", "LampParams"},
     {"evileye_", "EvilEyeParams"},  {"huck____", "HuckParams"},     {"fltchst_", "ChestParams"},
+    {"hunter__", "HunterParams"},   {"trapsit_", "SpringTrapParams"}, {"trapmuv_", "HopTrapParams"},
+    {"pusher__", "PusherParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -302,6 +304,8 @@ const ScriptParams kScriptTypeData[] = {
     {"pend____", "PendulumTypeData"},
     {"swing___", "SwingTypeData"},
     {"fltlamp_", "LampTypeData"},
+    {"trapmuv_", "HopCurve"},
+    {"pusher__", "PusherTypeData"},
 };
 
 // A sequence puzzle's orders each hold one pad number per pad: (group count - 2) / 2 of them.
@@ -699,6 +703,13 @@ const Rule kRecordRules[] = {
     {"ChestParams", 20, {}, {{"ride stream", 12, Ptr, "Signal"}, {"end stream", 16, Ptr, "Signal"}}},
     {"HuckParams", 4, {}, {}},
     {"FirelightTable", 1472 + 2 * 25, {}, {}, nullptr, 1, {{"firelight words", 1472 + 32, 18}}},
+    {"HunterParams", 16, {}, {{"waypoints", 12, PtrArray, "Waypoint", 8, Count::I16}}},
+    {"Waypoint", 6, {}, {}},
+    {"SpringTrapParams", 4, {}, {}},
+    {"HopTrapParams", 8, {}, {{"points", 4, PtrArray, "Waypoint", 0, Count::I16}}},
+    {"HopCurve", 60, {}, {}},
+    {"PusherParams", 12, {}, {}, nullptr, 1, {{"cycle", 10, 2}}},
+    {"PusherTypeData", 4, {2, Count::I16, 2}, {}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

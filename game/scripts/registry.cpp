@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "game/player/playerpower.h"
+#include "game/scripts/cartoon/genbrk.h"
+#include "game/scripts/cartoon/hunter.h"
+#include "game/scripts/cartoon/traps.h"
 #include "game/scripts/city/ratmaze.h"
 #include "game/scripts/city/simon.h"
 #include "game/scripts/common/bouncer.h"
@@ -82,6 +85,9 @@ const ScriptFile kFiles[] = {
     {kFloatingLampRows},
     {kEvilEyeRows},
     {kHuckRows},
+    {kHunterRows},
+    {kTrapRows, nullptr, trapsLevelReset},
+    {kGenbrkRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.

@@ -177,6 +177,33 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"SliderCountWithoutTheEndWord", "slider__",
                   [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().u32(1).ptr(s)); }, true,
                   "SliderParams"},
+        BlockCase{"HunterWhole", "hunter__",
+                  [](L& l, uint32_t p, uint32_t) {
+                      const uint32_t point = l.block(ParamBlock().i16(1).i16(2).i16(3));
+                      const uint32_t table = l.block(ParamBlock().ptr(point));
+                      l.params(p, ParamBlock().i16(0).i16(1800).i32(90).i16(1).i16(0).ptr(table));
+                  },
+                  false, ""},
+        BlockCase{"HunterWaypointsPastTheImage", "hunter__",
+                  [](L& l, uint32_t p, uint32_t) {
+                      const uint32_t table = l.block(ParamBlock().u32(0));
+                      l.params(p, ParamBlock().i16(0).i16(1800).i32(90).i16(100).i16(0).ptr(table));
+                  },
+                  true, "HunterParams"},
+        BlockCase{"HunterShort", "hunter__",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(1800).i32(90).i16(0).i16(0)); },
+                  true, "HunterParams"},
+        BlockCase{"SpringTrapShort", "trapsit_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(5)); }, true, "SpringTrapParams"},
+        BlockCase{"HopTrapNegativeCount", "trapmuv_",
+                  [](L& l, uint32_t p, uint32_t) {
+                      const uint32_t table = l.block(ParamBlock().u32(0));
+                      l.params(p, ParamBlock().i16(-1).i16(0).ptr(table));
+                  },
+                  false, "negative count"},
+        BlockCase{"PusherShort", "pusher__",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(60).i16(10).i16(60).i16(10)); },
+                  true, "PusherParams"},
         BlockCase{"OtherScriptsKeepTheirBlocks", "zombie__",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0)); }, true, ""}),
     CaseName());

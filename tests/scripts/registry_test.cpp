@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "game/scripts/cartoon/genbrk.h"
+#include "game/scripts/cartoon/hunter.h"
+#include "game/scripts/cartoon/traps.h"
 #include "game/scripts/city/ratmaze.h"
 #include "game/scripts/city/simon.h"
 #include "game/scripts/common/bouncer.h"
@@ -241,6 +244,22 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"HuckHeadHorror", "huckhed_", "horror__", huckhedInit, huckhedProcess, huckhedCollide},
         BindCase{"HuckHeadTrain", "huckhed_", "train___", huckhedInit, huckhedProcess, huckhedCollide},
         BindCase{"HuckNotInQorop", "huck____", "qorop___", nullptr, nullptr, nullptr}),
+    CaseName());
+
+// The cartoon types: each name in its themes, and not elsewhere.
+INSTANTIATE_TEST_SUITE_P(
+    CartoonRows, ScriptRegistry,
+    ::testing::Values(
+        BindCase{"HunterCartoon", "hunter__", "looney__", hunterInit, hunterProcess, hunterCollide},
+        BindCase{"HunterNotInKungfu", "hunter__", "kungfu__", nullptr, nullptr, nullptr},
+        BindCase{"BulletCartoon", "bullet__", "looney__", bulletInit, bulletProcess, bulletCollide},
+        BindCase{"SpringTrapCartoon", "trapsit_", "looney__", trapsitInit, trapsitProcess, objectNullHandler},
+        BindCase{"HopTrapCartoon", "trapmuv_", "looney__", trapmuvInit, trapmuvProcess, objectNullHandler},
+        BindCase{"PusherCartoon", "pusher__", "looney__", pusherInit, pusherProcess, objectNullHandler},
+        BindCase{"PusherNotInScifi", "pusher__", "scifi___", nullptr, nullptr, nullptr},
+        BindCase{"BreakableCartoon", "genbrk__", "looney__", genbrkInit, objectDefaultProcess, genbrkCollide},
+        BindCase{"BreakableScifi", "genbrk__", "scifi___", genbrkInit, objectDefaultProcess, genbrkCollide},
+        BindCase{"BreakableNotInKungfu", "genbrk__", "kungfu__", nullptr, nullptr, nullptr}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
