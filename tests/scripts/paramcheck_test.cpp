@@ -193,8 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"HunterShort", "hunter__",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(1800).i32(90).i16(0).i16(0)); },
                   true, "HunterParams"},
+        // Shorter than any parameter block: refused by the placement's own check before the trap's.
         BlockCase{"SpringTrapShort", "trapsit_",
-                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(5)); }, true, "SpringTrapParams"},
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(5)); }, true, "parameters"},
         BlockCase{"HopTrapNegativeCount", "trapmuv_",
                   [](L& l, uint32_t p, uint32_t) {
                       const uint32_t table = l.block(ParamBlock().u32(0));

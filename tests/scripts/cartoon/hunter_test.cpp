@@ -117,11 +117,15 @@ TEST_F(Hunter, AHeroInRangeKeepsHimAimingAndFiring) {
     EXPECT_TRUE(bullets().empty());
     frames(1);
     ASSERT_EQ(bullets().size(), 1u);
-    EXPECT_EQ(bulletView(bullets()[0]).flight, 40 - 1);
+    // A child spawned during the process pass is linked ahead of the pass: its own process first runs
+    // next frame, so the flight time stands as the block gave it.
+    EXPECT_EQ(bulletView(bullets()[0]).flight, 40);
     EXPECT_EQ(bulletView(bullets()[0]).state, BULLET_HOMING);
-    // He faces the hero: yaw = bearing + 1024 (the bearing along +y is 1024).
-    EXPECT_EQ(fx::angleWrap(obj->rot.z), 2048);
     frames(1);
+    EXPECT_EQ(bulletView(bullets()[0]).flight, 40 - 1);
+    // He turns to face the hero (yaw = bearing + 1024 = 2048, the bearing along +y being 1024) by 128 a
+    // frame through his eight frames of aiming: 1024 so far.
+    EXPECT_EQ(fx::angleWrap(obj->rot.z), 8 * 128);
     EXPECT_EQ(hunterView(obj).state, HUNTER_AIM2);
     heroAt(0, 5000, 0);
     frames(3 + 3 + 2);
@@ -220,10 +224,13 @@ TEST_F(Hunter, TwoHeroHitsAndABulletEndHim) {
     hit(obj, kContactHit, kAttack);
     ASSERT_EQ(hunterView(obj).state, HUNTER_SQUASHED);
     EXPECT_EQ(hunterView(obj).hitPoints, 1);
-    // Squashed: 30 frames still, then its animation of three steps; then dazed.
+    // Squashed: 30 frames still, then its animation of three frames, which has ended once it stands on
+    // its last (frame 2): two steps; then dazed.
     frames(30);
     EXPECT_EQ(obj->frame, 0);
-    frames(3 + 1);
+    frames(1);
+    EXPECT_EQ(hunterView(obj).state, HUNTER_SQUASHED);
+    frames(1);
     ASSERT_EQ(hunterView(obj).state, HUNTER_DAZED);
     frames(5);
     ASSERT_EQ(hunterView(obj).state, HUNTER_IDLE);

@@ -171,7 +171,8 @@ TEST_P(HopTrapPoints, FewerThanTwoPointsNeverMoves) {
     EXPECT_EQ(obj->rot.z, yaw);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, HopTrapPoints, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Counts, HopTrapPoints, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Points" + std::to_string(info.param); });
 
 // Pusher ------------------------------------------------------------------------------------------------
 
@@ -359,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, TrapTypeData,
     ::testing::Values(TypeDataCase{"HopCurveWhole", "trapmuv_", std::vector<int16_t>(kHopCurvePoints, 4096), ""},
                       TypeDataCase{"PusherFactorsListed", "pusher__", {1000, 3, 4096, 2048, 0}, ""},
-                      TypeDataCase{"PusherFactorsPastTheImage", "pusher__", {1000, 30000, 4096, 2048}, "type data"},
+                      TypeDataCase{"PusherFactorsPastTheImage", "pusher__", {1000, 30000, 4096, 2048}, "PusherTypeData"},
                       TypeDataCase{"PusherNegativeCount", "pusher__", {1000, -1}, "negative count"}),
     CaseName());
 
