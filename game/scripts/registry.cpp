@@ -3,8 +3,12 @@
 #include <vector>
 
 #include "game/player/playerpower.h"
+#include "game/scripts/cartoon/fallobj.h"
 #include "game/scripts/cartoon/genbrk.h"
 #include "game/scripts/cartoon/hunter.h"
+#include "game/scripts/cartoon/moo.h"
+#include "game/scripts/cartoon/moolevr.h"
+#include "game/scripts/cartoon/teeter.h"
 #include "game/scripts/cartoon/traps.h"
 #include "game/scripts/city/ratmaze.h"
 #include "game/scripts/city/simon.h"
@@ -88,6 +92,10 @@ const ScriptFile kFiles[] = {
     {kHunterRows},
     {kTrapRows, nullptr, trapsLevelReset},
     {kGenbrkRows},
+    {kMooRows, nullptr, mooLevelReset},
+    {kMooArenaRows},
+    {kFallRows},
+    {kTeeterRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.

@@ -4,8 +4,12 @@
 
 #include <vector>
 
+#include "game/scripts/cartoon/fallobj.h"
 #include "game/scripts/cartoon/genbrk.h"
 #include "game/scripts/cartoon/hunter.h"
+#include "game/scripts/cartoon/moo.h"
+#include "game/scripts/cartoon/moolevr.h"
+#include "game/scripts/cartoon/teeter.h"
 #include "game/scripts/cartoon/traps.h"
 #include "game/scripts/city/ratmaze.h"
 #include "game/scripts/city/simon.h"
@@ -259,7 +263,27 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"PusherNotInScifi", "pusher__", "scifi___", nullptr, nullptr, nullptr},
         BindCase{"BreakableCartoon", "genbrk__", "looney__", genbrkInit, objectDefaultProcess, genbrkCollide},
         BindCase{"BreakableScifi", "genbrk__", "scifi___", genbrkInit, objectDefaultProcess, genbrkCollide},
-        BindCase{"BreakableNotInKungfu", "genbrk__", "kungfu__", nullptr, nullptr, nullptr}),
+        BindCase{"BreakableNotInKungfu", "genbrk__", "kungfu__", nullptr, nullptr, nullptr},
+        BindCase{"BlockCartoon", "brkblok_", "looney__", brkblokInit, brkblokProcess, brkblokCollide},
+        BindCase{"BlockNotInScifi", "brkblok_", "scifi___", nullptr, nullptr, nullptr},
+        BindCase{"CowMooshu", "moo_____", "mooshu__", mooInit, mooProcess, mooCollide},
+        BindCase{"CowNotInCartoon", "moo_____", "looney__", nullptr, nullptr, nullptr},
+        BindCase{"CowBarMooshu", "moobar__", "mooshu__", moobarInit, objectDefaultProcess, moobarCollide},
+        BindCase{"LeverMooshu", "moolevr_", "mooshu__", moolevrInit, moolevrProcess, moolevrCollide},
+        BindCase{"TowerMooshu", "jacob___", "mooshu__", jacobInit, jacobProcess, objectDefaultCollide},
+        BindCase{"ZapperMooshu", "vandb___", "mooshu__", vandbInit, vandbProcess, objectDefaultCollide},
+        BindCase{"SparkMooshu", "moosprk_", "mooshu__", moosprkInit, moosprkProcess, moosprkCollide},
+        BindCase{"CheerMooshu", "sprkshr_", "mooshu__", sprkshrInit, sprkshrProcess, objectDefaultCollide},
+        BindCase{"FallGeneratorCartoon", "fallgen_", "looney__", fallgenInit, fallgenProcess, objectNullHandler},
+        BindCase{"FallingObjectCartoon", "fallobj_", "looney__", fallobjInit, fallobjProcess, fallobjCollide},
+        BindCase{"FallingObjectNotInHorror", "fallobj_", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"WobblerCartoon", "funplat_", "looney__", funplatInit, funplatProcess, funplatCollide},
+        BindCase{"WobblerHorror", "funplat_", "horror__", funplatInit, funplatProcess, funplatCollide},
+        BindCase{"WobblerKungfu", "funplat_", "kungfu__", funplatInit, funplatProcess, funplatCollide},
+        BindCase{"WobblerAztec", "funplat_", "aztec___", funplatInit, funplatProcess, funplatCollide},
+        BindCase{"WobblerNotInScifi", "funplat_", "scifi___", nullptr, nullptr, nullptr},
+        BindCase{"SeeSawCartoon", "teeter__", "looney__", teeterInit, teeterProcess, teeterCollide},
+        BindCase{"SeeSawNotInKungfu", "teeter__", "kungfu__", nullptr, nullptr, nullptr}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
