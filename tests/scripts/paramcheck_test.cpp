@@ -205,6 +205,18 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"PusherShort", "pusher__",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(60).i16(10).i16(60).i16(10)); },
                   true, "PusherParams"},
+        BlockCase{"FallGeneratorEntriesPastTheImage", "fallgen_",
+                  [](L& l, uint32_t p, uint32_t) {
+                      const uint32_t entries = l.block(ParamBlock().u32(0).u32(0));
+                      l.params(p, ParamBlock().i16(0).i16(0).i32(1).i16(0).i16(0).i16(50).i16(0).ptr(entries));
+                  },
+                  true, "FallGenParams"},
+        BlockCase{"CartoonBlockChainToAShortRecord", "brkblok_",
+                  [](L& l, uint32_t p, uint32_t) {
+                      const uint32_t stub = l.block(ParamBlock().u32(0));
+                      l.params(p, ParamBlock().ptr(stub).u32(0));
+                  },
+                  true, "chain"},
         BlockCase{"OtherScriptsKeepTheirBlocks", "zombie__",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0)); }, true, ""}),
     CaseName());
