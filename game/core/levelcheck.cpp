@@ -299,6 +299,10 @@ const ScriptParams kScriptParams[] = {
     {"samuri__", "SamuraiParams"},  {"ninja___", "NinjaParams"},    {"cannon__", "CannonBlock"},
     {"kbgen___", "BoatGenParams"},  {"kboat___", "BoatGenParams"},  {"joyride_", "JoyrideParams"},
     {"hedhntr_", "HeadHunterParams"}, {"dragon__", "DragonParams"},
+    {"hunter__", "HunterParams"},   {"trapsit_", "SpringTrapParams"}, {"trapmuv_", "HopTrapParams"},
+    {"pusher__", "PusherParams"},
+    {"jacob___", "LightTowerParams"}, {"sprkshr_", "CheerParams"},  {"fallgen_", "FallGenParams"},
+    {"funplat_", "FunPlatParams"},   {"teeter__", "TeeterParams"}, {"brkblok_", "BreakBlockParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -316,6 +320,10 @@ const ScriptParams kScriptTypeData[] = {
     {"cannon__", "CannonBlock"},
     {"oneway__", "OnewayTypeData"},
     {"dragon__", "DragonTypeData"},
+    {"trapmuv_", "HopCurve"},
+    {"pusher__", "PusherTypeData"},
+    {"moolevr_", "LeverFallTable"},
+    {"fallobj_", "FallObjTypeData"},
 };
 
 // A sequence puzzle's orders each hold one pad number per pad: (group count - 2) / 2 of them.
@@ -434,6 +442,23 @@ bool checkSliderParams(Checker& c, Addr32 rec) {
     if (!c.inside(rec + 4, 8)) return c.fault("SliderParams", rec, "signals", "past the image");
     return c.visit("Signal", rd32(bytesAt(rec + 4, 4)), rec, "signal") &&
            c.visit("Signal", rd32(bytesAt(rec + 8, 4)), rec, "end signal");
+}
+
+// A cartoon block's chain: each chained Placement's own block word 0 names the next. Every link must be a
+// whole Placement whose block word lies in the image; the walk stops at a repeat.
+bool checkBreakChain(Checker& c, Addr32 rec) {
+    constexpr int kMaxLinks = 1024;
+    Addr32 at = rd32(bytesAt(rec, 4));
+    for (int n = 0; at != 0 && n < kMaxLinks; ++n) {
+        if (!c.inside(at, 48)) return c.fault("BreakBlockParams", rec, "chain", "a link outside the image");
+        if (!c.visit("Placement", at, rec, "chain")) return false;
+        const Addr32 params = rd32(bytesAt(at + 32, 4));
+        if (params == 0) return true;
+        if (!c.inside(params, 4)) return c.fault("BreakBlockParams", rec, "chain", "a link's block outside the image");
+        at = rd32(bytesAt(params, 4));
+        if (at == rd32(bytesAt(rec, 4))) return true;
+    }
+    return true;
 }
 
 // Words 13..24: the placements shown once unlock bits 0..11 arrive.
@@ -740,6 +765,23 @@ const Rule kRecordRules[] = {
     {"DragonParams", 12, {8, U32, 4, "Placement"}, {{"death list", 0, Ptr, "Signal"}}},
     {"DragonTypeData", 16, {}, {}},
     {"FirelightTable", 1472 + 2 * 25, {}, {}, nullptr, 1, {{"firelight words", 1472 + 32, 18}}},
+    {"HunterParams", 16, {}, {{"waypoints", 12, PtrArray, "Waypoint", 8, Count::I16}}},
+    {"Waypoint", 6, {}, {}},
+    {"SpringTrapParams", 4, {}, {}},
+    {"HopTrapParams", 8, {}, {{"points", 4, PtrArray, "Waypoint", 0, Count::I16}}},
+    {"HopCurve", 60, {}, {}},
+    {"PusherParams", 12, {}, {}, nullptr, 1, {{"cycle", 10, 2}}},
+    {"PusherTypeData", 4, {2, Count::I16, 2}, {}},
+    // The cow arena, the falling objects, the platforms and the cartoon block.
+    {"LeverFallTable", 4, {0, Count::U32, 4}, {}},
+    {"LightTowerParams", 8, {4, Count::U32, 4, "Placement"}, {}},
+    {"CheerParams", 4, {}, {}},
+    {"FallGenParams", 20, {}, {{"entries", 16, Array, "FallGenEntry", 12, Count::I16}}},
+    {"FallGenEntry", 8, {}, {{"type", 0, Ptr, "ObjectDef"}}, nullptr, 1, {{"cumulative weight", 6, 2}}},
+    {"FallObjTypeData", 8, {}, {}},
+    {"FunPlatParams", 4, {}, {}},
+    {"TeeterParams", 8, {}, {}},
+    {"BreakBlockParams", 8, {}, {{"chain", 0, Ptr, "Placement"}}, checkBreakChain},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

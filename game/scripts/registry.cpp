@@ -9,6 +9,13 @@
 #include "game/scripts/city/lairbots.h"
 #include "game/scripts/city/lairfan.h"
 #include "game/scripts/city/mutant.h"
+#include "game/scripts/cartoon/fallobj.h"
+#include "game/scripts/cartoon/genbrk.h"
+#include "game/scripts/cartoon/hunter.h"
+#include "game/scripts/cartoon/moo.h"
+#include "game/scripts/cartoon/moolevr.h"
+#include "game/scripts/cartoon/teeter.h"
+#include "game/scripts/cartoon/traps.h"
 #include "game/scripts/city/ratmaze.h"
 #include "game/scripts/city/rebug.h"
 #include "game/scripts/city/simon.h"
@@ -114,6 +121,13 @@ const ScriptFile kFiles[] = {
     {kJoyrideRows},
     {kIslandArenaRows},
     {kDragonRows},
+    {kHunterRows},
+    {kTrapRows, nullptr, trapsLevelReset},
+    {kGenbrkRows},
+    {kMooRows, nullptr, mooLevelReset},
+    {kMooArenaRows},
+    {kFallRows},
+    {kTeeterRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.

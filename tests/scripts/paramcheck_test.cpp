@@ -177,6 +177,46 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"SliderCountWithoutTheEndWord", "slider__",
                   [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().u32(1).ptr(s)); }, true,
                   "SliderParams"},
+        BlockCase{"HunterWhole", "hunter__",
+                  [](L& l, uint32_t p, uint32_t) {
+                      const uint32_t point = l.block(ParamBlock().i16(1).i16(2).i16(3));
+                      const uint32_t table = l.block(ParamBlock().ptr(point));
+                      l.params(p, ParamBlock().i16(0).i16(1800).i32(90).i16(1).i16(0).ptr(table));
+                  },
+                  false, ""},
+        BlockCase{"HunterWaypointsPastTheImage", "hunter__",
+                  [](L& l, uint32_t p, uint32_t) {
+                      const uint32_t table = l.block(ParamBlock().u32(0));
+                      l.params(p, ParamBlock().i16(0).i16(1800).i32(90).i16(100).i16(0).ptr(table));
+                  },
+                  true, "HunterParams"},
+        BlockCase{"HunterShort", "hunter__",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(1800).i32(90).i16(0).i16(0)); },
+                  true, "HunterParams"},
+        // Shorter than any parameter block: refused by the placement's own check before the trap's.
+        BlockCase{"SpringTrapShort", "trapsit_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(5)); }, true, "parameters"},
+        BlockCase{"HopTrapNegativeCount", "trapmuv_",
+                  [](L& l, uint32_t p, uint32_t) {
+                      const uint32_t table = l.block(ParamBlock().u32(0));
+                      l.params(p, ParamBlock().i16(-1).i16(0).ptr(table));
+                  },
+                  false, "negative count"},
+        BlockCase{"PusherShort", "pusher__",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(60).i16(10).i16(60).i16(10)); },
+                  true, "PusherParams"},
+        BlockCase{"FallGeneratorEntriesPastTheImage", "fallgen_",
+                  [](L& l, uint32_t p, uint32_t) {
+                      const uint32_t entries = l.block(ParamBlock().u32(0).u32(0));
+                      l.params(p, ParamBlock().i16(0).i16(0).i32(1).i16(0).i16(0).i16(50).i16(0).ptr(entries));
+                  },
+                  true, "FallGenParams"},
+        BlockCase{"CartoonBlockChainToAShortRecord", "brkblok_",
+                  [](L& l, uint32_t p, uint32_t) {
+                      const uint32_t stub = l.block(ParamBlock().u32(0));
+                      l.params(p, ParamBlock().ptr(stub).u32(0));
+                  },
+                  true, "chain"},
         BlockCase{"OtherScriptsKeepTheirBlocks", "zombie__",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0)); }, true, ""},
         BlockCase{"MutantShort", "mutant__",

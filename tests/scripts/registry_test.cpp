@@ -10,6 +10,13 @@
 #include "game/scripts/city/lairbots.h"
 #include "game/scripts/city/lairfan.h"
 #include "game/scripts/city/mutant.h"
+#include "game/scripts/cartoon/fallobj.h"
+#include "game/scripts/cartoon/genbrk.h"
+#include "game/scripts/cartoon/hunter.h"
+#include "game/scripts/cartoon/moo.h"
+#include "game/scripts/cartoon/moolevr.h"
+#include "game/scripts/cartoon/teeter.h"
+#include "game/scripts/cartoon/traps.h"
 #include "game/scripts/city/ratmaze.h"
 #include "game/scripts/city/rebug.h"
 #include "game/scripts/city/simon.h"
@@ -286,6 +293,40 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"LairFanQorop", "qorfan__", "qorop___", qorfanInit, qorfanProcess, objectNullHandler},
         BindCase{"BullQorop", "qorbull_", "qorop___", qorbullInit, qorbullProcess, qorbullCollide},
         BindCase{"BullNotInHorror", "qorbull_", "horror__", nullptr, nullptr, nullptr}),
+// The cartoon types: each name in its themes, and not elsewhere.
+INSTANTIATE_TEST_SUITE_P(
+    CartoonRows, ScriptRegistry,
+    ::testing::Values(
+        BindCase{"HunterCartoon", "hunter__", "looney__", hunterInit, hunterProcess, hunterCollide},
+        BindCase{"HunterNotInKungfu", "hunter__", "kungfu__", nullptr, nullptr, nullptr},
+        BindCase{"BulletCartoon", "bullet__", "looney__", bulletInit, bulletProcess, bulletCollide},
+        BindCase{"SpringTrapCartoon", "trapsit_", "looney__", trapsitInit, trapsitProcess, objectNullHandler},
+        BindCase{"HopTrapCartoon", "trapmuv_", "looney__", trapmuvInit, trapmuvProcess, objectNullHandler},
+        BindCase{"PusherCartoon", "pusher__", "looney__", pusherInit, pusherProcess, objectNullHandler},
+        BindCase{"PusherNotInScifi", "pusher__", "scifi___", nullptr, nullptr, nullptr},
+        BindCase{"BreakableCartoon", "genbrk__", "looney__", genbrkInit, objectDefaultProcess, genbrkCollide},
+        BindCase{"BreakableScifi", "genbrk__", "scifi___", genbrkInit, objectDefaultProcess, genbrkCollide},
+        BindCase{"BreakableNotInKungfu", "genbrk__", "kungfu__", nullptr, nullptr, nullptr},
+        BindCase{"BlockCartoon", "brkblok_", "looney__", brkblokInit, brkblokProcess, brkblokCollide},
+        BindCase{"BlockNotInScifi", "brkblok_", "scifi___", nullptr, nullptr, nullptr},
+        BindCase{"CowMooshu", "moo_____", "mooshu__", mooInit, mooProcess, mooCollide},
+        BindCase{"CowNotInCartoon", "moo_____", "looney__", nullptr, nullptr, nullptr},
+        BindCase{"CowBarMooshu", "moobar__", "mooshu__", moobarInit, objectDefaultProcess, moobarCollide},
+        BindCase{"LeverMooshu", "moolevr_", "mooshu__", moolevrInit, moolevrProcess, moolevrCollide},
+        BindCase{"TowerMooshu", "jacob___", "mooshu__", jacobInit, jacobProcess, objectDefaultCollide},
+        BindCase{"ZapperMooshu", "vandb___", "mooshu__", vandbInit, vandbProcess, objectDefaultCollide},
+        BindCase{"SparkMooshu", "moosprk_", "mooshu__", moosprkInit, moosprkProcess, moosprkCollide},
+        BindCase{"CheerMooshu", "sprkshr_", "mooshu__", sprkshrInit, sprkshrProcess, objectDefaultCollide},
+        BindCase{"FallGeneratorCartoon", "fallgen_", "looney__", fallgenInit, fallgenProcess, objectNullHandler},
+        BindCase{"FallingObjectCartoon", "fallobj_", "looney__", fallobjInit, fallobjProcess, fallobjCollide},
+        BindCase{"FallingObjectNotInHorror", "fallobj_", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"WobblerCartoon", "funplat_", "looney__", funplatInit, funplatProcess, funplatCollide},
+        BindCase{"WobblerHorror", "funplat_", "horror__", funplatInit, funplatProcess, funplatCollide},
+        BindCase{"WobblerKungfu", "funplat_", "kungfu__", funplatInit, funplatProcess, funplatCollide},
+        BindCase{"WobblerAztec", "funplat_", "aztec___", funplatInit, funplatProcess, funplatCollide},
+        BindCase{"WobblerNotInScifi", "funplat_", "scifi___", nullptr, nullptr, nullptr},
+        BindCase{"SeeSawCartoon", "teeter__", "looney__", teeterInit, teeterProcess, teeterCollide},
+        BindCase{"SeeSawNotInKungfu", "teeter__", "kungfu__", nullptr, nullptr, nullptr}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {

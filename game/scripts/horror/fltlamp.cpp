@@ -10,6 +10,7 @@
 #include "game/objects/services.h"
 #include "game/player/player.h"
 #include "game/scripts/common/helpers.h"
+#include "game/scripts/common/lightgroups.h"
 #include "game/scripts/common/scriptdata.h"
 #include "game/scripts/common/services.h"
 #include "game/scripts/horror/skel.h"
@@ -21,7 +22,7 @@ constexpr int32_t kRiseStep = 32, kEaseDistance = 64, kNearHeight = 1024;
 constexpr int32_t kSoundPitch = 0, kSoundVolume = 110, kSoundRange = 3200;
 constexpr int32_t kScaleStep = 256, kFull = 4096, kShrunk = 130;
 constexpr int32_t kSlotAngle = 512;
-constexpr uint32_t kGroupRowBytes = 12, kLightColour = 8;
+
 constexpr char kLampName[] = "fltlamp_";
 
 // The engine's words at their places (the state at word 9), the lamp's own in the spring block.
@@ -71,44 +72,6 @@ uint8_t* typeData(const Object* obj) {
 }
 
 // The light records of the lamp's group; none when the level has no such group or it is empty.
-struct Lights {
-    Addr32 list = 0;
-    int32_t count = 0;
-    uint8_t* colour(int32_t i) const {
-        const Addr32 light = rd32(ptr32<uint8_t>(list + 4 * uint32_t(i), 4));
-        return light != 0 ? ptr32<uint8_t>(light + kLightColour, 3) : nullptr;
-    }
-    uint8_t* first() const { return count > 0 ? colour(0) : nullptr; }
-};
-
-Lights groupLights(const GameState* gs, int32_t index) {
-    Lights l;
-    if (index < 0 || gs->levelHeader == nullptr) return l;
-    const uint8_t* h = reinterpret_cast<const uint8_t*>(gs->levelHeader);
-    const Addr32 rows = rd32(h + lvh::kLightGroups);
-    if (rows == 0 || index >= rdI32(h + lvh::kLightGroupCount)) return l;
-    const uint8_t* row = ptr32<uint8_t>(rows + kGroupRowBytes * uint32_t(index), kGroupRowBytes);
-    l.count = std::max(rdI32(row + 4), 0);
-    l.list = rd32(row + 8);
-    if (l.list == 0) l.count = 0;
-    return l;
-}
-
-int32_t findGroup(const GameState* gs, int32_t id) {
-    if (gs->levelHeader == nullptr) return -1;
-    const uint8_t* h = reinterpret_cast<const uint8_t*>(gs->levelHeader);
-    const Addr32 rows = rd32(h + lvh::kLightGroups);
-    const int32_t n = rdI32(h + lvh::kLightGroupCount);
-    for (int32_t i = 0; i < n && rows != 0; ++i)
-        if (rdI32(ptr32<uint8_t>(rows + kGroupRowBytes * uint32_t(i), 4)) == id) return i;
-    return -1;
-}
-
-template <class F> void eachLight(const Lights& l, F f) {
-    for (int32_t i = 0; i < l.count; ++i)
-        if (uint8_t* c = l.colour(i)) f(c);
-}
-
 bool isLamp(const Object* obj) {
     return obj != nullptr && obj->def != nullptr && obj->def->scriptName() != 0 &&
            objectNameEquals(ptr32<char>(obj->def->scriptName(), 8), kLampName);

@@ -6,12 +6,18 @@
 #include "game/render/model.h"
 
 int spawnSixPuffs(const Model* puff, const SVector& at, int16_t yaw, FxSystem* fx) {
+    return spawnPuffs(puff, at, kPuffVelocities, kPuffCount, yaw, fx);
+}
+
+int spawnPuffs(const Model* puff, const SVector& at, const int16_t (*velocities)[3], int count, int16_t yaw,
+               FxSystem* fx) {
     if (puff == nullptr || fx == nullptr || puff->polygonCount() == 0) return 0;
     const int16_t angles[3] = {0, 0, yaw};
     int16_t m[3][3];
     rotMatrix(angles, m);
     int made = 0;
-    for (const int16_t(&v)[3] : kPuffVelocities) {
+    for (int i = 0; i < count; ++i) {
+        const int16_t* v = velocities[i];
         const int32_t in[3] = {v[0], v[1], v[2]};
         int32_t out[3];
         matrixApply12(m, in, out);
