@@ -292,6 +292,8 @@ const ScriptParams kScriptParams[] = {
     {"gate____", "GateParams"},     {"ledge___", "LedgeParams"},    {"ldgeact_", "LedgeActParams"},
     {"elevpan_", "ElevatorPanelParams"}, {"skel____", "SkeletonParams"}, {"fltlamp_", "LampParams"},
     {"evileye_", "EvilEyeParams"},  {"huck____", "HuckParams"},     {"fltchst_", "ChestParams"},
+    {"bldrgen_", "BoulderGenParams"}, {"spitplt_", "SpitPlantParams"}, {"lavadrp_", "LavaDropParams"},
+    {"ttplat__", "ColumnParams"},     {"cavevuz_", "CaveEnemyParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -302,7 +304,21 @@ const ScriptParams kScriptTypeData[] = {
     {"pend____", "PendulumTypeData"},
     {"swing___", "SwingTypeData"},
     {"fltlamp_", "LampTypeData"},
+    {"raptor__", "RaptorTypeData"},
+    {"lavadrp_", "LavaDropParams"},
+    {"zviolet_", "FlowerTypeData"},
+    {"ptera___", "PteraTypeData"},
+    {"tricer__", "TricerTypeData"},
 };
+
+// The triceratops' head sequence follows word 20: at least its ten head-down values and as many values
+// as word 20 gives.
+bool checkTricerTypeData(Checker& c, Addr32 rec) {
+    const int32_t length = std::max<int32_t>(rdI16(bytesAt(rec + 40, 2)), 10);
+    if (!c.inside(rec + 42, 2 * uint64_t(length)))
+        return c.fault("TricerTypeData", rec, "head sequence", "runs past the image");
+    return true;
+}
 
 // A sequence puzzle's orders each hold one pad number per pad: (group count - 2) / 2 of them.
 bool checkSimonOrders(Checker& c, Addr32 placement, Addr32 params) {
@@ -698,6 +714,16 @@ const Rule kRecordRules[] = {
     {"EvilEyeParams", 4, {}, {}},
     {"ChestParams", 20, {}, {{"ride stream", 12, Ptr, "Signal"}, {"end stream", 16, Ptr, "Signal"}}},
     {"HuckParams", 4, {}, {}},
+    // The prehistoric types.
+    {"BoulderGenParams", 16, {}, {{"impact keys", 12, Array, "Word", 8, U32}}},
+    {"SpitPlantParams", 4, {}, {}, nullptr, 1, {{"collectables left", 0, 4}}},
+    {"LavaDropParams", 16, {}, {}},
+    {"ColumnParams", 4, {}, {}},
+    {"CaveEnemyParams", 8, {}, {}},
+    {"RaptorTypeData", 10, {}, {}, nullptr, 1, {{"leap range", 6, 2}}},
+    {"FlowerTypeData", 20, {}, {}},
+    {"PteraTypeData", 46, {}, {}},
+    {"TricerTypeData", 42, {}, {}, checkTricerTypeData},
     {"FirelightTable", 1472 + 2 * 25, {}, {}, nullptr, 1, {{"firelight words", 1472 + 32, 18}}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
