@@ -48,13 +48,15 @@ Addr32 groundAt(const GameState* gs, int16_t x, int16_t y, int32_t z, int32_t be
     return face;
 }
 
-// One frame of a fall: the spring step, then the line from the old to the new position; true (the
-// object standing on the point met) when it met the ground.
+// One frame of a fall: the spring step, then the line between the old and the new position; true (the
+// object standing on the point met) when it met the ground. The line is asked from the new position back
+// to the old one: the terrain's line query meets a floor from below, as the ground probes ask it.
 bool fallStep(Object* obj, GameState* gs) {
-    SVector from = obj->pos;
+    const SVector old = obj->pos;
     springStep(obj, gs);
     const Addr32 world = levelWorld(gs);
-    if (world == 0 || terrainLineQuery(world, &from, &obj->pos, obj) == 0) return false;
+    SVector from = obj->pos;
+    if (world == 0 || terrainLineQuery(world, &from, &old, obj) == 0) return false;
     obj->pos = from;
     return true;
 }

@@ -97,6 +97,18 @@ TEST_F(Cave, DiesStandingStillOnABarrierFace) {
     EXPECT_EQ(obj->subState(), CAVE_DYING);
 }
 
+TEST_F(Cave, FallsToTheFloorBelowAndWalksOn) {
+    build();
+    heroAt(0, -3000, 0);
+    obj->pos.z = 300;
+    frames();
+    EXPECT_EQ(obj->subState(), CAVE_FALLING);
+    for (int i = 0; i < 60 && obj->subState() == CAVE_FALLING; ++i)
+        frames();
+    EXPECT_EQ(obj->subState(), CAVE_WALK);
+    EXPECT_EQ(obj->pos.z, 0);
+}
+
 class Critter : public PrehstTest {
   protected:
     Object* critter = nullptr;
@@ -110,7 +122,7 @@ class Critter : public PrehstTest {
     }
 };
 
-TEST_F(Critter, HopsOutSpinning) {
+TEST_F(Critter, HopsOutSpinningAndLandsToScuttle) {
     build();
     heroAt(0, -3000, 0);
     EXPECT_EQ(critter->state(), CRITTER_AIRBORNE);
@@ -119,6 +131,10 @@ TEST_F(Critter, HopsOutSpinning) {
     frames();
     EXPECT_EQ(critter->rot.z, (yaw + 600) & 4095);
     EXPECT_EQ(critter->velocity()[2], 18);
+    for (int i = 0; i < 60 && critter->state() == CRITTER_AIRBORNE; ++i)
+        frames();
+    EXPECT_EQ(critter->state(), CRITTER_SCUTTLE);
+    EXPECT_EQ(critter->pos.z, 0);
 }
 
 TEST_F(Critter, BitesAHeroWithin150) {
