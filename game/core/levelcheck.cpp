@@ -303,6 +303,8 @@ const ScriptParams kScriptParams[] = {
     {"pusher__", "PusherParams"},
     {"jacob___", "LightTowerParams"}, {"sprkshr_", "CheerParams"},  {"fallgen_", "FallGenParams"},
     {"funplat_", "FunPlatParams"},   {"teeter__", "TeeterParams"}, {"brkblok_", "BreakBlockParams"},
+    {"bldrgen_", "BoulderGenParams"}, {"spitplt_", "SpitPlantParams"}, {"lavadrp_", "LavaDropParams"},
+    {"ttplat__", "ColumnParams"},     {"cavevuz_", "CaveEnemyParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -324,7 +326,21 @@ const ScriptParams kScriptTypeData[] = {
     {"pusher__", "PusherTypeData"},
     {"moolevr_", "LeverFallTable"},
     {"fallobj_", "FallObjTypeData"},
+    {"raptor__", "RaptorTypeData"},
+    {"lavadrp_", "LavaDropParams"},
+    {"zviolet_", "FlowerTypeData"},
+    {"ptera___", "PteraTypeData"},
+    {"tricer__", "TricerTypeData"},
 };
+
+// The triceratops' head sequence follows word 20: at least its ten head-down values and as many values
+// as word 20 gives.
+bool checkTricerTypeData(Checker& c, Addr32 rec) {
+    const int32_t length = std::max<int32_t>(rdI16(bytesAt(rec + 40, 2)), 10);
+    if (!c.inside(rec + 42, 2 * uint64_t(length)))
+        return c.fault("TricerTypeData", rec, "head sequence", "runs past the image");
+    return true;
+}
 
 // A sequence puzzle's orders each hold one pad number per pad: (group count - 2) / 2 of them.
 bool checkSimonOrders(Checker& c, Addr32 placement, Addr32 params) {
@@ -764,6 +780,16 @@ const Rule kRecordRules[] = {
     {"HeadHunterParams", 2, {}, {}},
     {"DragonParams", 12, {8, U32, 4, "Placement"}, {{"death list", 0, Ptr, "Signal"}}},
     {"DragonTypeData", 16, {}, {}},
+    // The prehistoric types.
+    {"BoulderGenParams", 16, {}, {{"impact keys", 12, Array, "Word", 8, U32}}},
+    {"SpitPlantParams", 4, {}, {}, nullptr, 1, {{"collectables left", 0, 4}}},
+    {"LavaDropParams", 16, {}, {}},
+    {"ColumnParams", 4, {}, {}},
+    {"CaveEnemyParams", 8, {}, {}},
+    {"RaptorTypeData", 10, {}, {}, nullptr, 1, {{"leap range", 6, 2}}},
+    {"FlowerTypeData", 20, {}, {}},
+    {"PteraTypeData", 46, {}, {}},
+    {"TricerTypeData", 42, {}, {}, checkTricerTypeData},
     {"FirelightTable", 1472 + 2 * 25, {}, {}, nullptr, 1, {{"firelight words", 1472 + 32, 18}}},
     {"HunterParams", 16, {}, {{"waypoints", 12, PtrArray, "Waypoint", 8, Count::I16}}},
     {"Waypoint", 6, {}, {}},

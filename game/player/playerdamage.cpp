@@ -57,15 +57,6 @@ bool heldNamed(const PlayerState* ps, const char* name) {
            objectNameEquals(ptr32<const char>(obj->def->objectName(), 8), name);
 }
 
-// The top of the speed steps, as a launch or knock-back leaves the hero at full speed.
-void topSpeed(PlayerState* ps) {
-    const int32_t index = ps->i16(pst::kSpeedSteps) - 1;
-    ps->setI16(pst::kSpeedIndex, index);
-    const Addr32 table = ps->u32(pst::kThresholdTable);
-    const int32_t entry =
-        table != 0 && index >= 0 ? rdI16(ptr32<uint8_t>(table + 2 * uint32_t(index), 2)) : 0;
-    ps->setI16(pst::kSpeedStepFrame, entry - 1);
-}
 
 void clearImpulse(PlayerState* ps) {
     for (uint32_t i = 0; i < 3; ++i) {
@@ -81,6 +72,15 @@ int32_t knockLength(int32_t dx, int32_t dy) {
 }
 
 } // namespace
+
+void playerTopSpeed(PlayerState* ps) {
+    const int32_t index = ps->i16(pst::kSpeedSteps) - 1;
+    ps->setI16(pst::kSpeedIndex, index);
+    const Addr32 table = ps->u32(pst::kThresholdTable);
+    const int32_t entry =
+        table != 0 && index >= 0 ? rdI16(ptr32<uint8_t>(table + 2 * uint32_t(index), 2)) : 0;
+    ps->setI16(pst::kSpeedStepFrame, entry - 1);
+}
 
 // Tail hits ------------------------------------------------------------------------------------------
 
@@ -213,7 +213,7 @@ void playerKnockback(GameState* gs, int32_t speed, Addr32 face) {
     player->pos.z = int16_t(player->pos.z + v[2]);
     playerStateWord(player) = PS_KNOCK_BACK;
     player->anim = kAnimKnockBack;
-    topSpeed(ps);
+    playerTopSpeed(ps);
 }
 
 void playerHurtKnockback(GameState* gs, int32_t speed, Addr32 face) {
@@ -264,7 +264,7 @@ void playerBounce(Object*, GameState* gs) {
     ps->setI16(pst::kImpulseDamping + 2, 0);
     ps->setI16(pst::kImpulseDamping + 4, -10);
     playerEnterLaunch(gs);
-    topSpeed(ps);
+    playerTopSpeed(ps);
 }
 
 void playerEnterLaunch(GameState* gs) {

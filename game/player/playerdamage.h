@@ -44,6 +44,9 @@ void playerHurtKnockback(GameState* gs, int32_t speed, Addr32 face);
 int32_t playerHurtShock(Object* source, GameState* gs, int32_t stun);
 void playerBounce(Object* obj, GameState* gs);
 void playerEnterLaunch(GameState* gs);
+// The top of the speed steps (and of the jump curve they index), as a launch or knock-back leaves the
+// hero at full speed.
+void playerTopSpeed(PlayerState* ps);
 // The event "launch": velocity from the command's 16-bit words 2, 3 and 4.
 int32_t playerLaunch(Object* owner, const int16_t* words);
 // Lets go of an object the hero holds as its shield: its mode word becomes 3.

@@ -47,6 +47,12 @@
 #include "game/scripts/horror/lights.h"
 #include "game/scripts/horror/skel.h"
 #include "game/scripts/horror/zombie.h"
+#include "game/scripts/prehst/cave.h"
+#include "game/scripts/prehst/columns.h"
+#include "game/scripts/prehst/hazards.h"
+#include "game/scripts/prehst/ptera.h"
+#include "game/scripts/prehst/raptor.h"
+#include "game/scripts/prehst/tricer.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/hubprops.h"
@@ -128,6 +134,12 @@ const ScriptFile kFiles[] = {
     {kMooArenaRows},
     {kFallRows},
     {kTeeterRows},
+    {kRaptorRows},
+    {kHazardRows, nullptr, spitpltLevelReset},
+    {kColumnRows},
+    {kPteraRows},
+    {kTricerRows},
+    {kCaveRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.

@@ -217,6 +217,26 @@ INSTANTIATE_TEST_SUITE_P(
                       l.params(p, ParamBlock().ptr(stub).u32(0));
                   },
                   true, "chain"},
+        BlockCase{"BoulderGeneratorWithImpactKeys", "bldrgen_",
+                  [](L& l, uint32_t p, uint32_t) {
+                      l.params(p, ParamBlock().i32(60).i32(0).u32(2).ptr(l.block(ParamBlock().u32(2).u32(4))));
+                  },
+                  false, ""},
+        BlockCase{"BoulderGeneratorImpactKeysPastTheImage", "bldrgen_",
+                  [](L& l, uint32_t p, uint32_t) {
+                      l.params(p, ParamBlock().i32(60).i32(0).u32(100000).ptr(l.block(ParamBlock().u32(2).u32(4))));
+                  },
+                  true, "impact keys"},
+        BlockCase{"BoulderGeneratorShort", "bldrgen_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(60).i32(0).u32(0)); }, true,
+                  "BoulderGenParams"},
+        BlockCase{"LavaDropShort", "lavadrp_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(3).i16(10).i16(5).i16(20)); }, true,
+                  "LavaDropParams"},
+        BlockCase{"CaveEnemyWhole", "cavevuz_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(3000).i32(1280)); }, true, ""},
+        BlockCase{"CaveEnemyWithoutChase", "cavevuz_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(3000)); }, true, "CaveEnemyParams"},
         BlockCase{"OtherScriptsKeepTheirBlocks", "zombie__",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0)); }, true, ""},
         BlockCase{"MutantShort", "mutant__",

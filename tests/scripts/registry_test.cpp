@@ -48,6 +48,12 @@
 #include "game/scripts/horror/lights.h"
 #include "game/scripts/horror/skel.h"
 #include "game/scripts/horror/zombie.h"
+#include "game/scripts/prehst/cave.h"
+#include "game/scripts/prehst/columns.h"
+#include "game/scripts/prehst/hazards.h"
+#include "game/scripts/prehst/ptera.h"
+#include "game/scripts/prehst/raptor.h"
+#include "game/scripts/prehst/tricer.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/hubprops.h"
@@ -263,7 +269,23 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"HuckTrain", "huck____", "train___", huckInit, huckProcess, huckCollide},
         BindCase{"HuckHeadHorror", "huckhed_", "horror__", huckhedInit, huckhedProcess, huckhedCollide},
         BindCase{"HuckHeadTrain", "huckhed_", "train___", huckhedInit, huckhedProcess, huckhedCollide},
-        BindCase{"HuckNotInQorop", "huck____", "qorop___", nullptr, nullptr, nullptr}),
+        BindCase{"HuckNotInQorop", "huck____", "qorop___", nullptr, nullptr, nullptr},
+        BindCase{"RaptorPrehistoric", "raptor__", "prehst__", raptorInit, raptorProcess, raptorCollide},
+        BindCase{"RaptorNotInKungfu", "raptor__", "kungfu__", nullptr, nullptr, nullptr},
+        BindCase{"BoulderGeneratorPrehistoric", "bldrgen_", "prehst__", bldrgenInit, bldrgenProcess, bldrgenCollide},
+        BindCase{"BoulderPrehistoric", "boulder_", "prehst__", boulderInit, boulderProcess, boulderCollide},
+        BindCase{"SpittingPlantPrehistoric", "spitplt_", "prehst__", spitpltInit, spitpltProcess, spitpltCollide},
+        BindCase{"SpitBallPrehistoric", "sptball_", "prehst__", sptballInit, sptballProcess, sptballCollide},
+        BindCase{"LavaDropPrehistoric", "lavadrp_", "prehst__", lavadrpInit, lavadrpProcess, lavadrpCollide},
+        BindCase{"SeesawColumnPrehistoric", "ttplat__", "prehst__", ttplatInit, ttplatProcess, ttplatCollide},
+        BindCase{"FlowerPrehistoric", "zviolet_", "prehst__", zvioletInit, zvioletProcess, zvioletCollide},
+        BindCase{"BonePrehistoric", "brkbone_", "prehst__", brkboneInit, brkboneProcess, brkboneCollide},
+        BindCase{"BoneKungfu", "brkbone_", "kungfu__", brkboneInit, brkboneProcess, brkboneCollide},
+        BindCase{"BoneNotInHorror", "brkbone_", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"PterodactylPrehistoric", "ptera___", "prehst__", pteraInit, pteraProcess, pteraCollide},
+        BindCase{"TriceratopsPrehistoric", "tricer__", "prehst__", tricerInit, tricerProcess, tricerCollide},
+        BindCase{"CaveEnemyPrehistoric", "cavevuz_", "prehst__", cavevuzInit, cavevuzProcess, cavevuzCollide},
+        BindCase{"CaveCritterPrehistoric", "cavetl__", "prehst__", cavetlInit, cavetlProcess, cavetlCollide}),
     CaseName());
 
 // The villain's-city types: each name in its theme, and not elsewhere.
