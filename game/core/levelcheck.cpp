@@ -292,6 +292,7 @@ const ScriptParams kScriptParams[] = {
     {"gate____", "GateParams"},     {"ledge___", "LedgeParams"},    {"ldgeact_", "LedgeActParams"},
     {"elevpan_", "ElevatorPanelParams"}, {"skel____", "SkeletonParams"}, {"fltlamp_", "LampParams"},
     {"evileye_", "EvilEyeParams"},  {"huck____", "HuckParams"},     {"fltchst_", "ChestParams"},
+    {"bldg____", "BuildingParams"}, {"mecha___", "MechaParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -698,6 +699,12 @@ const Rule kRecordRules[] = {
     {"EvilEyeParams", 4, {}, {}},
     {"ChestParams", 20, {}, {{"ride stream", 12, Ptr, "Signal"}, {"end stream", 16, Ptr, "Signal"}}},
     {"HuckParams", 4, {}, {}},
+    // The monster city's types.
+    {"BuildingParams", 4, {}, {}},
+    {"MechaParams", 180, {176, U32, 4, "Placement"}, {
+        {"signal 1", 100, Ptr, "Signal"}, {"signal 2", 108, Ptr, "Signal"}, {"signal 3", 116, Ptr, "Signal"},
+        {"signal 4", 124, Ptr, "Signal"}, {"signal 5", 132, Ptr, "Signal"}, {"signal 6", 140, Ptr, "Signal"},
+    }},
     {"FirelightTable", 1472 + 2 * 25, {}, {}, nullptr, 1, {{"firelight words", 1472 + 32, 18}}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},

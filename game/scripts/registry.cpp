@@ -25,12 +25,15 @@
 #include "game/scripts/horror/skel.h"
 #include "game/scripts/horror/zombie.h"
 #include "game/scripts/routines/ebolt.h"
+#include "game/scripts/routines/explode.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/hubprops.h"
 #include "game/scripts/shell/loadtv.h"
 #include "game/scripts/shell/tvend.h"
 #include "game/scripts/shell/hub.h"
 #include "game/scripts/shell/tvmenu.h"
+#include "game/scripts/vuzzil/building.h"
+#include "game/scripts/vuzzil/mecha.h"
 #include "game/shell/collect.h"
 
 namespace {
@@ -82,6 +85,9 @@ const ScriptFile kFiles[] = {
     {kFloatingLampRows},
     {kEvilEyeRows},
     {kHuckRows},
+    {kExplodeRows},
+    {kBuildingRows, nullptr, buildingLevelReset},
+    {kMechaRows, nullptr, mechaLevelReset},
 };
 
 // The rows of one list of every file, in file order, then the end row.

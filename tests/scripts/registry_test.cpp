@@ -26,6 +26,7 @@
 #include "game/scripts/horror/skel.h"
 #include "game/scripts/horror/zombie.h"
 #include "game/scripts/routines/ebolt.h"
+#include "game/scripts/routines/explode.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/hubprops.h"
 #include "game/scripts/shell/loadtv.h"
@@ -33,6 +34,8 @@
 #include "game/scripts/shell/hub.h"
 #include "game/scripts/shell/markey.h"
 #include "game/scripts/shell/tvmenu.h"
+#include "game/scripts/vuzzil/building.h"
+#include "game/scripts/vuzzil/mecha.h"
 #include "game/shell/collect.h"
 #include "scripts/script_fixture.h"
 #include "support/casenames.h"
@@ -240,7 +243,13 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"HuckTrain", "huck____", "train___", huckInit, huckProcess, huckCollide},
         BindCase{"HuckHeadHorror", "huckhed_", "horror__", huckhedInit, huckhedProcess, huckhedCollide},
         BindCase{"HuckHeadTrain", "huckhed_", "train___", huckhedInit, huckhedProcess, huckhedCollide},
-        BindCase{"HuckNotInQorop", "huck____", "qorop___", nullptr, nullptr, nullptr}),
+        BindCase{"HuckNotInQorop", "huck____", "qorop___", nullptr, nullptr, nullptr},
+        BindCase{"ExplodeCity", "explode_", "vuzzil__", explodeInit, explodeProcess, explodeCollide},
+        BindCase{"BuildingCity", "bldg____", "vuzzil__", bldgInit, bldgProcess, bldgCollide},
+        BindCase{"MechaCity", "mecha___", "vuzzil__", mechaInit, mechaProcess, mechaCollide},
+        BindCase{"BlastCity", "mekblst_", "vuzzil__", mekblstInit, mekblstProcess, nullptr},
+        BindCase{"JetCity", "mechjet_", "vuzzil__", mechjetInit, mechjetProcess, mechjetCollide},
+        BindCase{"MechaNotInHorror", "mecha___", "horror__", nullptr, nullptr, nullptr}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {
