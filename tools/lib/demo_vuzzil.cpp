@@ -1,5 +1,6 @@
 #include "tools/lib/demo_vuzzil.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -17,6 +18,11 @@ namespace {
 const std::vector<int16_t> kRobotAnims = {60, 60, 70, 40, 24, 30, 16, 20, 8, 60, 10, 16, 10, 10, 10, 24, 24, 60};
 constexpr int16_t kBuildingFrames = 6; // four hits
 constexpr int16_t kBuildingHitFrames = 30;
+// The walk: W held over these frames (under the boss's side-on camera W moves the hero across the
+// street); tail whips every third value's frames between the first two. The robot's first two charges
+// meet the whips.
+constexpr uint32_t kWalks[][2] = {{225, 245}};
+constexpr uint32_t kWhips[][3] = {{220, 340, 8}};
 
 ScriptTypeSpec cityType(const std::string& name, const std::string& script, ModelSpec model, uint16_t sphere,
                         std::vector<int16_t> anims = {}) {
@@ -95,9 +101,22 @@ DemoLevelFiles demoCityFiles() {
 }
 
 std::string demoCityWalkScript() {
-    std::string s = "# The demo's city arena: the hero waits at the start while the robot walks round the buildings\n"
-                    "# at it, then whips the robot and the building it stands on.\n";
-    for (uint32_t f = 60; f + 3 < kDemoCityFrames; f += 24)
-        s += std::to_string(f) + " keydown K\n" + std::to_string(f + 3) + " keyup K\n";
+    // Key events by frame: the walks (W) and the tail whips (K), merged in frame order.
+    std::vector<std::pair<uint32_t, std::string>> events;
+    auto hold = [&events](const char* key, uint32_t from, uint32_t to) {
+        events.push_back({from, std::string("keydown ") + key});
+        events.push_back({to, std::string("keyup ") + key});
+    };
+    for (const auto& w : kWalks)
+        hold("W", w[0], w[1]);
+    for (const auto& k : kWhips)
+        for (uint32_t f = k[0]; f + 3 < k[1]; f += k[2])
+            hold("K", f, f + 3);
+    std::stable_sort(events.begin(), events.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string s = "# The demo's city arena: the robot walks round the buildings at the hero and charges; the hero\n"
+                    "# steps into its first two charges whipping.\n";
+    for (const auto& e : events)
+        s += std::to_string(e.first) + " " + e.second + "\n";
     return s;
 }

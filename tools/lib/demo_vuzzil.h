@@ -1,8 +1,7 @@
-// The demo's monster-city arena ("vuzzil9", theme "vuzzil__"), reached from the hub through its own
-// level television: down the corridor, the boss robot stands beyond two buildings on either side of the
-// walk and a third, taller one ahead of the hero. It walks round the buildings at the hero, charges,
-// leaps onto a roof; the hero whips the building under it down so that it falls, whips the robot itself
-// until it breaks apart, and gets the gold remote, which ends the level at "map5".
+// The demo's monster-city arena ("vuzzil9", theme "vuzzil__"): down the corridor, the boss robot stands
+// beyond three buildings set left and right of the walk. It walks round them at the hero, charges and
+// leaps onto their roofs; whipped three times it breaks apart and hands over the gold remote, which ends
+// the level at "map5". Its row in the demo's table of themed levels is still to come.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +21,6 @@ inline constexpr int16_t kDemoCityFallDamage = 1;
 
 DemoLevelFiles demoCityFiles();
 
-// The scripted walk ("vuzzil9.input").
+// The scripted walk ("vuzzil9.input"), key events in frame order.
 inline constexpr uint32_t kDemoCityFrames = 1500;
 std::string demoCityWalkScript();
