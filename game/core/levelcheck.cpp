@@ -305,6 +305,7 @@ const ScriptParams kScriptParams[] = {
     {"funplat_", "FunPlatParams"},   {"teeter__", "TeeterParams"}, {"brkblok_", "BreakBlockParams"},
     {"bldrgen_", "BoulderGenParams"}, {"spitplt_", "SpitPlantParams"}, {"lavadrp_", "LavaDropParams"},
     {"ttplat__", "ColumnParams"},     {"cavevuz_", "CaveEnemyParams"},
+    {"bldg____", "BuildingParams"}, {"mecha___", "MechaParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -790,6 +791,12 @@ const Rule kRecordRules[] = {
     {"FlowerTypeData", 20, {}, {}},
     {"PteraTypeData", 46, {}, {}},
     {"TricerTypeData", 42, {}, {}, checkTricerTypeData},
+    // The monster city's types.
+    {"BuildingParams", 4, {}, {}},
+    {"MechaParams", 180, {176, U32, 4, "Placement"}, {
+        {"signal 1", 100, Ptr, "Signal"}, {"signal 2", 108, Ptr, "Signal"}, {"signal 3", 116, Ptr, "Signal"},
+        {"signal 4", 124, Ptr, "Signal"}, {"signal 5", 132, Ptr, "Signal"}, {"signal 6", 140, Ptr, "Signal"},
+    }},
     {"FirelightTable", 1472 + 2 * 25, {}, {}, nullptr, 1, {{"firelight words", 1472 + 32, 18}}},
     {"HunterParams", 16, {}, {{"waypoints", 12, PtrArray, "Waypoint", 8, Count::I16}}},
     {"Waypoint", 6, {}, {}},

@@ -54,12 +54,15 @@
 #include "game/scripts/prehst/raptor.h"
 #include "game/scripts/prehst/tricer.h"
 #include "game/scripts/routines/ebolt.h"
+#include "game/scripts/routines/explode.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/hubprops.h"
 #include "game/scripts/shell/loadtv.h"
 #include "game/scripts/shell/tvend.h"
 #include "game/scripts/shell/hub.h"
 #include "game/scripts/shell/tvmenu.h"
+#include "game/scripts/vuzzil/building.h"
+#include "game/scripts/vuzzil/mecha.h"
 #include "game/shell/collect.h"
 
 namespace {
@@ -140,6 +143,9 @@ const ScriptFile kFiles[] = {
     {kPteraRows},
     {kTricerRows},
     {kCaveRows},
+    {kExplodeRows},
+    {kBuildingRows, nullptr, buildingLevelReset},
+    {kMechaRows, nullptr, mechaLevelReset},
 };
 
 // The rows of one list of every file, in file order, then the end row.

@@ -40,6 +40,22 @@ TEST_P(ParamBlockCheck, RefusesBlocksThatRunOutOfTheImage) {
 
 using L = ScriptLevelWriter;
 
+// The city boss's block: 9 hits, the phases left 0, the first signal pair {1, signal}, the building
+// count and `listed` building pointers (each the placement itself).
+ParamBlock mechaBlock(uint32_t placement, uint32_t signal, uint32_t count, uint32_t listed) {
+    ParamBlock b;
+    b.u32(0).i16(9);
+    while (b.size() < 96)
+        b.u8(0);
+    b.u32(1).ptr(signal);
+    while (b.size() < 176)
+        b.u8(0);
+    b.u32(count);
+    for (uint32_t i = 0; i < listed; ++i)
+        b.ptr(placement);
+    return b;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Blocks, ParamBlockCheck,
     ::testing::Values(
@@ -237,6 +253,21 @@ INSTANTIATE_TEST_SUITE_P(
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(3000).i32(1280)); }, true, ""},
         BlockCase{"CaveEnemyWithoutChase", "cavevuz_",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(3000)); }, true, "CaveEnemyParams"},
+        BlockCase{"BuildingWhole", "bldg____",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(2)); }, true, ""},
+        BlockCase{"MechaWhole", "mecha___",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, mechaBlock(p, s, 1, 1)); }, true, ""},
+        BlockCase{"MechaBuildingsPastTheEnd", "mecha___",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, mechaBlock(p, s, 3, 1)); }, true, "MechaParams"},
+        BlockCase{"MechaWithoutItsBuildingCount", "mecha___",
+                  [](L& l, uint32_t p, uint32_t) {
+                      ParamBlock b;
+                      b.u32(0).i16(9);
+                      while (b.size() < 150)
+                          b.u8(0);
+                      l.params(p, b);
+                  },
+                  true, "MechaParams"},
         BlockCase{"OtherScriptsKeepTheirBlocks", "zombie__",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0)); }, true, ""},
         BlockCase{"MutantShort", "mutant__",

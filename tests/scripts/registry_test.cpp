@@ -55,6 +55,7 @@
 #include "game/scripts/prehst/raptor.h"
 #include "game/scripts/prehst/tricer.h"
 #include "game/scripts/routines/ebolt.h"
+#include "game/scripts/routines/explode.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/hubprops.h"
 #include "game/scripts/shell/loadtv.h"
@@ -62,6 +63,8 @@
 #include "game/scripts/shell/hub.h"
 #include "game/scripts/shell/markey.h"
 #include "game/scripts/shell/tvmenu.h"
+#include "game/scripts/vuzzil/building.h"
+#include "game/scripts/vuzzil/mecha.h"
 #include "game/shell/collect.h"
 #include "scripts/script_fixture.h"
 #include "support/casenames.h"
@@ -349,6 +352,12 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"WobblerNotInScifi", "funplat_", "scifi___", nullptr, nullptr, nullptr},
         BindCase{"SeeSawCartoon", "teeter__", "looney__", teeterInit, teeterProcess, teeterCollide},
         BindCase{"SeeSawNotInKungfu", "teeter__", "kungfu__", nullptr, nullptr, nullptr}),
+        BindCase{"ExplodeCity", "explode_", "vuzzil__", explodeInit, explodeProcess, explodeCollide},
+        BindCase{"BuildingCity", "bldg____", "vuzzil__", bldgInit, bldgProcess, bldgCollide},
+        BindCase{"MechaCity", "mecha___", "vuzzil__", mechaInit, mechaProcess, mechaCollide},
+        BindCase{"BlastCity", "mekblst_", "vuzzil__", mekblstInit, mekblstProcess, nullptr},
+        BindCase{"JetCity", "mechjet_", "vuzzil__", mechjetInit, mechjetProcess, mechjetCollide},
+        BindCase{"MechaNotInHorror", "mecha___", "horror__", nullptr, nullptr, nullptr}),
     CaseName());
 
 TEST(ScriptTable, EndsWithAnEmptyRowAndStartsWithARowWithoutRestartState) {

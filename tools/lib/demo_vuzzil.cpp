@@ -1,0 +1,122 @@
+#include "tools/lib/demo_vuzzil.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "game/objects/object.h"
+#include "tools/lib/citymodels.h"
+#include "tools/lib/demoparts.h"
+#include "tools/lib/modelwriter.h"
+#include "tools/lib/scriptlevel.h"
+
+namespace {
+
+// Frame counts of the robot's eighteen animations: 0 leap (launch at 19, lands by 47), 1 charge, 2 fall
+// (down at 19, hit at 21, lying at 56), 3 hit while lying, 4/15/16 walks, 5 hit, 6 stand, 7 roar, 9
+// destroyed, 10 to 14 the shot.
+const std::vector<int16_t> kRobotAnims = {60, 60, 70, 40, 24, 30, 16, 20, 8, 60, 10, 16, 10, 10, 10, 24, 24, 60};
+constexpr int16_t kBuildingFrames = 6; // four hits
+constexpr int16_t kBuildingHitFrames = 30;
+// The walk: W held over these frames (under the boss's side-on camera W moves the hero across the
+// street); tail whips every third value's frames between the first two. The robot's first two charges
+// meet the whips.
+constexpr uint32_t kWalks[][2] = {{225, 245}};
+constexpr uint32_t kWhips[][3] = {{220, 340, 8}};
+
+ScriptTypeSpec cityType(const std::string& name, const std::string& script, ModelSpec model, uint16_t sphere,
+                        std::vector<int16_t> anims = {}) {
+    ScriptTypeSpec t;
+    t.name = name;
+    t.script = script;
+    t.models = {std::move(model)};
+    t.sphere = sphere;
+    t.flags = DEF_BUCKET_16;
+    t.animFrames = std::move(anims);
+    // The whole arena is in reach from the start.
+    t.spawnRadius = 8000;
+    t.cullDistance = t.altCullDistance = 12000;
+    return t;
+}
+
+ScriptTypeSpec boxType(const std::string& name, const std::string& script, int16_t box, uint32_t colour,
+                       std::vector<int16_t> anims = {}) {
+    ScriptTypeSpec t;
+    t.name = name;
+    t.script = script;
+    t.box = box;
+    t.boxColour = colour;
+    t.animFrames = std::move(anims);
+    return t;
+}
+
+} // namespace
+
+DemoLevelFiles demoCityFiles() {
+    ScriptLevelWriter lv("vuzzil__");
+    uint32_t placements = 0;
+    const uint32_t buildingDef = lv.type(cityType(
+        "bldg____", "bldg____",
+        cityBuildingModel({kDemoCityBuildingHalf[0], kDemoCityBuildingHalf[1], kDemoCityBuildingHalf[2]}, kBuildingFrames),
+        200, {kBuildingHitFrames}));
+    std::vector<uint32_t> buildings;
+    for (const auto& at : kDemoCityBuildingAt) {
+        buildings.push_back(lv.place(buildingDef, at[0], at[1], at[2]));
+        ++placements;
+    }
+    const uint32_t robot = lv.place(lv.type(cityType("mecha___", "mecha___", cityRobotModel(150, 700), 260, kRobotAnims)),
+                                    kDemoCityRobotAt[0], kDemoCityRobotAt[1], kDemoCityRobotAt[2]);
+    ++placements;
+    ParamBlock p;
+    p.u32(0).i16(kDemoCityRobotHits).i16(0).i16(30).i16(0); // max hits, idle frames
+    for (int phase = 0; phase < 3; ++phase) {
+        // wind-up, leap delay, head turn, body turn, step, recovery, knock limit, charge limit, bolts,
+        // walk limit, charge distance, charge speed
+        p.i16(2).i16(20).i16(64).i16(160).i16(int16_t(24 + 4 * phase)).i16(30);
+        p.i16(1).i16(1).i16(1).i16(0).i16(240).i16(0).i16(700).i16(16);
+    }
+    for (int k = 0; k < 6; ++k)
+        p.u32(0).u32(0);
+    p.i16(0).i16(60).i16(0).i16(kDemoCityFallDamage); // aim height, invulnerable, blink, fall damage
+    while (p.size() < 176)
+        p.u8(0);
+    p.u32(uint32_t(buildings.size()));
+    for (uint32_t b : buildings)
+        p.ptr(b);
+    lv.params(robot, p);
+    // What the robot and the buildings spawn, and the prize.
+    lv.type(boxType("mekblst_", "mekblst_", 120, 0x2040A0F0));
+    lv.type(boxType("redgas__", "mechjet_", 40, 0x20F08020, {8}));
+    lv.type(boxType("explode_", "explode_", 40, 0x20F0C040));
+    lv.type(boxType("bluspot_", "", 20, 0x2040C0F0));
+    lv.type(boxType("blusmal_", "", 12, 0x2040C0F0));
+    lv.type(boxType("blububl_", "", 16, 0x2080E0F0));
+    lv.type(boxType("ebolt___", "ebolt___", 10, 0x2060F0F0));
+    lv.type(boxType("mechlif_", "", 8, 0x20F04040));
+    lv.type(boxType("vuzlif__", "", 8, 0x2040F040));
+    ScriptTypeSpec gold = boxType("remgold_", "remsilv_", 25, 0x20F0D020);
+    gold.typeData = {1};
+    lv.type(gold);
+    return finishInCorridor(lv, placements);
+}
+
+std::string demoCityWalkScript() {
+    // Key events by frame: the walks (W) and the tail whips (K), merged in frame order.
+    std::vector<std::pair<uint32_t, std::string>> events;
+    auto hold = [&events](const char* key, uint32_t from, uint32_t to) {
+        events.push_back({from, std::string("keydown ") + key});
+        events.push_back({to, std::string("keyup ") + key});
+    };
+    for (const auto& w : kWalks)
+        hold("W", w[0], w[1]);
+    for (const auto& k : kWhips)
+        for (uint32_t f = k[0]; f + 3 < k[1]; f += k[2])
+            hold("K", f, f + 3);
+    std::stable_sort(events.begin(), events.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string s = "# The demo's city arena: the robot walks round the buildings at the hero and charges; the hero\n"
+                    "# steps into its first two charges whipping.\n";
+    for (const auto& e : events)
+        s += std::to_string(e.first) + " " + e.second + "\n";
+    return s;
+}

@@ -1,0 +1,26 @@
+// The demo's monster-city arena ("vuzzil9", theme "vuzzil__"): down the corridor, the boss robot stands
+// beyond three buildings set left and right of the walk. It walks round them at the hero, charges and
+// leaps onto their roofs; whipped three times it breaks apart and hands over the gold remote, which ends
+// the level at "map5". Its row in the demo's table of themed levels is still to come.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/lib/demodata.h"
+
+inline constexpr const char* kDemoCityLevel = "vuzzil9";
+inline constexpr const char* kDemoCityTvPrefix = "vuzzil";
+inline constexpr int16_t kDemoCityLevelNumber = 9;
+
+inline constexpr int16_t kDemoCityBuildingAt[3][3] = {{-260, -14300, 0}, {260, -13300, 0}, {-260, -12300, 0}};
+inline constexpr int16_t kDemoCityBuildingHalf[3] = {110, 110, 200};
+inline constexpr int16_t kDemoCityRobotAt[3] = {0, -11400, 0};
+inline constexpr int16_t kDemoCityRobotHits = 3;
+inline constexpr int16_t kDemoCityFallDamage = 1;
+
+DemoLevelFiles demoCityFiles();
+
+// The scripted walk ("vuzzil9.input"), key events in frame order.
+inline constexpr uint32_t kDemoCityFrames = 1500;
+std::string demoCityWalkScript();
