@@ -31,6 +31,13 @@
 #include "game/scripts/shell/tvend.h"
 #include "game/scripts/shell/hub.h"
 #include "game/scripts/shell/tvmenu.h"
+#include "game/scripts/unreg/carriers.h"
+#include "game/scripts/unreg/flaps.h"
+#include "game/scripts/unreg/hunters.h"
+#include "game/scripts/unreg/pages.h"
+#include "game/scripts/unreg/partners.h"
+#include "game/scripts/unreg/paths.h"
+#include "game/scripts/unreg/wheels.h"
 #include "game/shell/collect.h"
 
 namespace {
@@ -82,6 +89,13 @@ const ScriptFile kFiles[] = {
     {kFloatingLampRows},
     {kEvilEyeRows},
     {kHuckRows},
+    {nullptr, kWheelPlatformRows},
+    {nullptr, kPartnerPlatformRows},
+    {nullptr, kHunterRows},
+    {nullptr, kCarrierRows},
+    {nullptr, kFlapRows},
+    {nullptr, kPageRows},
+    {nullptr, kPathRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.
