@@ -152,17 +152,23 @@ TEST_P(BallLanding, FaceFlagsChooseLiftAndLetGo) {
     build();
     frames(3);
     const int16_t z = ball->pos.z;
+    const int32_t fall = d(ball).vspeed;
+    ObjectRef ref;
+    objectRefSet(&ref, ball);
     land(GetParam().flags);
     EXPECT_EQ(ball->pos.z, GetParam().lifted ? z + 25 : z);
-    EXPECT_EQ(d(ball).vspeed == 0, GetParam().lifted);
-    EXPECT_EQ((ball->flags & OBJ_KILLED) != 0, GetParam().dies);
+    const int32_t speedAfter = GetParam().lifted ? 0 : fall;
     if (GetParam().dies) {
+        // The rider leaves with the ball's speed; the ball's own words then belong to its death.
         EXPECT_EQ(objectRefGet(d(rider).host), nullptr);
         EXPECT_FALSE(rider->flags & kBallRiderHeld);
-        EXPECT_EQ(d(rider).vspeed, d(ball).vspeed);
+        EXPECT_EQ(d(rider).vspeed, speedAfter);
     } else {
+        EXPECT_EQ(d(ball).vspeed, speedAfter);
         EXPECT_EQ(objectRefGet(d(rider).host), ball);
     }
+    frames(2);
+    EXPECT_EQ(objectRefGet(ref) == nullptr, GetParam().dies);
 }
 INSTANTIATE_TEST_SUITE_P(Faces, BallLanding,
                          ::testing::Values(LandCase{"Plain", 0, true, false}, LandCase{"LetGo", 0x8, true, true},
@@ -181,6 +187,7 @@ TEST_F(Ball, IgnoresOtherContactsAndWhenMarked) {
     ball->flags |= OBJ_MARKED;
     land(0x8);
     EXPECT_EQ(ball->pos.z, z);
+    EXPECT_EQ(objectRefGet(d(rider).host), ball) << "the rider stays on";
 }
 
 } // namespace
