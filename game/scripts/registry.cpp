@@ -91,7 +91,7 @@ const ScriptFile kFiles[] = {
     {kHuckRows},
     {nullptr, kWheelPlatformRows},
     {nullptr, kPartnerPlatformRows},
-    {nullptr, kHunterRows},
+    {nullptr, kSwoopHunterRows},
     {nullptr, kCarrierRows},
     {nullptr, kFlapRows},
     {nullptr, kPageRows},

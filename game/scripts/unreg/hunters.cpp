@@ -232,7 +232,7 @@ void boxHopperCollide(Object* obj, GameState*) {
     shatterIfOutclassed(obj);
 }
 
-const ObjectScript kHunterRows[] = {
+const ObjectScript kSwoopHunterRows[] = {
     {"swpflyr_", nullptr, swoopFlyerInit, swoopFlyerProcess, swoopFlyerCollide},
     {"boxhopr_", nullptr, boxHopperInit, boxHopperProcess, boxHopperCollide},
     {nullptr, nullptr, nullptr, nullptr, nullptr},

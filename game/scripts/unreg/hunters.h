@@ -55,4 +55,4 @@ void boxHopperInit(Object* obj, GameState* gs);
 void boxHopperProcess(Object* obj, GameState* gs);
 void boxHopperCollide(Object* obj, GameState* gs);
 
-extern const ObjectScript kHunterRows[];
+extern const ObjectScript kSwoopHunterRows[];
