@@ -306,6 +306,13 @@ const ScriptParams kScriptParams[] = {
     {"bldrgen_", "BoulderGenParams"}, {"spitplt_", "SpitPlantParams"}, {"lavadrp_", "LavaDropParams"},
     {"ttplat__", "ColumnParams"},     {"cavevuz_", "CaveEnemyParams"},
     {"bldg____", "BuildingParams"}, {"mecha___", "MechaParams"},
+    // The types of the second registry.
+    {"orbplat_", "OrbitPlatformParams"}, {"wheelcar", "WheelCarParams"}, {"bigwheel", "BigWheelParams"},
+    {"leapstn_", "LeapStoneParams"}, {"ringwhl_", "RingWheelParams"}, {"balpad__", "BalancePadParams"},
+    {"swpflyr_", "SwoopFlyerParams"}, {"boxhopr_", "BoxHopperParams"}, {"crmbcar_", "CrumbleCarrierParams"},
+    {"flapgate", "FlapGateParams"}, {"flapwhl_", "FlapWheelParams"}, {"swpanel_", "SwitchPanelParams"},
+    {"plsspin_", "PulseSpinnerParams"}, {"rtally__", "RemoteTallyParams"}, {"stopplat", "StopPlatformParams"},
+    {"pltstart", "PlatformStarterParams"}, {"pathrun_", "PathBlock"}, {"runspawn", "PathBlock"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -332,6 +339,11 @@ const ScriptParams kScriptTypeData[] = {
     {"zviolet_", "FlowerTypeData"},
     {"ptera___", "PteraTypeData"},
     {"tricer__", "TricerTypeData"},
+    {"leapstn_", "LeapStoneTypeData"},
+    {"swpflyr_", "SwoopFlyerTypeData"},
+    {"boxhopr_", "BoxHopperTypeData"},
+    {"ballcar_", "BallCarrierTypeData"},
+    {"yawspin_", "YawSpinnerTypeData"},
 };
 
 // The triceratops' head sequence follows word 20: at least its ten head-down values and as many values
@@ -359,6 +371,39 @@ bool checkSimonOrders(Checker& c, Addr32 placement, Addr32 params) {
     return true;
 }
 
+// A big-wheel car reads the first i16 of word 3 of the block of group member 5 x slot - 1 (numbered
+// from 0) as its pitch speed, when the group has that member and it has a block.
+bool checkBigWheelSource(Checker& c, Addr32 placement, Addr32 params) {
+    const Addr32 group = rd32(bytesAt(placement + 4, 4));
+    if (group == 0 || !c.inside(group, 4)) return true;
+    const int64_t member = 5 * int64_t(rdI32(bytesAt(params, 4))) - 1;
+    if (member < 0 || member >= int64_t(rd32(bytesAt(group, 4))) || !c.inside(group + 4 + 4 * uint32_t(member), 4))
+        return true;
+    const Addr32 source = rd32(bytesAt(group + 4 + 4 * uint32_t(member), 4));
+    if (source == 0 || !c.inside(source, 48)) return true;
+    const Addr32 block = rd32(bytesAt(source + 32, 4));
+    if (block != 0 && !c.inside(block, 14))
+        return c.fault("BigWheelParams", params, "pitch source", "its block is shorter than 14 bytes");
+    return true;
+}
+
+// The switch panel that is its group's first member also holds the flap count and the flap list.
+bool checkSwitchPanelFlaps(Checker& c, Addr32 placement, Addr32 params) {
+    const Addr32 group = rd32(bytesAt(placement + 4, 4));
+    if (group == 0 || !c.inside(group, 8) || rd32(bytesAt(group, 4)) == 0 || rd32(bytesAt(group + 4, 4)) != placement)
+        return true;
+    if (!c.inside(params, 12)) return c.fault("SwitchPanelParams", params, "flap list", "past the image");
+    const int32_t count = rdI32(bytesAt(params + 4, 4));
+    const Addr32 list = rd32(bytesAt(params + 8, 4));
+    if (count < 0) return c.fault("SwitchPanelParams", params, "flap count", "negative count");
+    for (int32_t i = 0; list != 0 && i < count; ++i) {
+        if (!c.inside(list + 4 * uint32_t(i), 4))
+            return c.fault("SwitchPanelParams", params, "flap list", "its entries run past the image");
+        if (!c.visit("Placement", rd32(bytesAt(list + 4 * uint32_t(i), 4)), params, "flap")) return false;
+    }
+    return true;
+}
+
 bool checkScriptParams(Checker& c, Addr32 rec) {
     const Addr32 params = rd32(bytesAt(rec + 32, 4)), def = rd32(bytesAt(rec, 4));
     // A type outside the image is the type field's fault, reported there.
@@ -369,6 +414,8 @@ bool checkScriptParams(Checker& c, Addr32 rec) {
         if (std::memcmp(bytesAt(script, kNameBytes), p.script, kNameBytes) == 0) {
             if (!c.visit(p.kind, params, rec, "parameters")) return false;
             if (std::strcmp(p.kind, "SimonParams") == 0) return checkSimonOrders(c, rec, params);
+            if (std::strcmp(p.kind, "BigWheelParams") == 0) return checkBigWheelSource(c, rec, params);
+            if (std::strcmp(p.kind, "SwitchPanelParams") == 0) return checkSwitchPanelFlaps(c, rec, params);
             return true;
         }
     return true;
@@ -797,6 +844,34 @@ const Rule kRecordRules[] = {
         {"signal 1", 100, Ptr, "Signal"}, {"signal 2", 108, Ptr, "Signal"}, {"signal 3", 116, Ptr, "Signal"},
         {"signal 4", 124, Ptr, "Signal"}, {"signal 5", 132, Ptr, "Signal"}, {"signal 6", 140, Ptr, "Signal"},
     }},
+    // The types of the second registry. A block's first word is also the generic ParameterBlock's, so
+    // the words written in play are listed from the second word on.
+    {"OrbitPlatformParams", 16, {}, {}},
+    {"WheelCarParams", 16, {}, {}, nullptr, 1, {{"hub object", 4, 4}}},
+    {"BigWheelParams", 4, {}, {}},
+    {"LeapStoneParams", 28, {12, I32, 8, "Placement"}, {{"partner", 20, Ptr, "Placement"}}, nullptr, 1,
+     {{"hop start", 4, 8}, {"next waypoint", 16, 4}, {"partner object", 24, 4}}},
+    {"LeapStoneTypeData", 8, {}, {}},
+    {"RingWheelParams", 16, {8, Count::I16, 8, "Placement"}, {}, nullptr, 1, {{"centre", 10, 6}}},
+    {"BalancePadParams", 16, {}, {{"partner", 8, Ptr, "Placement"}}, nullptr, 1,
+     {{"partner object", 12, 4}}},
+    {"SwoopFlyerParams", 12, {}, {}, nullptr, 1, {{"target y and orbit", 4, 8}}},
+    {"SwoopFlyerTypeData", 36, {}, {}},
+    {"BoxHopperParams", 4, {}, {}},
+    {"BoxHopperTypeData", 8, {}, {}},
+    {"CrumbleCarrierParams", 8, {0, I32, 8, "Placement"}, {}, nullptr, 1, {{"next segment", 4, 4}}},
+    {"BallCarrierTypeData", 4, {}, {}},
+    {"FlapGateParams", 12, {}, {}, nullptr, 1, {{"stored angle", 8, 4}}},
+    {"FlapWheelParams", 4, {}, {}},
+    {"SwitchPanelParams", 4, {}, {}},
+    {"PulseSpinnerParams", 12, {}, {}, nullptr, 1, {{"speed", 8, 4}}},
+    {"YawSpinnerTypeData", 2, {}, {}},
+    {"RemoteTallyParams", 4, {}, {{"signal", 0, Ptr, "Signal"}}},
+    {"StopPlatformParams", 12, {}, {{"points", 8, Array, "PathPoint", 0, I32}}},
+    {"PathPoint", 12, {}, {{"placement", 0, Ptr, "Placement"}}, nullptr, 1, {{"object", 4, 4}}},
+    {"PlatformStarterParams", 16, {}, {}},
+    // A path runner's block, which a runner spawner's block doubles as (its words 1 and 2 the spawner's).
+    {"PathBlock", 20, {}, {{"points", 16, Array, "PathPoint", 0, I32}}},
     {"FirelightTable", 1472 + 2 * 25, {}, {}, nullptr, 1, {{"firelight words", 1472 + 32, 18}}},
     {"HunterParams", 16, {}, {{"waypoints", 12, PtrArray, "Waypoint", 8, Count::I16}}},
     {"Waypoint", 6, {}, {}},

@@ -63,6 +63,13 @@
 #include "game/scripts/shell/tvmenu.h"
 #include "game/scripts/vuzzil/building.h"
 #include "game/scripts/vuzzil/mecha.h"
+#include "game/scripts/unreg/carriers.h"
+#include "game/scripts/unreg/flaps.h"
+#include "game/scripts/unreg/hunters.h"
+#include "game/scripts/unreg/pages.h"
+#include "game/scripts/unreg/partners.h"
+#include "game/scripts/unreg/paths.h"
+#include "game/scripts/unreg/wheels.h"
 #include "game/shell/collect.h"
 
 namespace {
@@ -146,6 +153,13 @@ const ScriptFile kFiles[] = {
     {kExplodeRows},
     {kBuildingRows, nullptr, buildingLevelReset},
     {kMechaRows, nullptr, mechaLevelReset},
+    {nullptr, kWheelPlatformRows},
+    {nullptr, kPartnerPlatformRows},
+    {nullptr, kSwoopHunterRows},
+    {nullptr, kCarrierRows},
+    {nullptr, kFlapRows},
+    {nullptr, kPageRows},
+    {nullptr, kPathRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.

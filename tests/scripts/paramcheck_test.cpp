@@ -355,6 +355,31 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"DragonListPastTheImage", "dragon__",
                   [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s).i16(0).i16(0).u32(40).ptr(p)); },
                   true, "DragonParams"}),
+        // The types of the second registry.
+        BlockCase{"WheelCarWhole", "wheelcar",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(0).u32(0).i32(0).i32(8)); }, true,
+                  ""},
+        BlockCase{"WheelCarShort", "wheelcar",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(0).u32(0).i32(0)); }, true,
+                  "WheelCarParams"},
+        BlockCase{"LeapStoneWhole", "leapstn_",
+                  [](L& l, uint32_t p, uint32_t) {
+                      l.params(p, ParamBlock().u32(0).i16(0).i16(0).i16(0).i16(0).i32(1).i32(0).u32(0).u32(0).ptr(p).u32(0));
+                  },
+                  true, ""},
+        BlockCase{"LeapStoneWaypointsPastTheImage", "leapstn_",
+                  [](L& l, uint32_t p, uint32_t) {
+                      l.params(p, ParamBlock().u32(0).i16(0).i16(0).i16(0).i16(0).i32(2).i32(0).u32(0).u32(0).ptr(p).u32(0));
+                  },
+                  true, "LeapStoneParams"},
+        BlockCase{"SwoopFlyerShort", "swpflyr_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(0).i32(0)); }, true,
+                  "SwoopFlyerParams"},
+        BlockCase{"RunnerSpawnerWithoutItsPathWords", "runspawn",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(0).u32(0x20).i32(4)); }, true,
+                  "PathBlock"},
+        BlockCase{"RemoteTallyWithSignal", "rtally__",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s)); }, true, ""}),
     CaseName());
 
 } // namespace
