@@ -322,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true, ""},
         BlockCase{"LairFanShort", "qorfan__",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(30).i16(90).i16(0).i16(0)); },
-                  true, "LairFanParams"}),
+                  true, "LairFanParams"},
         BlockCase{"SamuraiWhole", "samuri__",
                   [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s).i16(800).i16(0)); }, true, ""},
         BlockCase{"SamuraiShort", "samuri__",
@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false, ""},
         BlockCase{"DragonListPastTheImage", "dragon__",
                   [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s).i16(0).i16(0).u32(40).ptr(p)); },
-                  true, "DragonParams"}),
+                  true, "DragonParams"},
         // The types of the second registry.
         BlockCase{"WheelCarWhole", "wheelcar",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(0).u32(0).i32(0).i32(8)); }, true,

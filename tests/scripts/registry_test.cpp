@@ -318,6 +318,8 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"LairFanQorop", "qorfan__", "qorop___", qorfanInit, qorfanProcess, objectNullHandler},
         BindCase{"BullQorop", "qorbull_", "qorop___", qorbullInit, qorbullProcess, qorbullCollide},
         BindCase{"BullNotInHorror", "qorbull_", "horror__", nullptr, nullptr, nullptr}),
+    CaseName());
+
 // The cartoon types: each name in its themes, and not elsewhere.
 INSTANTIATE_TEST_SUITE_P(
     CartoonRows, ScriptRegistry,
@@ -351,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"WobblerAztec", "funplat_", "aztec___", funplatInit, funplatProcess, funplatCollide},
         BindCase{"WobblerNotInScifi", "funplat_", "scifi___", nullptr, nullptr, nullptr},
         BindCase{"SeeSawCartoon", "teeter__", "looney__", teeterInit, teeterProcess, teeterCollide},
-        BindCase{"SeeSawNotInKungfu", "teeter__", "kungfu__", nullptr, nullptr, nullptr}),
+        BindCase{"SeeSawNotInKungfu", "teeter__", "kungfu__", nullptr, nullptr, nullptr},
         BindCase{"ExplodeCity", "explode_", "vuzzil__", explodeInit, explodeProcess, explodeCollide},
         BindCase{"BuildingCity", "bldg____", "vuzzil__", bldgInit, bldgProcess, bldgCollide},
         BindCase{"MechaCity", "mecha___", "vuzzil__", mechaInit, mechaProcess, mechaCollide},
