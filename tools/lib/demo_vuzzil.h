@@ -1,12 +1,14 @@
 // The demo's monster-city arena ("vuzzil9", theme "vuzzil__"): down the corridor, the boss robot stands
 // beyond three buildings set left and right of the walk. It walks round them at the hero, charges and
 // leaps onto their roofs; whipped three times it breaks apart and hands over the gold remote, which ends
-// the level at "map5". Its row in the demo's table of themed levels is still to come.
+// the level at "map5".
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "game/scripts/vuzzil/mecha.h"
+#include "tools/lib/demo_themes.h"
 #include "tools/lib/demodata.h"
 
 inline constexpr const char* kDemoCityLevel = "vuzzil9";
@@ -24,3 +26,9 @@ DemoLevelFiles demoCityFiles();
 // The scripted walk ("vuzzil9.input"), key events in frame order.
 inline constexpr uint32_t kDemoCityFrames = 1500;
 std::string demoCityWalkScript();
+
+// The walk meets the boss walking round the buildings at the hero and leaping onto a roof.
+inline constexpr DemoMeeting kDemoCityMeetings[] = {
+    {"mecha___", MECHA_WALK, 1, "the boss walking round the buildings"},
+    {"mecha___", MECHA_LEAP, 1, "the boss leaping onto a roof"},
+};
