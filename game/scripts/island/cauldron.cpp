@@ -45,7 +45,7 @@ int32_t baseHeight(const Object* obj) {
 void signalHunters(Object* cauldron) {
     for (int32_t i = 0; i < kCauldronHunters; ++i) {
         Object* h = groupEntryObject(cauldron->placement, kCauldronFirstHunter + i);
-        if (scriptIs(h, "hedhntr_")) scriptData<HunterData>(h).signal = 1;
+        if (scriptIs(h, "hedhntr_")) scriptData<HeadHunterData>(h).signal = 1;
     }
 }
 
@@ -83,31 +83,31 @@ int32_t hunterPosition(const Object* obj) {
     return p >= 0 && p <= 2 ? p : 2;
 }
 
-void hunterDance(Object* obj, HunterData& h) {
+void hunterDance(Object* obj, HeadHunterData& h) {
     if (objectAnimate(obj, -1) != 0) {
         int32_t next;
         if (h.signal == 1) {
             h.signal = 0;
-            next = HUNTER_CHEER;
-        } else if (obj->anim == HUNTER_CHEER) {
-            next = (crt::rand() & 1) == 0 ? HUNTER_DANCE_B : HUNTER_DANCE_A;
+            next = HEADHUNTER_CHEER;
+        } else if (obj->anim == HEADHUNTER_CHEER) {
+            next = (crt::rand() & 1) == 0 ? HEADHUNTER_DANCE_B : HEADHUNTER_DANCE_A;
         } else {
-            next = (crt::rand() & 3) == 0 ? HUNTER_DANCE_B : HUNTER_DANCE_A;
+            next = (crt::rand() & 3) == 0 ? HEADHUNTER_DANCE_B : HEADHUNTER_DANCE_A;
         }
         setAnimation(obj, next, 0);
     }
     const CauldronData* c = cauldronData(obj);
     if (c == nullptr || c->stage != 1) return;
     const int32_t pos = hunterPosition(obj);
-    h.state = HUNTER_WALK;
-    setAnimation(obj, HUNTER_DANCE_A, 0);
+    h.state = HEADHUNTER_WALK;
+    setAnimation(obj, HEADHUNTER_DANCE_A, 0);
     h.angle = kHunterStops[pos];
     obj->rot.z = int16_t((h.angle - obj->placement->yaw() - 1024) & 4095);
     h.target = pos == 2 ? 1 : pos + 1;
     h.direction = 0;
 }
 
-void hunterWalk(Object* obj, HunterData& h) {
+void hunterWalk(Object* obj, HeadHunterData& h) {
     objectAnimate(obj, -1);
     const Placement* home = groupEntry(obj->placement, 1);
     const int32_t cx = home != nullptr ? home->x() : obj->pos.x, cy = home != nullptr ? home->y() : obj->pos.y;
@@ -124,7 +124,7 @@ void hunterWalk(Object* obj, HunterData& h) {
             } else {
                 h.target -= 1;
             }
-            h.state = HUNTER_WAIT;
+            h.state = HEADHUNTER_WAIT;
         }
     } else if (h.angle < stop) {
         h.angle += kHunterStep;
@@ -135,16 +135,16 @@ void hunterWalk(Object* obj, HunterData& h) {
         } else {
             h.target += 1;
         }
-        h.state = HUNTER_WAIT;
+        h.state = HEADHUNTER_WAIT;
     }
     obj->rot.z = int16_t((h.angle - obj->placement->yaw() - 1024) & 4095);
 }
 
-void hunterKnockedOut(Object* obj, HunterData& h, GameState* gs) {
+void hunterKnockedOut(Object* obj, HeadHunterData& h, GameState* gs) {
     if (objectAnimate(obj, -1) == 0) return;
     obj->frame = int16_t(std::max(animFrameCount(obj) - 1, 0));
     obj->placement->setFlags(obj->placement->flags() | PLACE_REMOVE_AT_ONCE);
-    h.state = HUNTER_GONE;
+    h.state = HEADHUNTER_GONE;
     const CauldronData* c = cauldronData(obj);
     if (c == nullptr) return;
     if (c->stage == 2) gScriptServices.musicVariable(0, 1);
@@ -154,8 +154,8 @@ void hunterKnockedOut(Object* obj, HunterData& h, GameState* gs) {
 
 // A fireball met a head-hunter: one that is still up is knocked out and lowers the stage.
 void fireballHitsHunter(Object* fb, Object* hunter) {
-    HunterData& h = scriptData<HunterData>(hunter);
-    if (h.state < HUNTER_ENTRANCE || h.state > HUNTER_WAIT) return;
+    HeadHunterData& h = scriptData<HeadHunterData>(hunter);
+    if (h.state < HEADHUNTER_ENTRANCE || h.state > HEADHUNTER_WAIT) return;
     if (CauldronData* c = cauldronData(fb)) {
         c->stage -= 1;
         if (c->stage == 2) {
@@ -164,8 +164,8 @@ void fireballHitsHunter(Object* fb, Object* hunter) {
         }
     }
     objectKillUnlessDead(fb);
-    h.state = HUNTER_KNOCKED_OUT;
-    setAnimation(hunter, HUNTER_FALL, 0);
+    h.state = HEADHUNTER_KNOCKED_OUT;
+    setAnimation(hunter, HEADHUNTER_FALL, 0);
 }
 
 } // namespace
@@ -344,36 +344,36 @@ void tikifirCollide(Object* obj, GameState* gs) {
 }
 
 void hedhntrInit(Object* obj, GameState*) {
-    HunterData& h = scriptData<HunterData>(obj);
+    HeadHunterData& h = scriptData<HeadHunterData>(obj);
     if (obj->placement != nullptr) obj->placement->setFlags(obj->placement->flags() & ~PLACE_REMOVE_AT_ONCE);
-    setAnimation(obj, HUNTER_ENTER, 0);
-    h = HunterData{};
-    h.state = HUNTER_ENTRANCE;
+    setAnimation(obj, HEADHUNTER_ENTER, 0);
+    h = HeadHunterData{};
+    h.state = HEADHUNTER_ENTRANCE;
 }
 
 void hedhntrProcess(Object* obj, GameState* gs) {
-    HunterData& h = scriptData<HunterData>(obj);
+    HeadHunterData& h = scriptData<HeadHunterData>(obj);
     if (obj->placement == nullptr) return;
     switch (h.state) {
-    case HUNTER_ENTRANCE:
+    case HEADHUNTER_ENTRANCE:
         if (objectAnimate(obj, -1) != 0) {
-            h.state = HUNTER_DANCE;
-            setAnimation(obj, hunterPosition(obj) == 0 ? HUNTER_DANCE_A : HUNTER_DANCE_B, 0);
+            h.state = HEADHUNTER_DANCE;
+            setAnimation(obj, hunterPosition(obj) == 0 ? HEADHUNTER_DANCE_A : HEADHUNTER_DANCE_B, 0);
         }
         break;
-    case HUNTER_DANCE:
+    case HEADHUNTER_DANCE:
         hunterDance(obj, h);
         break;
-    case HUNTER_WALK:
+    case HEADHUNTER_WALK:
         hunterWalk(obj, h);
         break;
-    case HUNTER_WAIT: {
+    case HEADHUNTER_WAIT: {
         objectAnimate(obj, -1);
         const CauldronData* c = cauldronData(obj);
-        if (c != nullptr && c->fanCounter == kCauldronFireLead) h.state = HUNTER_WALK;
+        if (c != nullptr && c->fanCounter == kCauldronFireLead) h.state = HEADHUNTER_WALK;
         break;
     }
-    case HUNTER_KNOCKED_OUT:
+    case HEADHUNTER_KNOCKED_OUT:
         hunterKnockedOut(obj, h, gs);
         break;
     default:

@@ -51,16 +51,16 @@ struct FireData {
     int32_t pitch;
 };
 
-enum HunterState : int32_t {
-    HUNTER_ENTRANCE = -1,
-    HUNTER_DANCE = 0,
-    HUNTER_WALK = 1,
-    HUNTER_WAIT = 2,
-    HUNTER_KNOCKED_OUT = 3,
-    HUNTER_GONE = 4,
+enum HeadHunterState : int32_t {
+    HEADHUNTER_ENTRANCE = -1,
+    HEADHUNTER_DANCE = 0,
+    HEADHUNTER_WALK = 1,
+    HEADHUNTER_WAIT = 2,
+    HEADHUNTER_KNOCKED_OUT = 3,
+    HEADHUNTER_GONE = 4,
 };
-enum HunterAnim : int32_t { HUNTER_DANCE_A = 0, HUNTER_DANCE_B = 1, HUNTER_FALL = 2, HUNTER_CHEER = 3, HUNTER_ENTER = 4 };
-struct HunterData {
+enum HeadHunterAnim : int32_t { HEADHUNTER_DANCE_A = 0, HEADHUNTER_DANCE_B = 1, HEADHUNTER_FALL = 2, HEADHUNTER_CHEER = 3, HEADHUNTER_ENTER = 4 };
+struct HeadHunterData {
     int32_t state;
     int32_t signal; // 1: the cauldron has thrown a fan
     int32_t angle;  // around the cauldron

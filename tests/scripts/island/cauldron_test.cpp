@@ -57,7 +57,7 @@ class Island : public ScriptTest {
             hunters[i] = spawn(ph[i]);
     }
     CauldronData& c() { return scriptData<CauldronData>(cauldron); }
-    HunterData& h(int i) { return scriptData<HunterData>(hunters[i]); }
+    HeadHunterData& h(int i) { return scriptData<HeadHunterData>(hunters[i]); }
     std::vector<Object*> childrenNamed(const char* script) {
         std::vector<Object*> out;
         for (Object* o = list->activeHead; o != nullptr; o = o->next)
@@ -172,8 +172,8 @@ TEST_F(Island, FireballKnocksAHeadHunterOut) {
     ASSERT_EQ(balls.size(), 3u);
     knockOut(balls[0], 1);
     EXPECT_EQ(c().stage, 2);
-    EXPECT_EQ(h(1).state, HUNTER_KNOCKED_OUT);
-    EXPECT_EQ(hunters[1]->anim, HUNTER_FALL);
+    EXPECT_EQ(h(1).state, HEADHUNTER_KNOCKED_OUT);
+    EXPECT_EQ(hunters[1]->anim, HEADHUNTER_FALL);
     knockOut(balls[1], 1);
     EXPECT_EQ(c().stage, 2) << "a knocked-out head-hunter counts once";
     EXPECT_EQ(balls[1]->collide, tikifbCollide) << "and the fireball flies on";
@@ -183,12 +183,12 @@ TEST_F(Island, FireballKnocksAHeadHunterOut) {
         fresh += o->pos.z == 0 ? 1 : 0;
     EXPECT_EQ(fresh, 3) << "a fan at once";
     EXPECT_EQ(c().fanCounter, 1);
-    frames(kHunterAnims[HUNTER_FALL]);
-    EXPECT_EQ(h(1).state, HUNTER_GONE);
+    frames(kHunterAnims[HEADHUNTER_FALL]);
+    EXPECT_EQ(h(1).state, HEADHUNTER_GONE);
     EXPECT_TRUE(placement(ph[1])->flags() & PLACE_REMOVE_AT_ONCE);
     const std::vector<std::string> lines = captured().lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "music 0,1"), lines.end());
-    frames(64 - kHunterAnims[HUNTER_FALL]);
+    frames(64 - kHunterAnims[HEADHUNTER_FALL]);
     EXPECT_TRUE(fires().empty());
     frames();
     EXPECT_EQ(fires().size(), 2u);
@@ -243,13 +243,13 @@ TEST_F(Island, FiresSweepAndDieDown) {
 TEST_F(Island, LastHeadHunterWalksBetweenTheStops) {
     build();
     c().stage = 1;
-    frames(kHunterAnims[HUNTER_ENTER] + 1);
-    EXPECT_EQ(h(2).state, HUNTER_WALK);
+    frames(kHunterAnims[HEADHUNTER_ENTER] + 1);
+    EXPECT_EQ(h(2).state, HEADHUNTER_WALK);
     EXPECT_EQ(h(2).target, 1);
     int n = 0;
-    while (h(2).state == HUNTER_WALK && n++ < 200)
+    while (h(2).state == HEADHUNTER_WALK && n++ < 200)
         frames();
-    EXPECT_EQ(h(2).state, HUNTER_WAIT);
+    EXPECT_EQ(h(2).state, HEADHUNTER_WAIT);
     EXPECT_EQ(n, (3686 - 3106 + 7) / 8 + 1);
     EXPECT_LE(h(2).angle, kHunterStops[1]);
     EXPECT_GT(h(2).angle, kHunterStops[1] - 8);
@@ -277,7 +277,7 @@ TEST_F(Island, FightRunsToTheHub) {
         // Stand 1200 from the cauldron opposite the next head-hunter, shifted by the catchable fan angle.
         int target = -1;
         for (int i = 0; i < 3 && target < 0; ++i)
-            if (h(i).state <= HUNTER_WAIT) target = i;
+            if (h(i).state <= HEADHUNTER_WAIT) target = i;
         Object* ball = catchable();
         if (target >= 0 && ball != nullptr && fb(ball).state == FIREBALL_RISE) {
             const int32_t a = ratan2(hunters[target]->pos.y, hunters[target]->pos.x) - 2048 - fb(ball).fanAngle;
@@ -295,7 +295,7 @@ TEST_F(Island, FightRunsToTheHub) {
             if (std::abs(b->pos.x) > 6000 || std::abs(b->pos.y) > 6000) objectKill(b); // as the distance cull
         for (Object* b : fireballs())
             for (int i = 0; i < 3; ++i) {
-                if (h(i).state > HUNTER_WAIT || b->collide == nullptr) continue;
+                if (h(i).state > HEADHUNTER_WAIT || b->collide == nullptr) continue;
                 const int32_t dx = b->pos.x - hunters[i]->pos.x, dy = b->pos.y - hunters[i]->pos.y;
                 if (dx * dx + dy * dy < 250 * 250) {
                     knockOut(b, i);
