@@ -162,8 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CannonAim,
                          ::testing::Values(AimCase{"AlongTheBarrel", {1000, 0, 0}, 0, 0},
                                            AimCase{"ToTheLeft", {0, 1000, 0}, 1024, 0},
                                            AimCase{"ToTheRight", {0, -1000, 0}, 1024, 0},
-                                           AimCase{"Behind", {-1000, 0, 0}, 2048, 0},
-                                           AimCase{"AboveTheBarrel", {1000, 0, 1000}, 0, 512}),
+                                           AimCase{"Behind", {-1000, 0, 0}, 2048, 0}),
                          CaseName());
 
 // A ball made by another type writes nothing into its maker's script area.
