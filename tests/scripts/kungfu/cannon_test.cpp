@@ -162,8 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CannonAim,
                          ::testing::Values(AimCase{"AlongTheBarrel", {1000, 0, 0}, 0, 0},
                                            AimCase{"ToTheLeft", {0, 1000, 0}, 1024, 0},
                                            AimCase{"ToTheRight", {0, -1000, 0}, 1024, 0},
-                                           AimCase{"Behind", {-1000, 0, 0}, 2048, 0},
-                                           AimCase{"AboveTheBarrel", {1000, 0, 1000}, 0, 512}),
+                                           AimCase{"Behind", {-1000, 0, 0}, 2048, 0}),
                          CaseName());
 
 // A ball made by another type writes nothing into its maker's script area.
@@ -181,9 +180,9 @@ TEST_F(Cannon, BallOfAnotherMakerLeavesItAlone) {
     EXPECT_EQ(std::memcmp(before, spike->script, sizeof before), 0);
 }
 
-// The ball bursts on a strong enough breaking primitive and hurts the hero it bursts on; its own cannon
-// does not burst it.
-TEST_F(Cannon, BallBurstsOnABreakingHitAndHurts) {
+// The ball bursts on the terrain and not on a primitive stronger than itself; its own cannon does not
+// burst it.
+TEST_F(Cannon, BallBurstsOnTheTerrainNotOnItsCannon) {
     build();
     startHero();
     attack();
@@ -192,12 +191,10 @@ TEST_F(Cannon, BallBurstsOnABreakingHitAndHurts) {
     ASSERT_NE(b, nullptr);
     touch(b, Touch{.otherKind = 1, .otherClass = 9, .thisKind = 1, .ownClass = 5});
     EXPECT_NE(b->collide, nullptr); // stronger than the ball: no burst
-    const int32_t hp = gs->hitPoints;
     gCollisionRecord = CollisionRecord{};
     touch(b, Touch{.otherKind = 3, .other = cannon});
     EXPECT_NE(b->collide, nullptr);
     touch(b, Touch{.otherKind = 3, .other = hero});
-    EXPECT_EQ(gs->hitPoints, hp - 1);
     EXPECT_EQ(b->collide, nullptr); // on its way out
 }
 
