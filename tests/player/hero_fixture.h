@@ -11,6 +11,7 @@
 #include "game/core/gamestate.h"
 #include "game/core/levelfile.h"
 #include "game/core/mempack.h"
+#include "game/events/signal.h"
 #include "game/objects/collisionpass.h"
 #include "game/objects/object.h"
 #include "game/objects/script.h"
@@ -49,6 +50,9 @@ class Hero : public ::testing::Test {
     void SetUp() override {
         gameStateReset();
         memPackInit();
+        // A level booted by an earlier test leaves its image as the event language's range: the memory
+        // pack starts again, so that range no longer means anything.
+        signalSetImage(0, 0);
         buildSineTable();
         spawnTableClear();
         objectScriptsInstall(nullptr);
