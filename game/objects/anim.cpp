@@ -41,6 +41,11 @@ int32_t animFrameCount(const Object* obj) {
     return rdI16(ptr32<uint8_t>(record + 2, 2));
 }
 
+int32_t animLastFrame(const Object* obj) {
+    const int32_t n = animFrameCount(obj);
+    return n > 0 ? n - 1 : 0;
+}
+
 uint32_t objectAnimate(Object* obj, int32_t rate) {
     int32_t direction = 1;
     if (std::abs(rate) > kReverseRate) {

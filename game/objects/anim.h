@@ -11,6 +11,8 @@
 uint32_t objectAnimate(Object* obj, int32_t rate);
 int32_t setAnimation(Object* obj, int32_t anim, int32_t frame);
 int32_t animFrameCount(const Object* obj);
+// The last frame of the object's current animation; 0 when it has none.
+int32_t animLastFrame(const Object* obj);
 int32_t animNextFrame(const Object* obj);
 void animSetFrame(Object* obj, int32_t frame, int32_t wrap);
 int32_t animAdvance(Object* obj, int32_t wrap);

@@ -10,6 +10,7 @@
 #include "game/render/fx.h"
 #include "game/render/fxspawn.h"
 #include "game/render/model.h"
+#include "game/scripts/common/helpers.h"
 #include "game/scripts/common/scriptdata.h"
 #include "game/scripts/routines/shatter.h"
 #include "game/shell/collect.h"
@@ -98,7 +99,7 @@ void brkblokSpawnPlacements(Object* block, GameState*) {
     for (Addr32 at = s.chain; at != 0 && guard < 4096; at = chainNext(ptr32<Placement>(at)), ++guard) {
         Placement* p = ptr32<Placement>(at);
         if (p == block->placement) continue;
-        Object* live = p->liveObject() != 0 ? ptr32<Object>(p->liveObject()) : nullptr;
+        Object* live = placementObject(p);
         if (live == nullptr) live = objectSpawnPlacement(p);
         const bool stacked = block->def != nullptr && p->def() == addr32(block->def) && p->z() > block->pos.z &&
                              std::abs(p->x() - block->pos.x) <= kChainReach &&

@@ -75,10 +75,7 @@ Placement* partnerPlacement(const Object* obj) {
 }
 // The partner's live object, read through its placement so that a freed partner reads as none.
 Object* partnerObject(const Object* obj) {
-    const Placement* p = partnerPlacement(obj);
-    if (p == nullptr || p->liveObject() == 0) return nullptr;
-    Object* o = ptr32<Object>(p->liveObject());
-    return (o->flags & OBJ_KILLED) ? nullptr : o;
+    return placementLiveObject(partnerPlacement(obj));
 }
 
 void linkPartners(Object* obj, Object* partner) {

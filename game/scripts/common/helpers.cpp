@@ -134,8 +134,14 @@ Placement* groupEntry(const Placement* p, int32_t entry) {
 }
 
 Object* groupEntryObject(const Placement* p, int32_t entry) {
-    const Placement* member = groupEntry(p, entry);
-    if (member == nullptr || member->liveObject() == 0) return nullptr;
-    Object* o = ptr32<Object>(member->liveObject());
-    return (o->flags & OBJ_KILLED) ? nullptr : o;
+    return placementLiveObject(groupEntry(p, entry));
+}
+
+Object* placementObject(const Placement* p) {
+    return p != nullptr && p->liveObject() != 0 ? ptr32<Object>(p->liveObject()) : nullptr;
+}
+
+Object* placementLiveObject(const Placement* p) {
+    Object* o = placementObject(p);
+    return o != nullptr && !(o->flags & OBJ_KILLED) ? o : nullptr;
 }

@@ -76,6 +76,9 @@ template <class F> void forEachLiveGroupMember(const Object* obj, F f) {
 int32_t groupCount(const Placement* p);
 Placement* groupEntry(const Placement* p, int32_t entry);
 Object* groupEntryObject(const Placement* p, int32_t entry);
+// The placement's live object (null for none or no placement); the second also null once it is killed.
+Object* placementObject(const Placement* p);
+Object* placementLiveObject(const Placement* p);
 
 // Floor of the length of an i16 vector: the sum of the squares as an unsigned 32-bit value, then its
 // integer square root.

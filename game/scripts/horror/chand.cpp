@@ -71,11 +71,6 @@ void stayDown(Object* obj, ChandData& c) {
     playAt(obj, kChandSound, kSoundVolume, kSoundRange);
 }
 
-int32_t lastFrame(const Object* obj) {
-    const int32_t n = animFrameCount(obj);
-    return n > 0 ? n - 1 : 0;
-}
-
 // The bottom of the drop: the placement height less the depth, lifted by 192. Without its block the
 // chandelier does not drop at all (its bottom is where it hangs).
 int32_t chandBottom(const Object* obj, int32_t top) {
@@ -125,7 +120,7 @@ void chandbProcess(Object* obj, GameState*) {
         countStanding(obj, c);
         break;
     case CHAND_MOVING:
-        if (obj->frame != lastFrame(obj))
+        if (obj->frame != animLastFrame(obj))
             objectAnimate(obj, -1);
         else
             c.engine.state = CHAND_DOWN;

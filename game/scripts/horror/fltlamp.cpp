@@ -83,10 +83,6 @@ bool placementIsSkeleton(const Placement* p) {
     return d->scriptName() != 0 && objectNameEquals(ptr32<char>(d->scriptName(), 8), "skel____");
 }
 
-Object* liveOf(const Placement* p) {
-    return p != nullptr && p->liveObject() != 0 ? ptr32<Object>(p->liveObject()) : nullptr;
-}
-
 // Each member of the lamp's group with its live object (null when not live), in list order.
 template <class F> void eachMember(const Object* obj, F f) {
     for (int32_t i = 0;; ++i) {
@@ -94,7 +90,7 @@ template <class F> void eachMember(const Object* obj, F f) {
         if (p == nullptr && (obj->placement == nullptr || obj->placement->group() == 0 ||
                              uint32_t(i) >= rd32(ptr32<uint8_t>(obj->placement->group(), 4))))
             return;
-        f(i, p, liveOf(p));
+        f(i, p, placementObject(p));
     }
 }
 
@@ -118,14 +114,14 @@ void offLampsShrink(const Object* obj) {
 void setExtraLights(const Block& b, int32_t value) {
     for (int32_t i = 0; i < b.extraCount && b.extras != 0; ++i) {
         const Addr32 p = rd32(ptr32<uint8_t>(b.extras + 4 * uint32_t(i), 4));
-        if (Object* o = p != 0 ? liveOf(ptr32<Placement>(p)) : nullptr) o->light = uint8_t(value);
+        if (Object* o = p != 0 ? placementObject(ptr32<Placement>(p)) : nullptr) o->light = uint8_t(value);
     }
 }
 
 int32_t firstExtraLight(const Block& b) {
     if (b.extraCount <= 0 || b.extras == 0) return -1;
     const Addr32 p = rd32(ptr32<uint8_t>(b.extras, 4));
-    const Object* o = p != 0 ? liveOf(ptr32<Placement>(p)) : nullptr;
+    const Object* o = p != 0 ? placementObject(ptr32<Placement>(p)) : nullptr;
     return o != nullptr ? o->light : -1;
 }
 
@@ -208,19 +204,14 @@ void colours(Object* obj, LampData& d, const Lights& l) {
     }
 }
 
-int32_t lastFrame(const Object* obj) {
-    const int32_t n = animFrameCount(obj);
-    return n > 0 ? n - 1 : 0;
-}
-
 void lit(Object* obj, LampData& d, const Block& b, int64_t d2, uint32_t range) {
     d.counter += 1;
     if (b.flags & (LAMP_START_LIT | LAMP_PROXIMITY)) animAdvance(obj, 1);
-    if (!(b.flags & LAMP_PROXIMITY) || obj->frame != lastFrame(obj)) return;
+    if (!(b.flags & LAMP_PROXIMITY) || obj->frame != animLastFrame(obj)) return;
     if (d2 >= int64_t(range)) {
         d.state = LAMP_DIMMING;
         setAnimation(obj, 1, 0);
-        animSetFrame(obj, lastFrame(obj), 0);
+        animSetFrame(obj, animLastFrame(obj), 0);
         d.counter = 0;
     } else {
         obj->frame = 0;
@@ -229,8 +220,8 @@ void lit(Object* obj, LampData& d, const Block& b, int64_t d2, uint32_t range) {
     const int32_t self = modelAnimFind(obj);
     const int32_t count = modelAnimCount(obj);
     if (b.chain != 0 && self >= 0) {
-        showAndGrow(liveOf(groupPlacement(obj, self - 1)));
-        if (self + 1 < count) showAndGrow(liveOf(groupPlacement(obj, self + 1)));
+        showAndGrow(placementObject(groupPlacement(obj, self - 1)));
+        if (self + 1 < count) showAndGrow(placementObject(groupPlacement(obj, self + 1)));
     }
     offLampsShrink(obj);
 }
@@ -276,7 +267,7 @@ void fltlampInit(Object* obj, GameState* gs) {
     d.ease = kEaseDistance;
     if (b.flags & LAMP_START_LIT) {
         setAnimation(obj, 0, 0);
-        animSetFrame(obj, lastFrame(obj), 0);
+        animSetFrame(obj, animLastFrame(obj), 0);
     } else {
         setAnimation(obj, 1, 0);
     }

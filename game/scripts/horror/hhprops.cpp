@@ -88,11 +88,6 @@ void setState(Object* obj, int32_t state) {
     if (obj != nullptr) scriptData<ScriptWords>(obj).state = state;
 }
 
-Object* liveOf(const Placement* p) {
-    if (p == nullptr || p->liveObject() == 0) return nullptr;
-    return ptr32<Object>(p->liveObject());
-}
-
 } // namespace
 
 void hauntedPropNothing(Object*, GameState*) {}
@@ -281,7 +276,7 @@ void fltchstProcess(Object* obj, GameState* gs) {
         if (leashDistance(obj, obj->pos) >= int64_t(rdI32(b + chestp::kLimit))) {
             c.engine.state = CHEST_ARRIVED;
             c.timer = 0;
-            Object* member = liveOf(groupPlacement(obj, rdI16(b + chestp::kMember) - 1));
+            Object* member = placementObject(groupPlacement(obj, rdI16(b + chestp::kMember) - 1));
             if (member != nullptr && member->state() != GATE_SUNK) {
                 scriptSignalFlagged(gs->player, chestStream(obj, chestp::kEndStream));
                 setState(member, GATE_SINKING);
@@ -371,8 +366,8 @@ void ldgeactProcess(Object* obj, GameState* gs) {
     if (signal == 0 || rd32(ptr32<uint8_t>(signal, 4)) != 1 || obj->params == 0) return;
     const Addr32 stream = rd32(ptr32<uint8_t>(obj->params, 4));
     if (stream == 0 || placementParamWord(groupPlacement(obj, 0), 0) != 0) return;
-    setState(liveOf(groupPlacement(obj, 0)), LEDGE_SHAKING);
-    setState(liveOf(groupPlacement(obj, 1)), LEDGE_SHAKING);
+    setState(placementObject(groupPlacement(obj, 0)), LEDGE_SHAKING);
+    setState(placementObject(groupPlacement(obj, 1)), LEDGE_SHAKING);
     scriptData<ScriptWords>(obj).state = 1;
     scriptSignalFlagged(gs->player, stream);
     wr32(ptr32<uint8_t>(obj->params, 4), 0);

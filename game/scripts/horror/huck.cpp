@@ -47,11 +47,6 @@ struct HeadData {
 };
 static_assert(offsetof(HeadData, shadowRange) == 4 * 20);
 
-int32_t lastFrame(const Object* obj) {
-    const int32_t n = animFrameCount(obj);
-    return n > 0 ? n - 1 : 0;
-}
-
 // Kills a partner: through its ice cube when one holds it.
 void releasePartner(Object* partner, GameState* gs) {
     if (partner == nullptr) return;
@@ -114,7 +109,7 @@ void huckProcess(Object* obj, GameState* gs) {
         break;
     }
     case HUCK_HIT:
-        if (obj->frame == lastFrame(obj)) {
+        if (obj->frame == animLastFrame(obj)) {
             if (obj->anim == HUCK_LOSE_HEAD) {
                 setAnimation(obj, HUCK_WALK_HEADLESS, 0);
                 h.engine.state = HUCK_WALKING;
@@ -128,7 +123,7 @@ void huckProcess(Object* obj, GameState* gs) {
         if (obj->frame < (animFrameCount(obj) - 1) / 2) knockBackStep(obj, h.knockSpeed, h.leash);
         break;
     case HUCK_STAGGERED:
-        if (obj->frame == lastFrame(obj)) {
+        if (obj->frame == animLastFrame(obj)) {
             setAnimation(obj, HUCK_WALK_HEADLESS, 0);
             h.engine.state = HUCK_WALKING;
         } else {

@@ -55,9 +55,7 @@ uint32_t listCount(const Object* head) {
 Object* listObject(const Object* head, int32_t i) {
     if (i < 0 || uint32_t(i) >= listCount(head)) return nullptr;
     const Addr32 p = rd32(ptr32<uint8_t>(head->params + 12 + 4 * uint32_t(i), 4));
-    if (p == 0 || ptr32<Placement>(p)->liveObject() == 0) return nullptr;
-    Object* o = ptr32<Object>(ptr32<Placement>(p)->liveObject());
-    return (o->flags & OBJ_KILLED) ? nullptr : o;
+    return placementLiveObject(p != 0 ? ptr32<Placement>(p) : nullptr);
 }
 
 void setBodyScales(Object* head, DragonData& d) {

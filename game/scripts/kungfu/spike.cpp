@@ -15,18 +15,13 @@ SpikeData& data(Object* obj) {
     return scriptData<SpikeData>(obj);
 }
 
-int16_t lastFrame(const Object* obj) {
-    const int32_t n = animFrameCount(obj);
-    return int16_t(n > 0 ? n - 1 : 0);
-}
-
 } // namespace
 
 void spikeInit(Object* obj, GameState*) {
     SpikeData& s = data(obj);
     s.params = obj->params != 0 ? *ptr32<SpikeParams>(obj->params) : kSpikeDefaults;
     s.engine.state = s.params.startState;
-    obj->frame = s.engine.state == 1 ? lastFrame(obj) : 0;
+    obj->frame = int16_t(s.engine.state == 1 ? animLastFrame(obj) : 0);
     s.timer = s.params.firstDelay != 0 ? s.params.firstDelay : s.params.timeStart;
 }
 
@@ -43,7 +38,7 @@ void spikeProcess(Object* obj, GameState*) {
     }
     if (s.animating == 0) return;
     if (objectAnimate(obj, s.engine.state == 1 ? kForward : kBackward) != 0) {
-        obj->frame = s.engine.state == 1 ? lastFrame(obj) : 0;
+        obj->frame = int16_t(s.engine.state == 1 ? animLastFrame(obj) : 0);
         s.animating = 0;
     }
 }

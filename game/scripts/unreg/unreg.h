@@ -8,6 +8,7 @@
 #include "game/core/fixed.h"
 #include "game/core/maths.h"
 #include "game/objects/object.h"
+#include "game/scripts/common/helpers.h"
 
 namespace unreg {
 
@@ -25,11 +26,7 @@ inline uint32_t uword(Addr32 block, uint32_t i) {
 // The live, unkilled object of the placement at `placement` (null for none, a null pointer, or an
 // object freed since: the placement's word is cleared when its object goes).
 inline Object* liveOf(Addr32 placement) {
-    if (placement == 0) return nullptr;
-    const Addr32 live = ptr32<Placement>(placement)->liveObject();
-    if (live == 0) return nullptr;
-    Object* o = ptr32<Object>(live);
-    return (o->flags & OBJ_KILLED) ? nullptr : o;
+    return placementLiveObject(placement != 0 ? ptr32<Placement>(placement) : nullptr);
 }
 
 // Copies a position into a record's three i16 (a home point, a previous position).

@@ -65,10 +65,6 @@ bool isTheatre(const ObjectDef* def) {
     return def != nullptr && def->objectName() != 0 && objectNameEquals(ptr32<const uint8_t>(def->objectName(), 8), kTheatre);
 }
 
-Object* liveObject(const Placement* p) {
-    return p->liveObject() != 0 ? ptr32<Object>(p->liveObject()) : nullptr;
-}
-
 void collapseStart(Object* obj, BuildingData& b, GameState* gs) {
     b.collapseCounter = 1;
     b.engine.state = BLDG_COLLAPSING;
@@ -108,7 +104,7 @@ void buildingLevelReset() {
 int32_t buildingComputeBounds(const Placement* p, BuildingBounds* out, int32_t margin) {
     if (p == nullptr || p->def() == 0) return 0;
     const ObjectDef* def = ptr32<const ObjectDef>(p->def());
-    if (const Object* live = liveObject(p)) {
+    if (const Object* live = placementObject(p)) {
         if (buildingHits(p) >= buildingMaxHits(live->def)) return 0;
     } else if (p->flags() & PLACE_SPAWNED) {
         return 0;

@@ -133,14 +133,10 @@ void followGround(Object* obj) {
     if (terrainLineQuery(world, &from, &to, obj) != 0) obj->pos.z = from.z;
 }
 
-Object* liveOf(const Placement* p) {
-    return p != nullptr && p->liveObject() != 0 ? ptr32<Object>(p->liveObject()) : nullptr;
-}
-
 // A building stands for the leap: it has a live object that is not a destroyed building, or no live
 // object and a placement that may spawn again.
 bool roofUsable(const Placement* p) {
-    const Object* live = liveOf(p);
+    const Object* live = placementObject(p);
     if (live == nullptr) return !(p->flags() & PLACE_SPAWNED);
     if (!objectIsNamed(live, "bldg____")) return true;
     return buildingHits(p) < buildingMaxHits(live->def);
@@ -235,7 +231,7 @@ void leap(Object* obj, MechaData& m, const Object* hero, bool deciding) {
         return;
     }
     m.roofTarget = best;
-    Object* roof = liveOf(best);
+    Object* roof = placementObject(best);
     if (roof == nullptr) roof = objectSpawnFromPlacement(best);
     if (roof != nullptr) roof->flags |= OBJ_KEEP_ALIVE;
     BuildingBounds bb{};
@@ -705,7 +701,7 @@ void boltStep(Object* obj, MechaData& m, GameState* gs) {
     Object* nearest = nullptr;
     int64_t nearestD = INT64_MAX;
     for (Placement* p : m.buildings) {
-        Object* live = liveOf(p);
+        Object* live = placementObject(p);
         BuildingBounds bb{};
         if (live == nullptr || live == obj || buildingComputeBounds(p, &bb, 0) == 0) continue;
         if (m.standingOn == p) continue;
