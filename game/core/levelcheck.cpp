@@ -307,7 +307,7 @@ const ScriptParams kScriptParams[] = {
     {"ttplat__", "ColumnParams"},     {"cavevuz_", "CaveEnemyParams"},
     {"bldg____", "BuildingParams"}, {"mecha___", "MechaParams"},
     // The types of the second registry.
-    {"orbplat_", "OrbitPlatformParams"}, {"wheelcar", "WheelCarParams"}, {"bigwheel", "BigWheelParams"},
+    {"orbitpl_", "OrbitPlatformParams"}, {"wheelcar", "WheelCarParams"}, {"bigwheel", "BigWheelParams"},
     {"leapstn_", "LeapStoneParams"}, {"ringwhl_", "RingWheelParams"}, {"balpad__", "BalancePadParams"},
     {"swpflyr_", "SwoopFlyerParams"}, {"boxhopr_", "BoxHopperParams"}, {"crmbcar_", "CrumbleCarrierParams"},
     {"flapgate", "FlapGateParams"}, {"flapwhl_", "FlapWheelParams"}, {"swpanel_", "SwitchPanelParams"},

@@ -152,7 +152,7 @@ void bigWheelCarProcess(Object* obj, GameState*) {
 }
 
 const ObjectScript kWheelPlatformRows[] = {
-    {"orbplat_", nullptr, orbitPlatformInit, orbitPlatformProcess, orbitPlatformCollide},
+    {"orbitpl_", nullptr, orbitPlatformInit, orbitPlatformProcess, orbitPlatformCollide},
     {"wheelcar", nullptr, wheelCarInit, wheelCarProcess, orbitPlatformCollide},
     {"bigwheel", nullptr, bigWheelCarInit, bigWheelCarProcess, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},

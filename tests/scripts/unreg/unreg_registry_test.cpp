@@ -2,6 +2,7 @@
 // the rows of the main registry.
 #include <gtest/gtest.h>
 
+#include "game/scripts/registry.h"
 #include "game/scripts/unreg/carriers.h"
 #include "game/scripts/unreg/flaps.h"
 #include "game/scripts/unreg/hunters.h"
@@ -52,7 +53,7 @@ TEST_P(UnregisteredRegistry, BindsTheNameThroughTheSecondRegistryInAnyTheme) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, UnregisteredRegistry,
     ::testing::Values(
-        UnregCase{"OrbitPlatform", "orbplat_", orbitPlatformInit, orbitPlatformProcess, orbitPlatformCollide},
+        UnregCase{"OrbitPlatform", "orbitpl_", orbitPlatformInit, orbitPlatformProcess, orbitPlatformCollide},
         UnregCase{"WheelCar", "wheelcar", wheelCarInit, wheelCarProcess, orbitPlatformCollide},
         UnregCase{"BigWheelCar", "bigwheel", bigWheelCarInit, bigWheelCarProcess, nullptr},
         UnregCase{"LeapStone", "leapstn_", leapStoneInit, leapStoneProcess, leapStoneCollide},
@@ -76,5 +77,21 @@ INSTANTIATE_TEST_SUITE_P(
         UnregCase{"PathRunner", "pathrun_", pathRunnerInit, pathRunnerProcess, nullptr},
         UnregCase{"RunnerSpawner", "runspawn", runnerSpawnerInit, runnerSpawnerProcess, nullptr}),
     CaseName());
+
+// A second-table name that a registry row also had would bind the registry's type in that row's theme,
+// and the level's own object there would never be reached: the chosen names stay clear of every row.
+TEST(UnregisteredRegistryNames, NoNameOfTheSecondTableIsARegistryRowName) {
+    const ObjectScript* main = gameScriptTable();
+    const ObjectScript* second = gameUnregisteredScriptTable();
+    int checked = 0;
+    for (const ObjectScript* u = second; u->name != nullptr; ++u) {
+        if (u->theme != nullptr)
+            continue;
+        ++checked;
+        for (const ObjectScript* r = main; r->name != nullptr; ++r)
+            EXPECT_NE(std::string(u->name), std::string(r->name)) << "theme " << (r->theme ? r->theme : "(any)");
+    }
+    EXPECT_GE(checked, 23);
+}
 
 } // namespace

@@ -21,7 +21,7 @@ class Wheels : public ScriptTest {
   protected:
     // An orbit platform at (100, 200, 300) with its block {radius, start angle, speed, plane}.
     Object* orbit(int32_t radius, int32_t start, int32_t speed, int32_t plane) {
-        const uint32_t p = level().place(type("orbit", "orbplat_"), 100, 200, 300);
+        const uint32_t p = level().place(type("orbit", "orbitpl_"), 100, 200, 300);
         level().params(p, ParamBlock().i32(radius).i32(start).i32(speed).i32(plane));
         loadWithReason();
         heroAt(0, 0, 0);
