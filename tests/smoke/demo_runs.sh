@@ -6,7 +6,8 @@
 #   loop   `vuz --input loop.input` from the title, after the boot movie: the title, the hub, the
 #          corridor and the hub again, in that order.
 #   themes `vuz --level L --input L.input` for each themed level L of the demo data (`vuztool
-#          demo-levels`): the walk runs its frames in that level and exits 0.
+#          demo-levels`): the walk runs its frames and exits 0, in that level to the end or, where the
+#          walk wins the level, in it and then in the level it ends in.
 #   run    `make run`'s script without a display: the headless run writes its last picture.
 # usage: demo_runs.sh exit|loop|run VUZ VUZTOOL OUTDIR [RUN_SCRIPT]
 set -uo pipefail
@@ -45,12 +46,16 @@ themes)
     "$vuztool" demo-data "$out/data" >/dev/null || exit 1
     "$vuztool" demo-levels >"$out/levels.txt" || exit 1
     expect "the demo has themed levels" '[ -s "$out/levels.txt" ]'
-    while read -r level frames; do
+    while read -r level frames ends; do
         "$vuz" --headless --data "$out/data" --level "$level" --input "$out/data/$level.input" --frames "$frames" \
             --hash >"$out/$level.txt" 2>"$out/$level.err"; rc=$?
         expect "$level: the walk exits 0" '[ $rc = 0 ]'
         expect "$level: it prints $frames frame lines" '[ "$(grep -c "^frame " "$out/$level.txt")" = "$frames" ]'
-        expect "$level: it stays in its level" '[ "$(levels "$out/$level.txt")" = "$level" ]'
+        if [ "$ends" = "$level" ]; then
+            expect "$level: it stays in its level" '[ "$(levels "$out/$level.txt")" = "$level" ]'
+        else
+            expect "$level: it wins the level and goes on to $ends" '[ "$(levels "$out/$level.txt")" = "$level $ends" ]'
+        fi
     done <"$out/levels.txt"
     ;;
 run)

@@ -58,12 +58,13 @@ int cmdDemoData(const std::vector<std::string>& args) {
     return 0;
 }
 
-// demo-levels: the demo data's themed levels, a line each: the level's name and its walk's frame count
-// (the walk is "<level>.input" in the demo data).
+// demo-levels: the demo data's themed levels, a line each: the level's name, its walk's frame count (the
+// walk is "<level>.input" in the demo data) and the level the walk ends in (its own when it stays).
 int cmdDemoLevels(const std::vector<std::string>& args) {
     if (!args.empty()) return usage();
     for (const DemoThemeLevel& theme : demoThemeLevels())
-        std::printf("%s %u\n", theme.level, unsigned(theme.walkFrames));
+        std::printf("%s %u %s\n", theme.level, unsigned(theme.walkFrames),
+                    theme.endsIn != nullptr ? theme.endsIn : theme.level);
     return 0;
 }
 

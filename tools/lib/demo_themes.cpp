@@ -12,7 +12,7 @@ namespace {
 const DemoThemeLevel kThemes[] = {
     {kDemoHorrorLevel, "horror", 2, demoHorrorFiles, demoHorrorWalkScript, kDemoHorrorFrames, kDemoHorrorMeetings},
     {kDemoCityLevel, kDemoCityTvPrefix, kDemoCityLevelNumber, demoCityFiles, demoCityWalkScript, kDemoCityFrames,
-     kDemoCityMeetings},
+     kDemoCityMeetings, kDemoHubLevel},
 };
 
 constexpr int16_t kTvSideX = 400, kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;

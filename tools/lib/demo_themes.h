@@ -28,6 +28,9 @@ struct DemoThemeLevel {
     std::string (*walk)(); // the input script of the walk
     uint32_t walkFrames;   // game frames the walk runs
     std::span<const DemoMeeting> meetings;
+    // The level the walk ends in, when it wins its level (a boss's prize and the tally, then the hub);
+    // null: the walk stays in its own level to the end.
+    const char* endsIn = nullptr;
 };
 
 std::span<const DemoThemeLevel> demoThemeLevels();

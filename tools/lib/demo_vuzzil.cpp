@@ -20,7 +20,7 @@ constexpr int16_t kBuildingFrames = 6; // four hits
 constexpr int16_t kBuildingHitFrames = 30;
 // The walk: W held over these frames (under the boss's side-on camera W moves the hero across the
 // street); tail whips every third value's frames between the first two. The robot's first two charges
-// meet the whips.
+// meet the whips and break it; ENTER leaves the tally that follows the prize.
 constexpr uint32_t kWalks[][2] = {{225, 245}};
 constexpr uint32_t kWhips[][3] = {{220, 340, 8}};
 
@@ -112,10 +112,12 @@ std::string demoCityWalkScript() {
     for (const auto& k : kWhips)
         for (uint32_t f = k[0]; f + 3 < k[1]; f += k[2])
             hold("K", f, f + 3);
+    hold("0x0D", kDemoCityEnterFrame, kDemoCityEnterFrame + 2);
     std::stable_sort(events.begin(), events.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string s = "# The demo's city arena: the robot walks round the buildings at the hero and charges; the hero\n"
-                    "# steps into its first two charges whipping.\n";
+                    "# steps into its first two charges whipping, which break it. After the prize, ENTER leaves the\n"
+                    "# tally for the hub.\n";
     for (const auto& e : events)
         s += std::to_string(e.first) + " " + e.second + "\n";
     return s;

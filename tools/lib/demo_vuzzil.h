@@ -1,7 +1,7 @@
 // The demo's monster-city arena ("vuzzil9", theme "vuzzil__"): down the corridor, the boss robot stands
 // beyond three buildings set left and right of the walk. It walks round them at the hero, charges and
-// leaps onto their roofs; whipped three times it breaks apart and hands over the gold remote, which ends
-// the level at "map5".
+// leaps onto their roofs; whipped twice it breaks apart and hands over the gold remote, whose tally ends
+// the level for the hub.
 #pragma once
 
 #include <cstdint>
@@ -18,17 +18,21 @@ inline constexpr int16_t kDemoCityLevelNumber = 9;
 inline constexpr int16_t kDemoCityBuildingAt[3][3] = {{-260, -14300, 0}, {260, -13300, 0}, {-260, -12300, 0}};
 inline constexpr int16_t kDemoCityBuildingHalf[3] = {110, 110, 200};
 inline constexpr int16_t kDemoCityRobotAt[3] = {0, -11400, 0};
-inline constexpr int16_t kDemoCityRobotHits = 3;
+inline constexpr int16_t kDemoCityRobotHits = 2;
 inline constexpr int16_t kDemoCityFallDamage = 1;
 
 DemoLevelFiles demoCityFiles();
 
 // The scripted walk ("vuzzil9.input"), key events in frame order.
-inline constexpr uint32_t kDemoCityFrames = 1500;
+inline constexpr uint32_t kDemoCityFrames = 700;
+// ENTER on the tally after the prize leaves for the hub.
+inline constexpr uint32_t kDemoCityEnterFrame = 640;
 std::string demoCityWalkScript();
 
-// The walk meets the boss walking round the buildings at the hero and leaping onto a roof.
+// The walk meets the boss walking round the buildings at the hero, charging, and breaking apart under
+// the hero's whips (the prize, the tally and the hub follow).
 inline constexpr DemoMeeting kDemoCityMeetings[] = {
     {"mecha___", MECHA_WALK, 1, "the boss walking round the buildings"},
-    {"mecha___", MECHA_LEAP, 1, "the boss leaping onto a roof"},
+    {"mecha___", MECHA_CHARGING, 1, "the boss charging the hero"},
+    {"mecha___", MECHA_DYING, 1, "the boss destroyed"},
 };

@@ -605,9 +605,9 @@ bool writeDemoData(const std::string& dir, std::string* error) {
         {fs::path(dir) / "audio" / (std::string(kDemoCorridorLevel) + ".tad"), demoSoundBankFile()},
         {fs::path(dir) / "level" / "map7.dfx", title.image},
         {fs::path(dir) / "level" / "map7.vfx", title.texturePack},
-        {fs::path(dir) / "level" / "map5.dfx", hub.image},
-        {fs::path(dir) / "level" / "map5.vfx", hub.texturePack},
-        {fs::path(dir) / "audio" / "map5.tad", demoSoundBankFile()},
+        {fs::path(dir) / "level" / (std::string(kDemoHubLevel) + ".dfx"), hub.image},
+        {fs::path(dir) / "level" / (std::string(kDemoHubLevel) + ".vfx"), hub.texturePack},
+        {fs::path(dir) / "audio" / (std::string(kDemoHubLevel) + ".tad"), demoSoundBankFile()},
         {fs::path(dir) / "loop.input", [] {
              const std::string s = demoLoopScript();
              return std::vector<uint8_t>(s.begin(), s.end());

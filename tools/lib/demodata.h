@@ -141,6 +141,7 @@ std::string demoWalkScript();
 // hub), the hub "map5" (the select object, a television into the corridor and a closed gate), and the
 // corridor above as level 1 of the level table, "horror4" (`vuz --level horror4` starts in it).
 inline constexpr const char* kDemoCorridorLevel = "horror4";
+inline constexpr const char* kDemoHubLevel = "map5";
 inline constexpr const char* kDemoTitleText = "VUZ - JUMP FOR A NEW GAME";
 inline constexpr int16_t kDemoTitleAt[2] = {22, 20};
 inline constexpr int16_t kDemoTitleFlyFrames = 90;
