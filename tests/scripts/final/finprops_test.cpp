@@ -119,7 +119,9 @@ TEST_P(Timetable, TheTelevisionWaitsHiddenUntilItsPhaseComesRound) {
         last = s;
     }
     EXPECT_EQ(shows, c.showsAt);
-    if (c.showsAt.empty()) EXPECT_TRUE(tv->flags & OBJ_HIDDEN);
+    if (c.showsAt.empty()) {
+        EXPECT_TRUE(tv->flags & OBJ_HIDDEN);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Timetable,
@@ -139,7 +141,9 @@ TEST_F(FinalProps, TheTimetabledTelevisionDropsLandsWaitsAndBursts) {
         frames(1);
         const uint32_t s = scriptData<OldpoptvData>(tv).state;
         if (states.empty() || states.back() != s) states.push_back(s);
-        if (s == 3) EXPECT_EQ(tv->pos.z, 100);
+        if (s == 3) {
+            EXPECT_EQ(tv->pos.z, 100);
+        }
     }
     EXPECT_EQ(states, (std::vector<uint32_t>{1, 2, 3, 4, 5, 0}));
 }

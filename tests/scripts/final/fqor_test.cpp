@@ -137,7 +137,7 @@ TEST_P(FqorSmash, OnlyARaisedPopperWithinReachIsSmashed) {
     const int before = countNamed("finltv__");
     EXPECT_EQ(fqorSmashPopper(villain, gs, 13), c.smashed ? 1 : 0);
     EXPECT_EQ(countNamed("finltv__") - before, c.smashed ? 1 : 0);
-    EXPECT_EQ(popperData(p).state, c.smashed ? POPPER_DOWN : c.popperState);
+    EXPECT_EQ(popperData(p).state, c.smashed ? int16_t(POPPER_DOWN) : c.popperState);
     EXPECT_EQ(popperData(p).entry, 0); // the smash keeps the popper's counters
 }
 
