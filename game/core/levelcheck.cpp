@@ -313,6 +313,9 @@ const ScriptParams kScriptParams[] = {
     {"flapgate", "FlapGateParams"}, {"flapwhl_", "FlapWheelParams"}, {"swpanel_", "SwitchPanelParams"},
     {"plsspin_", "PulseSpinnerParams"}, {"rtally__", "RemoteTallyParams"}, {"stopplat", "StopPlatformParams"},
     {"pltstart", "PlatformStarterParams"}, {"pathrun_", "PathBlock"}, {"runspawn", "PathBlock"},
+    // The final level's types.
+    {"qorzull_", "QorzullParams"}, {"fqor____", "QorzullParams"}, {"oldpoptv", "OldPopTvParams"},
+    {"qorcam__", "QorCamParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -894,6 +897,11 @@ const Rule kRecordRules[] = {
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},
     {"Word", 4, {}, {}},
+    // The final level: the villain's block (shared by both stages) names its poppers; the timetabled
+    // television's phase and period; the scripted camera's five words.
+    {"QorzullParams", 4, {2, Count::I16, 4, "Placement"}, {}},
+    {"OldPopTvParams", 8, {}, {}},
+    {"QorCamParams", 10, {}, {}},
 };
 // clang-format on
 constexpr uint32_t kRuleCount = sizeof kRecordRules / sizeof kRecordRules[0];

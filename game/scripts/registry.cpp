@@ -26,6 +26,11 @@
 #include "game/scripts/common/props.h"
 #include "game/scripts/common/sprayer.h"
 #include "game/scripts/common/enemies.h"
+#include "game/scripts/final/finprops.h"
+#include "game/scripts/final/fqor.h"
+#include "game/scripts/final/qorbomb.h"
+#include "game/scripts/final/qorcam.h"
+#include "game/scripts/final/qorzull.h"
 #include "game/scripts/island/cauldron.h"
 #include "game/scripts/kungfu/boat.h"
 #include "game/scripts/kungfu/cannon.h"
@@ -160,6 +165,11 @@ const ScriptFile kFiles[] = {
     {nullptr, kFlapRows},
     {nullptr, kPageRows},
     {nullptr, kPathRows},
+    {kQorzullRows, nullptr, qorzullLevelReset},
+    {kFqorRows, nullptr, fqorLevelReset},
+    {kQorbombRows, nullptr, qorbombLevelReset},
+    {kQorcamRows},
+    {kFinalPropRows, nullptr, finpropsLevelReset},
 };
 
 // The rows of one list of every file, in file order, then the end row.

@@ -382,4 +382,29 @@ INSTANTIATE_TEST_SUITE_P(
                   [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s)); }, true, ""}),
     CaseName());
 
+// The final level's blocks.
+INSTANTIATE_TEST_SUITE_P(
+    FinalBlocks, ParamBlockCheck,
+    ::testing::Values(
+        BlockCase{"VillainWithItsPoppers", "qorzull_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(2).ptr(p).ptr(p)); }, true,
+                  ""},
+        BlockCase{"VillainPoppersPastTheImage", "qorzull_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(3).ptr(p).ptr(p)); }, true,
+                  "QorzullParams"},
+        BlockCase{"SecondStagePoppersPastTheImage", "fqor____",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(2).ptr(p)); }, true,
+                  "QorzullParams"},
+        BlockCase{"TimetabledTvWhole", "oldpoptv",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(5).u32(90)); }, true, ""},
+        BlockCase{"TimetabledTvWithoutItsPeriod", "oldpoptv",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(5)); }, true, "OldPopTvParams"},
+        BlockCase{"ScriptedCameraWhole", "qorcam__",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(0).i16(-400).i16(0).i16(2000)); },
+                  true, ""},
+        BlockCase{"ScriptedCameraWithoutItsDistance", "qorcam__",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(0).i16(-400).i16(0)); }, true,
+                  "QorCamParams"}),
+    CaseName());
+
 } // namespace

@@ -65,6 +65,11 @@
 #include "game/scripts/shell/tvmenu.h"
 #include "game/scripts/vuzzil/building.h"
 #include "game/scripts/vuzzil/mecha.h"
+#include "game/scripts/final/finprops.h"
+#include "game/scripts/final/fqor.h"
+#include "game/scripts/final/qorbomb.h"
+#include "game/scripts/final/qorcam.h"
+#include "game/scripts/final/qorzull.h"
 #include "game/shell/collect.h"
 #include "scripts/script_fixture.h"
 #include "support/casenames.h"
@@ -412,6 +417,26 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"FireIsland", "tikifir_", "gillig__", tikifirInit, tikifirProcess, tikifirCollide},
         BindCase{"HeadHunterIsland", "hedhntr_", "gillig__", hedhntrInit, hedhntrProcess, hedhntrCollide},
         BindCase{"CauldronNotInKungfu", "couldrn_", "kungfu__", nullptr, nullptr, nullptr}),
+    CaseName());
+
+// The final level's types: each in the final theme only.
+INSTANTIATE_TEST_SUITE_P(
+    FinalRows, ScriptRegistry,
+    ::testing::Values(
+        BindCase{"VillainFinal", "qorzull_", "final___", qorzullInit, qorzullProcess, qorzullCollide},
+        BindCase{"SecondStageFinal", "fqor____", "final___", fqorInit, fqorProcess, fqorCollide},
+        BindCase{"BombFinal", "qorbomb_", "final___", qorbombInit, qorbombProcess, objectNullHandler},
+        BindCase{"BlastFinal", "qorxpl__", "final___", qorxplInit, qorxplProcess, objectNullHandler},
+        BindCase{"CameraFinal", "qorcam__", "final___", qorcamInit, qorcamProcess, objectNullHandler},
+        BindCase{"PopperFinal", "popper__", "final___", popperInit, popperProcess, popperCollide},
+        BindCase{"TelevisionFinal", "finaltv_", "final___", finaltvInit, finaltvProcess, finaltvCollide},
+        BindCase{"TimetabledTvFinal", "oldpoptv", "final___", oldpoptvInit, oldpoptvProcess, objectNullHandler},
+        BindCase{"ElectricPropFinal", "lectro__", "final___", lectroInit, lectroProcess, objectNullHandler},
+        BindCase{"ProbeFinal", "probe___", "final___", probeInit, probeProcess, objectNullHandler},
+        BindCase{"RingsFinal", "qortvex_", "final___", qortvexInit, qortvexProcess, objectNullHandler},
+        BindCase{"PlatformFinal", "finplat_", "final___", finplatInit, finplatProcess, objectDefaultCollide},
+        BindCase{"VillainNotInTheCity", "qorzull_", "vuzzil__", nullptr, nullptr, nullptr},
+        BindCase{"PopperNotInScifi", "popper__", "scifi___", nullptr, nullptr, nullptr}),
     CaseName());
 
 } // namespace
