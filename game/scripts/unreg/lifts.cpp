@@ -54,7 +54,8 @@ void glide(Object* obj, CameraLiftData& d, GameState* gs) {
     for (int k = 0; k < 3; ++k)
         *v[k] = fx::trunc16(d.start[k] + (to[k] - d.start[k]) * d.glideCounter / kLiftGlideFrames);
     const int32_t dx = view.x - hero->pos.x, dy = view.y - hero->pos.y, dz = view.z - hero->pos.z;
-    const uint32_t h = isqrt(uint32_t(dx * dx + dy * dy));
+    const int64_t h2 = int64_t(dx) * dx + int64_t(dy) * dy;
+    const uint32_t h = isqrt(uint32_t(std::min<int64_t>(h2, UINT32_MAX)));
     const int16_t angles[3] = {int16_t(-ratan2(dz, int32_t(h))), 0, fx::trunc16(ratan2(dy, dx) + 1024)};
     gScriptServices.cameraView(&view, angles, d.viewDistance);
     if (view.x == to[0] && view.y == to[1] && view.z == to[2] && d.glideCounter == kLiftGlideFrames) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/audio/sound.h"
 #include "game/camera/cameramode.h"
 #include "game/core/gamestate.h"
 #include "game/objects/lifecycle.h"
@@ -139,7 +138,7 @@ void breatheInit(Object* obj, GameState*) {
     if (obj->flags & OBJ_IN_CLEANUP) {
         for (uint32_t i = 0; i < n; ++i)
             std::copy_n(savedVertex(obj->params, i), 6, vertexBytes(model, i));
-        sfxStopVoice(0);
+        if (gScriptServices.soundStop != nullptr) gScriptServices.soundStop(0);
         return;
     }
     if (isGroupLeader(obj)) {

@@ -33,7 +33,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ReflectCase{"Wall", {50, 7, 0}, {-4096, 0, 0}, {-50, 7, 0}},
                       ReflectCase{"Along", {0, 60, 0}, {4096, 0, 0}, {0, 60, 0}},
                       ReflectCase{"Still", {0, 0, 0}, {0, 4096, 0}, {0, 0, 0}},
-                      ReflectCase{"Diagonal", {100, 0, 0}, {2896, 2896, 0}, {0, -100, 0}}),
+                      // k = 100 x 2896 >> 12 = 70; the part along the normal, 2896 x 70 >> 12 = 49, is taken
+                      // off twice.
+                      ReflectCase{"Diagonal", {100, 0, 0}, {2896, 2896, 0}, {2, -98, 0}}),
     CaseName());
 
 // A velocity straight toward the arena centre comes straight back; one across the line keeps its course.
@@ -93,8 +95,10 @@ TEST_P(RebounderContacts, LeavesAlongThePushOut) {
     EXPECT_EQ((std::array<int32_t, 3>{b->velocity()[0], b->velocity()[1], b->velocity()[2]}), GetParam().velocity);
 }
 INSTANTIATE_TEST_SUITE_P(Kinds, RebounderContacts,
+                         // Terrain: the quick lengths are s = 30 x 32 / 32 = 30 and p = 30 x 4 / 32 = 3, so the
+                         // velocity is 4 x 31 / 3 = 41 along the push-out.
                          ::testing::Values(BounceCase{"Hit", 1, {2, 0, 3}, {20, 0, 30}},
-                                           BounceCase{"Terrain", 3, {0, 0, 4}, {0, 0, 31}},
+                                           BounceCase{"Terrain", 3, {0, 0, 4}, {0, 0, 41}},
                                            BounceCase{"TerrainNoPush", 3, {0, 0, 0}, {0, 0, -32}},
                                            BounceCase{"Face", 2, {0, 0, 4}, {0, 0, -32}}),
                          CaseName());

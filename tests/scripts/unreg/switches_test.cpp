@@ -208,9 +208,10 @@ TEST_F(Breathing, EditsOnlyTheVerticesTheModelHasAndRestoresThem) {
     EXPECT_EQ(vx(1) - v1, 50);
     EXPECT_EQ(vx(7) - v7, 5 * 41);
     objectKillUnlessDead(objs[0]);
-    frames();
+    frames(2);
     EXPECT_EQ(vx(1), v1);
     EXPECT_EQ(vx(7), v7);
+    EXPECT_EQ(captured().stoppedSounds(), std::vector<uint32_t>{0}) << "its voice stopped";
 }
 
 // With bit 31 the object turns a quarter at init and another at its first 60-frame mark, then no more.
