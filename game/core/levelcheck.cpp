@@ -316,6 +316,10 @@ const ScriptParams kScriptParams[] = {
     // The final level's types.
     {"qorzull_", "QorzullParams"}, {"fqor____", "QorzullParams"}, {"oldpoptv", "OldPopTvParams"},
     {"qorcam__", "QorCamParams"},
+    {"trampln_", "TrampolineParams"}, {"camlift_", "CameraLiftParams"}, {"lobber__", "LobberParams"},
+    {"turret__", "TurretParams"}, {"breathmd", "BreathingModelParams"}, {"camzone_", "CameraZoneParams"},
+    {"farplane", "FarPlaneParams"}, {"burrower", "BurrowerParams"}, {"wanderer", "WandererParams"},
+    {"handbeam", "HandBeamParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -871,6 +875,17 @@ const Rule kRecordRules[] = {
     {"YawSpinnerTypeData", 2, {}, {}},
     {"RemoteTallyParams", 4, {}, {{"signal", 0, Ptr, "Signal"}}},
     {"StopPlatformParams", 12, {}, {{"points", 8, Array, "PathPoint", 0, I32}}},
+    {"TrampolineParams", 4, {}, {}},
+    {"CameraLiftParams", 28, {}, {}, nullptr, 1,
+     {{"view offsets", 4, 12}, {"look angles", 16, 6}, {"view word", 24, 4}}},
+    {"LobberParams", 4, {}, {}},
+    {"TurretParams", 4, {}, {}},
+    {"BreathingModelParams", 196, {}, {}, nullptr, 1, {{"saved vertices", 4, 192}}},
+    {"CameraZoneParams", 4, {}, {}},
+    {"FarPlaneParams", 4, {}, {}},
+    {"BurrowerParams", 8, {}, {}},
+    {"WandererParams", 2, {}, {}},
+    {"HandBeamParams", 15, {}, {}},
     {"PathPoint", 12, {}, {{"placement", 0, Ptr, "Placement"}}, nullptr, 1, {{"object", 4, 4}}},
     {"PlatformStarterParams", 16, {}, {}},
     // A path runner's block, which a runner spawner's block doubles as (its words 1 and 2 the spawner's).

@@ -68,12 +68,23 @@
 #include "game/scripts/shell/tvmenu.h"
 #include "game/scripts/vuzzil/building.h"
 #include "game/scripts/vuzzil/mecha.h"
+#include "game/scripts/unreg/bumper.h"
+#include "game/scripts/unreg/burrower.h"
+#include "game/scripts/unreg/camzones.h"
 #include "game/scripts/unreg/carriers.h"
+#include "game/scripts/unreg/empty.h"
 #include "game/scripts/unreg/flaps.h"
+#include "game/scripts/unreg/hover.h"
 #include "game/scripts/unreg/hunters.h"
+#include "game/scripts/unreg/lifts.h"
+#include "game/scripts/unreg/lobber.h"
 #include "game/scripts/unreg/pages.h"
 #include "game/scripts/unreg/partners.h"
 #include "game/scripts/unreg/paths.h"
+#include "game/scripts/unreg/rebound.h"
+#include "game/scripts/unreg/riders.h"
+#include "game/scripts/unreg/springs.h"
+#include "game/scripts/unreg/switches.h"
 #include "game/scripts/unreg/wheels.h"
 #include "game/shell/collect.h"
 
@@ -170,6 +181,17 @@ const ScriptFile kFiles[] = {
     {kQorbombRows, nullptr, qorbombLevelReset},
     {kQorcamRows},
     {kFinalPropRows, nullptr, finpropsLevelReset},
+    {nullptr, kSpringRows},
+    {nullptr, kLiftRows},
+    {nullptr, kBumperRows},
+    {nullptr, kLobberRows},
+    {nullptr, kRiderRows},
+    {nullptr, kSwitchRows},
+    {nullptr, kCameraZoneRows},
+    {nullptr, kBurrowerRows},
+    {nullptr, kEmptyTypeRows},
+    {nullptr, kReboundRows},
+    {nullptr, kHoverScriptRows, hoverLevelReset},
 };
 
 // The rows of one list of every file, in file order, then the end row.

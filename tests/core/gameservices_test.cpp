@@ -84,6 +84,8 @@ std::vector<Entry> allEntries() {
         ENTRY(ScriptServices, s, cameraShake),    ENTRY(ScriptServices, s, musicVariable),
         ENTRY(ScriptServices, s, hudHideItem),    ENTRY(ScriptServices, s, hudDisableItem),
         ENTRY(ScriptServices, s, drawHudIcon),
+        ENTRY(ScriptServices, s, cameraView),     ENTRY(ScriptServices, s, lightAdd),
+        ENTRY(ScriptServices, s, lightRemove),    ENTRY(ScriptServices, s, beamRequest),
 
         ENTRY(CameraServices, c, playSound),         ENTRY(CameraServices, c, playerCanAct),
         ENTRY(CameraServices, c, playerSetModeLook), ENTRY(CameraServices, c, playerSetModeNormal),

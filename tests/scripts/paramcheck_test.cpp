@@ -379,7 +379,37 @@ INSTANTIATE_TEST_SUITE_P(
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(0).u32(0x20).i32(4)); }, true,
                   "PathBlock"},
         BlockCase{"RemoteTallyWithSignal", "rtally__",
-                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s)); }, true, ""}),
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s)); }, true, ""},
+        BlockCase{"CameraLiftWhole", "camlift_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0)); },
+                  true, ""},
+        BlockCase{"CameraLiftWithoutItsViewWord", "camlift_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0).u32(0).u32(0).u32(0).u32(0).u32(0)); },
+                  true, "CameraLiftParams"},
+        BlockCase{"BreathingModelShort", "breathmd",
+                  [](L& l, uint32_t p, uint32_t) {
+                      ParamBlock b;
+                      b.u32(0);
+                      for (int i = 0; i < 95; ++i)
+                          b.i16(0);
+                      l.params(p, b);
+                  },
+                  true, "BreathingModelParams"},
+        BlockCase{"BurrowerWithoutHideTime", "burrower",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(2560000)); }, true,
+                  "BurrowerParams"},
+        BlockCase{"BurrowerWhole", "burrower",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(2560000).i32(160)); }, true, ""},
+        BlockCase{"HandBeamShort", "handbeam",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0).i32(100).i16(0).i16(0).u8(0).u8(0)); },
+                  true, "HandBeamParams"},
+        BlockCase{"HandBeamWhole", "handbeam",
+                  [](L& l, uint32_t p, uint32_t) {
+                      l.params(p, ParamBlock().u32(0).i32(100).i16(0).i16(0).u8(0).u8(0).u8(0));
+                  },
+                  true, ""},
+        BlockCase{"TurretWhole", "turret__",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(300)); }, true, ""}),
     CaseName());
 
 // The final level's blocks.

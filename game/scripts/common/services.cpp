@@ -5,6 +5,7 @@
 #include "game/audio/cdmusic.h"
 #include "game/audio/sound.h"
 #include "game/audio/voice.h"
+#include "game/camera/camera.h"
 #include "game/camera/cameramode.h"
 #include "game/core/gamestate.h"
 #include "game/events/signal.h"
@@ -14,6 +15,7 @@
 #include "game/render/hud.h"
 #include "game/render/hudsprite.h"
 #include "game/render/prim2d.h"
+#include "game/render/renderlists.h"
 #include "game/render/primpacket.h"
 #include "game/render/text.h"
 
@@ -48,6 +50,18 @@ bool scriptEngineSoundBusy(uint32_t handle) {
     return sfxVoicePlaying(handle) != 0;
 }
 
+namespace {
+uint32_t engineLightAdd(const void*) {
+    return uint32_t(returnZero2());
+}
+void engineLightRemove(uint32_t) {
+    nullStub();
+}
+Addr32 engineBeamRequest(const SVector*, const SVector*, int16_t, int16_t, uint8_t, uint8_t, uint8_t) {
+    return Addr32(returnZero8());
+}
+} // namespace
+
 ScriptServices::ScriptServices()
     : signalRun(signalInterpret), soundPlayAt(::soundPlayAt), soundStop(::sfxStopVoice),
       soundBusy(scriptEngineSoundBusy), sfxPlay(::sfxPlayEx), voiceQueue(::voiceQueue),
@@ -55,6 +69,8 @@ ScriptServices::ScriptServices()
       hudSetItem(::hudSetItem), hudHideItem(::hudHideItem), hudDisableItem(::hudDisableItem),
       drawHudIcon(::drawHudIcon), text(scriptEngineText), blendQuad(scriptEngineBlendQuad),
       bigText(scriptEngineBigText), bigTextPos(::setBigTextPos),
-      fxAllocEmitter(::fxAllocEmitter), fxShatterModelOwned(::fxShatterModelOwned) {}
+      fxAllocEmitter(::fxAllocEmitter), fxShatterModelOwned(::fxShatterModelOwned),
+      cameraView(::cameraNop), lightAdd(engineLightAdd), lightRemove(engineLightRemove),
+      beamRequest(engineBeamRequest) {}
 
 ScriptServices gScriptServices;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "game/render/geometry.h"
 #include "platform/sys/addr32.h"
 
 struct CameraState;
@@ -53,6 +54,16 @@ struct ScriptServices {
     void (*bigTextPos)(int32_t x, int32_t y);
     FxEmitter* (*fxAllocEmitter)(FxSystem* fx);
     FxParticle* (*fxShatterModelOwned)(KeySet* keys, const Model* model, FxEmitter* emitter, FxSystem* fx);
+
+    // Requests of the types that only the second registry binds, each behind an engine service that does
+    // nothing: a fixed camera view (position, three angles, distance), a light record handed to the
+    // level's lights (its handle; 0: none) and taken back by its handle, and a beam between two points
+    // (its record; 0: none).
+    void (*cameraView)(const SVector* position, const int16_t* angles, int32_t distance);
+    uint32_t (*lightAdd)(const void* record);
+    void (*lightRemove)(uint32_t handle);
+    Addr32 (*beamRequest)(const SVector* from, const SVector* to, int16_t a, int16_t b, uint8_t c, uint8_t d,
+                          uint8_t e);
 
     ScriptServices();
 };

@@ -3,12 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "game/scripts/registry.h"
+#include "game/scripts/unreg/bumper.h"
+#include "game/scripts/unreg/burrower.h"
+#include "game/scripts/unreg/camzones.h"
 #include "game/scripts/unreg/carriers.h"
+#include "game/scripts/unreg/empty.h"
 #include "game/scripts/unreg/flaps.h"
+#include "game/scripts/unreg/hover.h"
 #include "game/scripts/unreg/hunters.h"
+#include "game/scripts/unreg/lifts.h"
+#include "game/scripts/unreg/lobber.h"
 #include "game/scripts/unreg/pages.h"
 #include "game/scripts/unreg/partners.h"
 #include "game/scripts/unreg/paths.h"
+#include "game/scripts/unreg/rebound.h"
+#include "game/scripts/unreg/riders.h"
+#include "game/scripts/unreg/springs.h"
+#include "game/scripts/unreg/switches.h"
 #include "game/scripts/unreg/wheels.h"
 #include "scripts/script_fixture.h"
 #include "scripts/unreg/unreg_fixture.h"
@@ -75,7 +86,40 @@ INSTANTIATE_TEST_SUITE_P(
         UnregCase{"StopPlatform", "stopplat", stopPlatformInit, stopPlatformProcess, stopPlatformCollide},
         UnregCase{"PlatformStarter", "pltstart", nullptr, platformStarterProcess, nullptr},
         UnregCase{"PathRunner", "pathrun_", pathRunnerInit, pathRunnerProcess, nullptr},
-        UnregCase{"RunnerSpawner", "runspawn", runnerSpawnerInit, runnerSpawnerProcess, nullptr}),
+        UnregCase{"RunnerSpawner", "runspawn", runnerSpawnerInit, runnerSpawnerProcess, nullptr},
+        UnregCase{"Springboard", "springbd", nullptr, springboardProcess, springboardCollide},
+        UnregCase{"Trampoline", "trampln_", trampolineInit, trampolineProcess, trampolineCollide},
+        UnregCase{"CameraLift", "camlift_", cameraLiftInit, cameraLiftProcess, cameraLiftCollide},
+        UnregCase{"TiltingFlap", "tiltflap", nullptr, tiltFlapProcess, nullptr},
+        UnregCase{"SinkingPlatform", "sinkplat", nullptr, sinkPlatformProcess, sinkPlatformCollide},
+        UnregCase{"RisingPlatform", "riseplat", risePlatformInit, risePlatformProcess, risePlatformCollide},
+        UnregCase{"BumperCar", "bumpcar_", bumperCarInit, bumperCarProcess, bumperCarCollide},
+        UnregCase{"BallLobber", "lobber__", lobberInit, lobberProcess, nullptr},
+        UnregCase{"LobbedBall", "lobball_", lobBallInit, lobBallProcess, lobBallCollide},
+        UnregCase{"Turret", "turret__", turretInit, turretProcess, nullptr},
+        UnregCase{"TurretShot", "turshot_", nullptr, turretShotProcess, nullptr},
+        UnregCase{"SplineFlyer", "splinfly", splineFlyerInit, splineFlyerProcess, splineFlyerCollide},
+        UnregCase{"TrackLift", "trklift_", trackLiftInit, trackLiftProcess, trackLiftCollide},
+        UnregCase{"TrackLight", "trklight", trackLightInit, trackLightProcess, nullptr},
+        UnregCase{"AttackSwitch", "atkswtch", attackSwitchInit, nullptr, attackSwitchCollide},
+        UnregCase{"TiltLever", "tiltlevr", attackSwitchInit, tiltLeverProcess, attackSwitchCollide},
+        UnregCase{"SpinFader", "spinfade", spinFaderInit, spinFaderProcess, nullptr},
+        UnregCase{"BreakableBox", "brkbox__", nullptr, breakableProcess, breakableCollide},
+        UnregCase{"Spinner", "spinner_", nullptr, spinnerProcess, nullptr},
+        UnregCase{"BreathingModel", "breathmd", breatheInit, breatheProcess, nullptr},
+        UnregCase{"CameraZone", "camzone_", cameraZoneInit, cameraZoneProcess, cameraZoneCollide},
+        UnregCase{"CameraZoneExit", "camzexit", nullptr, nullptr, cameraZoneExitCollide},
+        UnregCase{"Teleporter", "teleprtr", teleporterInit, teleporterProcess, teleporterCollide},
+        UnregCase{"FarPlaneMarker", "farplane", farPlaneInit, nullptr, nullptr},
+        UnregCase{"Burrower", "burrower", burrowerInit, burrowerProcess, burrowerCollide},
+        UnregCase{"EmptyTypeA", "emptya__", nullptr, stateClearA, nullptr},
+        UnregCase{"EmptyTypeB", "emptyb__", nullptr, stateClearB, nullptr},
+        UnregCase{"EmptyTypeC", "emptyc__", nullptr, stateClearC, nullptr},
+        UnregCase{"Rebounder", "rebound_", reboundInit, reboundProcess, reboundCollide},
+        UnregCase{"Wanderer", "wanderer", wandererInit, wandererProcess, nullptr},
+        UnregCase{"Deflector", "deflectr", nullptr, deflectorProcess, deflectorCollide},
+        UnregCase{"HeroHover", "herohovr", heroHoverInit, heroHoverProcess, nullptr},
+        UnregCase{"HandBeam", "handbeam", handBeamInit, handBeamProcess, nullptr}),
     CaseName());
 
 // A second-table name that a registry row also had would bind the registry's type in that row's theme,
@@ -91,7 +135,7 @@ TEST(UnregisteredRegistryNames, NoNameOfTheSecondTableIsARegistryRowName) {
         for (const ObjectScript* r = main; r->name != nullptr; ++r)
             EXPECT_NE(std::string(u->name), std::string(r->name)) << "theme " << (r->theme ? r->theme : "(any)");
     }
-    EXPECT_GE(checked, 23);
+    EXPECT_GE(checked, 56);
 }
 
 } // namespace
