@@ -24,7 +24,7 @@ inline constexpr int16_t kDemoCityFallDamage = 1;
 DemoLevelFiles demoCityFiles();
 
 // The scripted walk ("vuzzil9.input"), key events in frame order.
-inline constexpr uint32_t kDemoCityFrames = 700;
+inline constexpr uint32_t kDemoCityFrames = 645;
 // ENTER on the tally after the prize leaves for the hub.
 inline constexpr uint32_t kDemoCityEnterFrame = 640;
 std::string demoCityWalkScript();

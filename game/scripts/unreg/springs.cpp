@@ -7,6 +7,7 @@
 #include "game/objects/services.h"
 #include "game/player/player.h"
 #include "game/player/playerdamage.h"
+#include "game/player/playerservices.h"
 #include "game/scripts/unreg/touches.h"
 #include "game/scripts/unreg/unreg.h"
 
@@ -91,6 +92,7 @@ void springboardProcess(Object* obj, GameState* gs) {
             d.engine.state = SPRING_BACK;
             playerVelocity(hero)[2] = kSpringHeroSpeed - kSpringBandSpeedStep * bandOf(d.bandSpeed);
             d.throwFlag = THROW_RUNNING;
+            d.thrownAirborne = 0;
             hero->flags |= kPlayerHoldFlag;
             hero->rot.z = fx::trunc16(d.throwHeading + 1024);
         }
@@ -104,6 +106,16 @@ void springboardProcess(Object* obj, GameState* gs) {
     }
     d.rider = 0;
     hero->flags &= ~kObjRiderOn;
+    // No other object ends a throw, and a throw that never ended would keep the hero off his pad for
+    // good: it ends when the hero, once in the air, stands on the ground again.
+    if (d.throwFlag == THROW_RUNNING) {
+        if (!objectIsGrounded(hero)) {
+            d.thrownAirborne = 1;
+        } else if (d.thrownAirborne != 0) {
+            d.throwFlag = THROW_END;
+            d.thrownAirborne = 0;
+        }
+    }
     if (d.throwFlag == THROW_RUNNING) {
         hero->rot.z = fx::trunc16(d.throwHeading + 1024);
         hero->pos.x = fx::trunc16(hero->pos.x + unreg::cosMul(d.throwHeading, d.throwSpeed));

@@ -35,6 +35,7 @@ struct SpringboardData {
     int32_t throwFlag; // SpringboardThrow, set to 2 from outside
     int32_t throwSpeed;
     int32_t throwHeading;
+    int32_t thrownAirborne; // the thrown hero has left the ground
 };
 
 // Parameter block: mode (0: none; 1: the bounce clears the hero's fall height).

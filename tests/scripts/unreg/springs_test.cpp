@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/player/player.h"
+#include "game/player/playerstate.h"
 #include "game/scripts/common/helpers.h"
 #include "game/scripts/common/scriptdata.h"
 #include "scripts/script_fixture.h"
@@ -101,6 +102,31 @@ TEST_F(Springboard, DipThenThrowTowardTheTarget) {
     frames();
     EXPECT_EQ(d().throwFlag, THROW_NONE);
     EXPECT_EQ(d().throwSpeed, 0);
+    EXPECT_EQ(word(target, kBandWord), kSpringboardNoBand);
+    EXPECT_FALSE(hero->flags & kPlayerHoldFlag);
+}
+
+// Nothing else ends a throw in the game: it ends when the hero, once in the air, stands again, and he
+// has his pad back. Standing on the board as the throw starts does not end it.
+TEST_F(Springboard, ThrowEndsWhenTheThrownHeroLandsAgain) {
+    build();
+    heroAt(0, 0, 100);
+    auto grounded = [this](bool on) {
+        hero->script[kPlayerModeWord] = on ? 1 : 0;
+        if (PlayerState* ps = playerStateOf(hero)) ps->setU16(pst::kContactFlags, on ? CONTACT_GROUNDED : 0);
+    };
+    grounded(true);
+    dipUntilThrow();
+    ASSERT_EQ(d().throwFlag, THROW_RUNNING);
+    frames();
+    EXPECT_EQ(d().throwFlag, THROW_RUNNING) << "still standing where he was thrown from";
+    grounded(false);
+    frames(3);
+    EXPECT_EQ(d().throwFlag, THROW_RUNNING) << "in the air";
+    EXPECT_TRUE(hero->flags & kPlayerHoldFlag);
+    grounded(true);
+    frames();
+    EXPECT_EQ(d().throwFlag, THROW_NONE);
     EXPECT_EQ(word(target, kBandWord), kSpringboardNoBand);
     EXPECT_FALSE(hero->flags & kPlayerHoldFlag);
 }
