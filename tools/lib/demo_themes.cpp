@@ -5,6 +5,7 @@
 
 #include "game/objects/object.h"
 #include "tools/lib/demo_horror.h"
+#include "tools/lib/demo_qorop.h"
 #include "tools/lib/demo_vuzzil.h"
 
 namespace {
@@ -15,6 +16,8 @@ const DemoThemeLevel kThemes[] = {
     {kDemoHorrorLevel, "horror", 2, demoHorrorFiles, demoHorrorWalkScript, kDemoHorrorFrames, kDemoHorrorMeetings},
     {kDemoCityLevel, kDemoCityTvPrefix, kDemoCityLevelNumber, demoCityFiles, demoCityWalkScript, kDemoCityFrames,
      kDemoCityMeetings},
+    {kDemoQoropLevel, kDemoQoropTvPrefix, kDemoQoropLevelNumber, demoQoropFiles, demoQoropWalkScript, kDemoQoropFrames,
+     kDemoQoropMeetings},
 };
 
 constexpr int16_t kTvSideX = 400, kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;
