@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/objects/object.h"
+#include "tools/lib/demo_aztec.h"
 #include "tools/lib/demo_horror.h"
 #include "tools/lib/demo_qorop.h"
 #include "tools/lib/demo_vuzzil.h"
@@ -18,6 +19,8 @@ const DemoThemeLevel kThemes[] = {
      kDemoCityMeetings},
     {kDemoQoropLevel, kDemoQoropTvPrefix, kDemoQoropLevelNumber, demoQoropFiles, demoQoropWalkScript, kDemoQoropFrames,
      kDemoQoropMeetings},
+    {kDemoAztecLevel, kDemoAztecTvPrefix, kDemoAztecLevelNumber, demoAztecFiles, demoAztecWalkScript, kDemoAztecFrames,
+     kDemoAztecMeetings},
 };
 
 constexpr int16_t kTvSideX = 400, kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;
