@@ -1,6 +1,6 @@
 // The demo's villain's-city level ("qorop3", theme "qorop___"), reached from the hub through its own
-// level television: down the corridor the pads of a sequence puzzle, a crank across the walk whose
-// turns kick a crank platform up beside it, and a mutant that rises and fires at the hero.
+// level television: a crank behind the hero's start whose turns kick a crank platform up ahead of it,
+// then down the corridor the pads of a sequence puzzle and a mutant that rises and fires at the hero.
 #pragma once
 
 #include <cstdint>
