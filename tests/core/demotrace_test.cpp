@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "game/core/fatal.h"
 #include "game/core/levelload.h"
@@ -62,14 +63,14 @@ TEST_F(DemoTrace, FromTheStartThroughTheTallyToTheHub) {
     }
 }
 
-// Each (type, state) the live objects showed during a run, with the objects seen in it.
-std::map<std::pair<std::string, int32_t>, std::set<const Object*>> gSeen;
+// The meetings of the level being run, and for each the objects seen meeting it during the run.
+std::span<const DemoMeeting> gMeetings;
+std::vector<std::set<const Object*>> gSeen;
 void observeMeetings(GameState* gs) {
     stateTraceObserve(gs);
-    for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next) {
-        if (o->def == nullptr) continue;
-        gSeen[{std::string(ptr32<char>(o->def->objectName(), 8), 8), o->state()}].insert(o);
-    }
+    for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next)
+        for (size_t m = 0; m < gMeetings.size(); ++m)
+            if (demoMeetingSeen(gMeetings[m], o)) gSeen[m].insert(o);
 }
 
 // Each themed level under its walk, from the level's start: the walk meets what the level shows.
@@ -80,13 +81,12 @@ TEST_P(DemoThemeWalk, FromTheLevelsStartMeetingItsObjects) {
     bootLevel = theme.level;
     std::string error;
     ASSERT_TRUE(headlessParseScript(theme.walk(), input, error)) << error;
-    gSeen.clear();
+    gMeetings = theme.meetings;
+    gSeen.assign(gMeetings.size(), {});
     stateTraceStart(10);
     boot(int(theme.walkFrames), observeMeetings);
-    for (const DemoMeeting& m : theme.meetings) {
-        const auto it = gSeen.find({std::string(m.type, 8), m.state});
-        EXPECT_GE(it == gSeen.end() ? 0u : it->second.size(), m.objects) << theme.level << ": " << m.what;
-    }
+    for (size_t m = 0; m < gMeetings.size(); ++m)
+        EXPECT_GE(gSeen[m].size(), gMeetings[m].objects) << theme.level << ": " << gMeetings[m].what;
     // A walk that wins its level ends in the level its win leads to.
     if (theme.endsIn != nullptr) {
         EXPECT_EQ(int32_t(gGameState->currentLevel), levelFindByName(theme.endsIn));

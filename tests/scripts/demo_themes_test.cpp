@@ -42,3 +42,36 @@ TEST_F(DemoThemes, EachLevelIsInTheLevelTable) {
 }
 
 } // namespace
+
+namespace {
+
+int32_t firstScriptWord(Object* obj) {
+    return int32_t(obj->script[0]);
+}
+
+// A meeting sees an object of its type in its state: script word 9, or what its reader reads where it
+// names one (a type keeping its state in a record of its own).
+TEST_F(DemoThemes, AMeetingReadsScriptWord9OrItsReader) {
+    const uint32_t lamp = level().place(type("lamp____", ""), 0, 0, 0);
+    loadOrFail();
+    Object* obj = spawn(lamp);
+    ASSERT_NE(obj, nullptr);
+    obj->state() = 2;
+    obj->script[0] = 7;
+    struct Case {
+        DemoMeeting meeting;
+        bool seen;
+    };
+    const Case cases[] = {
+        {{"lamp____", 2, 1, "word 9"}, true},
+        {{"lamp____", 3, 1, "another state"}, false},
+        {{"lamp____", 7, 1, "word 0 without a reader"}, false},
+        {{"zombie__", 2, 1, "another type"}, false},
+        {{"lamp____", 7, 1, "the reader's word", firstScriptWord}, true},
+        {{"lamp____", 2, 1, "word 9 past the reader", firstScriptWord}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(demoMeetingSeen(c.meeting, obj), c.seen) << c.meeting.what;
+}
+
+} // namespace

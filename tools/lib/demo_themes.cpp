@@ -1,9 +1,13 @@
 #include "tools/lib/demo_themes.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "game/objects/object.h"
+#include "tools/lib/demo_aztec.h"
 #include "tools/lib/demo_horror.h"
 #include "tools/lib/demo_unreg.h"
+#include "tools/lib/demo_qorop.h"
 #include "tools/lib/demo_vuzzil.h"
 
 namespace {
@@ -16,6 +20,10 @@ const DemoThemeLevel kThemes[] = {
      kDemoCityMeetings, kDemoHubLevel},
     {kDemoUnregLevel, kDemoUnregTvPrefix, kDemoUnregLevelNumber, demoUnregFiles, demoUnregWalkScript, kDemoUnregFrames,
      kDemoUnregMeetings},
+    {kDemoQoropLevel, kDemoQoropTvPrefix, kDemoQoropLevelNumber, demoQoropFiles, demoQoropWalkScript, kDemoQoropFrames,
+     kDemoQoropMeetings},
+    {kDemoAztecLevel, kDemoAztecTvPrefix, kDemoAztecLevelNumber, demoAztecFiles, demoAztecWalkScript, kDemoAztecFrames,
+     kDemoAztecMeetings},
 };
 
 constexpr int16_t kTvSideX = 400, kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;
@@ -24,6 +32,16 @@ constexpr int16_t kTvSideX = 400, kTvFirstY = -13000, kTvStepY = 700, kTvHeight 
 
 std::span<const DemoThemeLevel> demoThemeLevels() {
     return kThemes;
+}
+
+bool demoMeetingSeen(const DemoMeeting& meeting, Object* obj) {
+    if (obj == nullptr || obj->def == nullptr) return false;
+    if (std::memcmp(ptr32<char>(obj->def->objectName(), 8), meeting.type, 8) != 0) return false;
+    return (meeting.read != nullptr ? meeting.read(obj) : obj->state()) == meeting.state;
+}
+
+int32_t demoObjectRose(Object* obj) {
+    return obj->pos.z > obj->refPos.z ? 1 : 0;
 }
 
 std::string demoThemeTvType(size_t row) {

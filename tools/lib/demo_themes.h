@@ -11,14 +11,24 @@
 
 #include "tools/lib/demodata.h"
 
+struct Object;
+
 // What a walk meets: at least `objects` objects of the type named `type` are seen in script state
-// `state` on some frame of the walk (a lamp lit, an enemy hit, a platform moving).
+// `state` on some frame of the walk (a lamp lit, an enemy hit, a platform moving). A type that keeps its
+// state in a record of its own, not in script word 9, names the reader of that state in `read`; a reader
+// may also tell a motion (the object rose this frame) where the state alone does not show it.
 struct DemoMeeting {
     const char* type; // the type's 8-character name
     int32_t state;
     uint32_t objects;
-    const char* what; // said when the walk misses it
+    const char* what;                   // said when the walk misses it
+    int32_t (*read)(Object*) = nullptr; // what is compared with `state`; script word 9 when null
 };
+
+// Whether `obj` is of the meeting's type and shows its state now.
+bool demoMeetingSeen(const DemoMeeting& meeting, Object* obj);
+// A reader for meetings: 1 when the object rose during this frame's process step, else 0.
+int32_t demoObjectRose(Object* obj);
 
 struct DemoThemeLevel {
     const char* level;    // "horror2": level/horror2.dfx, audio/horror2.tad, horror2.input
