@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tools/lib/demo_horror.h"
+#include "tools/lib/demo_kungfu.h"
 #include "tools/lib/demo_prehst.h"
 #include "tools/lib/demo_vuzzil.h"
 
@@ -16,6 +17,8 @@ const DemoThemeLevel kThemes[] = {
      kDemoCityMeetings},
     {kDemoPrehstLevel, kDemoPrehstTvPrefix, kDemoPrehstLevelNumber, demoPrehstFiles, demoPrehstWalkScript,
      kDemoPrehstFrames, kDemoPrehstMeetings},
+    {kDemoKungfuLevel, kDemoKungfuTvPrefix, kDemoKungfuLevelNumber, demoKungfuFiles, demoKungfuWalkScript,
+     kDemoKungfuFrames, kDemoKungfuMeetings},
 };
 
 constexpr int16_t kTvSideX = 400, kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;
