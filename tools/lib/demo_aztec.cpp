@@ -7,7 +7,7 @@
 #include "game/scripts/unreg/partners.h"
 #include "game/scripts/unreg/wheels.h"
 #include "tools/lib/demoparts.h"
-#include "tools/lib/demotypes.h"
+#include "tools/lib/demo_kit.h"
 #include "tools/lib/scriptlevel.h"
 
 namespace {
@@ -44,10 +44,10 @@ DemoLevelFiles demoAztecFiles() {
     lv.params(orbit, ParamBlock().i32(kDemoOrbitRadius).i32(0).i32(kDemoOrbitSpeed).i32(0));
     ++placements;
     // The wheel: a hub and five cars, slot by slot, the hub first in their group.
-    const uint32_t hub = lv.place(lv.type(demoTouchableSpec("whlhub__", "", 60, 0x20707070)), kDemoWheelHubAt[0],
+    const uint32_t hub = lv.place(lv.type(demoTouchableType("whlhub__", "", 60, 0x20707070)), kDemoWheelHubAt[0],
                                   kDemoWheelHubAt[1], kDemoWheelHubAt[2]);
     ++placements;
-    const uint32_t carDef = lv.type(demoTouchableSpec("wheelcar", "wheelcar", 90, 0x20E0B040));
+    const uint32_t carDef = lv.type(demoTouchableType("wheelcar", "wheelcar", 90, 0x20E0B040));
     std::vector<uint32_t> wheel{hub};
     for (int32_t slot = 0; slot < kWheelCars; ++slot) {
         const uint32_t car = lv.place(carDef, kDemoWheelHubAt[0], kDemoWheelHubAt[1], kDemoWheelHubAt[2]);
@@ -57,13 +57,13 @@ DemoLevelFiles demoAztecFiles() {
     }
     lv.group(wheel);
     // The leap stones and the second stone's waypoint marks.
-    ScriptTypeSpec stoneType = demoTouchableSpec("leapstn_", "leapstn_", 80, 0x20C09060);
+    ScriptTypeSpec stoneType = demoTouchableType("leapstn_", "leapstn_", 80, 0x20C09060);
     stoneType.typeData = {uint32_t(kDemoLeapFrames), uint32_t(kDemoLeapAmplitude)};
     const uint32_t stoneDef = lv.type(stoneType);
     const uint32_t stoneA = lv.place(stoneDef, kDemoLeapStoneAt[0][0], kDemoLeapStoneAt[0][1], kDemoLeapStoneAt[0][2]);
     ++placements;
     const uint32_t stoneB = lv.place(stoneDef, kDemoLeapStoneAt[1][0], kDemoLeapStoneAt[1][1], kDemoLeapStoneAt[1][2]);
-    const uint32_t markDef = lv.type(demoTouchableSpec("leapmark", "", 20, 0x20806040));
+    const uint32_t markDef = lv.type(demoTouchableType("leapmark", "", 20, 0x20806040));
     std::vector<uint32_t> marks;
     for (const auto& w : kDemoLeapWaypoints)
         marks.push_back(lv.place(markDef, w[0], w[1], w[2]));

@@ -2,8 +2,8 @@
 
 #include "game/events/commands.h"
 #include "game/objects/object.h"
+#include "tools/lib/demo_kit.h"
 #include "tools/lib/demoparts.h"
-#include "tools/lib/demotypes.h"
 #include "tools/lib/modelwriter.h"
 #include "tools/lib/scriptlevel.h"
 #include "tools/lib/signalwriter.h"
@@ -21,12 +21,12 @@ DemoLevelFiles demoHorrorFiles() {
     ScriptLevelWriter lv("horror__");
     uint32_t placements = 0;
     // Two lamps and a skeleton in one group; the lamps' light group is two of the level's lights.
-    ScriptTypeSpec lampType = demoTouchableSpec("fltlamp_", "fltlamp_", 60, 0x2030C0F0, {8, 34});
+    ScriptTypeSpec lampType = demoTouchableType("fltlamp_", "fltlamp_", 60, 0x2030C0F0, {8, 34});
     lampType.typeData = {kDemoLampRange, 0};
     const uint32_t lampDef = lv.type(lampType);
     const uint32_t lampA = lv.place(lampDef, kDemoLampAt[0][0], kDemoLampAt[0][1], kDemoLampAt[0][2]);
     const uint32_t lampB = lv.place(lampDef, kDemoLampAt[1][0], kDemoLampAt[1][1], kDemoLampAt[1][2]);
-    const uint32_t skel = lv.place(lv.type(demoTouchableSpec("skel____", "skel____", 80, 0x20E0E0C0, {16, 16, 16})),
+    const uint32_t skel = lv.place(lv.type(demoTouchableType("skel____", "skel____", 80, 0x20E0E0C0, {16, 16, 16})),
                                    kDemoSkeletonAt[0], kDemoSkeletonAt[1], kDemoSkeletonAt[2]);
     lv.keys(skel, {{60, kDemoSkeletonAt[0], kDemoSkeletonAt[1], 0}, {60, kDemoSkeletonAt[0], int16_t(kDemoSkeletonAt[1] + 800), 0},
                    {0, kDemoSkeletonAt[0], kDemoSkeletonAt[1], 0}});
@@ -48,16 +48,16 @@ DemoLevelFiles demoHorrorFiles() {
     const uint32_t lightB = lv.light({0, 180, 60}, {kDemoLampAt[1][0], kDemoLampAt[1][1], 500}, 1500);
     lv.lightGroup(kDemoLampGroup, {lightA, lightB});
     // The zombie, its limbs and the collectables it drops.
-    const uint32_t zombie = lv.place(lv.type(demoTouchableSpec("zombie__", "zombie__", 90, 0x2060A060,
-                                                           {16, 16, 12, 12, 16, 20, 20, 20, 12, 12, 12})),
+    const uint32_t zombie = lv.place(lv.type(demoTouchableType("zombie__", "zombie__", 90, 0x2060A060,
+                                                               {16, 16, 12, 12, 16, 20, 20, 20, 12, 12, 12})),
                                      kDemoZombieAt[0], kDemoZombieAt[1], kDemoZombieAt[2]);
     lv.params(zombie, ParamBlock().u32(kDemoZombieLeash));
     ++placements;
-    lv.type(demoTouchableSpec("zomarm__", "zomarm__", 30, 0x2060A060, {1}));
-    lv.type(demoTouchableSpec("zomleg__", "zomleg__", 30, 0x2060A060, {1}));
-    lv.type(demoTouchableSpec("cold____", "cold____", 30, 0x20F0D020));
+    lv.type(demoTouchableType("zomarm__", "zomarm__", 30, 0x2060A060, {1}));
+    lv.type(demoTouchableType("zomleg__", "zomleg__", 30, 0x2060A060, {1}));
+    lv.type(demoTouchableType("cold____", "cold____", 30, 0x20F0D020));
     // The chandelier, fallen to the floor across the walk: it sinks under the hero who waits at it.
-    const uint32_t chand = lv.place(lv.type(demoTouchableSpec("chand___", "chand___", 120, 0x20C0A040)),
+    const uint32_t chand = lv.place(lv.type(demoTouchableType("chand___", "chand___", 120, 0x20C0A040)),
                                     kDemoChandelierAt[0], kDemoChandelierAt[1], kDemoChandelierAt[2]);
     lv.params(chand, ParamBlock().i32(kDemoChandelierDepth));
     ++placements;

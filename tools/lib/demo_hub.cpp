@@ -7,10 +7,10 @@
 #include "game/events/commands.h"
 #include "game/objects/object.h"
 #include "game/render/worldtree.h"
+#include "tools/lib/demo_kit.h"
 #include "tools/lib/demo_themes.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/demoparts.h"
-#include "tools/lib/demotypes.h"
 #include "tools/lib/modelwriter.h"
 #include "tools/lib/scriptlevel.h"
 #include "tools/lib/signalwriter.h"
@@ -104,7 +104,7 @@ uint32_t boxType(ScriptLevelWriter& lv, const std::string& name, const std::stri
 // A type with a collision sphere the hero meets, in the buckets the collision pass tests.
 uint32_t touchable(ScriptLevelWriter& lv, const std::string& name, const std::string& script, int16_t box,
                    uint32_t colour) {
-    return lv.type(demoTouchableSpec(name, script, box, colour));
+    return lv.type(demoTouchableType(name, script, box, colour));
 }
 
 // Gives a type two box models of one size: a bright one and a dim one (a pressed button, an icon not

@@ -3,7 +3,7 @@
 #include "game/events/commands.h"
 #include "game/objects/object.h"
 #include "tools/lib/demoparts.h"
-#include "tools/lib/demotypes.h"
+#include "tools/lib/demo_kit.h"
 #include "tools/lib/modelwriter.h"
 #include "tools/lib/scriptlevel.h"
 #include "tools/lib/signalwriter.h"
@@ -37,7 +37,7 @@ DemoLevelFiles demoQoropFiles() {
     ScriptLevelWriter lv("qorop___");
     uint32_t placements = 0;
     // The sequence puzzle: the controller, three pads, their screens and the barrier in one group.
-    const uint32_t ctrl = lv.place(lv.type(demoTouchableSpec("simon___", "simon___", 40, 0x20808080)), -1400, -15100, 0);
+    const uint32_t ctrl = lv.place(lv.type(demoTouchableType("simon___", "simon___", 40, 0x20808080)), -1400, -15100, 0);
     const uint32_t padDef = demoSlabType(lv, "simontv_", "simontv_", kDemoPadHalf, kDemoPadDepth, kPadColours);
     const uint32_t screenDef = lv.type(looksSpec("simonsc_", "simontv_", 80, kPadColours));
     std::vector<uint32_t> members{ctrl};
@@ -45,7 +45,7 @@ DemoLevelFiles demoQoropFiles() {
         members.push_back(lv.place(padDef, at[0], at[1], int16_t(at[2] + kDemoPadTop)));
     for (int k = 0; k < 3; ++k)
         members.push_back(lv.place(screenDef, -800, int16_t(-15500 + 300 * k), 400));
-    members.push_back(lv.place(lv.type(demoTouchableSpec("barrier_", "", 100, 0x20606060)), 1600, -14200, 100));
+    members.push_back(lv.place(lv.type(demoTouchableType("barrier_", "", 100, 0x20606060)), 1600, -14200, 100));
     placements += uint32_t(members.size());
     lv.group(members);
     const uint32_t order = lv.block(ParamBlock().i16(0).i16(1).i16(2));
@@ -57,20 +57,20 @@ DemoLevelFiles demoQoropFiles() {
     lv.params(platform, ParamBlock().i16(kDemoCrankPlatformRise));
     const uint32_t kick = lv.signal(SignalStream().cmd(EV_END));
     const uint32_t turn = lv.signal(SignalStream().cmd(EV_DSIGNAL, {A::at(platform), A::at(kick)}).cmd(EV_END));
-    const uint32_t crank = lv.place(lv.type(demoTouchableSpec("qorcrnk_", "qorcrnk_", 70, 0x20C0C020)), kDemoCrankAt[0],
+    const uint32_t crank = lv.place(lv.type(demoTouchableType("qorcrnk_", "qorcrnk_", 70, 0x20C0C020)), kDemoCrankAt[0],
                                     kDemoCrankAt[1], kDemoCrankAt[2]);
     lv.params(crank, ParamBlock().ptr(turn).i16(kDemoCrankCoolDown));
     placements += 2;
     // The mutant on a short patrol, its sparks' model and its shot.
     const uint32_t mutant = lv.place(
-        lv.type(demoTouchableSpec("mutant__", "mutant__", 90, 0x2060C060, {40, 30, 20, 24, 60})), kDemoMutantAt[0],
+        lv.type(demoTouchableType("mutant__", "mutant__", 90, 0x2060C060, {40, 30, 20, 24, 60})), kDemoMutantAt[0],
         kDemoMutantAt[1], kDemoMutantAt[2]);
     lv.keys(mutant, {{60, kDemoMutantAt[0], kDemoMutantAt[1], 0},
                      {60, int16_t(kDemoMutantAt[0] + 600), kDemoMutantAt[1], 0},
                      {0, kDemoMutantAt[0], kDemoMutantAt[1], 0}});
     ++placements;
-    lv.type(demoTouchableSpec("mtntfx__", "", 20, 0x20F0F080));
-    lv.type(demoTouchableSpec("mtntsht_", "mtntsht_", 30, 0x20F06020));
+    lv.type(demoTouchableType("mtntfx__", "", 20, 0x20F0F080));
+    lv.type(demoTouchableType("mtntsht_", "mtntsht_", 30, 0x20F06020));
     return finishInCorridor(lv, placements);
 }
 

@@ -8,6 +8,8 @@
 #include "tools/lib/demo_horror.h"
 #include "tools/lib/demo_unreg.h"
 #include "tools/lib/demo_qorop.h"
+#include "tools/lib/demo_kungfu.h"
+#include "tools/lib/demo_prehst.h"
 #include "tools/lib/demo_vuzzil.h"
 
 namespace {
@@ -24,6 +26,10 @@ const DemoThemeLevel kThemes[] = {
      kDemoQoropMeetings},
     {kDemoAztecLevel, kDemoAztecTvPrefix, kDemoAztecLevelNumber, demoAztecFiles, demoAztecWalkScript, kDemoAztecFrames,
      kDemoAztecMeetings},
+    {kDemoPrehstLevel, kDemoPrehstTvPrefix, kDemoPrehstLevelNumber, demoPrehstFiles, demoPrehstWalkScript,
+     kDemoPrehstFrames, kDemoPrehstMeetings},
+    {kDemoKungfuLevel, kDemoKungfuTvPrefix, kDemoKungfuLevelNumber, demoKungfuFiles, demoKungfuWalkScript,
+     kDemoKungfuFrames, kDemoKungfuMeetings},
 };
 
 constexpr int16_t kTvSideX = 400, kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;

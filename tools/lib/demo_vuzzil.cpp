@@ -6,6 +6,7 @@
 
 #include "game/objects/object.h"
 #include "tools/lib/citymodels.h"
+#include "tools/lib/demo_kit.h"
 #include "tools/lib/demoparts.h"
 #include "tools/lib/modelwriter.h"
 #include "tools/lib/scriptlevel.h"
@@ -101,24 +102,16 @@ DemoLevelFiles demoCityFiles() {
 }
 
 std::string demoCityWalkScript() {
-    // Key events by frame: the walks (W) and the tail whips (K), merged in frame order.
-    std::vector<std::pair<uint32_t, std::string>> events;
-    auto hold = [&events](const char* key, uint32_t from, uint32_t to) {
-        events.push_back({from, std::string("keydown ") + key});
-        events.push_back({to, std::string("keyup ") + key});
-    };
+    // The walks (W) and the tail whips (K).
+    std::vector<DemoKeyHold> holds;
     for (const auto& w : kWalks)
-        hold("W", w[0], w[1]);
+        holds.push_back({"W", w[0], w[1]});
     for (const auto& k : kWhips)
         for (uint32_t f = k[0]; f + 3 < k[1]; f += k[2])
-            hold("K", f, f + 3);
-    hold("0x0D", kDemoCityEnterFrame, kDemoCityEnterFrame + 2);
-    std::stable_sort(events.begin(), events.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string s = "# The demo's city arena: the robot walks round the buildings at the hero and charges; the hero\n"
-                    "# steps into its first two charges whipping, which break it. After the prize, ENTER leaves the\n"
-                    "# tally for the hub.\n";
-    for (const auto& e : events)
-        s += std::to_string(e.first) + " " + e.second + "\n";
-    return s;
+            holds.push_back({"K", f, f + 3});
+    holds.push_back({"0x0D", kDemoCityEnterFrame, kDemoCityEnterFrame + 2});
+    return demoKeyScript("# The demo's city arena: the robot walks round the buildings at the hero and charges; the hero\n"
+                         "# steps into its first two charges whipping, which break it. After the prize, ENTER leaves the\n"
+                         "# tally for the hub.\n",
+                         holds);
 }
