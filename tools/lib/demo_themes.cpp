@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tools/lib/demo_circuit.h"
 #include "tools/lib/demo_horror.h"
 #include "tools/lib/demo_vuzzil.h"
 
@@ -13,6 +14,8 @@ const DemoThemeLevel kThemes[] = {
     {kDemoHorrorLevel, "horror", 2, demoHorrorFiles, demoHorrorWalkScript, kDemoHorrorFrames, kDemoHorrorMeetings},
     {kDemoCityLevel, kDemoCityTvPrefix, kDemoCityLevelNumber, demoCityFiles, demoCityWalkScript, kDemoCityFrames,
      kDemoCityMeetings},
+    {kDemoCircuitLevel, kDemoCircuitTvPrefix, kDemoCircuitLevelNumber, demoCircuitFiles, demoCircuitWalkScript,
+     kDemoCircuitFrames, kDemoCircuitMeetings},
 };
 
 constexpr int16_t kTvSideX = 400, kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;
