@@ -9,13 +9,8 @@ namespace {
 // A type of one box model; `solid` ones are stood on (the hero's ground probe meets their faces).
 ScriptTypeSpec circuitType(const std::string& name, const std::string& script, int16_t box, uint32_t colour,
                            bool solid, std::vector<uint32_t> typeData = {}) {
-    ScriptTypeSpec t;
-    t.name = name;
-    t.script = script;
-    t.box = box;
-    t.boxColour = colour;
-    t.sphere = uint16_t(box * 2);
-    t.flags = DEF_BUCKET_16 | (solid ? DEF_BUCKET_8 : 0u);
+    ScriptTypeSpec t = demoTouchableSpec(name, script, box, colour);
+    if (solid) t.flags |= DEF_BUCKET_8;
     t.typeData = std::move(typeData);
     return t;
 }

@@ -25,6 +25,19 @@ constexpr uint8_t kFog[3] = {90, 100, 120};
 
 } // namespace
 
+ScriptTypeSpec demoTouchableSpec(const std::string& name, const std::string& script, int16_t box, uint32_t colour,
+                                 std::vector<int16_t> anims) {
+    ScriptTypeSpec t;
+    t.name = name;
+    t.script = script;
+    t.box = box;
+    t.boxColour = colour;
+    t.sphere = uint16_t(box * 2);
+    t.flags = DEF_BUCKET_16;
+    t.animFrames = std::move(anims);
+    return t;
+}
+
 DemoLevelFiles finishInCorridor(ScriptLevelWriter& lv, uint32_t placementCount) {
     ImageWriter& w = lv.w;
     lv.start(kDemoStart[0], kDemoStart[1], kDemoStart[2]);
@@ -100,17 +113,9 @@ uint32_t boxType(ScriptLevelWriter& lv, const std::string& name, const std::stri
     return lv.type(t);
 }
 
-// A type with a collision sphere the hero meets, in the buckets the collision pass tests.
 uint32_t touchable(ScriptLevelWriter& lv, const std::string& name, const std::string& script, int16_t box,
                    uint32_t colour) {
-    ScriptTypeSpec t;
-    t.name = name;
-    t.script = script;
-    t.box = box;
-    t.boxColour = colour;
-    t.sphere = uint16_t(box * 2);
-    t.flags = DEF_BUCKET_16;
-    return lv.type(t);
+    return lv.type(demoTouchableSpec(name, script, box, colour));
 }
 
 // Gives a type two box models of one size: a bright one and a dim one (a pressed button, an icon not

@@ -37,6 +37,11 @@ std::vector<uint8_t> levelImageFileWithParts(LevelSpec spec, const std::vector<D
 // in the one instance leaf (spawned as the camera comes within reach); then the files.
 class ScriptLevelWriter;
 DemoLevelFiles finishInCorridor(ScriptLevelWriter& lv, uint32_t placementCount);
+// A type of one box model with a collision sphere (twice the box) that the hero meets, in the buckets
+// the collision pass tests.
+struct ScriptTypeSpec;
+ScriptTypeSpec demoTouchableSpec(const std::string& name, const std::string& script, int16_t box, uint32_t colour,
+                                 std::vector<int16_t> anims = {});
 
 // The parts of the demo level (the corridor), in the order they are laid out.
 const std::vector<DemoLevelPart>& demoLevelParts();
