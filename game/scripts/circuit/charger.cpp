@@ -14,7 +14,7 @@
 #include "game/objects/services.h"
 #include "game/player/playerpower.h"
 #include "game/player/playerservices.h"
-#include "game/render/matrixrecord.h"
+#include "game/player/player.h"
 #include "game/scripts/circuit/circuit.h"
 #include "game/scripts/common/helpers.h"
 #include "game/scripts/common/services.h"
@@ -214,12 +214,9 @@ void chrganmProcess(Object* obj, GameState* gs) {
     Object* hero = gs != nullptr ? gs->player : nullptr;
     const int32_t left = hero != nullptr ? objectGetPowerTimer(hero) : 0;
     if (left <= 0) return;
-    if (hero->segmentXforms != nullptr) {
-        const MatrixRecord& m = hero->segmentXforms[kChrganmSegment];
-        obj->pos = SVector{fx::trunc16(m.t[0]), fx::trunc16(m.t[1]), fx::trunc16(m.t[2])};
-    } else {
-        obj->pos = hero->pos;
-    }
+    // As the hero's held object the hero mounts it at its segment; otherwise it rides at the hero.
+    const PlayerState* ps = playerStateOf(hero);
+    if (ps == nullptr || ps->u32(pst::kHeldObject) != addr32(obj)) obj->pos = hero->pos;
     objectAnimate(obj, -1);
     bool hide = false;
     if (left < kBlinkFast)
