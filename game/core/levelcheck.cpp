@@ -1,6 +1,7 @@
 #include "game/core/levelcheck.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -320,6 +321,11 @@ const ScriptParams kScriptParams[] = {
     {"turret__", "TurretParams"}, {"breathmd", "BreathingModelParams"}, {"camzone_", "CameraZoneParams"},
     {"farplane", "FarPlaneParams"}, {"burrower", "BurrowerParams"}, {"wanderer", "WandererParams"},
     {"handbeam", "HandBeamParams"},
+    // The circuit's types.
+    {"plat____", "PathPlatformParams"}, {"charger_", "ChargerParams"}, {"ebridge_", "BridgeParams"},
+    {"ebrijac_", "JackParams"},     {"orbpole_", "OrbPoleParams"},  {"launch__", "LaunchParams"},
+    {"robo____", "BombRobotParams"}, {"bomb____", "BombParams"},    {"pulse___", "PulseParams"},
+    {"resist__", "ResistParams"},   {"babyres_", "BabyresParams"},  {"ppath___", "PpathParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -351,6 +357,16 @@ const ScriptParams kScriptTypeData[] = {
     {"boxhopr_", "BoxHopperTypeData"},
     {"ballcar_", "BallCarrierTypeData"},
     {"yawspin_", "YawSpinnerTypeData"},
+    {"plat____", "PlatTypeData"},
+    {"charger_", "ChargerTypeData"},
+    {"ebridge_", "BridgeTypeData"},
+    {"orbplat_", "OrbPlatTypeData"},
+    {"launch__", "LaunchTypeData"},
+    {"robo____", "RoboTypeData"},
+    {"bomb____", "BombTypeData"},
+    {"pulse___", "PulseTypeData"},
+    {"resist__", "ResistTypeData"},
+    {"babyres_", "BabyresTypeData"},
 };
 
 // The triceratops' head sequence follows word 20: at least its ten head-down values and as many values
@@ -411,6 +427,61 @@ bool checkSwitchPanelFlaps(Checker& c, Addr32 placement, Addr32 params) {
     return true;
 }
 
+// The circuit's robot walks the points of its group (the entries after its own); its program's steps
+// must cover every one of them inside the image, within 256 steps.
+bool checkRobotProgram(Checker& c, Addr32 placement, Addr32 params) {
+    const Addr32 group = rd32(bytesAt(placement + 4, 4));
+    if (group == 0 || !c.inside(group, 4)) return true;
+    const int64_t points = int64_t(rd32(bytesAt(group, 4))) - 1;
+    int64_t covered = 0;
+    for (uint32_t s = 0; s < 256 && covered < points; ++s) {
+        const Addr32 step = params + 4 + 20 * s;
+        if (!c.inside(step, 20)) return c.fault("BombRobotParams", params, "program", "its steps run past the image");
+        covered += rd32(bytesAt(step, 4));
+    }
+    return true;
+}
+
+// Circuit blocks whose length their own words give.
+bool checkBridgeParams(Checker& c, Addr32 rec) {
+    if (!c.inside(rec, 8) || rd32(bytesAt(rec + 4, 4)) != 666) return true;
+    if (!c.inside(rec, 32)) return c.fault("BridgeParams", rec, "camera record", "past the image");
+    return true;
+}
+bool checkJackParams(Checker& c, Addr32 rec) {
+    const int32_t mode = rdI32(bytesAt(rec, 4));
+    if (mode >= 2 && !c.inside(rec, 2 + 2 * uint64_t(mode)))
+        return c.fault("JackParams", rec, "directions", "fewer than the mode gives");
+    return true;
+}
+bool checkLaunchTypeData(Checker& c, Addr32 rec) {
+    if ((rdI16(bytesAt(rec + 4, 2)) & 0x10) && !c.inside(rec, 18))
+        return c.fault("LaunchTypeData", rec, "hold value", "past the image");
+    return true;
+}
+// Optional-field blocks: a mask, then one value per set bit (`first` bytes in, `each` bytes apiece).
+bool checkMaskedBlock(Checker& c, Addr32 rec, const char* kind, uint32_t mask, uint32_t first, uint32_t each) {
+    if (!c.inside(rec, first + each * uint64_t(std::popcount(mask))))
+        return c.fault(kind, rec, "values", "fewer than its mask asks for");
+    return true;
+}
+bool checkPulseParams(Checker& c, Addr32 rec) {
+    return checkMaskedBlock(c, rec, "PulseParams", rd32(bytesAt(rec + 4, 4)) & 0x3F, 8, 4);
+}
+bool checkResistParams(Checker& c, Addr32 rec) {
+    return checkMaskedBlock(c, rec, "ResistParams", rd16(bytesAt(rec, 2)) & 0x1FFF, 2, 2);
+}
+bool checkBabyresParams(Checker& c, Addr32 rec) {
+    const int16_t mask = rdI16(bytesAt(rec, 2));
+    return mask <= 0 || checkMaskedBlock(c, rec, "BabyresParams", uint32_t(mask) & 0x3F, 2, 2);
+}
+bool checkPpathParams(Checker& c, Addr32 rec) {
+    const uint64_t runs = rd32(bytesAt(rec, 4)), times = rd32(bytesAt(rec + 12, 4));
+    if (!c.inside(rec, 16 + 8 * runs + 4 * times))
+        return c.fault("PpathParams", rec, "runs and times", "past the image");
+    return true;
+}
+
 bool checkScriptParams(Checker& c, Addr32 rec) {
     const Addr32 params = rd32(bytesAt(rec + 32, 4)), def = rd32(bytesAt(rec, 4));
     // A type outside the image is the type field's fault, reported there.
@@ -423,6 +494,7 @@ bool checkScriptParams(Checker& c, Addr32 rec) {
             if (std::strcmp(p.kind, "SimonParams") == 0) return checkSimonOrders(c, rec, params);
             if (std::strcmp(p.kind, "BigWheelParams") == 0) return checkBigWheelSource(c, rec, params);
             if (std::strcmp(p.kind, "SwitchPanelParams") == 0) return checkSwitchPanelFlaps(c, rec, params);
+            if (std::strcmp(p.kind, "BombRobotParams") == 0) return checkRobotProgram(c, rec, params);
             return true;
         }
     return true;
@@ -908,6 +980,30 @@ const Rule kRecordRules[] = {
     {"FunPlatParams", 4, {}, {}},
     {"TeeterParams", 8, {}, {}},
     {"BreakBlockParams", 8, {}, {{"chain", 0, Ptr, "Placement"}}, checkBreakChain},
+    // The circuit's types. A path platform's block is laid out as a stop platform's; it clears a flag
+    // in play.
+    {"PathPlatformParams", 12, {}, {{"points", 8, Array, "PathPoint", 0, I32}}, nullptr, 1, {{"flags", 4, 4}}},
+    {"PlatTypeData", 4, {}, {}},
+    {"ChargerParams", 2, {}, {}},
+    {"ChargerTypeData", 6, {}, {}},
+    {"BridgeParams", 4, {}, {}, checkBridgeParams},
+    {"BridgeTypeData", 2, {}, {}},
+    {"JackParams", 4, {}, {}, checkJackParams},
+    {"OrbPlatTypeData", 2, {}, {}},
+    {"OrbPoleParams", 8, {}, {}},
+    {"LaunchParams", 4, {}, {}},
+    {"LaunchTypeData", 6, {}, {}, checkLaunchTypeData},
+    {"BombRobotParams", 4, {}, {}},
+    {"RoboTypeData", 4, {}, {}},
+    {"BombParams", 4, {}, {}},
+    {"BombTypeData", 6, {}, {}},
+    {"PulseParams", 8, {}, {}, checkPulseParams},
+    {"PulseTypeData", 14, {}, {}},
+    {"ResistParams", 2, {}, {}, checkResistParams},
+    {"ResistTypeData", 26, {}, {}},
+    {"BabyresParams", 2, {}, {}, checkBabyresParams},
+    {"BabyresTypeData", 12, {}, {}},
+    {"PpathParams", 16, {}, {}, checkPpathParams},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/player/playerpower.h"
+#include "game/scripts/circuit/circuit.h"
 #include "game/scripts/city/citylights.h"
 #include "game/scripts/city/crank.h"
 #include "game/scripts/city/iris.h"
@@ -192,6 +193,13 @@ const ScriptFile kFiles[] = {
     {nullptr, kEmptyTypeRows},
     {nullptr, kReboundRows},
     {nullptr, kHoverScriptRows, hoverLevelReset},
+    {kPlatRows},
+    {kChargerRows, nullptr, circuitChargerLevelReset},
+    {kOrbitRows},
+    {kLaunchRows},
+    {kRoboRows},
+    {kPulseRows},
+    {kPpathRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.

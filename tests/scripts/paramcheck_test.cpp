@@ -437,4 +437,83 @@ INSTANTIATE_TEST_SUITE_P(
                   "QorCamParams"}),
     CaseName());
 
+// The circuit's blocks: whole ones load, and a block shorter than its own words say is refused.
+INSTANTIATE_TEST_SUITE_P(
+    CircuitBlocks, ParamBlockCheck,
+    ::testing::Values(
+        BlockCase{"PathPlatformWhole", "plat____",
+                  [](L& l, uint32_t p, uint32_t) {
+                      const uint32_t points = l.block(ParamBlock().ptr(p).u32(0).i32(30));
+                      l.params(p, ParamBlock().i32(1).u32(0).ptr(points));
+                  },
+                  true, ""},
+        BlockCase{"PathPlatformPointsPastTheImage", "plat____",
+                  [](L& l, uint32_t p, uint32_t) {
+                      const uint32_t points = l.block(ParamBlock().ptr(p).u32(0).i32(30));
+                      l.params(p, ParamBlock().i32(3).u32(0).ptr(points));
+                  },
+                  true, "PathPlatformParams"},
+        BlockCase{"ChargerWhole", "charger_", [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(300).i16(0)); },
+                  true, ""},
+        BlockCase{"BridgeCameraRecordWhole", "ebridge_",
+                  [](L& l, uint32_t p, uint32_t) {
+                      ParamBlock b;
+                      b.i32(300).u32(666);
+                      for (int i = 0; i < 6; ++i)
+                          b.u32(0);
+                      l.params(p, b);
+                  },
+                  true, ""},
+        BlockCase{"BridgeCameraRecordShort", "ebridge_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(300).u32(666).u32(0)); }, true,
+                  "BridgeParams"},
+        BlockCase{"JackDirectionsWhole", "ebrijac_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(3).i16(0).i16(1).i16(0)); }, true, ""},
+        BlockCase{"JackDirectionsShort", "ebrijac_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(4).i16(0).i16(1).i16(0)); }, true,
+                  "JackParams"},
+        BlockCase{"OrbitPoleShort", "orbpole_", [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(0)); },
+                  true, "OrbPoleParams"},
+        BlockCase{"LaunchWhole", "launch__", [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(900)); },
+                  true, ""},
+        BlockCase{"RobotProgramCoversItsPoints", "robo____",
+                  [](L& l, uint32_t p, uint32_t) {
+                      l.group({p, p, p});
+                      l.params(p, ParamBlock().i32(0).u32(2).u32(0).u32(20).u32(0).u32(3));
+                  },
+                  true, ""},
+        BlockCase{"RobotProgramPastTheImage", "robo____",
+                  [](L& l, uint32_t p, uint32_t) {
+                      l.group({p, p, p, p});
+                      l.params(p, ParamBlock().i32(0).u32(2).u32(0).u32(20).u32(0).u32(3));
+                  },
+                  true, "BombRobotParams"},
+        BlockCase{"BombWhole", "bomb____", [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(3)); }, true,
+                  ""},
+        BlockCase{"PulseValuesWhole", "pulse___",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(0).u32(0x9).i32(40).i32(12)); }, true,
+                  ""},
+        BlockCase{"PulseValuesShort", "pulse___",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i32(0).u32(0x9).i32(40)); }, true,
+                  "PulseParams"},
+        BlockCase{"ResistorValuesShort", "resist__",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0x1001).i16(5)); }, true,
+                  "ResistParams"},
+        BlockCase{"SmallResistorWithoutMaskWhole", "babyres_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(0)); }, true, ""},
+        BlockCase{"SmallResistorValuesShort", "babyres_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0x3).i16(5)); }, true,
+                  "BabyresParams"},
+        BlockCase{"BallPathScheduleWhole", "ppath___",
+                  [](L& l, uint32_t p, uint32_t) {
+                      l.params(p, ParamBlock().i32(1).u32(63).u32(0).u32(2).i32(2).i32(3).i32(0).i32(30));
+                  },
+                  true, ""},
+        BlockCase{"BallPathScheduleShort", "ppath___",
+                  [](L& l, uint32_t p, uint32_t) {
+                      l.params(p, ParamBlock().i32(1).u32(63).u32(0).u32(2).i32(2).i32(3).i32(0));
+                  },
+                  true, "PpathParams"}),
+    CaseName());
+
 } // namespace

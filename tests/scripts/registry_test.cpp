@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "game/scripts/circuit/circuit.h"
 #include "game/scripts/city/citylights.h"
 #include "game/scripts/city/crank.h"
 #include "game/scripts/city/iris.h"
@@ -437,6 +438,33 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"PlatformFinal", "finplat_", "final___", finplatInit, finplatProcess, objectDefaultCollide},
         BindCase{"VillainNotInTheCity", "qorzull_", "vuzzil__", nullptr, nullptr, nullptr},
         BindCase{"PopperNotInScifi", "popper__", "scifi___", nullptr, nullptr, nullptr}),
+    CaseName());
+
+// The circuit's types: each in its theme (the launch pad in three), the explosion shared with the city.
+INSTANTIATE_TEST_SUITE_P(
+    CircuitRows, ScriptRegistry,
+    ::testing::Values(
+        BindCase{"PathPlatformCircuit", "plat____", "circuit_", platInit, platProcess, platCollide},
+        BindCase{"ChargerCircuit", "charger_", "circuit_", chargerInit, chargerProcess, chargerCollide},
+        BindCase{"SparkleCircuit", "chrganm_", "circuit_", chrganmInit, chrganmProcess, nullptr},
+        BindCase{"BridgeCircuit", "ebridge_", "circuit_", ebridgeInit, ebridgeProcess, ebridgeCollide},
+        BindCase{"JackCircuit", "ebrijac_", "circuit_", ebrijacInit, ebrijacProcess, ebrijacCollide},
+        BindCase{"OrbitPlatformCircuit", "orbplat_", "circuit_", orbplatInit, orbplatProcess, orbplatCollide},
+        BindCase{"OrbitPoleCircuit", "orbpole_", "circuit_", orbpoleInit, orbpoleProcess, orbpoleCollide},
+        BindCase{"LaunchCircuit", "launch__", "circuit_", launchInit, launchProcess, launchCollide},
+        BindCase{"LaunchKungfu", "launch__", "kungfu__", launchInit, launchProcess, launchCollide},
+        BindCase{"LaunchSpy", "launch__", "spy_____", launchInit, launchProcess, launchCollide},
+        BindCase{"LaunchNotInHorror", "launch__", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"RobotCircuit", "robo____", "circuit_", roboInit, roboProcess, roboCollide},
+        BindCase{"BombCircuit", "bomb____", "circuit_", bombInit, bombProcess, nullptr},
+        BindCase{"ExplodeCircuit", "explode_", "circuit_", explodeInit, explodeProcess, explodeCollide},
+        BindCase{"ExplodeNotInHorror", "explode_", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"PulseCircuit", "pulse___", "circuit_", pulseInit, pulseProcess, pulseCollide},
+        BindCase{"ResistorCircuit", "resist__", "circuit_", resistInit, resistProcess, resistCollide},
+        BindCase{"SmallResistorCircuit", "babyres_", "circuit_", babyresInit, babyresProcess, babyresCollide},
+        BindCase{"BallCircuit", "pball___", "circuit_", pballInit, pballProcess, pballCollide},
+        BindCase{"BallPathCircuit", "ppath___", "circuit_", ppathInit, ppathProcess, ppathCollide},
+        BindCase{"RobotNotInScifi", "robo____", "scifi___", nullptr, nullptr, nullptr}),
     CaseName());
 
 } // namespace

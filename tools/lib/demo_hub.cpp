@@ -101,7 +101,6 @@ uint32_t boxType(ScriptLevelWriter& lv, const std::string& name, const std::stri
     return lv.type(t);
 }
 
-// A type with a collision sphere the hero meets, in the buckets the collision pass tests.
 uint32_t touchable(ScriptLevelWriter& lv, const std::string& name, const std::string& script, int16_t box,
                    uint32_t colour) {
     return lv.type(demoTouchableType(name, script, box, colour));

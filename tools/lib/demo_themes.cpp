@@ -5,6 +5,7 @@
 
 #include "game/objects/object.h"
 #include "tools/lib/demo_aztec.h"
+#include "tools/lib/demo_circuit.h"
 #include "tools/lib/demo_horror.h"
 #include "tools/lib/demo_unreg.h"
 #include "tools/lib/demo_qorop.h"
@@ -30,6 +31,8 @@ const DemoThemeLevel kThemes[] = {
      kDemoPrehstFrames, kDemoPrehstMeetings},
     {kDemoKungfuLevel, kDemoKungfuTvPrefix, kDemoKungfuLevelNumber, demoKungfuFiles, demoKungfuWalkScript,
      kDemoKungfuFrames, kDemoKungfuMeetings},
+    {kDemoCircuitLevel, kDemoCircuitTvPrefix, kDemoCircuitLevelNumber, demoCircuitFiles, demoCircuitWalkScript,
+     kDemoCircuitFrames, kDemoCircuitMeetings},
 };
 
 constexpr int16_t kTvSideX = 400, kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;

@@ -1,22 +1,11 @@
 #include "tools/lib/demo_unreg.h"
 
 #include "game/objects/object.h"
+#include "tools/lib/demo_kit.h"
 #include "tools/lib/demoparts.h"
 #include "tools/lib/scriptlevel.h"
 
 namespace {
-
-// A type of one box model that the hero's collision pass meets.
-ScriptTypeSpec touchableSpec(const std::string& name, const std::string& script, int16_t box, uint32_t colour) {
-    ScriptTypeSpec t;
-    t.name = name;
-    t.script = script;
-    t.box = box;
-    t.boxColour = colour;
-    t.sphere = uint16_t(box * 2);
-    t.flags = DEF_BUCKET_16;
-    return t;
-}
 
 uint32_t placeAt(ScriptLevelWriter& lv, uint32_t type, const int16_t at[3]) {
     return lv.place(type, at[0], at[1], at[2]);
@@ -27,16 +16,16 @@ uint32_t placeAt(ScriptLevelWriter& lv, uint32_t type, const int16_t at[3]) {
 DemoLevelFiles demoUnregFiles() {
     ScriptLevelWriter lv("spy_____");
     uint32_t placements = 0;
-    placeAt(lv, lv.type(touchableSpec("bumpcar_", "bumpcar_", 100, 0x20E04040)), kDemoBumperCarAt);
+    placeAt(lv, lv.type(demoTouchableType("bumpcar_", "bumpcar_", 100, 0x20E04040)), kDemoBumperCarAt);
     ++placements;
     // The teleporter's group: its goal (member 0), the camera's angles (member 1), then itself.
-    const uint32_t goal = placeAt(lv, lv.type(touchableSpec("telegoal", "", 20, 0x2040F040)), kDemoTeleportGoalAt);
-    const uint32_t look = placeAt(lv, lv.type(touchableSpec("telelook", "", 10, 0x2040F040)), kDemoTeleportGoalAt);
+    const uint32_t goal = placeAt(lv, lv.type(demoTouchableType("telegoal", "", 20, 0x2040F040)), kDemoTeleportGoalAt);
+    const uint32_t look = placeAt(lv, lv.type(demoTouchableType("telelook", "", 10, 0x2040F040)), kDemoTeleportGoalAt);
     lv.w.putI16(goal + 12, 0);
-    const uint32_t tele = placeAt(lv, lv.type(touchableSpec("teleprtr", "teleprtr", 80, 0x208040F0)), kDemoTeleporterAt);
+    const uint32_t tele = placeAt(lv, lv.type(demoTouchableType("teleprtr", "teleprtr", 80, 0x208040F0)), kDemoTeleporterAt);
     lv.group({goal, look, tele});
     placements += 3;
-    placeAt(lv, lv.type(touchableSpec("springbd", "springbd", 100, 0x20F0C040)), kDemoSpringboardAt);
+    placeAt(lv, lv.type(demoTouchableType("springbd", "springbd", 100, 0x20F0C040)), kDemoSpringboardAt);
     ++placements;
     return finishInCorridor(lv, placements);
 }

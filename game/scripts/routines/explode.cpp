@@ -73,5 +73,6 @@ void explodeCollide(Object* obj, GameState* gs) {
 
 const ObjectScript kExplodeRows[] = {
     {"explode_", "vuzzil__", explodeInit, explodeProcess, explodeCollide},
+    {"explode_", "circuit_", explodeInit, explodeProcess, explodeCollide},
     {},
 };

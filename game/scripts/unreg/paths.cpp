@@ -29,36 +29,6 @@ void spawnPathPoints(Addr32 points, int32_t count) {
     }
 }
 
-SVector pointPosition(Addr32 points, int32_t i) {
-    const uint8_t* point = ptr32<uint8_t>(points + kPathPointBytes * uint32_t(i), kPathPointBytes);
-    const Addr32 live = rd32(point + 4);
-    if (live != 0) return ptr32<Object>(live)->pos;
-    const Addr32 placement = rd32(point);
-    if (placement == 0) return SVector{0, 0, 0};
-    const Placement* p = ptr32<Placement>(placement);
-    return SVector{p->x(), p->y(), p->z()};
-}
-int32_t pointFrames(Addr32 points, int32_t i) {
-    return rdI32(ptr32<uint8_t>(points + kPathPointBytes * uint32_t(i) + 8, 4));
-}
-
-// The path words for a start from the object's position: toward point 0, then on to point 1, the first
-// leg lasting `frames`.
-void startPath(Object* obj, int32_t* w, Addr32 points, int32_t count, int32_t frames, uint32_t pathFlags) {
-    w[PATH_START_X] = obj->pos.x;
-    w[PATH_START_Y] = obj->pos.y;
-    w[PATH_START_Z] = obj->pos.z;
-    w[PATH_COUNTER] = 0;
-    w[PATH_INDEX] = 0;
-    w[PATH_FRAMES] = frames;
-    w[PATH_FLAGS] = int32_t(pathFlags);
-    const SVector p0 = pointPosition(points, 0);
-    w[PATH_HEADING] = ratan2(int32_t(obj->pos.y) - p0.y, int32_t(obj->pos.x) - p0.x);
-    w[PATH_COUNT] = count;
-    obj->pos = p0;
-    w[PATH_INDEX] = 1;
-}
-
 Addr32 platformPoints(const Object* obj) {
     return obj->params != 0 ? uword(obj->params, 2) : 0;
 }
@@ -73,6 +43,34 @@ Addr32 runnerPoints(const PathRunnerData& d) {
 
 } // namespace
 
+SVector pathPointPosition(Addr32 points, int32_t i) {
+    const uint8_t* point = ptr32<uint8_t>(points + kPathPointBytes * uint32_t(i), kPathPointBytes);
+    const Addr32 live = rd32(point + 4);
+    if (live != 0) return ptr32<Object>(live)->pos;
+    const Addr32 placement = rd32(point);
+    if (placement == 0) return SVector{0, 0, 0};
+    const Placement* p = ptr32<Placement>(placement);
+    return SVector{p->x(), p->y(), p->z()};
+}
+int32_t pathPointFrames(Addr32 points, int32_t i) {
+    return rdI32(ptr32<uint8_t>(points + kPathPointBytes * uint32_t(i) + 8, 4));
+}
+
+void pathStartAtFirstPoint(Object* obj, int32_t* w, Addr32 points, int32_t count, int32_t frames, uint32_t pathFlags) {
+    w[PATH_START_X] = obj->pos.x;
+    w[PATH_START_Y] = obj->pos.y;
+    w[PATH_START_Z] = obj->pos.z;
+    w[PATH_COUNTER] = 0;
+    w[PATH_INDEX] = 0;
+    w[PATH_FRAMES] = frames;
+    w[PATH_FLAGS] = int32_t(pathFlags);
+    const SVector p0 = pathPointPosition(points, 0);
+    w[PATH_HEADING] = ratan2(int32_t(obj->pos.y) - p0.y, int32_t(obj->pos.x) - p0.x);
+    w[PATH_COUNT] = count;
+    obj->pos = p0;
+    w[PATH_INDEX] = 1;
+}
+
 void stopPlatformInit(Object* obj, GameState*) {
     StopPlatformData& d = scriptData<StopPlatformData>(obj);
     d.gravity = kStopGravity;
@@ -85,7 +83,7 @@ void stopPlatformInit(Object* obj, GameState*) {
     const Addr32 points = platformPoints(obj);
     if (count < 1 || points == 0) return;
     spawnPathPoints(points, count);
-    startPath(obj, d.path, points, count, pointFrames(points, 0), (flags & STOP_WRAP) ? uint32_t(PATH_LOOP) : 0u);
+    pathStartAtFirstPoint(obj, d.path, points, count, pathPointFrames(points, 0), (flags & STOP_WRAP) ? uint32_t(PATH_LOOP) : 0u);
 }
 
 void stopPlatformProcess(Object* obj, GameState* gs) {
@@ -162,7 +160,7 @@ void pathRunnerInit(Object* obj, GameState*) {
     const Addr32 points = runnerPoints(d);
     if (count < 1 || points == 0) return;
     spawnPathPoints(points, count);
-    startPath(obj, d.path, points, count, count > 1 ? pointFrames(points, 1) : 0, PATH_LOOP | PATH_END_REACHED);
+    pathStartAtFirstPoint(obj, d.path, points, count, count > 1 ? pathPointFrames(points, 1) : 0, PATH_LOOP | PATH_END_REACHED);
 }
 
 void pathRunnerProcess(Object* obj, GameState*) {

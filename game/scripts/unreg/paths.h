@@ -14,6 +14,13 @@ struct GameState;
 // A path point (level data, 12 bytes): Placement, its live object (written at init), frames of the leg
 // that ends at it.
 inline constexpr uint32_t kPathPointBytes = 12;
+// Point i's position: its live object's, else its placement's.
+SVector pathPointPosition(Addr32 points, int32_t i);
+int32_t pathPointFrames(Addr32 points, int32_t i);
+// The path words `w` for a start from the object's position: toward point 0 (where the object is put),
+// then on to point 1, the first leg lasting `frames`.
+void pathStartAtFirstPoint(Object* obj, int32_t* w, Addr32 points, int32_t count, int32_t frames,
+                           uint32_t pathFlags);
 
 // StopPlatform block: word 0 point count, word 1 flags, word 2 the PathPoint array.
 enum StopPlatformFlags : uint32_t {

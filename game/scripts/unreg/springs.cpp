@@ -92,7 +92,6 @@ void springboardProcess(Object* obj, GameState* gs) {
             d.engine.state = SPRING_BACK;
             playerVelocity(hero)[2] = kSpringHeroSpeed - kSpringBandSpeedStep * bandOf(d.bandSpeed);
             d.throwFlag = THROW_RUNNING;
-            d.thrownAirborne = 0;
             hero->flags |= kPlayerHoldFlag;
             hero->rot.z = fx::trunc16(d.throwHeading + 1024);
         }
@@ -108,15 +107,12 @@ void springboardProcess(Object* obj, GameState* gs) {
     hero->flags &= ~kObjRiderOn;
     // No other object ends a throw, and a throw that never ended would keep the hero off his pad for
     // good: it ends when the hero, once in the air, stands on the ground again.
-    if (d.throwFlag == THROW_RUNNING) {
-        if (!objectIsGrounded(hero)) {
-            d.thrownAirborne = 1;
-        } else if (d.thrownAirborne != 0) {
-            d.throwFlag = THROW_END;
-            d.thrownAirborne = 0;
-        }
+    if (d.throwFlag == THROW_RUNNING && !objectIsGrounded(hero)) {
+        d.throwFlag = THROW_FLYING;
+    } else if (d.throwFlag == THROW_FLYING && objectIsGrounded(hero)) {
+        d.throwFlag = THROW_END;
     }
-    if (d.throwFlag == THROW_RUNNING) {
+    if (springboardThrowing(d)) {
         hero->rot.z = fx::trunc16(d.throwHeading + 1024);
         hero->pos.x = fx::trunc16(hero->pos.x + unreg::cosMul(d.throwHeading, d.throwSpeed));
         hero->pos.y = fx::trunc16(hero->pos.y + unreg::sinMul(d.throwHeading, d.throwSpeed));

@@ -11,7 +11,8 @@
 struct GameState;
 
 enum SpringboardState : int32_t { SPRING_IDLE = 0, SPRING_DIP = 1, SPRING_BACK = 2 };
-enum SpringboardThrow : int32_t { THROW_NONE = 0, THROW_RUNNING = 1, THROW_END = 2 };
+// THROW_FLYING: the throw runs and the thrown hero has left the ground.
+enum SpringboardThrow : int32_t { THROW_NONE = 0, THROW_RUNNING = 1, THROW_END = 2, THROW_FLYING = 3 };
 inline constexpr uint32_t kObjRiderOn = 0x40000;   // the hero's flag while a board holds him
 inline constexpr int32_t kSpringboardBands = 5;
 inline constexpr int32_t kSpringboardNoBand = 4;    // the target's band word at rest
@@ -35,8 +36,12 @@ struct SpringboardData {
     int32_t throwFlag; // SpringboardThrow, set to 2 from outside
     int32_t throwSpeed;
     int32_t throwHeading;
-    int32_t thrownAirborne; // the thrown hero has left the ground
 };
+
+// The board's throw carries the hero (before or after he has left the ground).
+inline bool springboardThrowing(const SpringboardData& d) {
+    return d.throwFlag == THROW_RUNNING || d.throwFlag == THROW_FLYING;
+}
 
 // Parameter block: mode (0: none; 1: the bounce clears the hero's fall height).
 struct TrampolineData {

@@ -73,7 +73,7 @@ TEST_P(SpringboardBands, LandingDistancePicksTheBand) {
     while (d().engine.state == SPRING_DIP)
         frames();
     EXPECT_EQ(playerVelocity(hero)[2], 256 - 20 * c.band);
-    EXPECT_EQ(d().throwFlag, THROW_RUNNING);
+    EXPECT_TRUE(springboardThrowing(d()));
     EXPECT_TRUE(hero->flags & kPlayerHoldFlag);
 }
 INSTANTIATE_TEST_SUITE_P(
@@ -113,7 +113,7 @@ TEST_F(Springboard, ThrowEndsWhenTheThrownHeroLandsAgain) {
     heroAt(0, 0, 100);
     auto grounded = [this](bool on) {
         hero->script[kPlayerModeWord] = on ? 1 : 0;
-        if (PlayerState* ps = playerStateOf(hero)) ps->setU16(pst::kContactFlags, on ? CONTACT_GROUNDED : 0);
+        if (PlayerState* ps = playerStateOf(hero)) ps->setI16(pst::kContactFlags, int16_t(on ? CONTACT_GROUNDED : 0));
     };
     grounded(true);
     dipUntilThrow();
@@ -122,7 +122,7 @@ TEST_F(Springboard, ThrowEndsWhenTheThrownHeroLandsAgain) {
     EXPECT_EQ(d().throwFlag, THROW_RUNNING) << "still standing where he was thrown from";
     grounded(false);
     frames(3);
-    EXPECT_EQ(d().throwFlag, THROW_RUNNING) << "in the air";
+    EXPECT_EQ(d().throwFlag, THROW_FLYING) << "in the air";
     EXPECT_TRUE(hero->flags & kPlayerHoldFlag);
     grounded(true);
     frames();

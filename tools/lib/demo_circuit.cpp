@@ -1,0 +1,53 @@
+#include "tools/lib/demo_circuit.h"
+
+#include "game/objects/object.h"
+#include "tools/lib/demo_kit.h"
+#include "tools/lib/demoparts.h"
+#include "tools/lib/scriptlevel.h"
+
+namespace {
+
+// A type of one box model; `solid` ones are stood on (the hero's ground probe meets their faces).
+ScriptTypeSpec circuitType(const std::string& name, const std::string& script, int16_t box, uint32_t colour,
+                           bool solid, std::vector<uint32_t> typeData = {}) {
+    ScriptTypeSpec t = demoTouchableType(name, script, box, colour);
+    if (solid) t.flags |= DEF_BUCKET_8;
+    t.typeData = std::move(typeData);
+    return t;
+}
+
+} // namespace
+
+DemoLevelFiles demoCircuitFiles() {
+    ScriptLevelWriter lv("circuit_");
+    uint32_t placements = 0;
+    const uint32_t charger = lv.place(lv.type(circuitType("charger_", "charger_", kDemoStepHalf, 0x20F0E040, true)),
+                                      kDemoChargerAt[0], kDemoChargerAt[1], kDemoChargerAt[2]);
+    lv.params(charger, ParamBlock().i16(kDemoCharge).i16(0));
+    const uint32_t jack = lv.place(lv.type(circuitType("ebrijac_", "ebrijac_", kDemoStepHalf, 0x2040A0F0, true)),
+                                   kDemoJackAt[0], kDemoJackAt[1], kDemoJackAt[2]);
+    const uint32_t segmentDef = lv.type(circuitType("ebridge_", "ebridge_", 120, 0x2060F0F0, false,
+                                                    {uint32_t(uint16_t(kDemoBridgeDuration))}));
+    std::vector<uint32_t> group{jack};
+    for (const auto& at : kDemoBridgeAt)
+        group.push_back(lv.place(segmentDef, at[0], at[1], at[2]));
+    lv.group(group);
+    // The pad lies flush with the floor (hidden until it throws): the hero walks over it.
+    ScriptTypeSpec padType = circuitType("launch__", "launch__", 60, 0x20F06040, false);
+    padType.sphere = 0;
+    const uint32_t pad = lv.place(lv.type(padType), kDemoLaunchAt[0], kDemoLaunchAt[1], kDemoLaunchAt[2]);
+    lv.params(pad, ParamBlock().i32(900));
+    placements += 5;
+    // What the charger and the pad spawn.
+    lv.type(circuitType("chrganm_", "chrganm_", 12, 0x20F0F080, false));
+    lv.type(circuitType("pufstar_", "", 10, 0x20F0F0F0, false));
+    return finishInCorridor(lv, placements);
+}
+
+std::string demoCircuitWalkScript() {
+    std::string s = "# The demo's circuit level: over the charger and the bridge jack, past the bridge as it extends,\n"
+                    "# to the launch pad.\n";
+    s += std::to_string(kDemoCircuitWalkFrame) + " keydown W\n";
+    s += std::to_string(kDemoCircuitWalkFrame + kDemoCircuitWalkFrames) + " keyup W\n";
+    return s;
+}

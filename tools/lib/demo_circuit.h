@@ -1,0 +1,43 @@
+// The demo's circuit level ("circuit5", theme "circuit_"), reached from the hub through its own level
+// television: down the corridor the hero steps over a charger, which charges it, then over a bridge
+// jack, which the charge plugs in: the two segments of the electric bridge beside the walk extend one
+// after the other. A launch pad lies beyond.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/scripts/circuit/circuit.h"
+#include "tools/lib/demo_themes.h"
+#include "tools/lib/demodata.h"
+
+inline constexpr const char* kDemoCircuitLevel = "circuit5";
+inline constexpr const char* kDemoCircuitTvPrefix = "circuit";
+inline constexpr int16_t kDemoCircuitLevelNumber = 5;
+
+// Low boxes on the walk that the hero steps onto (their tops 20 above the floor).
+inline constexpr int16_t kDemoChargerAt[3] = {0, -15300, -20};
+inline constexpr int16_t kDemoJackAt[3] = {0, -14700, -20};
+inline constexpr int16_t kDemoStepHalf = 40;
+inline constexpr int16_t kDemoCharge = 600; // frames of charge
+// The bridge's segments stand right of the walk, one behind the other.
+inline constexpr int16_t kDemoBridgeAt[2][3] = {{500, -14700, 0}, {500, -14400, 0}};
+inline constexpr int16_t kDemoBridgeDuration = 200;
+inline constexpr int16_t kDemoLaunchAt[3] = {0, -14000, 0};
+
+DemoLevelFiles demoCircuitFiles();
+
+// The scripted walk ("circuit5.input"): W held from kDemoCircuitWalkFrame for kDemoCircuitWalkFrames,
+// over the charger and the jack and past the bridge to the launch pad.
+inline constexpr uint32_t kDemoCircuitWalkFrame = 30, kDemoCircuitWalkFrames = 220;
+inline constexpr uint32_t kDemoCircuitFrames = 400;
+std::string demoCircuitWalkScript();
+
+// The walk charges the hero (the charger's sparkle rides on it), extends both segments of the bridge
+// from the jack and passes the launch pad.
+inline constexpr DemoMeeting kDemoCircuitMeetings[] = {
+    {"chrganm_", 0, 1, "the charger's sparkle on the charged hero"},
+    {"ebridge_", BRIDGE_EXTENDING, 2, "both bridge segments extending from the plugged jack"},
+    {"ebridge_", BRIDGE_EXTENDED, 2, "both bridge segments out"},
+    {"launch__", LAUNCH_IDLE, 1, "the launch pad beyond the bridge"},
+};
