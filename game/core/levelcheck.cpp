@@ -306,6 +306,8 @@ const ScriptParams kScriptParams[] = {
     {"bldrgen_", "BoulderGenParams"}, {"spitplt_", "SpitPlantParams"}, {"lavadrp_", "LavaDropParams"},
     {"ttplat__", "ColumnParams"},     {"cavevuz_", "CaveEnemyParams"},
     {"bldg____", "BuildingParams"}, {"mecha___", "MechaParams"},
+    {"fxgen___", "FxGenParams"}, {"funguy__", "FunguyParams"}, {"doeboy__", "DoeboyParams"},
+    {"daisy___", "DaisyParams"},
     // The types of the second registry.
     {"orbitpl_", "OrbitPlatformParams"}, {"wheelcar", "WheelCarParams"}, {"bigwheel", "BigWheelParams"},
     {"leapstn_", "LeapStoneParams"}, {"ringwhl_", "RingWheelParams"}, {"balpad__", "BalancePadParams"},
@@ -344,6 +346,8 @@ const ScriptParams kScriptTypeData[] = {
     {"boxhopr_", "BoxHopperTypeData"},
     {"ballcar_", "BallCarrierTypeData"},
     {"yawspin_", "YawSpinnerTypeData"},
+    {"funguy__", "FunguyTypeData"},
+    {"daisy___", "DaisyTypeData"},
 };
 
 // The triceratops' head sequence follows word 20: at least its ten head-down values and as many values
@@ -890,6 +894,18 @@ const Rule kRecordRules[] = {
     {"FunPlatParams", 4, {}, {}},
     {"TeeterParams", 8, {}, {}},
     {"BreakBlockParams", 8, {}, {{"chain", 0, Ptr, "Placement"}}, checkBreakChain},
+    // The effect generators and the cartoon characters.
+    {"FxGenParams", 20, {}, {}},
+    {"FunguyParams", 4, {}, {}},
+    {"FunguyTypeData", 48, {}, {
+        {"idle list", 12, Array, "Word", 8, I32},
+        {"reaction list", 20, Array, "Word", 16, I32},
+        {"drop points", 32, Array, "FunguyDropPoint", 28, I32},
+    }},
+    {"FunguyDropPoint", 12, {}, {}},
+    {"DoeboyParams", 8, {}, {{"signal", 0, Ptr, "Signal"}}},
+    {"DaisyParams", 8, {}, {}},
+    {"DaisyTypeData", 4, {}, {}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

@@ -9,7 +9,9 @@
 #include "game/scripts/city/lairbots.h"
 #include "game/scripts/city/lairfan.h"
 #include "game/scripts/city/mutant.h"
+#include "game/scripts/cartoon/chars.h"
 #include "game/scripts/cartoon/fallobj.h"
+#include "game/scripts/cartoon/fxgen.h"
 #include "game/scripts/cartoon/genbrk.h"
 #include "game/scripts/cartoon/hunter.h"
 #include "game/scripts/cartoon/moo.h"
@@ -160,6 +162,8 @@ const ScriptFile kFiles[] = {
     {nullptr, kFlapRows},
     {nullptr, kPageRows},
     {nullptr, kPathRows},
+    {kFxgenRows},
+    {kCharsRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.

@@ -12,6 +12,8 @@
 #include "game/scripts/city/mutant.h"
 #include "game/scripts/cartoon/fallobj.h"
 #include "game/scripts/cartoon/genbrk.h"
+#include "game/scripts/cartoon/chars.h"
+#include "game/scripts/cartoon/fxgen.h"
 #include "game/scripts/cartoon/hunter.h"
 #include "game/scripts/cartoon/moo.h"
 #include "game/scripts/cartoon/moolevr.h"
@@ -412,6 +414,21 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"FireIsland", "tikifir_", "gillig__", tikifirInit, tikifirProcess, tikifirCollide},
         BindCase{"HeadHunterIsland", "hedhntr_", "gillig__", hedhntrInit, hedhntrProcess, hedhntrCollide},
         BindCase{"CauldronNotInKungfu", "couldrn_", "kungfu__", nullptr, nullptr, nullptr}),
+    CaseName());
+
+// The effect generators and the cartoon characters and props.
+INSTANTIATE_TEST_SUITE_P(
+    CartoonPropRows, ScriptRegistry,
+    ::testing::Values(
+        BindCase{"EffectGeneratorCartoon", "fxgen___", "looney__", fxgenInit, fxgenProcess, fxgenCollide},
+        BindCase{"EffectGeneratorCircuit", "fxgen___", "circuit_", fxgenInit, fxgenProcess, fxgenCollide},
+        BindCase{"EffectGeneratorNotInKungfu", "fxgen___", "kungfu__", nullptr, nullptr, nullptr},
+        BindCase{"MushroomCartoon", "funguy__", "looney__", funguyInit, funguyProcess, funguyCollide},
+        BindCase{"MushroomNotInHorror", "funguy__", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"FlowerCartoon", "daisy___", "looney__", daisyInit, daisyProcess, daisyCollide},
+        BindCase{"PropOnRequestCartoon", "doeboy__", "looney__", doeboyInit, doeboyProcess, doeboyCollide},
+        BindCase{"RollingBallCartoon", "bowling_", "looney__", bowlingInit, bowlingProcess, bowlingCollide},
+        BindCase{"RollingBallNotInScifi", "bowling_", "scifi___", nullptr, nullptr, nullptr}),
     CaseName());
 
 } // namespace
