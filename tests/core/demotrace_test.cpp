@@ -62,13 +62,19 @@ TEST_F(DemoTrace, FromTheStartThroughTheTallyToTheHub) {
     }
 }
 
-// Each (type, state) the live objects showed during a run, with the objects seen in it.
-std::map<std::pair<std::string, int32_t>, std::set<const Object*>> gSeen;
+// The meetings of the walk under way, and the objects seen meeting each.
+std::span<const DemoMeeting> gMeetings;
+std::map<size_t, std::set<const Object*>> gSeen;
 void observeMeetings(GameState* gs) {
     stateTraceObserve(gs);
     for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next) {
         if (o->def == nullptr) continue;
-        gSeen[{std::string(ptr32<char>(o->def->objectName(), 8), 8), o->state()}].insert(o);
+        const std::string name(ptr32<char>(o->def->objectName(), 8), 8);
+        for (size_t i = 0; i < gMeetings.size(); ++i) {
+            const DemoMeeting& m = gMeetings[i];
+            if (name == std::string(m.type, 8) && (m.value != nullptr ? m.value(o) : o->state()) == m.state)
+                gSeen[i].insert(o);
+        }
     }
 }
 
@@ -81,10 +87,13 @@ TEST_P(DemoThemeWalk, FromTheLevelsStartMeetingItsObjects) {
     std::string error;
     ASSERT_TRUE(headlessParseScript(theme.walk(), input, error)) << error;
     gSeen.clear();
+    gMeetings = theme.meetings;
     stateTraceStart(10);
     boot(int(theme.walkFrames), observeMeetings);
-    for (const DemoMeeting& m : theme.meetings) {
-        const auto it = gSeen.find({std::string(m.type, 8), m.state});
+    gMeetings = {};
+    for (size_t i = 0; i < theme.meetings.size(); ++i) {
+        const DemoMeeting& m = theme.meetings[i];
+        const auto it = gSeen.find(i);
         EXPECT_GE(it == gSeen.end() ? 0u : it->second.size(), m.objects) << theme.level << ": " << m.what;
     }
     expectGoldenTrace((std::string("demo_") + theme.level).c_str(), stateTraceLines());

@@ -103,14 +103,7 @@ uint32_t boxType(ScriptLevelWriter& lv, const std::string& name, const std::stri
 // A type with a collision sphere the hero meets, in the buckets the collision pass tests.
 uint32_t touchable(ScriptLevelWriter& lv, const std::string& name, const std::string& script, int16_t box,
                    uint32_t colour) {
-    ScriptTypeSpec t;
-    t.name = name;
-    t.script = script;
-    t.box = box;
-    t.boxColour = colour;
-    t.sphere = uint16_t(box * 2);
-    t.flags = DEF_BUCKET_16;
-    return lv.type(t);
+    return lv.type(touchableSpec(name, script, box, colour));
 }
 
 // Gives a type two box models of one size: a bright one and a dim one (a pressed button, an icon not

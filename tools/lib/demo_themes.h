@@ -13,11 +13,15 @@
 
 // What a walk meets: at least `objects` objects of the type named `type` are seen in script state
 // `state` on some frame of the walk (a lamp lit, an enemy hit, a platform moving).
+// A type that keeps its state elsewhere, or shows the meeting another way (a tilt, a smashed block),
+// names what is read of each of its objects in place of word 9.
+struct Object;
 struct DemoMeeting {
     const char* type; // the type's 8-character name
     int32_t state;
     uint32_t objects;
     const char* what; // said when the walk misses it
+    int32_t (*value)(Object*) = nullptr; // null: script word 9
 };
 
 struct DemoThemeLevel {

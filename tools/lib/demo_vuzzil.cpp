@@ -101,22 +101,11 @@ DemoLevelFiles demoCityFiles() {
 }
 
 std::string demoCityWalkScript() {
-    // Key events by frame: the walks (W) and the tail whips (K), merged in frame order.
-    std::vector<std::pair<uint32_t, std::string>> events;
-    auto hold = [&events](const char* key, uint32_t from, uint32_t to) {
-        events.push_back({from, std::string("keydown ") + key});
-        events.push_back({to, std::string("keyup ") + key});
-    };
+    DemoKeyScript keys;
     for (const auto& w : kWalks)
-        hold("W", w[0], w[1]);
+        keys.hold("W", w[0], w[1]);
     for (const auto& k : kWhips)
-        for (uint32_t f = k[0]; f + 3 < k[1]; f += k[2])
-            hold("K", f, f + 3);
-    std::stable_sort(events.begin(), events.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string s = "# The demo's city arena: the robot walks round the buildings at the hero and charges; the hero\n"
-                    "# steps into its first two charges whipping.\n";
-    for (const auto& e : events)
-        s += std::to_string(e.first) + " " + e.second + "\n";
-    return s;
+        keys.taps("K", k[0], k[1], k[2]);
+    return keys.text("# The demo's city arena: the robot walks round the buildings at the hero and charges; the hero\n"
+                     "# steps into its first two charges whipping.\n");
 }

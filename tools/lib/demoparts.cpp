@@ -1,8 +1,10 @@
 #include "tools/lib/demoparts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/objects/object.h"
 #include "tools/lib/demo_doors.h"
 #include "tools/lib/demo_hubtv.h"
 #include "tools/lib/demo_enemies.h"
@@ -47,4 +49,36 @@ const std::vector<DemoLevelPart>& demoHubParts() {
         demoHubPropsPart(),
     };
     return parts;
+}
+
+ScriptTypeSpec touchableSpec(const std::string& name, const std::string& script, int16_t box, uint32_t colour,
+                             std::vector<int16_t> anims) {
+    ScriptTypeSpec t;
+    t.name = name;
+    t.script = script;
+    t.box = box;
+    t.boxColour = colour;
+    t.sphere = uint16_t(box * 2);
+    t.flags = DEF_BUCKET_16;
+    t.animFrames = std::move(anims);
+    return t;
+}
+
+void DemoKeyScript::hold(const char* key, uint32_t from, uint32_t to) {
+    events_.push_back({from, std::string("keydown ") + key});
+    events_.push_back({to, std::string("keyup ") + key});
+}
+
+void DemoKeyScript::taps(const char* key, uint32_t from, uint32_t to, uint32_t every) {
+    for (uint32_t f = from; f + 3 < to; f += every)
+        hold(key, f, f + 3);
+}
+
+std::string DemoKeyScript::text(const std::string& comment) const {
+    std::vector<std::pair<uint32_t, std::string>> events = events_;
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string s = comment;
+    for (const auto& e : events)
+        s += std::to_string(e.first) + " " + e.second + "\n";
+    return s;
 }

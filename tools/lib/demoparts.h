@@ -10,6 +10,7 @@
 
 #include "tools/lib/demodata.h"
 #include "tools/lib/imagewriter.h"
+#include "tools/lib/scriptlevel.h"
 
 // The records of the demo level as laid out, found by type name.
 struct DemoLevelRecords {
@@ -42,3 +43,21 @@ DemoLevelFiles finishInCorridor(ScriptLevelWriter& lv, uint32_t placementCount);
 const std::vector<DemoLevelPart>& demoLevelParts();
 // The parts of the demo hub level, in the order they are laid out.
 const std::vector<DemoLevelPart>& demoHubParts();
+
+// A type of one box model with a collision sphere (twice the box's half size) that the hero's collision
+// pass meets, in the buckets it tests; `anims` are its animations' frame counts.
+ScriptTypeSpec touchableSpec(const std::string& name, const std::string& script, int16_t box, uint32_t colour,
+                             std::vector<int16_t> anims = {});
+
+// The key events of a scripted walk ("<level>.input"): keys held over frame spans and keys tapped for
+// three frames at a steady step, written in frame order under a comment.
+class DemoKeyScript {
+  public:
+    void hold(const char* key, uint32_t from, uint32_t to);
+    // Taps from `from` every `every` frames while a tap ends before `to`.
+    void taps(const char* key, uint32_t from, uint32_t to, uint32_t every);
+    std::string text(const std::string& comment) const;
+
+  private:
+    std::vector<std::pair<uint32_t, std::string>> events_;
+};
