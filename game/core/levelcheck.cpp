@@ -307,7 +307,7 @@ const ScriptParams kScriptParams[] = {
     {"ttplat__", "ColumnParams"},     {"cavevuz_", "CaveEnemyParams"},
     {"bldg____", "BuildingParams"}, {"mecha___", "MechaParams"},
     {"fxgen___", "FxGenParams"}, {"funguy__", "FunguyParams"}, {"doeboy__", "DoeboyParams"},
-    {"daisy___", "DaisyParams"},
+    {"daisy___", "DaisyParams"}, {"leafgen_", "LeafBlock"},
     // The types of the second registry.
     {"orbitpl_", "OrbitPlatformParams"}, {"wheelcar", "WheelCarParams"}, {"bigwheel", "BigWheelParams"},
     {"leapstn_", "LeapStoneParams"}, {"ringwhl_", "RingWheelParams"}, {"balpad__", "BalancePadParams"},
@@ -348,6 +348,8 @@ const ScriptParams kScriptTypeData[] = {
     {"yawspin_", "YawSpinnerTypeData"},
     {"funguy__", "FunguyTypeData"},
     {"daisy___", "DaisyTypeData"},
+    {"grrfish_", "FishTypeData"},
+    {"leafgen_", "LeafTypeData"},
 };
 
 // The triceratops' head sequence follows word 20: at least its ten head-down values and as many values
@@ -906,6 +908,9 @@ const Rule kRecordRules[] = {
     {"DoeboyParams", 8, {}, {{"signal", 0, Ptr, "Signal"}}},
     {"DaisyParams", 8, {}, {}},
     {"DaisyTypeData", 4, {}, {}},
+    {"FishTypeData", 4, {}, {}},
+    {"LeafBlock", 8, {}, {}},
+    {"LeafTypeData", 8, {}, {}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

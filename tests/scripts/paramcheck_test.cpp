@@ -407,7 +407,11 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"FlowerWhole", "daisy___",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(1).i16(3500).i16(500)); }, true, ""},
         BlockCase{"FlowerWithoutItsArcEnd", "daisy___",
-                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(1).i16(3500)); }, true, "DaisyParams"}),
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(1).i16(3500)); }, true, "DaisyParams"},
+        BlockCase{"LeafBushName", "leafgen_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().name("oakleaf")); }, true, ""},
+        BlockCase{"LeafBushNameCut", "leafgen_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0x6b616f)); }, true, "LeafBlock"}),
     CaseName());
 
 } // namespace
