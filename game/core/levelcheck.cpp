@@ -307,6 +307,8 @@ const ScriptParams kScriptParams[] = {
     {"bldrgen_", "BoulderGenParams"}, {"spitplt_", "SpitPlantParams"}, {"lavadrp_", "LavaDropParams"},
     {"ttplat__", "ColumnParams"},     {"cavevuz_", "CaveEnemyParams"},
     {"bldg____", "BuildingParams"}, {"mecha___", "MechaParams"},
+    {"fxgen___", "FxGenParams"}, {"funguy__", "FunguyParams"}, {"doeboy__", "DoeboyParams"},
+    {"daisy___", "DaisyParams"}, {"leafgen_", "LeafBlock"},
     // The types of the second registry.
     {"orbitpl_", "OrbitPlatformParams"}, {"wheelcar", "WheelCarParams"}, {"bigwheel", "BigWheelParams"},
     {"leapstn_", "LeapStoneParams"}, {"ringwhl_", "RingWheelParams"}, {"balpad__", "BalancePadParams"},
@@ -367,6 +369,10 @@ const ScriptParams kScriptTypeData[] = {
     {"pulse___", "PulseTypeData"},
     {"resist__", "ResistTypeData"},
     {"babyres_", "BabyresTypeData"},
+    {"funguy__", "FunguyTypeData"},
+    {"daisy___", "DaisyTypeData"},
+    {"grrfish_", "FishTypeData"},
+    {"leafgen_", "LeafTypeData"},
 };
 
 // The triceratops' head sequence follows word 20: at least its ten head-down values and as many values
@@ -1004,6 +1010,21 @@ const Rule kRecordRules[] = {
     {"BabyresParams", 2, {}, {}, checkBabyresParams},
     {"BabyresTypeData", 12, {}, {}},
     {"PpathParams", 16, {}, {}, checkPpathParams},
+    // The effect generators and the cartoon characters.
+    {"FxGenParams", 20, {}, {}},
+    {"FunguyParams", 4, {}, {}},
+    {"FunguyTypeData", 48, {}, {
+        {"idle list", 12, Array, "Word", 8, I32},
+        {"reaction list", 20, Array, "Word", 16, I32},
+        {"drop points", 32, Array, "FunguyDropPoint", 28, I32},
+    }},
+    {"FunguyDropPoint", 12, {}, {}},
+    {"DoeboyParams", 8, {}, {{"signal", 0, Ptr, "Signal"}}},
+    {"DaisyParams", 8, {}, {}},
+    {"DaisyTypeData", 4, {}, {}},
+    {"FishTypeData", 4, {}, {}},
+    {"LeafBlock", 8, {}, {}},
+    {"LeafTypeData", 8, {}, {}},
     {"TypeData", 4, {}, {}},
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},

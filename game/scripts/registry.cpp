@@ -10,9 +10,13 @@
 #include "game/scripts/city/lairbots.h"
 #include "game/scripts/city/lairfan.h"
 #include "game/scripts/city/mutant.h"
+#include "game/scripts/cartoon/chars.h"
 #include "game/scripts/cartoon/fallobj.h"
+#include "game/scripts/cartoon/fish.h"
+#include "game/scripts/cartoon/fxgen.h"
 #include "game/scripts/cartoon/genbrk.h"
 #include "game/scripts/cartoon/hunter.h"
+#include "game/scripts/cartoon/leaf.h"
 #include "game/scripts/cartoon/moo.h"
 #include "game/scripts/cartoon/moolevr.h"
 #include "game/scripts/cartoon/teeter.h"
@@ -200,6 +204,10 @@ const ScriptFile kFiles[] = {
     {kRoboRows},
     {kPulseRows},
     {kPpathRows},
+    {kFxgenRows},
+    {kCharsRows},
+    {kFishRows},
+    {kLeafRows, nullptr, leafLevelReset},
 };
 
 // The rows of one list of every file, in file order, then the end row.

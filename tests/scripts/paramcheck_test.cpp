@@ -516,4 +516,36 @@ INSTANTIATE_TEST_SUITE_P(
                   true, "PpathParams"}),
     CaseName());
 
+// The effect generators and the cartoon characters.
+INSTANTIATE_TEST_SUITE_P(
+    CartoonProps, ParamBlockCheck,
+    ::testing::Values(
+        BlockCase{"EffectGeneratorWhole", "fxgen___",
+                  [](L& l, uint32_t p, uint32_t) {
+                      l.params(p, ParamBlock().u8(1).u8(2).i16(64).i16(512).i16(5).i16(30).i16(30).name("windfx"));
+                  },
+                  true, ""},
+        BlockCase{"EffectGeneratorWithoutItsName", "fxgen___",
+                  [](L& l, uint32_t p, uint32_t) {
+                      l.params(p, ParamBlock().u8(1).u8(2).i16(64).i16(512).i16(5).i16(30).i16(30));
+                  },
+                  true, "FxGenParams"},
+        BlockCase{"MushroomAllowance", "funguy__",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(3)); }, true, ""},
+        BlockCase{"MushroomAllowanceCut", "funguy__",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(3)); }, true, "ParameterBlock"},
+        BlockCase{"PropWhole", "doeboy__",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s).u32(30)); }, true, ""},
+        BlockCase{"PropWithoutItsCooldown", "doeboy__",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s)); }, true, "DoeboyParams"},
+        BlockCase{"FlowerWhole", "daisy___",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(1).i16(3500).i16(500)); }, true, ""},
+        BlockCase{"FlowerWithoutItsArcEnd", "daisy___",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(1).i16(3500)); }, true, "DaisyParams"},
+        BlockCase{"LeafBushName", "leafgen_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().name("oakleaf")); }, true, ""},
+        BlockCase{"LeafBushNameCut", "leafgen_",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0x6b616f)); }, true, "LeafBlock"}),
+    CaseName());
+
 } // namespace

@@ -12,8 +12,12 @@
 #include "game/scripts/city/lairfan.h"
 #include "game/scripts/city/mutant.h"
 #include "game/scripts/cartoon/fallobj.h"
+#include "game/scripts/cartoon/fish.h"
 #include "game/scripts/cartoon/genbrk.h"
+#include "game/scripts/cartoon/chars.h"
+#include "game/scripts/cartoon/fxgen.h"
 #include "game/scripts/cartoon/hunter.h"
+#include "game/scripts/cartoon/leaf.h"
 #include "game/scripts/cartoon/moo.h"
 #include "game/scripts/cartoon/moolevr.h"
 #include "game/scripts/cartoon/teeter.h"
@@ -465,6 +469,25 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"BallCircuit", "pball___", "circuit_", pballInit, pballProcess, pballCollide},
         BindCase{"BallPathCircuit", "ppath___", "circuit_", ppathInit, ppathProcess, ppathCollide},
         BindCase{"RobotNotInScifi", "robo____", "scifi___", nullptr, nullptr, nullptr}),
+    CaseName());
+
+// The effect generators and the cartoon characters and props.
+INSTANTIATE_TEST_SUITE_P(
+    CartoonPropRows, ScriptRegistry,
+    ::testing::Values(
+        BindCase{"EffectGeneratorCartoon", "fxgen___", "looney__", fxgenInit, fxgenProcess, fxgenCollide},
+        BindCase{"EffectGeneratorCircuit", "fxgen___", "circuit_", fxgenInit, fxgenProcess, fxgenCollide},
+        BindCase{"EffectGeneratorNotInKungfu", "fxgen___", "kungfu__", nullptr, nullptr, nullptr},
+        BindCase{"MushroomCartoon", "funguy__", "looney__", funguyInit, funguyProcess, funguyCollide},
+        BindCase{"MushroomNotInHorror", "funguy__", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"FlowerCartoon", "daisy___", "looney__", daisyInit, daisyProcess, daisyCollide},
+        BindCase{"PropOnRequestCartoon", "doeboy__", "looney__", doeboyInit, doeboyProcess, doeboyCollide},
+        BindCase{"RollingBallCartoon", "bowling_", "looney__", bowlingInit, bowlingProcess, bowlingCollide},
+        BindCase{"JumpingFishCartoon", "grrfish_", "looney__", grrfishInit, grrfishProcess, grrfishCollide},
+        BindCase{"LeafBushCartoon", "leafgen_", "looney__", leafgenInit, leafgenProcess, leafgenCollide},
+        BindCase{"LeafBushKungfu", "leafgen_", "kungfu__", leafgenInit, leafgenProcess, leafgenCollide},
+        BindCase{"LeafBushNotInHorror", "leafgen_", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"RollingBallNotInScifi", "bowling_", "scifi___", nullptr, nullptr, nullptr}),
     CaseName());
 
 } // namespace

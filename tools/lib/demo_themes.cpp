@@ -6,6 +6,7 @@
 #include "game/objects/object.h"
 #include "tools/lib/demo_aztec.h"
 #include "tools/lib/demo_circuit.h"
+#include "tools/lib/demo_cartoon.h"
 #include "tools/lib/demo_horror.h"
 #include "tools/lib/demo_unreg.h"
 #include "tools/lib/demo_qorop.h"
@@ -33,6 +34,8 @@ const DemoThemeLevel kThemes[] = {
      kDemoKungfuFrames, kDemoKungfuMeetings},
     {kDemoCircuitLevel, kDemoCircuitTvPrefix, kDemoCircuitLevelNumber, demoCircuitFiles, demoCircuitWalkScript,
      kDemoCircuitFrames, kDemoCircuitMeetings},
+    {kDemoCartoonLevel, kDemoCartoonTvPrefix, kDemoCartoonLevelNumber, demoCartoonFiles, demoCartoonWalkScript,
+     kDemoCartoonFrames, kDemoCartoonMeetings},
 };
 
 constexpr int16_t kTvSideX = 400, kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;

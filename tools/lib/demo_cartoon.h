@@ -1,0 +1,54 @@
+// The demo's cartoon level ("looney30", theme "looney__"), reached from the hub through its own level
+// television: a stack of two breakable blocks right behind the start, down the corridor a see-saw the
+// hero treads off its middle, and beyond it the hunter walking his loop, who aims and fires at the hero.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/scripts/cartoon/hunter.h"
+#include "tools/lib/demo_themes.h"
+#include "tools/lib/demodata.h"
+
+inline constexpr const char* kDemoCartoonLevel = "looney30";
+inline constexpr const char* kDemoCartoonTvPrefix = "looney";
+inline constexpr int16_t kDemoCartoonLevelNumber = 30;
+
+// The blocks' box half size. The stack stands right behind the hero's start, where his trailing tail
+// (his attacking part) reaches it when he whips: the lower on the floor, the upper on it.
+inline constexpr int16_t kDemoBlockHalf = 60;
+inline constexpr int16_t kDemoBlockAt[2][3] = {{0, -16230, kDemoBlockHalf}, {0, -16230, 3 * kDemoBlockHalf}};
+// The see-saw's top is a low step above the floor; it stands left of the walk so the hero treads its
+// right-hand arm.
+inline constexpr int16_t kDemoSeesawHalf = 200, kDemoSeesawTop = 20;
+inline constexpr int16_t kDemoSeesawAt[3] = {-150, -15300, kDemoSeesawTop - kDemoSeesawHalf};
+inline constexpr int16_t kDemoHunterAt[3] = {0, -13600, 0};
+inline constexpr int16_t kDemoHunterWaypoints[2][3] = {{-250, -13600, 0}, {250, -13600, 0}};
+inline constexpr int16_t kDemoHunterRange = 1200;
+inline constexpr int32_t kDemoHunterFlight = 60;
+
+DemoLevelFiles demoCartoonFiles();
+
+// The scripted walk ("looney30.input"). The hero's tail, his attacking part, trails behind him: he
+// whips (K) at the start, smashing the stack behind him, then walks on (W) over the see-saw toward the
+// hunter, who aims and fires at him.
+inline constexpr uint32_t kDemoCartoonWalks[][2] = {{100, 230}};
+inline constexpr uint32_t kDemoCartoonWhips[][3] = {{30, 90, 10}};
+inline constexpr uint32_t kDemoCartoonFrames = 420;
+std::string demoCartoonWalkScript();
+
+// What the walk's meetings read: the hunter's and the bullet's state words, whether the see-saw is
+// tilted either way (1), whether a block is smashed (1).
+int32_t demoHunterState(Object* obj);
+int32_t demoSeesawTilted(Object* obj);
+int32_t demoBlockSmashed(Object* obj);
+int32_t demoBulletState(Object* obj);
+
+// The walk smashes both blocks, tilts the see-saw, and meets the hunter aiming and firing.
+inline constexpr DemoMeeting kDemoCartoonMeetings[] = {
+    {"brkblok_", 1, 2, "both blocks of the stack smashed", demoBlockSmashed},
+    {"teeter__", 1, 1, "the see-saw tilted under the hero", demoSeesawTilted},
+    {"hunter__", HUNTER_AIM, 1, "the hunter aiming at the hero", demoHunterState},
+    {"hunter__", HUNTER_FIRE, 1, "the hunter firing", demoHunterState},
+    {"bullet__", BULLET_HOMING, 1, "a bullet homing on the hero", demoBulletState},
+};
