@@ -313,6 +313,9 @@ const ScriptParams kScriptParams[] = {
     {"flapgate", "FlapGateParams"}, {"flapwhl_", "FlapWheelParams"}, {"swpanel_", "SwitchPanelParams"},
     {"plsspin_", "PulseSpinnerParams"}, {"rtally__", "RemoteTallyParams"}, {"stopplat", "StopPlatformParams"},
     {"pltstart", "PlatformStarterParams"}, {"pathrun_", "PathBlock"}, {"runspawn", "PathBlock"},
+    // The sci-fi types.
+    {"bub_____", "BubbleParams"}, {"abubble_", "AirSourceParams"}, {"acrate__", "AirSourceParams"},
+    {"zapper__", "ZapperParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -344,6 +347,12 @@ const ScriptParams kScriptTypeData[] = {
     {"boxhopr_", "BoxHopperTypeData"},
     {"ballcar_", "BallCarrierTypeData"},
     {"yawspin_", "YawSpinnerTypeData"},
+    // The sci-fi types.
+    {"bub_____", "BubbleParams"},
+    {"abubble_", "AirSourceParams"},
+    {"acrate__", "AirSourceParams"},
+    {"apod____", "AirPodTypeData"},
+    {"zapper__", "ZapperTypeData"},
 };
 
 // The triceratops' head sequence follows word 20: at least its ten head-down values and as many values
@@ -418,6 +427,14 @@ bool checkScriptParams(Checker& c, Addr32 rec) {
             if (std::strcmp(p.kind, "SwitchPanelParams") == 0) return checkSwitchPanelFlaps(c, rec, params);
             return true;
         }
+    return true;
+}
+
+// A zapper group's block holds one override word for each set bit of its mask (bits 0 to 9).
+bool checkZapperOverrides(Checker& c, Addr32 rec) {
+    const uint16_t mask = rd16(bytesAt(rec + 2, 2)) & 0x3FF;
+    const uint32_t words = uint32_t(__builtin_popcount(mask));
+    if (!c.inside(rec, 4 + 2 * uint64_t(words))) return c.fault("ZapperParams", rec, "overrides", "run past the image");
     return true;
 }
 
@@ -894,6 +911,12 @@ const Rule kRecordRules[] = {
     {"SoundEventTable", 4, {}, {}, checkSoundEventTable},
     {"FrameSoundBlock", 4, {}, {}, checkFrameSoundBlock},
     {"Word", 4, {}, {}},
+    // The sci-fi types.
+    {"BubbleParams", 6, {}, {}},
+    {"AirSourceParams", 4, {}, {}},
+    {"AirPodTypeData", 10, {}, {}},
+    {"ZapperTypeData", 20, {}, {}},
+    {"ZapperParams", 4, {}, {}, checkZapperOverrides},
 };
 // clang-format on
 constexpr uint32_t kRuleCount = sizeof kRecordRules / sizeof kRecordRules[0];

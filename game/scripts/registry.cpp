@@ -54,6 +54,8 @@
 #include "game/scripts/prehst/raptor.h"
 #include "game/scripts/prehst/tricer.h"
 #include "game/scripts/routines/ebolt.h"
+#include "game/scripts/scifi/air.h"
+#include "game/scripts/scifi/zapper.h"
 #include "game/scripts/routines/explode.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/hubprops.h"
@@ -160,6 +162,8 @@ const ScriptFile kFiles[] = {
     {nullptr, kFlapRows},
     {nullptr, kPageRows},
     {nullptr, kPathRows},
+    {kAirRows},
+    {kZapperRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.

@@ -60,6 +60,8 @@
 #include "game/scripts/shell/hubprops.h"
 #include "game/scripts/shell/loadtv.h"
 #include "game/scripts/shell/tvend.h"
+#include "game/scripts/scifi/air.h"
+#include "game/scripts/scifi/zapper.h"
 #include "game/scripts/shell/hub.h"
 #include "game/scripts/shell/markey.h"
 #include "game/scripts/shell/tvmenu.h"
@@ -412,6 +414,20 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"FireIsland", "tikifir_", "gillig__", tikifirInit, tikifirProcess, tikifirCollide},
         BindCase{"HeadHunterIsland", "hedhntr_", "gillig__", hedhntrInit, hedhntrProcess, hedhntrCollide},
         BindCase{"CauldronNotInKungfu", "couldrn_", "kungfu__", nullptr, nullptr, nullptr}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    ScifiRows, ScriptRegistry,
+    ::testing::Values(
+        BindCase{"BubbleScifi", "bub_____", "scifi___", bubInit, bubProcess, bubCollide},
+        BindCase{"StillBubbleScifi", "abubble_", "scifi___", abubbleInit, abubbleProcess, abubbleCollide},
+        BindCase{"AirPodScifi", "apod____", "scifi___", apodInit, apodProcess, apodCollide},
+        BindCase{"AirCrateScifi", "acrate__", "scifi___", acrateInit, objectNullHandler, acrateCollide},
+        BindCase{"CrateScifi", "crate___", "scifi___", objectNullHandler, objectNullHandler, crateCollide},
+        BindCase{"AirPodNotInPrehst", "apod____", "prehst__", nullptr, nullptr, nullptr},
+        BindCase{"ZapperScifi", "zapper__", "scifi___", zapperInit, zapperProcess, zapperCollide},
+        BindCase{"ZapFlashScifi", "zapflsh_", "scifi___", zapflshInit, zapflshProcess, objectNullHandler},
+        BindCase{"ZapArcScifi", "zapelec_", "scifi___", zapelecInit, zapelecProcess, zapelecCollide}),
     CaseName());
 
 } // namespace
