@@ -353,6 +353,7 @@ const ScriptParams kScriptTypeData[] = {
     {"acrate__", "AirSourceParams"},
     {"apod____", "AirPodTypeData"},
     {"zapper__", "ZapperTypeData"},
+    {"mylot___", "MylotTypeData"},
 };
 
 // The triceratops' head sequence follows word 20: at least its ten head-down values and as many values
@@ -917,6 +918,7 @@ const Rule kRecordRules[] = {
     {"AirPodTypeData", 10, {}, {}},
     {"ZapperTypeData", 20, {}, {}},
     {"ZapperParams", 4, {}, {}, checkZapperOverrides},
+    {"MylotTypeData", 32, {}, {}},
 };
 // clang-format on
 constexpr uint32_t kRuleCount = sizeof kRecordRules / sizeof kRecordRules[0];

@@ -55,6 +55,7 @@
 #include "game/scripts/prehst/tricer.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/scifi/air.h"
+#include "game/scripts/scifi/mylot.h"
 #include "game/scripts/scifi/zapper.h"
 #include "game/scripts/routines/explode.h"
 #include "game/scripts/routines/follow.h"
@@ -164,6 +165,7 @@ const ScriptFile kFiles[] = {
     {nullptr, kPathRows},
     {kAirRows},
     {kZapperRows},
+    {kMylotRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.

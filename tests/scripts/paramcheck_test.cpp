@@ -452,7 +452,9 @@ INSTANTIATE_TEST_SUITE_P(Scifi, ScriptTypeDataCheck,
                                            TypeDataCase{"AirPodWhole", "apod____", 10, ""},
                                            TypeDataCase{"AirPodShort", "apod____", 8, "AirPodTypeData"},
                                            TypeDataCase{"ZapperWhole", "zapper__", 20, ""},
-                                           TypeDataCase{"ZapperShort", "zapper__", 18, "ZapperTypeData"}),
+                                           TypeDataCase{"ZapperShort", "zapper__", 18, "ZapperTypeData"},
+                                           TypeDataCase{"AirStealerWhole", "mylot___", 32, ""},
+                                           TypeDataCase{"AirStealerShort", "mylot___", 30, "MylotTypeData"}),
                          CaseName());
 
 } // namespace

@@ -61,6 +61,7 @@
 #include "game/scripts/shell/loadtv.h"
 #include "game/scripts/shell/tvend.h"
 #include "game/scripts/scifi/air.h"
+#include "game/scripts/scifi/mylot.h"
 #include "game/scripts/scifi/zapper.h"
 #include "game/scripts/shell/hub.h"
 #include "game/scripts/shell/markey.h"
@@ -427,7 +428,9 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"AirPodNotInPrehst", "apod____", "prehst__", nullptr, nullptr, nullptr},
         BindCase{"ZapperScifi", "zapper__", "scifi___", zapperInit, zapperProcess, zapperCollide},
         BindCase{"ZapFlashScifi", "zapflsh_", "scifi___", zapflshInit, zapflshProcess, objectNullHandler},
-        BindCase{"ZapArcScifi", "zapelec_", "scifi___", zapelecInit, zapelecProcess, zapelecCollide}),
+        BindCase{"ZapArcScifi", "zapelec_", "scifi___", zapelecInit, zapelecProcess, zapelecCollide},
+        BindCase{"AirStealerScifi", "mylot___", "scifi___", mylotInit, mylotProcess, mylotCollide},
+        BindCase{"AirStealerNotInPrehst", "mylot___", "prehst__", nullptr, nullptr, nullptr}),
     CaseName());
 
 } // namespace
