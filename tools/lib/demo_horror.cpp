@@ -14,20 +14,6 @@ using A = SignalArg;
 constexpr uint16_t kLampProximity = 0x10;
 constexpr uint8_t kLampLightsHero = 1; // the hero lit: skeletons chase him
 
-// A type of one box model that the hero's collision pass meets.
-ScriptTypeSpec touchableSpec(const std::string& name, const std::string& script, int16_t box, uint32_t colour,
-                             std::vector<int16_t> anims = {}) {
-    ScriptTypeSpec t;
-    t.name = name;
-    t.script = script;
-    t.box = box;
-    t.boxColour = colour;
-    t.sphere = uint16_t(box * 2);
-    t.flags = DEF_BUCKET_16;
-    t.animFrames = std::move(anims);
-    return t;
-}
-
 } // namespace
 
 DemoLevelFiles demoHorrorFiles() {

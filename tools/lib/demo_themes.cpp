@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tools/lib/demo_horror.h"
+#include "tools/lib/demo_scifi.h"
 #include "tools/lib/demo_vuzzil.h"
 
 namespace {
@@ -13,6 +14,8 @@ const DemoThemeLevel kThemes[] = {
     {kDemoHorrorLevel, "horror", 2, demoHorrorFiles, demoHorrorWalkScript, kDemoHorrorFrames, kDemoHorrorMeetings},
     {kDemoCityLevel, kDemoCityTvPrefix, kDemoCityLevelNumber, demoCityFiles, demoCityWalkScript, kDemoCityFrames,
      kDemoCityMeetings},
+    {kDemoScifiLevel, kDemoScifiTvPrefix, kDemoScifiLevelNumber, demoScifiFiles, demoScifiWalkScript, kDemoScifiFrames,
+     kDemoScifiMeetings},
 };
 
 constexpr int16_t kTvSideX = 400, kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/objects/object.h"
 #include "tools/lib/demo_doors.h"
+#include "tools/lib/scriptlevel.h"
 #include "tools/lib/demo_hubtv.h"
 #include "tools/lib/demo_enemies.h"
 #include "tools/lib/demo_collect.h"
@@ -47,4 +49,24 @@ const std::vector<DemoLevelPart>& demoHubParts() {
         demoHubPropsPart(),
     };
     return parts;
+}
+
+ScriptTypeSpec touchableSpec(const std::string& name, const std::string& script, int16_t box, uint32_t colour,
+                             std::vector<int16_t> anims) {
+    ScriptTypeSpec t;
+    t.name = name;
+    t.script = script;
+    t.box = box;
+    t.boxColour = colour;
+    t.sphere = uint16_t(box * 2);
+    t.flags = DEF_BUCKET_16;
+    t.animFrames = std::move(anims);
+    return t;
+}
+
+std::vector<uint32_t> typeWords16(const std::vector<int16_t>& words) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < words.size(); i += 2)
+        out.push_back(uint16_t(words[i]) | uint32_t(uint16_t(i + 1 < words.size() ? words[i + 1] : 0)) << 16);
+    return out;
 }

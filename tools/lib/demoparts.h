@@ -36,9 +36,17 @@ std::vector<uint8_t> levelImageFileWithParts(LevelSpec spec, const std::vector<D
 // the start at the corridor's start facing down it, and the level's first `placementCount` placements
 // in the one instance leaf (spawned as the camera comes within reach); then the files.
 class ScriptLevelWriter;
+struct ScriptTypeSpec;
 DemoLevelFiles finishInCorridor(ScriptLevelWriter& lv, uint32_t placementCount);
 
 // The parts of the demo level (the corridor), in the order they are laid out.
 const std::vector<DemoLevelPart>& demoLevelParts();
 // The parts of the demo hub level, in the order they are laid out.
 const std::vector<DemoLevelPart>& demoHubParts();
+
+// A themed level's type of one box model (half size `box`) with a collision sphere that the hero's
+// collision pass meets.
+ScriptTypeSpec touchableSpec(const std::string& name, const std::string& script, int16_t box, uint32_t colour,
+                             std::vector<int16_t> anims = {});
+// 16-bit words as the 32-bit type-data words the level writer lays out (a zero pads an odd count).
+std::vector<uint32_t> typeWords16(const std::vector<int16_t>& words);
