@@ -315,7 +315,7 @@ const ScriptParams kScriptParams[] = {
     {"pltstart", "PlatformStarterParams"}, {"pathrun_", "PathBlock"}, {"runspawn", "PathBlock"},
     // The sci-fi types.
     {"bub_____", "BubbleParams"}, {"abubble_", "AirSourceParams"}, {"acrate__", "AirSourceParams"},
-    {"zapper__", "ZapperParams"},
+    {"zapper__", "ZapperParams"}, {"rocket__", "RocketParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -354,6 +354,7 @@ const ScriptParams kScriptTypeData[] = {
     {"apod____", "AirPodTypeData"},
     {"zapper__", "ZapperTypeData"},
     {"mylot___", "MylotTypeData"},
+    {"sring___", "RingTypeData"},
 };
 
 // The triceratops' head sequence follows word 20: at least its ten head-down values and as many values
@@ -919,6 +920,8 @@ const Rule kRecordRules[] = {
     {"ZapperTypeData", 20, {}, {}},
     {"ZapperParams", 4, {}, {}, checkZapperOverrides},
     {"MylotTypeData", 32, {}, {}},
+    {"RocketParams", 4, {}, {{"signal", 0, Ptr, "Signal"}}},
+    {"RingTypeData", 12, {}, {}},
 };
 // clang-format on
 constexpr uint32_t kRuleCount = sizeof kRecordRules / sizeof kRecordRules[0];

@@ -56,6 +56,7 @@
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/scifi/air.h"
 #include "game/scripts/scifi/mylot.h"
+#include "game/scripts/scifi/props.h"
 #include "game/scripts/scifi/zapper.h"
 #include "game/scripts/routines/explode.h"
 #include "game/scripts/routines/follow.h"
@@ -166,6 +167,7 @@ const ScriptFile kFiles[] = {
     {kAirRows},
     {kZapperRows},
     {kMylotRows},
+    {kScifiPropRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.

@@ -406,7 +406,16 @@ INSTANTIATE_TEST_SUITE_P(
                   ""},
         BlockCase{"ZapperOverridesPastTheImage", "zapper__",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(0x23).i16(5).i16(6)); }, true,
-                  "overrides"}),
+                  "overrides"},
+        BlockCase{"RocketWithItsSignal", "rocket__",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s)); }, true, ""},
+        BlockCase{"RocketSignalIntoItsOwnBlock", "rocket__",
+                  [](L& l, uint32_t p, uint32_t) {
+                      // The pointer names the block's own last bytes: no whole Signal there.
+                      const uint32_t at = l.params(p, ParamBlock().u32(0));
+                      l.w.pointer(at, at + 2);
+                  },
+                  true, "signal"}),
     CaseName());
 
 // The type data of a type that runs a script with its own layout: a record shorter than the script
@@ -454,7 +463,9 @@ INSTANTIATE_TEST_SUITE_P(Scifi, ScriptTypeDataCheck,
                                            TypeDataCase{"ZapperWhole", "zapper__", 20, ""},
                                            TypeDataCase{"ZapperShort", "zapper__", 18, "ZapperTypeData"},
                                            TypeDataCase{"AirStealerWhole", "mylot___", 32, ""},
-                                           TypeDataCase{"AirStealerShort", "mylot___", 30, "MylotTypeData"}),
+                                           TypeDataCase{"AirStealerShort", "mylot___", 30, "MylotTypeData"},
+                                           TypeDataCase{"RingWhole", "sring___", 12, ""},
+                                           TypeDataCase{"RingShort", "sring___", 10, "RingTypeData"}),
                          CaseName());
 
 } // namespace

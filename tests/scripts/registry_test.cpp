@@ -62,6 +62,7 @@
 #include "game/scripts/shell/tvend.h"
 #include "game/scripts/scifi/air.h"
 #include "game/scripts/scifi/mylot.h"
+#include "game/scripts/scifi/props.h"
 #include "game/scripts/scifi/zapper.h"
 #include "game/scripts/shell/hub.h"
 #include "game/scripts/shell/markey.h"
@@ -430,7 +431,12 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"ZapFlashScifi", "zapflsh_", "scifi___", zapflshInit, zapflshProcess, objectNullHandler},
         BindCase{"ZapArcScifi", "zapelec_", "scifi___", zapelecInit, zapelecProcess, zapelecCollide},
         BindCase{"AirStealerScifi", "mylot___", "scifi___", mylotInit, mylotProcess, mylotCollide},
-        BindCase{"AirStealerNotInPrehst", "mylot___", "prehst__", nullptr, nullptr, nullptr}),
+        BindCase{"AirStealerNotInPrehst", "mylot___", "prehst__", nullptr, nullptr, nullptr},
+        BindCase{"RocketScifi", "rocket__", "scifi___", rocketInit, rocketProcess, rocketCollide},
+        BindCase{"DustScifi", "dust____", "scifi___", dustInit, dustProcess, objectNullHandler},
+        BindCase{"BeaconAScifi", "bldbota_", "scifi___", bldbotaInit, bldbotaProcess, nullptr},
+        BindCase{"BeaconCScifi", "bldbotc_", "scifi___", bldbotcInit, bldbotcProcess, nullptr},
+        BindCase{"BlastScifi", "xa______", "scifi___", xaInit, xaProcess, nullptr}),
     CaseName());
 
 } // namespace
