@@ -328,6 +328,9 @@ const ScriptParams kScriptParams[] = {
     {"ebrijac_", "JackParams"},     {"orbpole_", "OrbPoleParams"},  {"launch__", "LaunchParams"},
     {"robo____", "BombRobotParams"}, {"bomb____", "BombParams"},    {"pulse___", "PulseParams"},
     {"resist__", "ResistParams"},   {"babyres_", "BabyresParams"},  {"ppath___", "PpathParams"},
+    // The sci-fi types.
+    {"bub_____", "BubbleParams"}, {"abubble_", "AirSourceParams"}, {"acrate__", "AirSourceParams"},
+    {"zapper__", "ZapperParams"}, {"rocket__", "RocketParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -373,6 +376,14 @@ const ScriptParams kScriptTypeData[] = {
     {"daisy___", "DaisyTypeData"},
     {"grrfish_", "FishTypeData"},
     {"leafgen_", "LeafTypeData"},
+    // The sci-fi types.
+    {"bub_____", "BubbleParams"},
+    {"abubble_", "AirSourceParams"},
+    {"acrate__", "AirSourceParams"},
+    {"apod____", "AirPodTypeData"},
+    {"zapper__", "ZapperTypeData"},
+    {"mylot___", "MylotTypeData"},
+    {"sring___", "RingTypeData"},
 };
 
 // The triceratops' head sequence follows word 20: at least its ten head-down values and as many values
@@ -503,6 +514,14 @@ bool checkScriptParams(Checker& c, Addr32 rec) {
             if (std::strcmp(p.kind, "BombRobotParams") == 0) return checkRobotProgram(c, rec, params);
             return true;
         }
+    return true;
+}
+
+// A zapper group's block holds one override word for each set bit of its mask (bits 0 to 9).
+bool checkZapperOverrides(Checker& c, Addr32 rec) {
+    const uint16_t mask = rd16(bytesAt(rec + 2, 2)) & 0x3FF;
+    const uint32_t words = uint32_t(__builtin_popcount(mask));
+    if (!c.inside(rec, 4 + 2 * uint64_t(words))) return c.fault("ZapperParams", rec, "overrides", "run past the image");
     return true;
 }
 
@@ -1034,6 +1053,15 @@ const Rule kRecordRules[] = {
     {"QorzullParams", 4, {2, Count::I16, 4, "Placement"}, {}},
     {"OldPopTvParams", 8, {}, {}},
     {"QorCamParams", 10, {}, {}},
+    // The sci-fi types.
+    {"BubbleParams", 6, {}, {}},
+    {"AirSourceParams", 4, {}, {}},
+    {"AirPodTypeData", 10, {}, {}},
+    {"ZapperTypeData", 20, {}, {}},
+    {"ZapperParams", 4, {}, {}, checkZapperOverrides},
+    {"MylotTypeData", 32, {}, {}},
+    {"RocketParams", 4, {}, {{"signal", 0, Ptr, "Signal"}}},
+    {"RingTypeData", 12, {}, {}},
 };
 // clang-format on
 constexpr uint32_t kRuleCount = sizeof kRecordRules / sizeof kRecordRules[0];

@@ -64,6 +64,10 @@
 #include "game/scripts/prehst/raptor.h"
 #include "game/scripts/prehst/tricer.h"
 #include "game/scripts/routines/ebolt.h"
+#include "game/scripts/scifi/air.h"
+#include "game/scripts/scifi/mylot.h"
+#include "game/scripts/scifi/props.h"
+#include "game/scripts/scifi/zapper.h"
 #include "game/scripts/routines/explode.h"
 #include "game/scripts/routines/follow.h"
 #include "game/scripts/shell/hubprops.h"
@@ -208,6 +212,10 @@ const ScriptFile kFiles[] = {
     {kCharsRows},
     {kFishRows},
     {kLeafRows, nullptr, leafLevelReset},
+    {kAirRows},
+    {kZapperRows},
+    {kMylotRows},
+    {kScifiPropRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.

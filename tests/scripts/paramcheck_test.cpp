@@ -20,7 +20,22 @@ struct BlockCase {
     const char* reason; // empty: accepted
 };
 
-class ParamBlockCheck : public ScriptTest, public ::testing::WithParamInterface<BlockCase> {};
+// Loads the level: refused naming `expected`, or accepted when it is empty.
+class VerdictTest : public ScriptTest {
+  protected:
+    void expectVerdict(const char* expected) {
+        std::string reason;
+        const bool ok = load(&reason);
+        if (*expected == '\0') {
+            EXPECT_TRUE(ok) << reason;
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(reason.find(expected), std::string::npos) << reason;
+        }
+    }
+};
+
+class ParamBlockCheck : public VerdictTest, public ::testing::WithParamInterface<BlockCase> {};
 
 TEST_P(ParamBlockCheck, RefusesBlocksThatRunOutOfTheImage) {
     const BlockCase& c = GetParam();
@@ -28,14 +43,7 @@ TEST_P(ParamBlockCheck, RefusesBlocksThatRunOutOfTheImage) {
     const uint32_t signal = countingSignal(0);
     if (c.last) level().finish();
     c.build(level(), p, signal);
-    std::string reason;
-    const bool ok = load(&reason);
-    if (*c.reason == '\0') {
-        EXPECT_TRUE(ok) << reason;
-    } else {
-        EXPECT_FALSE(ok);
-        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
-    }
+    expectVerdict(c.reason);
 }
 
 using L = ScriptLevelWriter;
@@ -547,5 +555,83 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"LeafBushNameCut", "leafgen_",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0x6b616f)); }, true, "LeafBlock"}),
     CaseName());
+
+// The sci-fi types' blocks.
+INSTANTIATE_TEST_SUITE_P(
+    ScifiBlocks, ParamBlockCheck,
+    ::testing::Values(
+        BlockCase{"BubbleWhole", "bub_____",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(50).i16(10).i16(300)); }, true, ""},
+        BlockCase{"BubbleWithoutLifetime", "bub_____",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(50).i16(10)); }, true,
+                  "BubbleParams"},
+        BlockCase{"AirCrateWhole", "acrate__",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(10).i16(30)); }, true, ""},
+        BlockCase{"ZapperTwoOverrides", "zapper__",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(0x21).i16(5).i16(6)); }, true,
+                  ""},
+        BlockCase{"ZapperOverridesPastTheImage", "zapper__",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().i16(0).i16(0x23).i16(5).i16(6)); }, true,
+                  "overrides"},
+        BlockCase{"RocketWithItsSignal", "rocket__",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s)); }, true, ""},
+        BlockCase{"RocketSignalIntoItsOwnBlock", "rocket__",
+                  [](L& l, uint32_t p, uint32_t) {
+                      // The pointer names the block's own last bytes: no whole Signal there.
+                      const uint32_t at = l.params(p, ParamBlock().u32(0));
+                      l.w.pointer(at, at + 2);
+                  },
+                  true, "signal"}),
+    CaseName());
+
+// The type data of a type that runs a script with its own layout: a record shorter than the script
+// reads is refused, naming it; a whole one loads.
+struct TypeDataCase {
+    const char* name;
+    const char* script;
+    uint32_t bytes; // of the type data, the last record of the image
+    const char* reason; // empty: accepted
+};
+class ScriptTypeDataCheck : public VerdictTest, public ::testing::WithParamInterface<TypeDataCase> {};
+
+TEST_P(ScriptTypeDataCheck, RefusesTypeDataShorterThanItsType) {
+    const TypeDataCase& c = GetParam();
+    const uint32_t d = type("thing", c.script);
+    level().place(d, 0, 0, 0);
+    level().finish();
+    ParamBlock data;
+    for (uint32_t i = 0; i < c.bytes; ++i)
+        data.u8(0);
+    level().w.pointer(d + 28, level().block(data));
+    expectVerdict(c.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Prehst, ScriptTypeDataCheck,
+                         ::testing::Values(TypeDataCase{"RaptorWhole", "raptor__", 10, ""},
+                                           TypeDataCase{"RaptorShort", "raptor__", 8, "RaptorTypeData"},
+                                           TypeDataCase{"FlowerWhole", "zviolet_", 20, ""},
+                                           TypeDataCase{"FlowerShort", "zviolet_", 12, "FlowerTypeData"},
+                                           TypeDataCase{"LavaDropWhole", "lavadrp_", 16, ""},
+                                           TypeDataCase{"LavaDropShort", "lavadrp_", 14, "LavaDropParams"},
+                                           TypeDataCase{"PterodactylWhole", "ptera___", 46, ""},
+                                           TypeDataCase{"PterodactylShort", "ptera___", 44, "PteraTypeData"},
+                                           // Ten head-down values after word 20 (which is 0 here).
+                                           TypeDataCase{"TriceratopsWhole", "tricer__", 62, ""},
+                                           TypeDataCase{"TriceratopsShortSequence", "tricer__", 60, "head sequence"}),
+                         CaseName());
+
+INSTANTIATE_TEST_SUITE_P(Scifi, ScriptTypeDataCheck,
+                         ::testing::Values(TypeDataCase{"BubbleWhole", "bub_____", 6, ""},
+                                           TypeDataCase{"BubbleShort", "bub_____", 4, "BubbleParams"},
+                                           TypeDataCase{"StillBubbleWhole", "abubble_", 4, ""},
+                                           TypeDataCase{"AirPodWhole", "apod____", 10, ""},
+                                           TypeDataCase{"AirPodShort", "apod____", 8, "AirPodTypeData"},
+                                           TypeDataCase{"ZapperWhole", "zapper__", 20, ""},
+                                           TypeDataCase{"ZapperShort", "zapper__", 18, "ZapperTypeData"},
+                                           TypeDataCase{"AirStealerWhole", "mylot___", 32, ""},
+                                           TypeDataCase{"AirStealerShort", "mylot___", 30, "MylotTypeData"},
+                                           TypeDataCase{"RingWhole", "sring___", 12, ""},
+                                           TypeDataCase{"RingShort", "sring___", 10, "RingTypeData"}),
+                         CaseName());
 
 } // namespace

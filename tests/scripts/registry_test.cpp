@@ -65,6 +65,10 @@
 #include "game/scripts/shell/hubprops.h"
 #include "game/scripts/shell/loadtv.h"
 #include "game/scripts/shell/tvend.h"
+#include "game/scripts/scifi/air.h"
+#include "game/scripts/scifi/mylot.h"
+#include "game/scripts/scifi/props.h"
+#include "game/scripts/scifi/zapper.h"
 #include "game/scripts/shell/hub.h"
 #include "game/scripts/shell/markey.h"
 #include "game/scripts/shell/tvmenu.h"
@@ -488,6 +492,27 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"LeafBushKungfu", "leafgen_", "kungfu__", leafgenInit, leafgenProcess, leafgenCollide},
         BindCase{"LeafBushNotInHorror", "leafgen_", "horror__", nullptr, nullptr, nullptr},
         BindCase{"RollingBallNotInScifi", "bowling_", "scifi___", nullptr, nullptr, nullptr}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    ScifiRows, ScriptRegistry,
+    ::testing::Values(
+        BindCase{"BubbleScifi", "bub_____", "scifi___", bubInit, bubProcess, bubCollide},
+        BindCase{"StillBubbleScifi", "abubble_", "scifi___", abubbleInit, abubbleProcess, abubbleCollide},
+        BindCase{"AirPodScifi", "apod____", "scifi___", apodInit, apodProcess, apodCollide},
+        BindCase{"AirCrateScifi", "acrate__", "scifi___", acrateInit, objectNullHandler, acrateCollide},
+        BindCase{"CrateScifi", "crate___", "scifi___", objectNullHandler, objectNullHandler, crateCollide},
+        BindCase{"AirPodNotInPrehst", "apod____", "prehst__", nullptr, nullptr, nullptr},
+        BindCase{"ZapperScifi", "zapper__", "scifi___", zapperInit, zapperProcess, zapperCollide},
+        BindCase{"ZapFlashScifi", "zapflsh_", "scifi___", zapflshInit, zapflshProcess, objectNullHandler},
+        BindCase{"ZapArcScifi", "zapelec_", "scifi___", zapelecInit, zapelecProcess, zapelecCollide},
+        BindCase{"AirStealerScifi", "mylot___", "scifi___", mylotInit, mylotProcess, mylotCollide},
+        BindCase{"AirStealerNotInPrehst", "mylot___", "prehst__", nullptr, nullptr, nullptr},
+        BindCase{"RocketScifi", "rocket__", "scifi___", rocketInit, rocketProcess, rocketCollide},
+        BindCase{"DustScifi", "dust____", "scifi___", dustInit, dustProcess, objectNullHandler},
+        BindCase{"BeaconAScifi", "bldbota_", "scifi___", bldbotaInit, bldbotaProcess, nullptr},
+        BindCase{"BeaconCScifi", "bldbotc_", "scifi___", bldbotcInit, bldbotcProcess, nullptr},
+        BindCase{"BlastScifi", "xa______", "scifi___", xaInit, xaProcess, nullptr}),
     CaseName());
 
 } // namespace

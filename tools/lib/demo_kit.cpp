@@ -63,6 +63,13 @@ uint32_t demoSlabType(ScriptLevelWriter& lv, const std::string& name, const std:
     return def;
 }
 
+std::vector<uint32_t> typeWords16(const std::vector<int16_t>& words) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < words.size(); i += 2)
+        out.push_back(uint16_t(words[i]) | uint32_t(uint16_t(i + 1 < words.size() ? words[i + 1] : 0)) << 16);
+    return out;
+}
+
 std::string demoKeyScript(const std::string& comment, const std::vector<DemoKeyHold>& holds) {
     std::vector<std::pair<uint32_t, std::string>> events;
     for (const DemoKeyHold& h : holds) {

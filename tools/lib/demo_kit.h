@@ -24,6 +24,9 @@ uint32_t demoPadType(ScriptLevelWriter& lv, ScriptTypeSpec type, const std::arra
 uint32_t demoSlabType(ScriptLevelWriter& lv, const std::string& name, const std::string& script, int16_t half,
                       int16_t depth, const std::vector<uint32_t>& colours);
 
+// 16-bit words as the 32-bit type-data words the level writer lays out (a zero pads an odd count).
+std::vector<uint32_t> typeWords16(const std::vector<int16_t>& words);
+
 // A key the walk holds: pressed at frame `from`, released at `to`.
 struct DemoKeyHold {
     const char* key;

@@ -12,6 +12,7 @@
 #include "tools/lib/demo_qorop.h"
 #include "tools/lib/demo_kungfu.h"
 #include "tools/lib/demo_prehst.h"
+#include "tools/lib/demo_scifi.h"
 #include "tools/lib/demo_vuzzil.h"
 
 namespace {
@@ -36,6 +37,8 @@ const DemoThemeLevel kThemes[] = {
      kDemoCircuitFrames, kDemoCircuitMeetings},
     {kDemoCartoonLevel, kDemoCartoonTvPrefix, kDemoCartoonLevelNumber, demoCartoonFiles, demoCartoonWalkScript,
      kDemoCartoonFrames, kDemoCartoonMeetings},
+    {kDemoScifiLevel, kDemoScifiTvPrefix, kDemoScifiLevelNumber, demoScifiFiles, demoScifiWalkScript, kDemoScifiFrames,
+     kDemoScifiMeetings},
 };
 
 constexpr int16_t kTvSideX = 400, kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;

@@ -179,10 +179,10 @@ void qorxplInit(Object* obj, GameState*) {
 
 void qorxplProcess(Object* obj, GameState* gs) {
     obj->texFrame = int16_t(obj->texFrame + 1);
-    obj->scale.x = int16_t(obj->scale.x + kBlastGrowth);
-    obj->scale.y = int16_t(obj->scale.y + kBlastGrowth);
-    obj->scale.z = int16_t(obj->scale.z + kBlastGrowth);
-    const int64_t r = (int64_t(obj->scale.x) * kBlastRadius) >> 12;
+    obj->scale.x = int16_t(obj->scale.x + kQorBlastGrowth);
+    obj->scale.y = int16_t(obj->scale.y + kQorBlastGrowth);
+    obj->scale.z = int16_t(obj->scale.z + kQorBlastGrowth);
+    const int64_t r = (int64_t(obj->scale.x) * kQorBlastRadius) >> 12;
     if (Object* hero = gs->player) {
         const int64_t dx = hero->pos.x - obj->pos.x, dy = hero->pos.y - obj->pos.y,
                       dz = hero->pos.z - (obj->pos.z + 128);

@@ -17,7 +17,7 @@ extern const ObjectScript kQorbombRows[];
 void qorbombLevelReset();
 
 inline constexpr int32_t kBombFlightFrames = 30;
-inline constexpr int32_t kBlastGrowth = 157, kBlastRadius = 600;
+inline constexpr int32_t kQorBlastGrowth = 157, kQorBlastRadius = 600;
 
 struct QorbombData {
     SVector start, end;

@@ -174,7 +174,7 @@ TEST_F(Bomb, ItsBlastGrowsToSixHundredAndTwelveUnitsOnItsTwentyFifthAndLastFrame
             continue;
         }
         lastFrame = blast->texFrame;
-        lastRadius = (blast->scale.x * kBlastRadius) >> 12;
+        lastRadius = (blast->scale.x * kQorBlastRadius) >> 12;
         if (lastFrame == 1) firstRadius = lastRadius;
     }
     EXPECT_EQ(firstRadius, 60);
