@@ -34,6 +34,7 @@
 #include "game/render/worldtree.h"
 #include "platform/glide/glide.h"
 #include "platform/headless/headless.h"
+#include "support/demoboot.h"
 #include "support/fakesys.h"
 #include "support/levelloadfixture.h"
 #include "tools/lib/bytewriter.h"
@@ -486,6 +487,42 @@ TEST(HeadlessRun, LoadsTheDemoLevelSpawnsTheIntroAndRunsReproducibly) {
     EXPECT_EQ(first, second);
     diagSetStream(nullptr);
     std::fclose(log);
+}
+
+// The boot's own load of the hero's file: the model table pointer (the ObjectDef's word at 12, a
+// relocated word) names the image's last word, which names a record that read as a model holds a
+// polygon count and no polygon table. The model rule must see the table is not in the image before it
+// reads a polygon; the game then stops with the loader's message, the log naming the file and the record.
+class HeroFileBoot : public DemoBoot {};
+
+TEST_F(HeroFileBoot, RefusesAModelTableAtTheImagesLastWord) {
+    std::vector<uint8_t> hero = heroModelFile();
+    const uint32_t header = uint32_t(relocatableHeaderBytes(rd32(hero.data())));
+    const uint32_t imageBytes = uint32_t(hero.size()) - header;
+    wr32(hero.data() + header + 12, imageBytes - 4);
+    const uint32_t model = rd32(hero.data() + header + imageBytes - 4);
+    ASSERT_NE(rd32(hero.data() + header + model + 16), 0u); // a polygon count ...
+    ASSERT_EQ(rd32(hero.data() + header + model + 20), 0u); // ... and no polygon table
+    ASSERT_TRUE(writeFileBytes((data.path() / "vuz.dfx").string(), hero));
+
+    fatalSetTrap(throwOnFatal);
+    std::string message;
+    try {
+        boot(12, nullptr);
+    } catch (const FatalExit& f) {
+        message = f.what();
+    }
+    fatalSetTrap(nullptr);
+    const std::string path = data.str() + "\\vuz.dfx";
+    EXPECT_EQ(message, "Unable to load " + path + ".");
+    std::fflush(log);
+    std::string text(size_t(std::ftell(log)), '\0');
+    std::rewind(log);
+    ASSERT_EQ(std::fread(text.data(), 1, text.size(), log), text.size());
+    EXPECT_NE(text.find(path + ": Model at image offset " + std::to_string(model) +
+                        ": polygons: polygon table outside the image\n"),
+              std::string::npos)
+        << text;
 }
 
 } // namespace

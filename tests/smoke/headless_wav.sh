@@ -3,6 +3,8 @@
 # original's output) whose length is the virtual time the device was open: the boot movie's 12 frames
 # of 1/15 s and the run's 30 game frames of 34 ms, well under 30 x 67 ms.
 # The run frees what it took: a second run with the leak checker on finds nothing at exit.
+# A 512 MiB music track (the demo's track, its sizes raised, the rest a sparse tail of silence) is
+# decoded as it plays: the corridor's run with it peaks within 16 MiB of the same run with the demo's.
 # usage: headless_wav.sh VUZ VUZTOOL OUTDIR
 set -euo pipefail
 vuz="$1"; vuztool="$2"; out="$3"
@@ -26,3 +28,27 @@ leaks=$(ASAN_OPTIONS=detect_leaks=1 "$vuz" --headless --frames 30 --data "$out/d
         echo "$leaks" | grep -E "SUMMARY|Direct leak" | head -5; echo "the run leaks at exit"; exit 1
     fi
 }
+# The corridor plays CD track 3 from its first frame; the huge track is read as the mixer asks for it.
+if [ -x /usr/bin/time ]; then
+    cp -r "$out/data" "$out/huge"
+    track="$out/huge/music/track03.wav"
+    bytes=$((512 * 1024 * 1024))
+    le32() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) \
+        $((($1 >> 16) & 255)) $((($1 >> 24) & 255)))"; }
+    truncate -s $bytes "$track"
+    le32 $((bytes - 8)) | dd of="$track" bs=1 seek=4 conv=notrunc status=none    # RIFF size
+    le32 $((bytes - 44)) | dd of="$track" bs=1 seek=40 conv=notrunc status=none  # data size
+    peak() { # data directory; prints the run's peak resident size in KiB
+        ASAN_OPTIONS=detect_leaks=0 /usr/bin/time -f %M -o "$out/peak.txt" "$vuz" --headless --frames 30 \
+            --level horror4 --data "$1" --wav "$out/corridor.wav" --log >"$out/corridor.log"
+        cat "$out/peak.txt"
+    }
+    small=$(peak "$out/data")
+    large=$(peak "$out/huge")
+    if grep -q "music stops" "$out/corridor.log"; then echo "the huge track was not played"; exit 1; fi
+    echo "peak resident size: ${small} KiB with the demo track, ${large} KiB with a 512 MiB track"
+    [ "$large" -le $((small + 16 * 1024)) ] || { echo "the huge track is held in memory"; exit 1; }
+    rm -rf "$out/huge"
+else
+    echo "peak memory check not available here (no /usr/bin/time)"
+fi
