@@ -51,25 +51,11 @@ struct Frame {
     bool pursuit;  // the hero within attention and pursuit not stopped by the game flag
 };
 
-// Segment `i` of the hero's last transforms; null when the hero's model has no such segment.
-const MatrixRecord* heroSegment(const GameState* gs, int32_t i) {
-    const Object* hero = gs->player;
-    const Model* m = hero != nullptr ? objectModel(hero) : nullptr;
-    if (m == nullptr || hero->segmentXforms == nullptr || uint32_t(i) >= m->segmentCount()) return nullptr;
-    return &hero->segmentXforms[i];
-}
-
 // The height the chase keeps: 200 above the hero's upper body (his position without that segment).
 int16_t chaseHeight(const GameState* gs) {
-    const MatrixRecord* s = heroSegment(gs, kHeroUpperSegment);
+    const MatrixRecord* s = heroSegmentXform(gs, kHeroUpperSegment);
     const int32_t z = s != nullptr ? s->t[2] : gs->player->pos.z;
     return int16_t(z + kAboveHero);
-}
-
-void setRotation(Object* obj, const int16_t m[3][3]) {
-    EulerAngles a;
-    matrixToEuler(m, a, kEulerRotMatrixOrder);
-    obj->rot = SVector{a[0], a[1], a[2]};
 }
 
 // Banked by `bank` about y, heading `yaw` about z.
@@ -77,11 +63,6 @@ void bankedRotation(Object* obj, int32_t bank, int32_t yaw) {
     int16_t out[3];
     anglesFromPitchYaw(bank, yaw, out);
     obj->rot = SVector{out[0], out[1], out[2]};
-}
-
-void turnAngle(int16_t* angle, int32_t target, int32_t step) {
-    turnToward(angle, target & 4095, step);
-    *angle = int16_t(*angle & 4095);
 }
 
 bool groupAttacking(const Object* obj) {
@@ -134,7 +115,7 @@ void diveFrame(Object* obj, GameState* gs, PteraData& p) {
         int32_t d[3];
         matrixApply12(m, v, d);
         obj->pos = SVector{int16_t(obj->pos.x + d[0]), int16_t(obj->pos.y + d[1]), int16_t(obj->pos.z + d[2])};
-        setRotation(obj, m);
+        objectSetRotationFromMatrix(obj, m);
         animAdvance(obj, 1);
     } else {
         animAdvance(obj, 0);
@@ -180,7 +161,7 @@ void chaseFrame(Object* obj, GameState* gs, PteraData& p, const Frame& f) {
     } else {
         objectMoveForward(obj, s);
         const int32_t offset = p.terrainFrames != 0 ? 0 : 768;
-        turnAngle(&p.pitch, left ? f.b - offset : f.b + offset, 96);
+        turnAngleWrapped(&p.pitch, left ? f.b - offset : f.b + offset, 96);
         const int32_t bank = w(obj, PTERA_BANK);
         bankedRotation(obj, left ? bank : 4096 - bank, p.pitch);
     }
@@ -208,7 +189,7 @@ void asideFrame(Object* obj, GameState* gs, PteraData& p, const Frame& f) {
         const int16_t s = objectApproachSpeed(obj, gs, int16_t(w(obj, PTERA_BASE_SPEED)),
                                               int16_t(w(obj, PTERA_MIN_SPEED)), obj->rot.z);
         objectMoveForward(obj, s);
-        turnAngle(&p.pitch, left ? f.b - 1024 : f.b + 1024, 128);
+        turnAngleWrapped(&p.pitch, left ? f.b - 1024 : f.b + 1024, 128);
         const int32_t bank = w(obj, PTERA_BANK);
         bankedRotation(obj, left ? bank : 4096 - bank, p.pitch);
     }
@@ -275,12 +256,12 @@ void swoopFrame(Object* obj, GameState* gs, PteraData& p, const Frame& f) {
 }
 
 void rideHero(Object* obj, GameState* gs, PteraData& p) {
-    const MatrixRecord* s = heroSegment(gs, kHeroBackSegment);
+    const MatrixRecord* s = heroSegmentXform(gs, kHeroBackSegment);
     if (s == nullptr) {
         obj->pos = gs->player->pos;
         return;
     }
-    setRotation(obj, s->m);
+    objectSetRotationFromMatrix(obj, s->m);
     obj->rot.z = int16_t((obj->rot.z + p.heading) & 4095);
     const int32_t v[3] = {0, 0, kRideHeight};
     int32_t d[3];
@@ -390,7 +371,7 @@ void returnFrame(Object* obj, GameState* gs, PteraData& p, const Frame& f) {
         obj->pos.x = p.home[0];
         obj->pos.y = p.home[1];
     } else {
-        turnAngle(&obj->rot.z, f.hb, 32);
+        turnAngleWrapped(&obj->rot.z, f.hb, 32);
         objectMoveForward3D(obj, int16_t(w(obj, PTERA_CRUISE)));
     }
     objectApproachHeight(obj, p.home[2], 8);
@@ -441,7 +422,7 @@ void letGoFrame(Object* obj, PteraData& p) {
 void dodgeFrame(Object* obj, PteraData& p, const Frame& f) {
     const bool left = obj->state() == PTERA_DODGE_LEFT;
     if (p.step < 11) {
-        turnAngle(&p.pitch, f.b + 2048, 96);
+        turnAngleWrapped(&p.pitch, f.b + 2048, 96);
         const int32_t bank = w(obj, PTERA_BANK);
         bankedRotation(obj, left ? bank : 4096 - bank, p.pitch);
         objectMoveForward(obj, w(obj, PTERA_BASE_SPEED));
@@ -607,7 +588,7 @@ void pteraCollide(Object* obj, GameState* gs) {
                             sq(hx) + sq(hy) + sq(hz) <= sq(w(obj, PTERA_LEASH)) &&
                             !(gs->gameFlags & kPteraStopsPursuit);
         const int32_t target = toHero ? (ratan2(dy, dx) - 1024) & 4095 : (ratan2(hy, hx) - 1024) & 4095;
-        turnAngle(&obj->rot.z, target, 32);
+        turnAngleWrapped(&obj->rot.z, target, 32);
         if (obj->anim != PTERA_FLY && obj->frame == animFramesOf(obj, obj->anim) - 1)
             setAnimation(obj, PTERA_FLY, 0);
         else

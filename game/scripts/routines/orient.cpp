@@ -7,6 +7,10 @@
 #include "game/core/rotation.h"
 #include "game/objects/objmove.h"
 #include "game/objects/object.h"
+#include "game/objects/services.h"
+#include "game/render/matrixrecord.h"
+#include "game/render/model.h"
+#include "game/render/segxform.h"
 
 namespace {
 
@@ -137,4 +141,22 @@ void objectApproachHeight(Object* obj, int16_t target, int16_t step) {
     } else {
         obj->pos.z = target;
     }
+}
+
+const MatrixRecord* heroSegmentXform(const GameState* gs, int32_t i) {
+    const Object* hero = gs->player;
+    const Model* m = hero != nullptr ? objectModel(hero) : nullptr;
+    if (m == nullptr || hero->segmentXforms == nullptr || uint32_t(i) >= m->segmentCount()) return nullptr;
+    return &hero->segmentXforms[i];
+}
+
+void objectSetRotationFromMatrix(Object* obj, const int16_t m[3][3]) {
+    EulerAngles a;
+    matrixToEuler(m, a, kEulerRotMatrixOrder);
+    obj->rot = SVector{a[0], a[1], a[2]};
+}
+
+void turnAngleWrapped(int16_t* angle, int32_t target, int32_t step) {
+    turnToward(angle, target & 4095, step);
+    *angle = int16_t(*angle & 4095);
 }

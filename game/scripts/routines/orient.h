@@ -9,7 +9,15 @@
 #include "game/render/geometry.h"
 
 struct GameState;
+struct MatrixRecord;
 struct Object;
+
+// Segment `i` of the hero's last transforms; null without a hero, transforms or such a segment.
+const MatrixRecord* heroSegmentXform(const GameState* gs, int32_t i);
+// The object's angles from a rotation matrix.
+void objectSetRotationFromMatrix(Object* obj, const int16_t m[3][3]);
+// Turns a 12-bit angle toward `target` by up to `step`, wrapped to 0..4095.
+void turnAngleWrapped(int16_t* angle, int32_t target, int32_t step);
 
 int32_t objectIsFlipped(const Object* obj);
 // Masks the x and y angles to 0..4095 and stores them back; 1 when both are then 0.

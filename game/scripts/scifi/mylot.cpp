@@ -59,15 +59,8 @@ struct Frame {
     bool leaving() const { return far || offLeash || blocked; }
 };
 
-const MatrixRecord* heroSegment(const GameState* gs, int32_t i) {
-    const Object* hero = gs->player;
-    const Model* m = hero != nullptr ? objectModel(hero) : nullptr;
-    if (m == nullptr || hero->segmentXforms == nullptr || uint32_t(i) >= m->segmentCount()) return nullptr;
-    return &hero->segmentXforms[i];
-}
-
 int16_t headHeight(const GameState* gs) {
-    const MatrixRecord* s = heroSegment(gs, kHeadSegment);
+    const MatrixRecord* s = heroSegmentXform(gs, kHeadSegment);
     return int16_t((s != nullptr ? s->t[2] : gs->player->pos.z) + kAboveHead);
 }
 
@@ -87,12 +80,6 @@ bool frameLast(const Object* obj) {
     return obj->frame >= animFrameCount(obj) - 1;
 }
 
-void setRotation(Object* obj, const int16_t m[3][3]) {
-    EulerAngles a;
-    matrixToEuler(m, a, kEulerRotMatrixOrder);
-    obj->rot = SVector{a[0], a[1], a[2]};
-}
-
 // M = Rz(yaw) Ry(pitch).
 void yawPitch(int32_t yaw, int32_t pitch, int16_t m[3][3]) {
     matrixIdentity(m);
@@ -103,7 +90,7 @@ void yawPitch(int32_t yaw, int32_t pitch, int16_t m[3][3]) {
 void bank(Object* obj, int32_t yaw, int32_t pitch) {
     int16_t m[3][3];
     yawPitch(yaw, pitch, m);
-    setRotation(obj, m);
+    objectSetRotationFromMatrix(obj, m);
 }
 
 uint32_t packXY(const int16_t p[3]) {
@@ -132,11 +119,6 @@ void countOn(MylotData& m) {
 }
 int16_t approachSpeed(Object* obj, GameState* gs, int32_t yaw) {
     return objectApproachSpeed(obj, gs, int16_t(w(obj, MYLOT_SPEED)), int16_t(w(obj, MYLOT_MIN_SPEED)), int16_t(yaw));
-}
-
-void turnAngle(int16_t* angle, int32_t target, int32_t step) {
-    turnToward(angle, target & 4095, step);
-    *angle = int16_t(*angle & 4095);
 }
 
 // Take-off over: the pitch-over toward the side the hero lies.
@@ -233,7 +215,7 @@ void pitchOver(Object* obj, GameState* gs, MylotData& m) {
         int32_t d[3];
         matrixApply12(mat, v, d);
         obj->pos = SVector{int16_t(obj->pos.x + d[0]), int16_t(obj->pos.y + d[1]), int16_t(obj->pos.z + d[2])};
-        setRotation(obj, mat);
+        objectSetRotationFromMatrix(obj, mat);
         animAdvance(obj, 1);
     } else if (!animEnded(obj)) {
         objectMoveForward(obj, s);
@@ -274,7 +256,7 @@ void circle(Object* obj, GameState* gs, MylotData& m, const Frame& f) {
     } else {
         objectMoveForward(obj, s);
         const int32_t offset = wide ? 1024 : 768;
-        turnAngle(&m.steer, first ? f.hp - offset : f.hp + offset, wide ? 128 : 96);
+        turnAngleWrapped(&m.steer, first ? f.hp - offset : f.hp + offset, wide ? 128 : 96);
         bank(obj, m.steer, first ? 320 : 3776);
     }
     objectApproachHeight(obj, headHeight(gs), 8);
@@ -303,7 +285,7 @@ void flyHome(Object* obj, GameState* gs, MylotData& m, const Frame& f) {
         obj->pos.x = m.home[0];
         obj->pos.y = m.home[1];
     } else {
-        turnAngle(&obj->rot.z, f.hh, 32);
+        turnAngleWrapped(&obj->rot.z, f.hh, 32);
         objectMoveForward3D(obj, int16_t(w(obj, MYLOT_RETURN_SPEED)));
     }
     objectApproachHeight(obj, m.home[2], 8);
@@ -343,7 +325,7 @@ void leap(Object* obj, GameState* gs, MylotData& m, const Frame& f) {
     m.drainCount = 0;
     m.lastAir = airFramesLeft();
     int16_t yaw = 0;
-    if (const MatrixRecord* s = heroSegment(gs, kClingSegment)) {
+    if (const MatrixRecord* s = heroSegmentXform(gs, kClingSegment)) {
         EulerAngles a;
         matrixToEuler(s->m, a, kEulerRotMatrixOrder);
         yaw = a[2];
@@ -379,7 +361,7 @@ void cling(Object* obj, GameState* gs, MylotData& m, const Frame& f) {
         m.shakeTimer = 0;
         m.counter = 0;
     }
-    if (const MatrixRecord* s = heroSegment(gs, kClingSegment)) {
+    if (const MatrixRecord* s = heroSegmentXform(gs, kClingSegment)) {
         const int32_t up[3] = {0, 0, kClingLift};
         int32_t o[3];
         matrixApply12(s->m, up, o);
@@ -449,7 +431,7 @@ void land(Object* obj, GameState* gs, MylotData& m, const Frame& f) {
         }
         animAdvance(obj, 1);
     } else if (obj->rot.z != m.homeYaw) {
-        turnAngle(&obj->rot.z, m.homeYaw, 32);
+        turnAngleWrapped(&obj->rot.z, m.homeYaw, 32);
         animAdvance(obj, 1);
     } else {
         animAdvance(obj, 0);
@@ -534,7 +516,7 @@ void knocked(Object* obj, MylotData& m, const Frame& f) {
         animAdvance(obj, 1);
         return;
     }
-    turnAngle(&m.steer, f.hp + 2048, 96);
+    turnAngleWrapped(&m.steer, f.hp + 2048, 96);
     bank(obj, m.steer, first ? 320 : 3776);
     objectMoveForward(obj, w(obj, MYLOT_SPEED));
     m.counter = int16_t(m.counter + 1);
@@ -696,7 +678,7 @@ void mylotCollide(Object* obj, GameState* gs) {
     state = MYLOT_PUSHED;
     const Frame f = frameOf(obj, gs, m);
     const bool toHero = f.d2 < sq(w(obj, MYLOT_SIGHT)) && f.h2 <= sq(w(obj, MYLOT_LEASH)) && !f.blocked;
-    turnAngle(&obj->rot.z, toHero ? f.hp : f.hh, 32);
+    turnAngleWrapped(&obj->rot.z, toHero ? f.hp : f.hh, 32);
     if (frameLast(obj))
         setAnimation(obj, toHero ? attackAnim(obj) : flightAnim(obj), 0);
     else
