@@ -87,9 +87,10 @@ TEST_P(DemoThemeWalk, FromTheLevelsStartMeetingItsObjects) {
         const auto it = gSeen.find({std::string(m.type, 8), m.state});
         EXPECT_GE(it == gSeen.end() ? 0u : it->second.size(), m.objects) << theme.level << ": " << m.what;
     }
-    // A walk that wins its level ends in the level its win leads to.
+    // A walk that wins its level ends in the level its win leads to (the title and the ending are
+    // outside the level table).
     if (theme.endsIn != nullptr) {
-        EXPECT_EQ(int32_t(gGameState->currentLevel), levelFindByName(theme.endsIn));
+        EXPECT_EQ(gGameState->currentLevel, uint8_t(levelFindByName(demoThemeLastLevel(theme).c_str())));
     }
     expectGoldenTrace((std::string("demo_") + theme.level).c_str(), stateTraceLines());
 }

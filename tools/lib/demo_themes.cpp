@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tools/lib/demo_final.h"
 #include "tools/lib/demo_horror.h"
 #include "tools/lib/demo_vuzzil.h"
 
@@ -13,6 +14,8 @@ const DemoThemeLevel kThemes[] = {
     {kDemoHorrorLevel, "horror", 2, demoHorrorFiles, demoHorrorWalkScript, kDemoHorrorFrames, kDemoHorrorMeetings},
     {kDemoCityLevel, kDemoCityTvPrefix, kDemoCityLevelNumber, demoCityFiles, demoCityWalkScript, kDemoCityFrames,
      kDemoCityMeetings, kDemoHubLevel},
+    {kDemoFinalLevel, kDemoFinalTvPrefix, kDemoFinalLevelNumber, demoFinalFiles, demoFinalWalkScript, kDemoFinalFrames,
+     kDemoFinalMeetings, kDemoFinalEndsIn},
 };
 
 constexpr int16_t kTvSideX = 400, kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;
@@ -21,6 +24,13 @@ constexpr int16_t kTvSideX = 400, kTvFirstY = -13000, kTvStepY = 700, kTvHeight 
 
 std::span<const DemoThemeLevel> demoThemeLevels() {
     return kThemes;
+}
+
+std::string demoThemeLastLevel(const DemoThemeLevel& theme) {
+    if (theme.endsIn == nullptr) return theme.level;
+    const std::string levels = theme.endsIn;
+    const size_t space = levels.find_last_of(' ');
+    return space == std::string::npos ? levels : levels.substr(space + 1);
 }
 
 std::string demoThemeTvType(size_t row) {
