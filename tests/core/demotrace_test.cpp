@@ -87,9 +87,10 @@ TEST_P(DemoThemeWalk, FromTheLevelsStartMeetingItsObjects) {
     boot(int(theme.walkFrames), observeMeetings);
     for (size_t m = 0; m < gMeetings.size(); ++m)
         EXPECT_GE(gSeen[m].size(), gMeetings[m].objects) << theme.level << ": " << gMeetings[m].what;
-    // A walk that wins its level ends in the level its win leads to.
+    // A walk that wins its level ends in the level its win leads to (the title and the ending are
+    // outside the level table).
     if (theme.endsIn != nullptr) {
-        EXPECT_EQ(int32_t(gGameState->currentLevel), levelFindByName(theme.endsIn));
+        EXPECT_EQ(gGameState->currentLevel, uint8_t(levelFindByName(demoThemeLastLevel(theme).c_str())));
     }
     expectGoldenTrace((std::string("demo_") + theme.level).c_str(), stateTraceLines());
 }

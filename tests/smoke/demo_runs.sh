@@ -7,7 +7,8 @@
 #          corridor and the hub again, in that order.
 #   themes `vuz --level L --input L.input` for each themed level L of the demo data (`vuztool
 #          demo-levels`): the walk runs its frames and exits 0, in that level to the end or, where the
-#          walk wins the level, in it and then in the level it ends in.
+#          walk wins the level, in it and then in the levels it goes on to (the ending's credits, then
+#          the title, for the final level).
 #   run    `make run`'s script without a display: the headless run writes its last picture.
 # usage: demo_runs.sh exit|loop|run VUZ VUZTOOL OUTDIR [RUN_SCRIPT]
 set -uo pipefail

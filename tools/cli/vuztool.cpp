@@ -59,7 +59,8 @@ int cmdDemoData(const std::vector<std::string>& args) {
 }
 
 // demo-levels: the demo data's themed levels, a line each: the level's name, its walk's frame count (the
-// walk is "<level>.input" in the demo data) and the level the walk ends in (its own when it stays).
+// walk is "<level>.input" in the demo data) and the levels the walk goes on to, the last the one it
+// ends in (its own level when it stays).
 int cmdDemoLevels(const std::vector<std::string>& args) {
     if (!args.empty()) return usage();
     for (const DemoThemeLevel& theme : demoThemeLevels())

@@ -1,5 +1,7 @@
 // The demo's small game around the corridor: the title level "map7" and the hub "map5". Both stand in
 // the corridor's world (its floor, walls and fog), each with its own objects.
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "game/core/levelfile.h"
@@ -26,6 +28,35 @@ constexpr uint8_t kFog[3] = {90, 100, 120};
 
 } // namespace
 
+namespace {
+
+// What the demo levels share around their world: the fog colours, the collision normals, the first
+// placements in the one instance leaf (spawned as the camera comes within reach of its sphere) and the
+// light block; then the files.
+DemoLevelFiles finishWorld(ScriptLevelWriter& lv, uint32_t worldTree, TexturePackWriter& pack,
+                           uint32_t placementCount, const std::array<int16_t, 4>& reach) {
+    ImageWriter& w = lv.w;
+    for (uint32_t i = 0; i < 3; ++i) {
+        w.put8(lv.root + lvh::kClearColour + i, kFog[i]);
+        w.put8(lv.root + lvh::kWorldFarColour + i, kFog[i]);
+        w.put8(lv.root + lvh::kObjectFarColour + i, kFog[i]);
+    }
+    writeWorldCollision(w, worldTree);
+    std::vector<uint32_t> placements;
+    const uint32_t first = rd32(w.image().data() + lv.root + lvh::kPlacements);
+    for (uint32_t i = 0; i < placementCount; ++i)
+        placements.push_back(first + 48 * i);
+    w.pointer(worldTree + world::kInstanceRoot,
+              writeInstanceLeaf(w, {reach[0], reach[1], reach[2], reach[3]}, placements, {}));
+    LightSetSpec lights{};
+    lights.directions = {{{-2048, -2896, -2048}, {2896, -1024, -1024}, {0, 0, 0}}};
+    lights.colours = {{{3600, 900, 0}, {3000, 1400, 0}, {2400, 2200, 0}}};
+    w.pointer(lv.root + lvh::kLightBlock, placeLightBlock(w, {0x40, 0x40, 0x48}, {lights}));
+    return {lv.file(), pack.file()};
+}
+
+} // namespace
+
 DemoLevelFiles finishInCorridor(ScriptLevelWriter& lv, uint32_t placementCount) {
     ImageWriter& w = lv.w;
     lv.start(kDemoStart[0], kDemoStart[1], kDemoStart[2]);
@@ -33,22 +64,18 @@ DemoLevelFiles finishInCorridor(ScriptLevelWriter& lv, uint32_t placementCount) 
     w.putI32(lv.root + lvh::kPitDepth, kDemoPitDepth);
     TexturePackWriter pack;
     const DemoWorld world = writeDemoWorld(w, lv.root, pack);
-    for (uint32_t i = 0; i < 3; ++i) {
-        w.put8(lv.root + lvh::kClearColour + i, kFog[i]);
-        w.put8(lv.root + lvh::kWorldFarColour + i, kFog[i]);
-        w.put8(lv.root + lvh::kObjectFarColour + i, kFog[i]);
-    }
-    writeWorldCollision(w, world.worldTree);
-    std::vector<uint32_t> placements;
-    const uint32_t first = rd32(w.image().data() + lv.root + lvh::kPlacements);
-    for (uint32_t i = 0; i < placementCount; ++i)
-        placements.push_back(first + 48 * i);
-    w.pointer(world.worldTree + world::kInstanceRoot, writeInstanceLeaf(w, {0, -8192, 300, 8400}, placements, {}));
-    LightSetSpec lights{};
-    lights.directions = {{{-2048, -2896, -2048}, {2896, -1024, -1024}, {0, 0, 0}}};
-    lights.colours = {{{3600, 900, 0}, {3000, 1400, 0}, {2400, 2200, 0}}};
-    w.pointer(lv.root + lvh::kLightBlock, placeLightBlock(w, {0x40, 0x40, 0x48}, {lights}));
-    return {lv.file(), pack.file()};
+    return finishWorld(lv, world.worldTree, pack, placementCount, {0, -8192, 300, 8400});
+}
+
+DemoLevelFiles finishInArena(ScriptLevelWriter& lv, uint32_t placementCount, const DemoArena& arena) {
+    ImageWriter& w = lv.w;
+    lv.start(arena.start[0], arena.start[1], arena.start[2]);
+    w.putI16(lv.root + lvh::kStartHeading, arena.startHeading);
+    w.putI32(lv.root + lvh::kPitDepth, kDemoPitDepth);
+    TexturePackWriter pack;
+    const uint32_t tree = writeDemoArenaWorld(w, lv.root, pack, arena.centre[0], arena.centre[1], arena.half);
+    return finishWorld(lv, tree, pack, placementCount,
+                       {arena.centre[0], arena.centre[1], 300, int16_t(std::min(32000, arena.half * 2))});
 }
 
 namespace {

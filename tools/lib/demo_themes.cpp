@@ -7,6 +7,7 @@
 #include "tools/lib/demo_aztec.h"
 #include "tools/lib/demo_circuit.h"
 #include "tools/lib/demo_cartoon.h"
+#include "tools/lib/demo_final.h"
 #include "tools/lib/demo_horror.h"
 #include "tools/lib/demo_unreg.h"
 #include "tools/lib/demo_qorop.h"
@@ -39,6 +40,7 @@ const DemoThemeLevel kThemes[] = {
      kDemoCartoonFrames, kDemoCartoonMeetings},
     {kDemoScifiLevel, kDemoScifiTvPrefix, kDemoScifiLevelNumber, demoScifiFiles, demoScifiWalkScript, kDemoScifiFrames,
      kDemoScifiMeetings},
+     kDemoFinalMeetings, kDemoFinalEndsIn},
 };
 
 constexpr int16_t kTvSideX = 400, kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;
@@ -57,6 +59,10 @@ bool demoMeetingSeen(const DemoMeeting& meeting, Object* obj) {
 
 int32_t demoObjectRose(Object* obj) {
     return obj->pos.z > obj->refPos.z ? 1 : 0;
+    if (theme.endsIn == nullptr) return theme.level;
+    const std::string levels = theme.endsIn;
+    const size_t space = levels.find_last_of(' ');
+    return space == std::string::npos ? levels : levels.substr(space + 1);
 }
 
 std::string demoThemeTvType(size_t row) {

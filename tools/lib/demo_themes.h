@@ -38,12 +38,15 @@ struct DemoThemeLevel {
     std::string (*walk)(); // the input script of the walk
     uint32_t walkFrames;   // game frames the walk runs
     std::span<const DemoMeeting> meetings;
-    // The level the walk ends in, when it wins its level (a boss's prize and the tally, then the hub);
-    // null: the walk stays in its own level to the end.
+    // The levels the walk goes on to, in order, when it wins its level (a boss's prize and the tally,
+    // then the hub; or the game's ending, its credits and then the title), separated by spaces; the last
+    // is the level it ends in. Null: the walk stays in its own level to the end.
     const char* endsIn = nullptr;
 };
 
 std::span<const DemoThemeLevel> demoThemeLevels();
+// The level a row's walk ends in: the last of its `endsIn`, or its own level.
+std::string demoThemeLastLevel(const DemoThemeLevel& theme);
 
 // The hub's television of row `row`: its type's name (a type a row) and where it stands. The
 // televisions line the hub's walk beyond its first television, left and right in turn, away from the

@@ -605,6 +605,11 @@ bool writeDemoData(const std::string& dir, std::string* error) {
         {fs::path(dir) / "audio" / (std::string(kDemoCorridorLevel) + ".tad"), demoSoundBankFile()},
         {fs::path(dir) / "level" / "map7.dfx", title.image},
         {fs::path(dir) / "level" / "map7.vfx", title.texturePack},
+        // The ending: the credits roll over the title's scene (its theme is "credits_" when the game's
+        // end loads it).
+        {fs::path(dir) / "level" / "map8.dfx", title.image},
+        {fs::path(dir) / "level" / "map8.vfx", title.texturePack},
+        {fs::path(dir) / "audio" / "map8.tad", demoSoundBankFile()},
         {fs::path(dir) / "level" / (std::string(kDemoHubLevel) + ".dfx"), hub.image},
         {fs::path(dir) / "level" / (std::string(kDemoHubLevel) + ".vfx"), hub.texturePack},
         {fs::path(dir) / "audio" / (std::string(kDemoHubLevel) + ".tad"), demoSoundBankFile()},

@@ -163,6 +163,6 @@ inline constexpr DemoLoopStep kDemoLoopSteps[] = {
 };
 inline constexpr uint32_t kDemoLoopFrames = 760;
 std::string demoLoopScript();
-// Writes level/map7.dfx, level/map7.vfx, vuz.dfx, font.3df, audio/map7.tad, music/track03.wav,
+// Writes level/map7.dfx, level/map7.vfx (and as map8, the ending), vuz.dfx, font.3df, audio/map7.tad, music/track03.wav,
 // movie/intro.jam and .sag, walk.input and exit.input under `dir`; false with a message on failure.
 bool writeDemoData(const std::string& dir, std::string* error);

@@ -37,6 +37,15 @@ std::vector<uint8_t> levelImageFileWithParts(LevelSpec spec, const std::vector<D
 // in the one instance leaf (spawned as the camera comes within reach); then the files.
 class ScriptLevelWriter;
 DemoLevelFiles finishInCorridor(ScriptLevelWriter& lv, uint32_t placementCount);
+// An arena in place of the corridor: a square floor reaching `half` from `centre` each way, the start
+// and its heading given; otherwise as finishInCorridor.
+struct DemoArena {
+    int16_t centre[2];
+    int16_t half;
+    int16_t start[3];
+    int16_t startHeading; // 12-bit
+};
+DemoLevelFiles finishInArena(ScriptLevelWriter& lv, uint32_t placementCount, const DemoArena& arena);
 
 // The parts of the demo level (the corridor), in the order they are laid out.
 const std::vector<DemoLevelPart>& demoLevelParts();

@@ -351,7 +351,15 @@ void writeCameraView(CameraState* camera, MatrixRecord* view, const int16_t posi
     }
 }
 
-DemoWorld writeDemoWorld(ImageWriter& w, uint32_t header, TexturePackWriter& pack) {
+namespace {
+
+// The demo worlds' two textures (a chequered floor, a brick wall) and a material for each triangle of
+// a tile of each, the texture across the whole tile.
+struct DemoWorldMaterials {
+    uint32_t floorLower, floorUpper, wallLower, wallUpper;
+};
+
+DemoWorldMaterials demoWorldMaterials(ImageWriter& w, TexturePackWriter& pack) {
     constexpr int32_t kLod32 = 3, kSquare = 3, kRgb565 = 10;
     constexpr int kSide = 32;
     std::vector<Rgba> floor, wall;
@@ -371,25 +379,41 @@ DemoWorld writeDemoWorld(ImageWriter& w, uint32_t header, TexturePackWriter& pac
     lower.uv[2][1] = 255;
     upper.uv[0][0] = 255, upper.uv[0][1] = 0, upper.uv[1][0] = 255, upper.uv[1][1] = 255, upper.uv[2][0] = 0,
     upper.uv[2][1] = 255;
+    DemoWorldMaterials m{};
     lower.texture = upper.texture = floorTex;
-    const uint32_t floorLower = writeMaterial(w, lower), floorUpper = writeMaterial(w, upper);
+    m.floorLower = writeMaterial(w, lower), m.floorUpper = writeMaterial(w, upper);
     lower.texture = upper.texture = wallTex;
-    const uint32_t wallLower = writeMaterial(w, lower), wallUpper = writeMaterial(w, upper);
+    m.wallLower = writeMaterial(w, lower), m.wallUpper = writeMaterial(w, upper);
+    return m;
+}
+
+// A quad as two triangles p00 p10 p01 and p10 p11 p01: it faces the side from which (p10 - p00) x
+// (p01 - p00) points.
+void demoQuad(std::vector<WorldPolygonSpec>& leaf, uint16_t p00, uint16_t p10, uint16_t p01, uint16_t p11,
+              uint32_t lowerMat, uint32_t upperMat) {
+    leaf.push_back({p00, p10, p01, 0, lowerMat});
+    leaf.push_back({p10, p11, p01, 0, upperMat});
+}
+
+uint16_t demoVertex(WorldMesh& mesh, int x, int y, int z, int shade) {
+    const uint8_t c = uint8_t(std::clamp(shade, 40, 160));
+    mesh.vertices.push_back({int16_t(x), int16_t(y), int16_t(z), c, c, uint8_t(std::clamp(shade + 10, 40, 160))});
+    return uint16_t(mesh.vertices.size() - 1);
+}
+
+constexpr uint8_t kDemoFogColour[3] = {90, 100, 120};
+
+} // namespace
+
+DemoWorld writeDemoWorld(ImageWriter& w, uint32_t header, TexturePackWriter& pack) {
+    const DemoWorldMaterials mat = demoWorldMaterials(w, pack);
+    const uint32_t floorLower = mat.floorLower, floorUpper = mat.floorUpper, wallLower = mat.wallLower,
+                   wallUpper = mat.wallUpper;
 
     constexpr int kTile = 256, kHalfWidth = 512, kHeight = 768, kRows = 64, kRowsPerLeaf = 4;
     WorldMesh mesh;
-    auto vertex = [&mesh](int x, int y, int z, int shade) {
-        const uint8_t c = uint8_t(std::clamp(shade, 40, 160));
-        mesh.vertices.push_back({int16_t(x), int16_t(y), int16_t(z), c, c, uint8_t(std::clamp(shade + 10, 40, 160))});
-        return uint16_t(mesh.vertices.size() - 1);
-    };
-    // A quad as two triangles p00 p10 p01 and p10 p11 p01: it faces the side from which (p10 - p00) x
-    // (p01 - p00) points.
-    auto quad = [](std::vector<WorldPolygonSpec>& leaf, uint16_t p00, uint16_t p10, uint16_t p01, uint16_t p11,
-                   uint32_t lowerMat, uint32_t upperMat) {
-        leaf.push_back({p00, p10, p01, 0, lowerMat});
-        leaf.push_back({p10, p11, p01, 0, upperMat});
-    };
+    auto vertex = [&mesh](int x, int y, int z, int shade) { return demoVertex(mesh, x, y, z, shade); };
+    const auto quad = demoQuad;
     for (int row = 0; row < kRows; row += kRowsPerLeaf) {
         std::vector<WorldPolygonSpec> leaf;
         for (int r = row; r < row + kRowsPerLeaf; ++r) {
@@ -423,9 +447,37 @@ DemoWorld writeDemoWorld(ImageWriter& w, uint32_t header, TexturePackWriter& pac
         }
         mesh.leaves.push_back(std::move(leaf));
     }
-    const uint8_t fogColour[3] = {90, 100, 120};
-    writeLevelFog(w, header, 1500, 7000, 0, fogColour);
+    writeLevelFog(w, header, 1500, 7000, 0, kDemoFogColour);
     const uint32_t tree = writeWorldMesh(w, mesh);
     w.pointer(header + kDrawRoot, tree);
     return {tree, {0, 200, 300}, 0};
+}
+
+uint32_t writeDemoArenaWorld(ImageWriter& w, uint32_t header, TexturePackWriter& pack, int16_t centreX,
+                             int16_t centreY, int16_t half) {
+    const DemoWorldMaterials mat = demoWorldMaterials(w, pack);
+    // Tiles twice the corridor's: the arena is wide.
+    constexpr int kTile = 512, kRowsPerLeaf = 4;
+    const int tiles = std::max(1, int(half) / kTile);
+    const int x0 = centreX - tiles * kTile, y0 = centreY - tiles * kTile;
+    WorldMesh mesh;
+    // Floor tiles facing up, in leaves of four rows; brighter toward the centre.
+    for (int row = 0; row < 2 * tiles; row += kRowsPerLeaf) {
+        std::vector<WorldPolygonSpec> leaf;
+        for (int r = row; r < std::min(row + kRowsPerLeaf, 2 * tiles); ++r) {
+            const int ya = y0 + r * kTile, yb = ya + kTile;
+            for (int c = 0; c < 2 * tiles; ++c) {
+                const int xa = x0 + c * kTile, xb = xa + kTile;
+                auto shade = [&](int px, int py) { return 160 - (std::abs(px - centreX) + std::abs(py - centreY)) / 60; };
+                demoQuad(leaf, demoVertex(mesh, xa, ya, 0, shade(xa, ya)), demoVertex(mesh, xb, ya, 0, shade(xb, ya)),
+                         demoVertex(mesh, xa, yb, 0, shade(xa, yb)), demoVertex(mesh, xb, yb, 0, shade(xb, yb)),
+                         mat.floorLower, mat.floorUpper);
+            }
+        }
+        mesh.leaves.push_back(std::move(leaf));
+    }
+    writeLevelFog(w, header, 3000, 11000, 0, kDemoFogColour);
+    const uint32_t tree = writeWorldMesh(w, mesh);
+    w.pointer(header + kDrawRoot, tree);
+    return tree;
 }

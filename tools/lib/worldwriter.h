@@ -136,3 +136,7 @@ struct DemoWorld {
     int32_t heading;
 };
 DemoWorld writeDemoWorld(ImageWriter& w, uint32_t header, TexturePackWriter& pack);
+// A demo arena's world: a square floor of the corridor's textured tiles at height 0, reaching `half` from the
+// centre each way (no walls), written as writeDemoWorld writes the corridor. Returns the world tree.
+uint32_t writeDemoArenaWorld(ImageWriter& w, uint32_t header, TexturePackWriter& pack, int16_t centreX,
+                             int16_t centreY, int16_t half);
