@@ -40,6 +40,7 @@ const DemoThemeLevel kThemes[] = {
      kDemoCartoonFrames, kDemoCartoonMeetings},
     {kDemoScifiLevel, kDemoScifiTvPrefix, kDemoScifiLevelNumber, demoScifiFiles, demoScifiWalkScript, kDemoScifiFrames,
      kDemoScifiMeetings},
+    {kDemoFinalLevel, kDemoFinalTvPrefix, kDemoFinalLevelNumber, demoFinalFiles, demoFinalWalkScript, kDemoFinalFrames,
      kDemoFinalMeetings, kDemoFinalEndsIn},
 };
 
@@ -59,6 +60,9 @@ bool demoMeetingSeen(const DemoMeeting& meeting, Object* obj) {
 
 int32_t demoObjectRose(Object* obj) {
     return obj->pos.z > obj->refPos.z ? 1 : 0;
+}
+
+std::string demoThemeLastLevel(const DemoThemeLevel& theme) {
     if (theme.endsIn == nullptr) return theme.level;
     const std::string levels = theme.endsIn;
     const size_t space = levels.find_last_of(' ');
