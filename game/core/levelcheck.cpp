@@ -388,6 +388,8 @@ const ScriptParams kScriptTypeData[] = {
     {"sring___", "RingTypeData"},
     // The sci-fi eel and steam vent.
     {"eel_____", "EelTypeData"},
+    // The sci-fi alien walker.
+    {"alien___", "AlienTypeData"},
 };
 
 // The triceratops' head sequence follows word 20: at least its ten head-down values and as many values
@@ -1069,6 +1071,8 @@ const Rule kRecordRules[] = {
     // The sci-fi eel and steam vent.
     {"EelTypeData", 12, {}, {}},
     {"StmventParams", 12, {}, {}},
+    // The sci-fi alien walker.
+    {"AlienTypeData", 16, {}, {}},
 };
 // clang-format on
 constexpr uint32_t kRuleCount = sizeof kRecordRules / sizeof kRecordRules[0];

@@ -65,6 +65,7 @@
 #include "game/scripts/prehst/tricer.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/scifi/air.h"
+#include "game/scripts/scifi/alien.h"
 #include "game/scripts/scifi/eel.h"
 #include "game/scripts/scifi/mylot.h"
 #include "game/scripts/scifi/props.h"
@@ -218,6 +219,7 @@ const ScriptFile kFiles[] = {
     {kMylotRows},
     {kScifiPropRows},
     {kEelRows},
+    {kAlienRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.

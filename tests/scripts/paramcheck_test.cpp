@@ -637,7 +637,9 @@ INSTANTIATE_TEST_SUITE_P(Scifi, ScriptTypeDataCheck,
 // The eel's trigger distance is the i32 at offset 8 of its type data; the vent's block holds six i16.
 INSTANTIATE_TEST_SUITE_P(EelTypes, ScriptTypeDataCheck,
                          ::testing::Values(TypeDataCase{"EelWhole", "eel_____", 12, ""},
-                                           TypeDataCase{"EelShort", "eel_____", 10, "EelTypeData"}),
+                                           TypeDataCase{"EelShort", "eel_____", 10, "EelTypeData"},
+                                           TypeDataCase{"AlienWhole", "alien___", 16, ""},
+                                           TypeDataCase{"AlienShort", "alien___", 14, "AlienTypeData"}),
                          CaseName());
 
 INSTANTIATE_TEST_SUITE_P(

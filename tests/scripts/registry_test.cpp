@@ -66,6 +66,7 @@
 #include "game/scripts/shell/loadtv.h"
 #include "game/scripts/shell/tvend.h"
 #include "game/scripts/scifi/air.h"
+#include "game/scripts/scifi/alien.h"
 #include "game/scripts/scifi/eel.h"
 #include "game/scripts/scifi/mylot.h"
 #include "game/scripts/scifi/props.h"
@@ -526,6 +527,15 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"SteamVentScifi", "stmvent_", "scifi___", stmventInit, stmventProcess, objectNullHandler},
         BindCase{"SteamVentPrehst", "stmvent_", "prehst__", stmventInit, stmventProcess, objectNullHandler},
         BindCase{"SteamVentNotInCircuit", "stmvent_", "circuit_", nullptr, nullptr, nullptr}),
+    CaseName());
+
+// The alien walker; its split-off head and body have no rows of their own.
+INSTANTIATE_TEST_SUITE_P(
+    AlienRows, ScriptRegistry,
+    ::testing::Values(BindCase{"AlienScifi", "alien___", "scifi___", alienInit, alienProcess, alienCollide},
+                      BindCase{"AlienNotInPrehst", "alien___", "prehst__", nullptr, nullptr, nullptr},
+                      BindCase{"AlienHeadHasNoRow", "ahead___", "scifi___", nullptr, nullptr, nullptr},
+                      BindCase{"AlienBodyHasNoRow", "aliens__", "scifi___", nullptr, nullptr, nullptr}),
     CaseName());
 
 } // namespace
