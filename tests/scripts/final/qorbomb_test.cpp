@@ -119,7 +119,7 @@ TEST(HexStrings, AreUpperCaseFixedWidth) {
     EXPECT_STREQ(h4, "FFFE");
 }
 
-class Bomb : public FinalTest {
+class FinalBomb : public FinalTest {
   protected:
     // A bomb thrown from a holder; with `heroAt` the real hero stands there first.
     Object* thrown(SVector from, SVector to, const SVector* heroAt = nullptr) {
@@ -140,7 +140,7 @@ struct FlightCase {
     std::string name;
     SVector from, to;
 };
-class BombFlight : public Bomb, public ::testing::WithParamInterface<FlightCase> {};
+class BombFlight : public FinalBomb, public ::testing::WithParamInterface<FlightCase> {};
 
 TEST_P(BombFlight, LandsOnItsThirtiethFrameWhateverTheDistance) {
     const FlightCase& c = GetParam();
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BombFlight,
                          CaseName());
 
 // The blast's frame number is its texture frame; its radius is (256 + 157 n) x 600 / 4096.
-TEST_F(Bomb, ItsBlastGrowsToSixHundredAndTwelveUnitsOnItsTwentyFifthAndLastFrame) {
+TEST_F(FinalBomb, ItsBlastGrowsToSixHundredAndTwelveUnitsOnItsTwentyFifthAndLastFrame) {
     thrown({11000, 9000, 1000}, {11000, 9000, 0});
     int lastFrame = 0, firstRadius = 0, lastRadius = 0;
     for (int f = 0; f < 80; ++f) {
@@ -187,7 +187,7 @@ struct BlastCase {
     int frame; // the blast's frame
     bool hurts;
 };
-class BlastHurt : public Bomb, public ::testing::WithParamInterface<BlastCase> {};
+class BlastHurt : public FinalBomb, public ::testing::WithParamInterface<BlastCase> {};
 
 // A hero 100 units from the blast's centre (128 above its base) is inside from the third frame (radius
 // 106) and not on the second (83).
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BlastHurt,
                                            BlastCase{"ThirdFrameInside", 3, true}),
                          CaseName());
 
-TEST_F(Bomb, AModelWithoutPolygonsLeavesNoDebrisButItsBlast) {
+TEST_F(FinalBomb, AModelWithoutPolygonsLeavesNoDebrisButItsBlast) {
     effectTypes();
     const uint32_t bare = level().place(type("holder", "", {}, 0), 11000, 9000, 1000);
     loadOrFail();
