@@ -331,6 +331,8 @@ const ScriptParams kScriptParams[] = {
     // The sci-fi types.
     {"bub_____", "BubbleParams"}, {"abubble_", "AirSourceParams"}, {"acrate__", "AirSourceParams"},
     {"zapper__", "ZapperParams"}, {"rocket__", "RocketParams"},
+    // The sci-fi eel and steam vent.
+    {"stmvent_", "StmventParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -384,6 +386,10 @@ const ScriptParams kScriptTypeData[] = {
     {"zapper__", "ZapperTypeData"},
     {"mylot___", "MylotTypeData"},
     {"sring___", "RingTypeData"},
+    // The sci-fi eel and steam vent.
+    {"eel_____", "EelTypeData"},
+    // The sci-fi alien walker.
+    {"alien___", "AlienTypeData"},
 };
 
 // The triceratops' head sequence follows word 20: at least its ten head-down values and as many values
@@ -1062,6 +1068,11 @@ const Rule kRecordRules[] = {
     {"MylotTypeData", 32, {}, {}},
     {"RocketParams", 4, {}, {{"signal", 0, Ptr, "Signal"}}},
     {"RingTypeData", 12, {}, {}},
+    // The sci-fi eel and steam vent.
+    {"EelTypeData", 12, {}, {}},
+    {"StmventParams", 12, {}, {}},
+    // The sci-fi alien walker.
+    {"AlienTypeData", 16, {}, {}},
 };
 // clang-format on
 constexpr uint32_t kRuleCount = sizeof kRecordRules / sizeof kRecordRules[0];

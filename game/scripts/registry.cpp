@@ -65,6 +65,8 @@
 #include "game/scripts/prehst/tricer.h"
 #include "game/scripts/routines/ebolt.h"
 #include "game/scripts/scifi/air.h"
+#include "game/scripts/scifi/alien.h"
+#include "game/scripts/scifi/eel.h"
 #include "game/scripts/scifi/mylot.h"
 #include "game/scripts/scifi/props.h"
 #include "game/scripts/scifi/zapper.h"
@@ -216,6 +218,8 @@ const ScriptFile kFiles[] = {
     {kZapperRows},
     {kMylotRows},
     {kScifiPropRows},
+    {kEelRows},
+    {kAlienRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.

@@ -634,4 +634,26 @@ INSTANTIATE_TEST_SUITE_P(Scifi, ScriptTypeDataCheck,
                                            TypeDataCase{"RingShort", "sring___", 10, "RingTypeData"}),
                          CaseName());
 
+// The eel's trigger distance is the i32 at offset 8 of its type data; the vent's block holds six i16.
+INSTANTIATE_TEST_SUITE_P(EelTypes, ScriptTypeDataCheck,
+                         ::testing::Values(TypeDataCase{"EelWhole", "eel_____", 12, ""},
+                                           TypeDataCase{"EelShort", "eel_____", 10, "EelTypeData"},
+                                           TypeDataCase{"AlienWhole", "alien___", 16, ""},
+                                           TypeDataCase{"AlienShort", "alien___", 14, "AlienTypeData"}),
+                         CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    EelBlocks, ParamBlockCheck,
+    ::testing::Values(BlockCase{"SteamVentWhole", "stmvent_",
+                                [](L& l, uint32_t p, uint32_t) {
+                                    l.params(p, ParamBlock().i16(0).i16(60).i16(60).i16(0).i16(0).i16(0));
+                                },
+                                true, ""},
+                      BlockCase{"SteamVentWithoutHarmlessWord", "stmvent_",
+                                [](L& l, uint32_t p, uint32_t) {
+                                    l.params(p, ParamBlock().i16(0).i16(60).i16(60).i16(0).i16(0));
+                                },
+                                true, "StmventParams"}),
+    CaseName());
+
 } // namespace

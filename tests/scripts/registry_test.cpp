@@ -66,6 +66,8 @@
 #include "game/scripts/shell/loadtv.h"
 #include "game/scripts/shell/tvend.h"
 #include "game/scripts/scifi/air.h"
+#include "game/scripts/scifi/alien.h"
+#include "game/scripts/scifi/eel.h"
 #include "game/scripts/scifi/mylot.h"
 #include "game/scripts/scifi/props.h"
 #include "game/scripts/scifi/zapper.h"
@@ -513,6 +515,27 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"BeaconAScifi", "bldbota_", "scifi___", bldbotaInit, bldbotaProcess, nullptr},
         BindCase{"BeaconCScifi", "bldbotc_", "scifi___", bldbotcInit, bldbotcProcess, nullptr},
         BindCase{"BlastScifi", "xa______", "scifi___", xaInit, xaProcess, nullptr}),
+    CaseName());
+
+// The eel and the steam vent: the sci-fi and prehistoric levels share them.
+INSTANTIATE_TEST_SUITE_P(
+    EelRows, ScriptRegistry,
+    ::testing::Values(
+        BindCase{"EelScifi", "eel_____", "scifi___", eelInit, eelProcess, eelCollide},
+        BindCase{"EelPrehst", "eel_____", "prehst__", eelInit, eelProcess, eelCollide},
+        BindCase{"EelNotInHorror", "eel_____", "horror__", nullptr, nullptr, nullptr},
+        BindCase{"SteamVentScifi", "stmvent_", "scifi___", stmventInit, stmventProcess, objectNullHandler},
+        BindCase{"SteamVentPrehst", "stmvent_", "prehst__", stmventInit, stmventProcess, objectNullHandler},
+        BindCase{"SteamVentNotInCircuit", "stmvent_", "circuit_", nullptr, nullptr, nullptr}),
+    CaseName());
+
+// The alien walker; its split-off head and body have no rows of their own.
+INSTANTIATE_TEST_SUITE_P(
+    AlienRows, ScriptRegistry,
+    ::testing::Values(BindCase{"AlienScifi", "alien___", "scifi___", alienInit, alienProcess, alienCollide},
+                      BindCase{"AlienNotInPrehst", "alien___", "prehst__", nullptr, nullptr, nullptr},
+                      BindCase{"AlienHeadHasNoRow", "ahead___", "scifi___", nullptr, nullptr, nullptr},
+                      BindCase{"AlienBodyHasNoRow", "aliens__", "scifi___", nullptr, nullptr, nullptr}),
     CaseName());
 
 } // namespace

@@ -39,6 +39,14 @@ class ScifiTest : public scriptfix::ScriptTest {
             out.push_back(uint16_t(w[i]) | uint32_t(uint16_t(i + 1 < w.size() ? w[i + 1] : 0)) << 16);
         return out;
     }
+    // The placement's parameter block of i16 words (none when empty).
+    void blockOfWords(uint32_t placement, const std::vector<int16_t>& words) {
+        if (words.empty()) return;
+        ParamBlock pb;
+        for (int16_t v : words)
+            pb.i16(v);
+        level().params(placement, pb);
+    }
     std::vector<Object*> allNamed(const char* name) {
         std::vector<Object*> out;
         for (Object* o = list->activeHead; o != nullptr; o = o->next)

@@ -43,12 +43,7 @@ class Zappers : public ScifiTest {
         const uint32_t g = level().group(pair ? std::vector<uint32_t>{a, b} : std::vector<uint32_t>{a});
         level().w.pointer(a + 4, g);
         if (pair) level().w.pointer(b + 4, g);
-        if (!block.empty()) {
-            ParamBlock pb;
-            for (int16_t v : block)
-                pb.i16(v);
-            level().params(a, pb);
-        }
+        blockOfWords(a, block);
         loadWithAir();
         first = spawn(a);
         if (pair) second = spawn(b);
