@@ -331,6 +331,8 @@ const ScriptParams kScriptParams[] = {
     // The sci-fi types.
     {"bub_____", "BubbleParams"}, {"abubble_", "AirSourceParams"}, {"acrate__", "AirSourceParams"},
     {"zapper__", "ZapperParams"}, {"rocket__", "RocketParams"},
+    // The sci-fi robot.
+    {"rt______", "RobotParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -384,6 +386,8 @@ const ScriptParams kScriptTypeData[] = {
     {"zapper__", "ZapperTypeData"},
     {"mylot___", "MylotTypeData"},
     {"sring___", "RingTypeData"},
+    // The sci-fi robot.
+    {"rt______", "RobotTypeData"},
 };
 
 // The triceratops' head sequence follows word 20: at least its ten head-down values and as many values
@@ -1062,6 +1066,9 @@ const Rule kRecordRules[] = {
     {"MylotTypeData", 32, {}, {}},
     {"RocketParams", 4, {}, {{"signal", 0, Ptr, "Signal"}}},
     {"RingTypeData", 12, {}, {}},
+    // The sci-fi robot: its type data, and the placement's block {Signal run at removal, done word}.
+    {"RobotTypeData", 28, {}, {}},
+    {"RobotParams", 8, {}, {{"signal", 0, Ptr, "Signal"}}},
 };
 // clang-format on
 constexpr uint32_t kRuleCount = sizeof kRecordRules / sizeof kRecordRules[0];

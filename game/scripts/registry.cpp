@@ -67,6 +67,7 @@
 #include "game/scripts/scifi/air.h"
 #include "game/scripts/scifi/mylot.h"
 #include "game/scripts/scifi/props.h"
+#include "game/scripts/scifi/robot.h"
 #include "game/scripts/scifi/zapper.h"
 #include "game/scripts/routines/explode.h"
 #include "game/scripts/routines/follow.h"
@@ -216,6 +217,7 @@ const ScriptFile kFiles[] = {
     {kZapperRows},
     {kMylotRows},
     {kScifiPropRows},
+    {kRobotRows, nullptr, rtLevelReset},
 };
 
 // The rows of one list of every file, in file order, then the end row.

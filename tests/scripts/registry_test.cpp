@@ -68,6 +68,7 @@
 #include "game/scripts/scifi/air.h"
 #include "game/scripts/scifi/mylot.h"
 #include "game/scripts/scifi/props.h"
+#include "game/scripts/scifi/robot.h"
 #include "game/scripts/scifi/zapper.h"
 #include "game/scripts/shell/hub.h"
 #include "game/scripts/shell/markey.h"
@@ -513,6 +514,13 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"BeaconAScifi", "bldbota_", "scifi___", bldbotaInit, bldbotaProcess, nullptr},
         BindCase{"BeaconCScifi", "bldbotc_", "scifi___", bldbotcInit, bldbotcProcess, nullptr},
         BindCase{"BlastScifi", "xa______", "scifi___", xaInit, xaProcess, nullptr}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    ScifiRobotRows, ScriptRegistry,
+    ::testing::Values(BindCase{"RobotScifi", "rt______", "scifi___", rtInit, rtProcess, rtCollide},
+                      BindCase{"RobotShotScifi", "rtblast_", "scifi___", rtblastInit, rtblastProcess, rtblastCollide},
+                      BindCase{"RobotNotInPrehst", "rt______", "prehst__", nullptr, nullptr, nullptr}),
     CaseName());
 
 } // namespace
