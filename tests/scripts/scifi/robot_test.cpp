@@ -332,6 +332,24 @@ TEST_F(FusedRobot, ItsFiringLimbsHurtTheHero) {
     EXPECT_EQ(gs->hitPoints, hp - 1);
 }
 
+TEST_F(FusedRobot, AChasingRobotWithNoGroundUnderItFalls) {
+    build({{0, 0}});
+    Object* o = spawn(placed[0]);
+    heroAt(-2000, 0, 0);
+    o->pos = SVector{8100, 0, 0}; // past the floor's edge at x 8000
+    o->rot.z = 1024;              // facing +x, away from the hero
+    o->state() = RT_CHASE;
+    setAnimation(o, RT_ANIM_CHASE, 5); // a frame of the chase that does not turn
+    frames(1);
+    EXPECT_EQ(o->pos.x, 8100) << "a step with no ground under it is refused";
+    frames(1);
+    EXPECT_EQ(o->state(), RT_FALL);
+    EXPECT_EQ(o->anim, RT_ANIM_FALL);
+    const int16_t z = o->pos.z;
+    frames(10);
+    EXPECT_LT(o->pos.z, z - 100) << "it falls ever faster";
+}
+
 struct GuardCase {
     const char* name;
     int16_t x, y;        // where the leap starts (its somersault carries it toward +y)
