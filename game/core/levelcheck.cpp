@@ -333,6 +333,8 @@ const ScriptParams kScriptParams[] = {
     {"zapper__", "ZapperParams"}, {"rocket__", "RocketParams"},
     // The sci-fi eel and steam vent.
     {"stmvent_", "StmventParams"},
+    // The sci-fi robot.
+    {"rt______", "RobotParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -390,6 +392,8 @@ const ScriptParams kScriptTypeData[] = {
     {"eel_____", "EelTypeData"},
     // The sci-fi alien walker.
     {"alien___", "AlienTypeData"},
+    // The sci-fi robot.
+    {"rt______", "RobotTypeData"},
 };
 
 // The triceratops' head sequence follows word 20: at least its ten head-down values and as many values
@@ -1073,6 +1077,9 @@ const Rule kRecordRules[] = {
     {"StmventParams", 12, {}, {}},
     // The sci-fi alien walker.
     {"AlienTypeData", 16, {}, {}},
+    // The sci-fi robot: its type data, and the placement's block {Signal run at removal, done word}.
+    {"RobotTypeData", 28, {}, {}},
+    {"RobotParams", 8, {}, {{"signal", 0, Ptr, "Signal"}}},
 };
 // clang-format on
 constexpr uint32_t kRuleCount = sizeof kRecordRules / sizeof kRecordRules[0];

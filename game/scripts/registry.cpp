@@ -69,6 +69,7 @@
 #include "game/scripts/scifi/eel.h"
 #include "game/scripts/scifi/mylot.h"
 #include "game/scripts/scifi/props.h"
+#include "game/scripts/scifi/robot.h"
 #include "game/scripts/scifi/zapper.h"
 #include "game/scripts/routines/explode.h"
 #include "game/scripts/routines/follow.h"
@@ -220,6 +221,7 @@ const ScriptFile kFiles[] = {
     {kScifiPropRows},
     {kEelRows},
     {kAlienRows},
+    {kRobotRows, nullptr, rtLevelReset},
 };
 
 // The rows of one list of every file, in file order, then the end row.

@@ -656,4 +656,20 @@ INSTANTIATE_TEST_SUITE_P(
                                 true, "StmventParams"}),
     CaseName());
 
+INSTANTIATE_TEST_SUITE_P(ScifiRobot, ScriptTypeDataCheck,
+                         ::testing::Values(TypeDataCase{"RobotWhole", "rt______", 28, ""},
+                                           TypeDataCase{"RobotShort", "rt______", 26, "RobotTypeData"}),
+                         CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    ScifiRobotBlocks, ParamBlockCheck,
+    ::testing::Values(
+        BlockCase{"RobotWithItsSignal", "rt______",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s).u32(0)); }, true, ""},
+        BlockCase{"RobotWithoutASignal", "rt______",
+                  [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0).u32(0)); }, true, ""},
+        BlockCase{"RobotWithoutItsDoneWord", "rt______",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s)); }, true, "RobotParams"}),
+    CaseName());
+
 } // namespace

@@ -70,6 +70,7 @@
 #include "game/scripts/scifi/eel.h"
 #include "game/scripts/scifi/mylot.h"
 #include "game/scripts/scifi/props.h"
+#include "game/scripts/scifi/robot.h"
 #include "game/scripts/scifi/zapper.h"
 #include "game/scripts/shell/hub.h"
 #include "game/scripts/shell/markey.h"
@@ -536,6 +537,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BindCase{"AlienNotInPrehst", "alien___", "prehst__", nullptr, nullptr, nullptr},
                       BindCase{"AlienHeadHasNoRow", "ahead___", "scifi___", nullptr, nullptr, nullptr},
                       BindCase{"AlienBodyHasNoRow", "aliens__", "scifi___", nullptr, nullptr, nullptr}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    ScifiRobotRows, ScriptRegistry,
+    ::testing::Values(BindCase{"RobotScifi", "rt______", "scifi___", rtInit, rtProcess, rtCollide},
+                      BindCase{"RobotShotScifi", "rtblast_", "scifi___", rtblastInit, rtblastProcess, rtblastCollide},
+                      BindCase{"RobotNotInPrehst", "rt______", "prehst__", nullptr, nullptr, nullptr}),
     CaseName());
 
 } // namespace

@@ -161,9 +161,9 @@ TEST_F(BombRobot, AHitWhileDownDestroysItAHitWhileGettingUpKnocksItAgain) {
     EXPECT_EQ(r->frame, kRoboDestroyFrame);
 }
 
-class Bomb : public BombRobot {};
+class LaidBomb : public BombRobot {};
 
-TEST_F(Bomb, FarFromTheHeroItsDelayRunsDownUntilItArmsItself) {
+TEST_F(LaidBomb, FarFromTheHeroItsDelayRunsDownUntilItArmsItself) {
     const uint32_t lone = loneBomb(3, 0, 0);
     loadWithHero(5000, 5000, 0);
     Object* b = spawn(lone);
@@ -176,7 +176,7 @@ TEST_F(Bomb, FarFromTheHeroItsDelayRunsDownUntilItArmsItself) {
     EXPECT_EQ(data.ticksLeft, 3); // armed: the tick count
 }
 
-TEST_F(Bomb, ArmsAtOnceNearTheHero) {
+TEST_F(LaidBomb, ArmsAtOnceNearTheHero) {
     const uint32_t lone = loneBomb(3, 0, 0);
     loadWithHero(100, 0, 0);
     Object* b = spawn(lone);
@@ -184,13 +184,13 @@ TEST_F(Bomb, ArmsAtOnceNearTheHero) {
     EXPECT_LE(scriptData<BombData>(b).ticksLeft, 3);
 }
 
-TEST_F(Bomb, ATickCountOfZeroTakesTheDefault) {
+TEST_F(LaidBomb, ATickCountOfZeroTakesTheDefault) {
     const uint32_t lone = loneBomb(0, 0, 0);
     loadOrFail();
     EXPECT_EQ(scriptData<BombData>(spawn(lone)).ticks, kBombDefaultTicks);
 }
 
-TEST_F(Bomb, BurstsIntoFiveExplosionsTenFramesApart) {
+TEST_F(LaidBomb, BurstsIntoFiveExplosionsTenFramesApart) {
     const uint32_t lone = loneBomb(3, 1000, 500);
     loadOrFail();
     Object* b = spawn(lone);
@@ -209,7 +209,7 @@ TEST_F(Bomb, BurstsIntoFiveExplosionsTenFramesApart) {
     EXPECT_EQ(placement(lone)->liveObject(), 0u);
 }
 
-TEST_F(Bomb, GivesItsPointBackOnlyToTheRobotThatLaidIt) {
+TEST_F(LaidBomb, GivesItsPointBackOnlyToTheRobotThatLaidIt) {
     build(ROBO_STEP_BOMBS);
     loadOrFail();
     Object* r = spawn(robot);
