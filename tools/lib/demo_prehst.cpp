@@ -18,20 +18,14 @@ ScriptTypeSpec meetable(const std::string& name, int16_t box, uint32_t colour, s
     return t;
 }
 
-// Two 16-bit words of type data as one 32-bit word.
-uint32_t packed(int16_t lo, int16_t hi) {
-    return uint16_t(lo) | uint32_t(uint16_t(hi)) << 16;
-}
-
 // The flower: a flat pad whose top face the hero stands on.
 uint32_t addFlower(ScriptLevelWriter& lv) {
     ScriptTypeSpec t;
     t.name = "zviolet_";
     t.script = "zviolet_";
     t.animFrames = {8, 12};
-    t.typeData = {0, packed(kDemoFlowerHop[0], kDemoFlowerHop[1]), packed(kDemoFlowerHop[2], kDemoFlowerHop[3]),
-                  packed(kDemoFlowerLaunch[0], kDemoFlowerLaunch[1]),
-                  packed(kDemoFlowerLaunch[2], kDemoFlowerLaunch[3])};
+    t.typeData = typeWords16({0, 0, kDemoFlowerHop[0], kDemoFlowerHop[1], kDemoFlowerHop[2], kDemoFlowerHop[3],
+                              kDemoFlowerLaunch[0], kDemoFlowerLaunch[1], kDemoFlowerLaunch[2], kDemoFlowerLaunch[3]});
     const uint32_t def = demoPadType(lv, t, {kDemoFlowerPad, kDemoFlowerPad}, kDemoFlowerTop, 0x20D040C0);
     return lv.place(def, kDemoFlowerAt[0], kDemoFlowerAt[1], kDemoFlowerAt[2]);
 }
@@ -56,8 +50,8 @@ DemoLevelFiles demoPrehstFiles() {
                        .ptr(lv.block(ParamBlock().u32(kDemoBoulderImpactKey))));
     lv.type(meetable("boulder_", kDemoBoulderHalf, 0x20808080, {1}));
     lv.place(lv.type(meetable("raptor__", 70, 0x2040A040, {12, 10, 8, 30},
-                              {packed(kDemoRaptorWords[0], kDemoRaptorWords[1]),
-                               packed(kDemoRaptorWords[2], kDemoRaptorWords[3]), packed(kDemoRaptorWords[4], 0)})),
+                              typeWords16({kDemoRaptorWords[0], kDemoRaptorWords[1], kDemoRaptorWords[2],
+                                           kDemoRaptorWords[3], kDemoRaptorWords[4]}))),
              kDemoRaptorAt[0], kDemoRaptorAt[1], kDemoRaptorAt[2]);
     ++placements;
     return finishInCorridor(lv, placements);
