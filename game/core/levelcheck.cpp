@@ -334,7 +334,7 @@ const ScriptParams kScriptParams[] = {
     // The sci-fi eel and steam vent.
     {"stmvent_", "StmventParams"},
     // The sci-fi robot.
-    {"rt______", "RobotParams"},
+    {"rt______", "FusedRobotParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -1079,7 +1079,7 @@ const Rule kRecordRules[] = {
     {"AlienTypeData", 16, {}, {}},
     // The sci-fi robot: its type data, and the placement's block {Signal run at removal, done word}.
     {"RobotTypeData", 28, {}, {}},
-    {"RobotParams", 8, {}, {{"signal", 0, Ptr, "Signal"}}},
+    {"FusedRobotParams", 8, {}, {{"signal", 0, Ptr, "Signal"}}},
 };
 // clang-format on
 constexpr uint32_t kRuleCount = sizeof kRecordRules / sizeof kRecordRules[0];

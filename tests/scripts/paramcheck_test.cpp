@@ -669,7 +669,15 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"RobotWithoutASignal", "rt______",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0).u32(0)); }, true, ""},
         BlockCase{"RobotWithoutItsDoneWord", "rt______",
-                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s)); }, true, "RobotParams"}),
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s)); }, true, "FusedRobotParams"},
+        BlockCase{"RobotSignalPastTheFileEnd", "rt______",
+                  [](L& l, uint32_t p, uint32_t) {
+                      // The removal signal's word is relocated but names bytes beyond the image.
+                      const uint32_t at = l.params(p, ParamBlock().u32(0).u32(0));
+                      l.w.put32(at, l.w.size() + 64);
+                      l.w.rawRelocation(at);
+                  },
+                  true, "FusedRobotParams"}),
     CaseName());
 
 } // namespace
