@@ -335,6 +335,8 @@ const ScriptParams kScriptParams[] = {
     {"stmvent_", "StmventParams"},
     // The sci-fi robot.
     {"rt______", "FusedRobotParams"},
+    // The cartoon's ride-on rocket.
+    {"frocket_", "RideRocketParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -1080,6 +1082,8 @@ const Rule kRecordRules[] = {
     // The sci-fi robot: its type data, and the placement's block {Signal run at removal, done word}.
     {"RobotTypeData", 28, {}, {}},
     {"FusedRobotParams", 8, {}, {{"signal", 0, Ptr, "Signal"}}},
+    // The cartoon's ride-on rocket: its boarding and launch signals, either of them 0.
+    {"RideRocketParams", 8, {}, {{"boarding signal", 0, Ptr, "Signal"}, {"launch signal", 4, Ptr, "Signal"}}},
 };
 // clang-format on
 constexpr uint32_t kRuleCount = sizeof kRecordRules / sizeof kRecordRules[0];

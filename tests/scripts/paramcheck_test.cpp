@@ -680,4 +680,23 @@ INSTANTIATE_TEST_SUITE_P(
                   true, "FusedRobotParams"}),
     CaseName());
 
+// The cartoon's ride-on rocket: two signals, either of them 0.
+INSTANTIATE_TEST_SUITE_P(
+    CartoonRocketBlocks, ParamBlockCheck,
+    ::testing::Values(
+        BlockCase{"RideRocketBothSignals", "frocket_",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s).ptr(s)); }, true, ""},
+        BlockCase{"RideRocketNoBoardingSignal", "frocket_",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().u32(0).ptr(s)); }, true, ""},
+        BlockCase{"RideRocketWithoutItsLaunchSignal", "frocket_",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s)); }, true, "RideRocketParams"},
+        BlockCase{"RideRocketLaunchSignalIntoItsOwnBlock", "frocket_",
+                  [](L& l, uint32_t p, uint32_t) {
+                      // The launch pointer names the block's own last bytes: no whole Signal there.
+                      const uint32_t at = l.params(p, ParamBlock().u32(0).u32(0));
+                      l.w.pointer(at + 4, at + 6);
+                  },
+                  true, "launch signal"}),
+    CaseName());
+
 } // namespace

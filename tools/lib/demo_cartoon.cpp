@@ -72,3 +72,20 @@ int32_t demoBlockSmashed(Object* obj) {
 int32_t demoBulletState(Object* obj) {
     return bulletView(obj).state;
 }
+
+uint32_t demoPlaceRideRocket(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at, int16_t climb,
+                             uint32_t boardingSignal, uint32_t launchSignal) {
+    ScriptTypeSpec spec = demoTouchableType("frocket_", "frocket_", kDemoRocketHalf, 0x20E04020, {kDemoRocketFrames});
+    spec.flags |= DEF_KEYS_STOP_AT_END;
+    const uint32_t rocket = lv.place(lv.type(spec), at[0], at[1], at[2]);
+    ParamBlock block;
+    for (const uint32_t signal : {boardingSignal, launchSignal})
+        if (signal != 0)
+            block.ptr(signal);
+        else
+            block.u32(0);
+    lv.params(rocket, block);
+    placePositionKeys(lv.w, rocket,
+                      {{kDemoRocketFlight, at[0], at[1], at[2]}, {0, at[0], at[1], int16_t(at[2] + climb)}});
+    return rocket;
+}
