@@ -57,7 +57,7 @@ const DemoThemeLevel kThemes[] = {
     {kDemoGalMooshuLevel, kDemoGalMooshuTvPrefix, kDemoGalMooshuLevelNumber, demoGalMooshuFiles,
      demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalMooshuMeetings},
     {kDemoGalSpyLevel, kDemoGalSpyTvPrefix, kDemoGalSpyLevelNumber, demoGalSpyFiles,
-     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalSpyMeetings},
+     demoGalleryWalkScript, kDemoGalSpyFrames, kDemoGalSpyMeetings},
 };
 
 constexpr int16_t kTvSideX = 400, kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;
