@@ -8,6 +8,11 @@
 #include "tools/lib/demo_circuit.h"
 #include "tools/lib/demo_cartoon.h"
 #include "tools/lib/demo_final.h"
+#include "tools/lib/demo_gal_circuit.h"
+#include "tools/lib/demo_gal_looney.h"
+#include "tools/lib/demo_gal_mooshu.h"
+#include "tools/lib/demo_gal_scifi.h"
+#include "tools/lib/demo_gal_spy.h"
 #include "tools/lib/demo_horror.h"
 #include "tools/lib/demo_unreg.h"
 #include "tools/lib/demo_qorop.h"
@@ -42,6 +47,17 @@ const DemoThemeLevel kThemes[] = {
      kDemoScifiMeetings},
     {kDemoFinalLevel, kDemoFinalTvPrefix, kDemoFinalLevelNumber, demoFinalFiles, demoFinalWalkScript, kDemoFinalFrames,
      kDemoFinalMeetings, kDemoFinalEndsIn},
+    // The galleries: the types that no other demo level places.
+    {kDemoGalScifiLevel, kDemoGalScifiTvPrefix, kDemoGalScifiLevelNumber, demoGalScifiFiles,
+     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalScifiMeetings},
+    {kDemoGalCircuitLevel, kDemoGalCircuitTvPrefix, kDemoGalCircuitLevelNumber, demoGalCircuitFiles,
+     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalCircuitMeetings},
+    {kDemoGalLooneyLevel, kDemoGalLooneyTvPrefix, kDemoGalLooneyLevelNumber, demoGalLooneyFiles,
+     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalLooneyMeetings},
+    {kDemoGalMooshuLevel, kDemoGalMooshuTvPrefix, kDemoGalMooshuLevelNumber, demoGalMooshuFiles,
+     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalMooshuMeetings},
+    {kDemoGalSpyLevel, kDemoGalSpyTvPrefix, kDemoGalSpyLevelNumber, demoGalSpyFiles,
+     demoGalleryWalkScript, kDemoGalSpyFrames, kDemoGalSpyMeetings},
 };
 
 constexpr int16_t kTvSideX = 400, kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;

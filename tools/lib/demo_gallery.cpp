@@ -1,0 +1,54 @@
+#include "tools/lib/demo_gallery.h"
+
+#include "tools/lib/demo_kit.h"
+#include "tools/lib/demoparts.h"
+
+namespace {
+
+// Each piece's animations: enough of them, long enough, for a type that plays its walk, attack and
+// death cycles by number.
+const std::vector<int16_t> kGalleryAnims = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
+
+ParamBlock zeroBlock() {
+    ParamBlock b;
+    for (uint32_t i = 0; i < kDemoGalleryBlockBytes / 4; ++i)
+        b.u32(0);
+    return b;
+}
+
+} // namespace
+
+void demoGalleryAt(size_t i, bool onWalk, int16_t at[3]) {
+    at[0] = onWalk ? 0 : (i % 2 == 0 ? int16_t(-kDemoGallerySide) : kDemoGallerySide);
+    at[1] = int16_t(kDemoGalleryFirstY + kDemoGalleryStep * int(i));
+    at[2] = 0;
+}
+
+DemoLevelFiles demoGalleryFiles(const std::string& theme, std::span<const DemoGalleryPiece> pieces) {
+    ScriptLevelWriter lv(theme, uint32_t(pieces.size()) + 8);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const DemoGalleryPiece& p = pieces[i];
+        // A colour a piece, so that neighbours are told apart.
+        const uint32_t colour = 0x20000000u | uint32_t(0x40 + 37 * i % 0xB0) << 16 |
+                                uint32_t(0xF0 - 29 * i % 0xB0) << 8 | uint32_t(0x60 + 53 * i % 0x90);
+        ScriptTypeSpec t = demoTouchableType(p.type, p.type, p.box, colour, kGalleryAnims);
+        t.typeData = !p.typeData.empty() ? p.typeData : std::vector<uint32_t>(kDemoGalleryBlockBytes / 4, 0);
+        t.spawnRadius = p.spawnRadius;
+        int16_t at[3];
+        demoGalleryAt(i, p.onWalk, at);
+        if (p.y != 0) at[1] = p.y;
+        if (p.y != 0) at[1] = p.y;
+        const uint32_t placement = lv.place(lv.type(t), at[0], at[1], at[2]);
+        lv.params(placement, p.params != nullptr ? p.params(lv) : zeroBlock());
+    }
+    return finishInCorridor(lv, uint32_t(pieces.size()));
+}
+
+std::string demoGalleryWalkScript() {
+    return demoKeyScript("# A gallery of the demo: down the corridor past each of its pieces.\n",
+                         {{"W", kDemoGalleryWalkFrom, kDemoGalleryWalkTo}});
+}
+
+int32_t demoGalleryMade(Object*) {
+    return 1;
+}
