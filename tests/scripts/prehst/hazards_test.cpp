@@ -122,6 +122,45 @@ TEST_F(Boulders, ChipsFlyFromBelowTheBoulderAndBounce) {
     EXPECT_EQ(bounceShardLaunchSpeed(p), p->velocity.z);
 }
 
+// A boulder whose chip model is textured with a texture animation: every chip shows the model's
+// animation, from phases of its own (random), not all from its start.
+TEST_F(Boulders, TexturedChipsTakeTheTextureAnimationAtRandomPhases) {
+    level().floor(-4000, -4000, 4000, 4000, 0);
+    gen = level().place(type("bldrgen", "bldrgen_"), 0, 0, 600);
+    ModelSpec chips;
+    TexturedQuadSpec quad;
+    quad.corners = {{{0, 0, 0}, {40, 0, 0}, {40, 0, 40}, {0, 0, 40}}};
+    quad.frames = {UVRect{0, 0, 5, 5}, UVRect{10, 0, 15, 5}, UVRect{20, 0, 25, 5}};
+    quad.period = 4;
+    addTexturedQuadSegment(chips, quad, -1);
+    ModelSpec body;
+    addBoxSegment(body, {-40, -40, -40}, {40, 40, 40}, 0x00808080, 0, -1);
+    ScriptTypeSpec spec;
+    spec.name = "boulder";
+    spec.script = "boulder_";
+    spec.animFrames = {1};
+    spec.models = {body, chips};
+    const uint32_t boulderType = level().type(spec);
+    level().params(gen, ParamBlock().i32(1000).i32(0).u32(1).ptr(level().block(ParamBlock().u32(2))));
+    level().keys(gen, {{4, 0, 0, 900}, {4, 100, 0, 800}, {4, 200, 0, 600}});
+    loadOrFail();
+    generator = spawn(gen);
+    ASSERT_NE(generator, nullptr);
+    for (int i = 0; i < 12 && liveParticles() == 0; ++i)
+        frames();
+    ASSERT_EQ(liveParticles(), kBoulderChips);
+    const Model* model = modelOf(boulderType, 1);
+    ASSERT_NE(model->uvAnimTable(), 0u);
+    std::set<uint32_t> phases;
+    for (const FxParticle* p = fxFirst(gFxSystem); p != nullptr; p = fxNext(p)) {
+        EXPECT_TRUE(p->flags & FXP_TEXTURED);
+        EXPECT_TRUE(p->flags & FXP_ANIMATED);
+        EXPECT_EQ(p->uvTable, model->uvAnimTable());
+        phases.insert(p->uvCounter);
+    }
+    EXPECT_GT(phases.size(), 1u);
+}
+
 struct CrushCase {
     const char* name;
     bool fromHero, invulnerable;
@@ -294,6 +333,22 @@ TEST_F(Lava, ThePlacementsBlockOverridesTheTypeOnlyForTheSplash) {
     EXPECT_EQ(scriptData<LavadrpData>(drop).drop.count, 4);
     untilGone();
     EXPECT_EQ(liveParticles(), 7);
+}
+
+// The forming cursors start marked (one frame into the first key, unit bit clear); when the forming
+// keys end the cursors restart unmarked for the fall.
+TEST_F(Lava, FormingCursorsStartMarkedFallingOnesDoNot) {
+    build(4, -1);
+    const LavadrpData& l = scriptData<LavadrpData>(drop);
+    for (const KeyCursor& k : l.engine.keys) {
+        EXPECT_EQ(k.key(), 0);
+        EXPECT_EQ(k.timeWord(), kLavaCursorMark);
+    }
+    EXPECT_EQ(l.phase, 0);
+    frames(); // no keys of its own model: the forming ends at once
+    EXPECT_EQ(l.phase, 1);
+    for (const KeyCursor& k : l.engine.keys)
+        EXPECT_EQ(k.word, 0u);
 }
 
 struct BurnCase {
