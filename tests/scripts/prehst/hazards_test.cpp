@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 
 #include "game/player/playerstate.h"
 #include "game/render/fx.h"
@@ -204,11 +205,16 @@ const std::vector<int16_t> kPlantAnims = {20, 30};
 class Plant : public PrehstTest {
   protected:
     Object* plant = nullptr;
-    void build() {
+    // `colas` >= 0: the plant's block holds that many collectables.
+    void build(int32_t colas = -1) {
+        spitpltLevelReset();
         level().floor(-4000, -4000, 4000, 4000, 0);
         const uint32_t p = level().place(type("spitplt", "spitplt_", kPlantAnims), 0, 0, 100);
+        if (colas >= 0) level().params(p, ParamBlock().i32(colas));
         type("sptball", "sptball_", {1});
-        loadOrFail();
+        type("cola", "");
+        std::string why;
+        ASSERT_TRUE(load(&why)) << why;
         plant = spawn(p);
         ASSERT_NE(plant, nullptr);
     }
@@ -236,6 +242,53 @@ TEST_F(Plant, SpitsFiveBallsAtFrameFifteenOfItsSpitEverySixtyIdleFrames) {
     frames(kPlantAnims[1] - 1 - kSpitFrame);
     EXPECT_EQ(plant->state(), SPIT_IDLE);
     EXPECT_EQ(plant->anim, 0);
+}
+
+// A plant holding collectables throws one after a 15-frame wind-up: 300 above itself, stepped by the
+// shared spread (-15 across, then 8, as the spread grows by 113), rising at 50 less 3 a frame, not
+// touchable while it flies; landed at the plant's height it is touchable again and the plant idles. The
+// last one leaves the plant to die.
+TEST_F(Plant, ThrowsItsCollectablesOneByOneThenDies) {
+    build(2);
+    uint8_t* count = ptr32<uint8_t>(plant->params, 4);
+    for (int32_t left : {1, 0}) {
+        plant->state() = SPIT_WIND_UP;
+        frames(kSpitWindUp - 1);
+        EXPECT_EQ(plant->state(), SPIT_WIND_UP);
+        frames();
+        EXPECT_EQ(plant->state(), SPIT_THROW_COLA);
+        frames();
+        ASSERT_EQ(plant->state(), SPIT_COLA_FLYING);
+        EXPECT_EQ(rdI32(count), left);
+        std::vector<Object*> colas = allNamed("cola____");
+        ASSERT_FALSE(colas.empty());
+        Object* cola = colas.front();
+        EXPECT_EQ(cola->pos.z, 100 + kSpitColaRaise);
+        EXPECT_EQ(cola->collide, nullptr);
+        const SpitpltData& d = scriptData<SpitpltData>(plant);
+        if (left == 1) {
+            EXPECT_EQ(d.dx, -15);
+            EXPECT_EQ(d.dy, 8);
+        }
+        const SVector start = cola->pos;
+        const int32_t dx = d.dx, dy = d.dy;
+        int32_t z = start.z, vz = 50, n = 0;
+        while (plant->state() == SPIT_COLA_FLYING && n < 200) {
+            frames();
+            ++n;
+            vz -= 3;
+            z = z + vz > 100 ? z + vz : 100;
+            EXPECT_EQ(cola->pos.z, z) << "frame " << n;
+            EXPECT_EQ(cola->pos.x, start.x + n * dx);
+            EXPECT_EQ(cola->pos.y, start.y + n * dy);
+        }
+        EXPECT_EQ(cola->pos.z, 100);
+        EXPECT_NE(cola->collide, nullptr);
+        EXPECT_EQ(plant->state(), left > 0 ? SPIT_IDLE : SPIT_DIES);
+    }
+    frames();
+    ASSERT_FALSE(captured().sounds().empty());
+    EXPECT_EQ(captured().sounds().back().id, kSpitDeathSound);
 }
 
 TEST_F(Plant, ABallSpiralsThirtyTwoUnitsOfHeadingAFrameFallsAndShrinksAway) {
