@@ -946,7 +946,9 @@ const Rule kRecordRules[] = {
     {"DragonTypeData", 16, {}, {}},
     // The prehistoric types.
     {"BoulderGenParams", 16, {}, {{"impact keys", 12, Array, "Word", 8, U32}}},
-    {"SpitPlantParams", 4, {}, {}, nullptr, 1, {{"collectables left", 0, 4}}},
+    // The count the plant writes in play is its block's first word, which is also the generic
+    // ParameterBlock's (whose only check is that it lies in the image): it is not listed as written.
+    {"SpitPlantParams", 4, {}, {}},
     {"LavaDropParams", 16, {}, {}},
     {"ColumnParams", 4, {}, {}},
     {"CaveEnemyParams", 8, {}, {}},
