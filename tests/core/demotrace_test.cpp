@@ -142,7 +142,11 @@ void observeLoop(GameState* gs) {
     }
 }
 
-class DemoLoop : public DemoTrace {};
+// Booted at the title, vuz plays the boot movie first: so does this run, as the built program's.
+class DemoLoop : public DemoTrace {
+  protected:
+    DemoLoop() { withMovie = true; }
+};
 
 // The demo's own loop, booted at the title as `make run` is, under the input script the demo data
 // carries (loop.input): a new game, the hub, the television into the corridor (level 1) and back to

@@ -154,3 +154,9 @@ uint32_t demoEndTv(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at, int1
     demoEndTvWrite(lv.w, defs, tv, remote);
     return tv;
 }
+
+std::string demoEndTvWalk(uint32_t from, uint32_t to, uint32_t enter, std::vector<DemoKeyHold> steer) {
+    steer.push_back({"W", from, to});
+    steer.push_back({"0x0D", enter, enter + 2});
+    return demoKeyScript("", steer);
+}

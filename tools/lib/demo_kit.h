@@ -61,3 +61,8 @@ void demoEndTvWrite(ImageWriter& w, const std::array<uint32_t, 5>& defs, uint32_
 // plate from the front; the exit walk then stops him 575 in front of the television. Returns the
 // television's placement (one placement).
 uint32_t demoEndTv(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at, int16_t yaw, uint16_t remote);
+// The last leg of a walk that ends its level at an end television: W held from `from` to `to` carries
+// the hero onto the plate (the exit walk and the tally follow), with the keys of `steer` held beside it,
+// and ENTER at `enter` leaves the tally for the hub. The lines of an input script, in frame order, to be
+// appended to the walk's.
+std::string demoEndTvWalk(uint32_t from, uint32_t to, uint32_t enter, std::vector<DemoKeyHold> steer = {});
