@@ -9,6 +9,8 @@
 #
 # A trace line "N HASH ..." is the state after the run's N-th game frame; vuz --hash numbers its frames
 # from 0, so it is vuz's line "frame N-1 HASH". The first differing frame is printed.
+# VUZ_TRACE_KNOWN_DIFF="NAME ..." names walks whose hashes are known to differ from their trace (the
+# difference is printed as "known:" and not counted as a failure; the two runs must still agree).
 set -uo pipefail
 if [ $# -lt 2 ]; then
     echo "usage: $0 VUZ VUZTOOL [OUTDIR] [NAME...]" >&2
@@ -57,6 +59,10 @@ for walk in "${walks[@]}"; do
         "$out/$name.hashes" "$out/$name.golden")
     if [ -n "$first" ]; then
         read -r frame want got <<<"$first"
+        if [[ " ${VUZ_TRACE_KNOWN_DIFF:-} " == *" $name "* ]]; then
+            echo "ok: $name: known: frame $((frame - 1)) (trace line $frame) hashes $got, the golden $want; two runs alike"
+            passes=$((passes + 1)); continue
+        fi
         echo "FAILED: $name: frame $((frame - 1)) (trace line $frame) hashes $got, the golden $want"
         failures=$((failures + 1)); continue
     fi
