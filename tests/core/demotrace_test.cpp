@@ -9,10 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "game/audio/audio.h"
+#include "game/audio/samplebank.h"
 #include "game/core/fatal.h"
 #include "game/core/levelload.h"
 #include "game/events/signal.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/headlesssound.h"
+#include "platform/sound/soundoutput.h"
 #include "support/demoboot.h"
 #include "support/statetrace.h"
 #include "tools/lib/demo_exit.h"
@@ -21,8 +25,24 @@
 
 namespace {
 
+// The runs play sound into a headless output, as `vuz --headless` does: the sounds the objects start
+// are part of the game (a voice's handle is kept in script words), so the traces are the built program's.
 class DemoTrace : public DemoBoot {
   protected:
+    HeadlessSoundOutput output;
+    void SetUp() override {
+        DemoBoot::SetUp();
+        soundReset();
+        dsoundForget();
+        soundSetOutputMode(SoundOutputMode::Original);
+        sound = &output;
+    }
+    void TearDown() override {
+        bankReset();
+        soundReset();
+        dsoundForget();
+        DemoBoot::TearDown();
+    }
     void trace(const char* name, const std::string& script, int frames, uint32_t every) {
         std::string error;
         ASSERT_TRUE(headlessParseScript(script, input, error)) << error;
@@ -122,7 +142,11 @@ void observeLoop(GameState* gs) {
     }
 }
 
-class DemoLoop : public DemoBoot {};
+// Booted at the title, vuz plays the boot movie first: so does this run, as the built program's.
+class DemoLoop : public DemoTrace {
+  protected:
+    DemoLoop() { withMovie = true; }
+};
 
 // The demo's own loop, booted at the title as `make run` is, under the input script the demo data
 // carries (loop.input): a new game, the hub, the television into the corridor (level 1) and back to

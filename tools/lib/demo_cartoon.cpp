@@ -42,6 +42,8 @@ DemoLevelFiles demoCartoonFiles() {
     puff.box = 10;
     puff.boxColour = 0x20F0F0F0;
     lv.type(puff);
+    demoEndTv(lv, {kDemoCartoonEndTvAt[0], kDemoCartoonEndTvAt[1], kDemoCartoonEndTvAt[2]}, 0, 0);
+    ++placements;
     return finishInCorridor(lv, placements);
 }
 
@@ -54,7 +56,8 @@ std::string demoCartoonWalkScript() {
             holds.push_back({"K", f, f + 3});
     return demoKeyScript("# The demo's cartoon level: whips that smash the stack of blocks behind the start with the\n"
                          "# tail, then over the see-saw and on toward the hunter.\n",
-                         holds);
+                         holds) +
+           demoEndTvWalk(kDemoCartoonToTvFrame, kDemoCartoonToTvUntil, kDemoCartoonEnterFrame);
 }
 
 int32_t demoHunterState(Object* obj) {

@@ -36,7 +36,12 @@ DemoLevelFiles demoCartoonFiles();
 // hunter, who aims and fires at him.
 inline constexpr uint32_t kDemoCartoonWalks[][2] = {{100, 230}};
 inline constexpr uint32_t kDemoCartoonWhips[][3] = {{30, 90, 10}};
-inline constexpr uint32_t kDemoCartoonFrames = 420;
+// The end television beyond what the walk meets, and the walk's last leg (demoEndTvWalk): W from
+// kDemoCartoonToTvFrame to kDemoCartoonToTvUntil onto its plate, the exit walk and the tally; ENTER at
+// kDemoCartoonEnterFrame leaves for the hub, loaded by the walk's last frame.
+inline constexpr int16_t kDemoCartoonEndTvAt[3] = {-250, -12450, 0};
+inline constexpr uint32_t kDemoCartoonToTvFrame = 240, kDemoCartoonToTvUntil = 420, kDemoCartoonEnterFrame = 450;
+inline constexpr uint32_t kDemoCartoonFrames = kDemoCartoonEnterFrame + 10;
 std::string demoCartoonWalkScript();
 
 // What the walk's meetings read: the hunter's and the bullet's state words, whether the see-saw is
