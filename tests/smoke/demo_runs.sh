@@ -11,8 +11,19 @@
 #          the ending's credits, then the title, for the final level).
 #   exit, loop and themes run their walks twice through scripts/check-traces.sh: vuz's frame hashes
 #   must be those of the walk's golden trace (tests/golden/trace), and the two runs alike.
+#   game   `vuz --input game.input` from the title: the whole game as far as the demo's levels let it go
+#          (`vuztool demo-game` names the levels in order); two runs print the same hash lines, and
+#          its level lines and every tenth frame's hash are the golden ones
+#          (tests/golden/trace/demo_game_vuz.trace).
+#   hubwalks `vuz --input` of `vuztool demo-hub-walk ROW` for each themed row: from a new game, the hub
+#          walk from the start enters an ordinary level's television (its level loads); a boss level's
+#          is closed and behind a gate, and the hero stays in the hub.
+#   save   two runs: save.input wins the corridor's red remote and saves from the hub's save screen
+#          (a file in the data directory, none beside it); then load.input loads it from the title and
+#          goes on to the hub, which shows the remote taken: the same run on the save with that
+#          remote's bit cleared shows another hub.
 #   run    `make run`'s script without a display: the headless run writes its last picture.
-# usage: demo_runs.sh exit|loop|run VUZ VUZTOOL OUTDIR [RUN_SCRIPT]
+# usage: demo_runs.sh exit|loop|themes|game|hubwalks|save|run VUZ VUZTOOL OUTDIR [RUN_SCRIPT]
 set -uo pipefail
 mode="$1"; vuz="$2"; vuztool="$3"; out="$4"; runner="${5:-}"
 rm -rf "$out"
@@ -68,6 +79,72 @@ themes)
             expect "$level: it wins the level and goes on to $ends" '[ "$(levels "$run")" = "$level $ends" ]'
         fi
     done <"$out/levels.txt"
+    ;;
+game)
+    "$vuztool" demo-data "$out/data" >/dev/null || exit 1
+    "$vuztool" demo-game >"$out/game-plan.txt" || exit 1
+    frames=$(head -1 "$out/game-plan.txt"); planned=$(sed -n 2p "$out/game-plan.txt")
+    for run in 1 2; do
+        "$vuz" --headless --data "$out/data" --input "$out/data/game.input" --frames "$frames" --hash \
+            >"$out/game$run.txt" 2>"$out/game$run.err"; rc=$?
+        expect "run $run exits 0" '[ $rc = 0 ]'
+    done
+    expect "it prints $frames frame lines" '[ "$(grep -c "^frame " "$out/game1.txt")" = "$frames" ]'
+    expect "it goes through $planned" '[ "$(levels "$out/game1.txt")" = "$planned" ]'
+    expect "two runs print the same lines" 'cmp -s "$out/game1.txt" "$out/game2.txt"'
+    # The golden trace of the built game's run: every tenth frame's hash line and the level lines
+    # (VUZ_UPDATE_GOLDEN=1 writes it anew).
+    golden="$(dirname "$0")/../golden/trace/demo_game_vuz.trace"
+    awk '$1 == "level" || ($1 == "frame" && ($2 + 1) % 10 == 0)' "$out/game1.txt" >"$out/game-trace.txt"
+    if [ "${VUZ_UPDATE_GOLDEN:-0}" = 1 ]; then cp "$out/game-trace.txt" "$golden"; fi
+    expect "the run's trace is the golden one" 'cmp -s "$out/game-trace.txt" "$golden"'
+    ;;
+hubwalks)
+    "$vuztool" demo-data "$out/data" >/dev/null || exit 1
+    "$vuztool" demo-levels >"$out/levels.txt" || exit 1
+    row=0
+    while read -r level frames ends; do
+        "$vuztool" demo-hub-walk $row >"$out/walk$row.input" || exit 1
+        n=$(grep '^# frames ' "$out/walk$row.input" | cut -d' ' -f3)
+        "$vuz" --headless --data "$out/data" --input "$out/walk$row.input" --frames "$n" --hash \
+            >"$out/walk$row.txt" 2>"$out/walk$row.err"
+        if grep -q '^# a boss television' "$out/walk$row.input"; then
+            expect "$level's television is closed in a new game: the walk stays in the hub" \
+                '[ "$(levels "$out/walk$row.txt")" = "map7 map5" ]'
+        else
+            expect "the hub walk enters $level's television" '[ "$(levels "$out/walk$row.txt")" = "map7 map5 $level" ]'
+        fi
+        row=$((row + 1))
+    done <"$out/levels.txt"
+    ;;
+save)
+    "$vuztool" demo-data "$out/data" >/dev/null || exit 1
+    framesOf() { grep '^# frames ' "$1" | cut -d' ' -f3; }
+    "$vuz" --headless --data "$out/data" --input "$out/data/save.input" --frames "$(framesOf "$out/data/save.input")" \
+        --hash >"$out/save.txt" 2>"$out/save.err"; rc=$?
+    expect "the saving run exits 0" '[ $rc = 0 ]'
+    expect "it wins the corridor and comes back to the hub" '[ "$(levels "$out/save.txt")" = "map7 map5 horror4 map5" ]'
+    saves=("$out"/data/VUZ2*.VUZ)
+    expect "one save file in the data directory" '[ ${#saves[@]} = 1 ] && [ -f "${saves[0]}" ]'
+    expect "none in the fallback save folder" '[ ! -d "$out/share/vuz/saves" ] || [ -z "$(ls -A "$out/share/vuz/saves")" ]'
+    expect "the save is 168 bytes" '[ "$(stat -c %s "${saves[0]}")" = 168 ]'
+    # Byte 21: the red remote bits of level 1, the corridor; its end television's remote is bit 0.
+    expect "it holds the corridor's red remote" '[ $(( $(od -An -tu1 -j21 -N1 "${saves[0]}") & 1 )) = 1 ]'
+    load=$(framesOf "$out/data/load.input")
+    "$vuz" --headless --data "$out/data" --input "$out/data/load.input" --frames "$load" --hash \
+        --shot $((load - 1)) "$out/loaded.png" >"$out/load.txt" 2>"$out/load.err"; rc=$?
+    expect "the loading run exits 0" '[ $rc = 0 ]'
+    expect "it loads from the title and goes on to the hub" '[ "$(levels "$out/load.txt")" = "map7 map5" ]'
+    # The same run on a save without the remote: the hub it reaches is another.
+    cp "${saves[0]}" "$out/kept.VUZ"
+    printf '\000' | dd of="${saves[0]}" bs=1 seek=21 conv=notrunc status=none
+    "$vuz" --headless --data "$out/data" --input "$out/data/load.input" --frames "$load" --hash \
+        >"$out/load-without.txt" 2>"$out/load-without.err"
+    hub() { sed -n '/^level 30 /,$p' "$1" | grep '^frame ' | tail -20; }
+    expect "the hub shows the saved remote (without it, another hub)" \
+        '[ -n "$(hub "$out/load.txt")" ] && [ "$(hub "$out/load.txt")" != "$(hub "$out/load-without.txt")" ]'
+    expect "the title is the same in both runs until the load" \
+        '[ "$(grep "^frame " "$out/load.txt" | head -100)" = "$(grep "^frame " "$out/load-without.txt" | head -100)" ]'
     ;;
 run)
     # The build folder holds vuz and vuztool, as make run's does.

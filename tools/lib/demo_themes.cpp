@@ -1,8 +1,11 @@
 #include "tools/lib/demo_themes.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "game/core/levelload.h"
 #include "game/objects/object.h"
 #include "tools/lib/demo_aztec.h"
 #include "tools/lib/demo_circuit.h"
@@ -60,7 +63,68 @@ const DemoThemeLevel kThemes[] = {
      demoGalleryWalkScript, kDemoGalSpyFrames, kDemoGalSpyMeetings},
 };
 
-constexpr int16_t kTvSideX = 400, kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;
+constexpr int16_t kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;
+// Past a row of televisions to the first gate, between gates, and past the last gate of a wing to its
+// televisions.
+constexpr int16_t kGateGap = 500, kGateStep = 300;
+constexpr int32_t kBossFirstLevel = 26;
+
+// The boss wings: the gates in front of each and the boss levels behind them.
+struct Wing {
+    std::vector<uint32_t> gates;
+    std::vector<int32_t> levels;
+};
+const Wing kWings[] = {{{18}, {26, 27}}, {{16, 17}, {28}}, {{19, 20}, {29}}};
+
+int32_t rowLevel(size_t row) {
+    const DemoThemeLevel& t = kThemes[row];
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%d", t.tvPrefix, int(t.tvNumber));
+    return levelFindByName(name);
+}
+
+struct HubLayout {
+    std::vector<std::array<int16_t, 3>> tvAt;
+    std::vector<DemoHubGate> gates;
+};
+
+HubLayout layOut() {
+    HubLayout l;
+    const size_t rows = std::size(kThemes);
+    l.tvAt.resize(rows);
+    // Ordinary levels: pairs left and right along the walk.
+    size_t k = 0;
+    for (size_t row = 0; row < rows; ++row) {
+        if (rowLevel(row) >= kBossFirstLevel) continue;
+        l.tvAt[row] = {int16_t(k % 2 == 0 ? -kDemoHubTvSideX : kDemoHubTvSideX), int16_t(kTvFirstY + kTvStepY * int(k / 2)),
+                       kTvHeight};
+        ++k;
+    }
+    int32_t y = kTvFirstY + kTvStepY * int32_t((k + 1) / 2) - kTvStepY + kGateGap;
+    for (const Wing& wing : kWings) {
+        for (const uint32_t logic : wing.gates) {
+            l.gates.push_back({logic, int16_t(y)});
+            y += kGateStep;
+        }
+        y += kGateGap - kGateStep;
+        size_t side = 0;
+        for (const int32_t level : wing.levels) {
+            for (size_t row = 0; row < rows; ++row) {
+                if (rowLevel(row) != level) continue;
+                l.tvAt[row] = {int16_t(side % 2 == 0 ? -kDemoHubTvSideX : kDemoHubTvSideX),
+                               int16_t(y + kTvStepY * int32_t(side / 2)), kTvHeight};
+                ++side;
+            }
+        }
+        y += (side == 0 ? 0 : kTvStepY * int32_t((side + 1) / 2) - kTvStepY) + kGateGap;
+    }
+    return l;
+}
+
+const HubLayout& hubLayout() {
+    static const HubLayout layout = layOut();
+    return layout;
+}
 
 } // namespace
 
@@ -86,13 +150,23 @@ std::string demoThemeLastLevel(const DemoThemeLevel& theme) {
 }
 
 std::string demoThemeTvType(size_t row) {
+    if (!demoThemeIsBoss(row)) return "bobbox__";
     char name[9];
     std::snprintf(name, sizeof name, "thmtv%02u_", unsigned(row % 100));
     return name;
 }
 
 void demoThemeTvAt(size_t row, int16_t at[3]) {
-    at[0] = row % 2 == 0 ? int16_t(-kTvSideX) : kTvSideX;
-    at[1] = int16_t(kTvFirstY + kTvStepY * int(row / 2));
-    at[2] = kTvHeight;
+    const std::array<int16_t, 3>& p = hubLayout().tvAt.at(row);
+    at[0] = p[0];
+    at[1] = p[1];
+    at[2] = p[2];
+}
+
+bool demoThemeIsBoss(size_t row) {
+    return rowLevel(row) >= kBossFirstLevel;
+}
+
+std::span<const DemoHubGate> demoHubGates() {
+    return hubLayout().gates;
 }
