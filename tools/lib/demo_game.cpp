@@ -141,8 +141,10 @@ std::vector<PlayedLevel> playOrder() {
         demoThemeTvAt(row, g.tvAt);
         out.push_back({g, t.walk(), t.walkFrames, demoThemeLastLevel(t) == kDemoHubLevel});
     };
+    size_t themed = 0;
     for (size_t row = 0; row < rows.size(); ++row) {
         if (demoThemeIsBoss(row) || demoThemeLastLevel(rows[row]) != kDemoHubLevel) continue;
+        if (themed++ >= kDemoGameThemedRows) break;
         played(row);
         if (winsRedRemote(levelFindByName(rowLevelName(rows[row]).c_str()))) counts.red += 1;
     }

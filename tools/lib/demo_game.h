@@ -24,6 +24,10 @@ struct DemoGameLevel {
 // level counts as beaten once its walk is played). The final level, whose walk ends in the credits,
 // comes last. A level whose walk does not end in the hub cannot be played on from, and is left out.
 std::vector<DemoGameLevel> demoGamePlayOrder();
+// How many themed rows the script plays after the corridor. None yet: back in the hub after a level
+// (the corridor's), the hero stands at the hub's start and does not answer the walk's keys, so the
+// walk never reaches the next television; until that is found the script ends in the hub.
+inline constexpr size_t kDemoGameThemedRows = 0;
 
 // The level files the game script goes through, in order, as `vuz --hash` names them in its level
 // lines: the title, the hub, then each level played and the levels its walk goes on to.
