@@ -8,6 +8,15 @@
 #include "tools/lib/demo_circuit.h"
 #include "tools/lib/demo_cartoon.h"
 #include "tools/lib/demo_final.h"
+#include "tools/lib/demo_gal_gillig.h"
+#include "tools/lib/demo_gal_horror.h"
+#include "tools/lib/demo_gal_junk.h"
+#include "tools/lib/demo_gal_kungfu.h"
+#include "tools/lib/demo_gal_lost.h"
+#include "tools/lib/demo_gal_nypd.h"
+#include "tools/lib/demo_gal_prehst.h"
+#include "tools/lib/demo_gal_qorop.h"
+#include "tools/lib/demo_gal_train.h"
 #include "tools/lib/demo_horror.h"
 #include "tools/lib/demo_unreg.h"
 #include "tools/lib/demo_qorop.h"
@@ -42,6 +51,25 @@ const DemoThemeLevel kThemes[] = {
      kDemoScifiMeetings},
     {kDemoFinalLevel, kDemoFinalTvPrefix, kDemoFinalLevelNumber, demoFinalFiles, demoFinalWalkScript, kDemoFinalFrames,
      kDemoFinalMeetings, kDemoFinalEndsIn},
+    // The galleries: the types of a theme that no level above places.
+    {kDemoGalHorrorLevel, kDemoGalHorrorTvPrefix, kDemoGalHorrorLevelNumber, demoGalHorrorFiles, demoGalHorrorWalkScript, kDemoGalHorrorFrames,
+     kDemoGalHorrorMeetings},
+    {kDemoGalTrainLevel, kDemoGalTrainTvPrefix, kDemoGalTrainLevelNumber, demoGalTrainFiles, demoGalTrainWalkScript, kDemoGalTrainFrames,
+     kDemoGalTrainMeetings},
+    {kDemoGalQoropLevel, kDemoGalQoropTvPrefix, kDemoGalQoropLevelNumber, demoGalQoropFiles, demoGalQoropWalkScript, kDemoGalQoropFrames,
+     kDemoGalQoropMeetings},
+    {kDemoGalKungfuLevel, kDemoGalKungfuTvPrefix, kDemoGalKungfuLevelNumber, demoGalKungfuFiles, demoGalKungfuWalkScript, kDemoGalKungfuFrames,
+     kDemoGalKungfuMeetings},
+    {kDemoGalGilligLevel, kDemoGalGilligTvPrefix, kDemoGalGilligLevelNumber, demoGalGilligFiles, demoGalGilligWalkScript, kDemoGalGilligFrames,
+     kDemoGalGilligMeetings},
+    {kDemoGalPrehstLevel, kDemoGalPrehstTvPrefix, kDemoGalPrehstLevelNumber, demoGalPrehstFiles, demoGalPrehstWalkScript, kDemoGalPrehstFrames,
+     kDemoGalPrehstMeetings},
+    {kDemoGalNypdLevel, kDemoGalNypdTvPrefix, kDemoGalNypdLevelNumber, demoGalNypdFiles, demoGalNypdWalkScript, kDemoGalNypdFrames,
+     kDemoGalNypdMeetings},
+    {kDemoGalLostLevel, kDemoGalLostTvPrefix, kDemoGalLostLevelNumber, demoGalLostFiles, demoGalLostWalkScript, kDemoGalLostFrames,
+     kDemoGalLostMeetings},
+    {kDemoGalJunkLevel, kDemoGalJunkTvPrefix, kDemoGalJunkLevelNumber, demoGalJunkFiles, demoGalJunkWalkScript, kDemoGalJunkFrames,
+     kDemoGalJunkMeetings},
 };
 
 constexpr int16_t kTvSideX = 400, kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;
