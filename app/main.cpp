@@ -125,9 +125,7 @@ const char* shotPath = nullptr;
 // (255: none) and its file's name.
 void printLevelStart(const GameState* gs) {
     if (gs->frameCount != 1) return;
-    std::string name = gs->levelImagePath;
-    if (const size_t cut = name.find_last_of("\\/"); cut != std::string::npos) name.erase(0, cut + 1);
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dfx") == 0) name.resize(name.size() - 4);
+    const std::string name = frameLevelName(gs);
     std::printf("level %u %s\n", unsigned(gs->currentLevel), name.c_str());
 }
 

@@ -225,4 +225,8 @@ struct CameraState {
     int16_t heightWords[2]; // the hero's z when landing and when its wall mode ends
     int32_t levelWords[2];  // cleared at each level load
     int16_t tintCounter;    // while above 0 the frame links the tint packet
+
+    // The rocket the hero rides, set by the ride-on rocket while he is on board and cleared when it
+    // goes; the camera itself does not read it. Cleared with the rest of the record at each level load.
+    Object* rideObject;
 };

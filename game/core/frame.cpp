@@ -242,8 +242,17 @@ void frameSetObserver(FrameObserver observer) {
     gObserver = observer;
 }
 
+std::string frameLevelName(const GameState* gs) {
+    std::string name = gs->levelImagePath;
+    if (const size_t cut = name.find_last_of("\\/"); cut != std::string::npos) name.erase(0, cut + 1);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dfx") == 0) name.resize(name.size() - 4);
+    return name;
+}
+
 void frameTick(GameState* gs) {
     const uint32_t t0 = sysGetTickCount();
+    // A level's frame count is 0 until its first frame has run.
+    if (gs->frameCount == 0) sysLevelBegins(frameLevelName(gs).c_str());
     sysGameFrameBegins();
     gSteps.inputPoll(gs);
     gameFrame(gs);

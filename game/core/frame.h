@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct GameState;
 
@@ -11,6 +12,8 @@ inline constexpr int kOrderingTableLast = 3071;
 
 // Reads input, runs one game frame, presents it and waits until 34 ms have passed since it began.
 void frameTick(GameState* gs);
+// The name of the level file being played, without its directory and ".dfx" ("horror4", "map5").
+std::string frameLevelName(const GameState* gs);
 // The world update, then the render unless a level exit was requested.
 void gameFrame(GameState* gs);
 void renderFrame(GameState* gs);

@@ -334,7 +334,9 @@ const ScriptParams kScriptParams[] = {
     // The sci-fi eel and steam vent.
     {"stmvent_", "StmventParams"},
     // The sci-fi robot.
-    {"rt______", "RobotParams"},
+    {"rt______", "FusedRobotParams"},
+    // The cartoon's ride-on rocket.
+    {"frocket_", "RideRocketParams"},
 };
 
 // The type data of a type that runs one of these scripts has the script's layout.
@@ -944,7 +946,9 @@ const Rule kRecordRules[] = {
     {"DragonTypeData", 16, {}, {}},
     // The prehistoric types.
     {"BoulderGenParams", 16, {}, {{"impact keys", 12, Array, "Word", 8, U32}}},
-    {"SpitPlantParams", 4, {}, {}, nullptr, 1, {{"collectables left", 0, 4}}},
+    // The count the plant writes in play is its block's first word, which is also the generic
+    // ParameterBlock's (whose only check is that it lies in the image): it is not listed as written.
+    {"SpitPlantParams", 4, {}, {}},
     {"LavaDropParams", 16, {}, {}},
     {"ColumnParams", 4, {}, {}},
     {"CaveEnemyParams", 8, {}, {}},
@@ -1079,7 +1083,9 @@ const Rule kRecordRules[] = {
     {"AlienTypeData", 16, {}, {}},
     // The sci-fi robot: its type data, and the placement's block {Signal run at removal, done word}.
     {"RobotTypeData", 28, {}, {}},
-    {"RobotParams", 8, {}, {{"signal", 0, Ptr, "Signal"}}},
+    {"FusedRobotParams", 8, {}, {{"signal", 0, Ptr, "Signal"}}},
+    // The cartoon's ride-on rocket: its boarding and launch signals, either of them 0.
+    {"RideRocketParams", 8, {}, {{"boarding signal", 0, Ptr, "Signal"}, {"launch signal", 4, Ptr, "Signal"}}},
 };
 // clang-format on
 constexpr uint32_t kRuleCount = sizeof kRecordRules / sizeof kRecordRules[0];

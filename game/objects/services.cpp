@@ -564,6 +564,20 @@ int32_t vertexEmitterUpdate(SegmentEmitter* record) {
     return record->framesLeft == 0 ? 1 : 0;
 }
 
+FxParticle* randomSpread(Object* obj, const Model* model, int32_t life, uint32_t spread, int32_t lift) {
+    if (gFxSystem == nullptr || model == nullptr || model->polygonCount() == 0) return nullptr;
+    // rand % 0 has no value: a zero spread or lift keeps only its fixed part.
+    const int64_t width = 2 * int64_t(spread);
+    auto across = [&] { return clamp16(int64_t(spread) - (width != 0 ? crt::rand() % width : 0)); };
+    const int16_t vx = across();
+    const int16_t vy = across();
+    const int16_t vz = clamp16((int64_t(lift) + (lift != 0 ? crt::rand() % lift : 0)) / 2);
+    const SVector velocity{vx, vy, vz};
+    const SVector acceleration{0, 0, -2};
+    return fxSpawnShard(model, modelPolygon(model, 0), &obj->pos, &velocity, &acceleration, gFxSystem,
+                        fxInitFromTriangle, fxUpdateParticle, clamp16(life));
+}
+
 void modelSetSegmentFlags(const SegmentFlagList* record) {
     if (record == nullptr || record->entries == 0) return;
     uint8_t* e = ptr32<uint8_t>(record->entries, record->count * kPathEntryBytes);

@@ -78,6 +78,7 @@ uint32_t objectPlaySound(Object* obj, int32_t soundId, int32_t pitch);
 
 // An effect spawned at one segment of an object after another, one a frame.
 struct FxEmitter;
+struct FxParticle;
 struct Model;
 struct SegmentEmitter {
     Object* object;
@@ -90,6 +91,11 @@ struct SegmentEmitter {
 inline constexpr int16_t kSegmentEffectLife = 16;
 int32_t vertexEmitterStart(SegmentEmitter* record, Object* obj, const Model* effectModel, int32_t frames);
 int32_t vertexEmitterUpdate(SegmentEmitter* record);
+// One particle of the model's first face at the object's position, living `life` frames and falling by 2
+// a frame: its x and y speeds are each spread - rand % (2 spread), its z speed (lift + rand % lift) / 2.
+// A spread or lift of 0 gives no random part on its axes. The particle, or null when the model has no
+// face or the particle system is full.
+FxParticle* randomSpread(Object* obj, const Model* model, int32_t life, uint32_t spread, int32_t lift);
 // A list of 12-byte entries {pointer; u32 flag word; i32}, as paths are laid out.
 struct SegmentFlagList {
     Addr32 entries;

@@ -24,6 +24,7 @@
 #include "game/render/model.h"
 #include "game/render/renderservices.h"
 #include "platform/sys/crt.h"
+#include "platform/sys/fixedrecords.h"
 
 PlayerContact gPlayerContact;
 int32_t blinkCountdown = 0;
@@ -236,8 +237,9 @@ void actionWords(Object* player, PlayerState* ps) {
 } // namespace
 
 Object* playerObject() {
-    static const Addr32 record = space32::allocStatic(sizeof(Object), 8);
-    return ptr32<Object>(record);
+    // At the first fixed address: scripts keep references to the player's record in their words.
+    static_assert(sizeof(Object) <= space32::kFixedBytes && space32::kFixedBase % 8 == 0);
+    return ptr32<Object>(space32::kFixedBase);
 }
 
 int32_t& playerMovementMode(Object* player) {

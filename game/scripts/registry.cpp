@@ -13,6 +13,7 @@
 #include "game/scripts/cartoon/chars.h"
 #include "game/scripts/cartoon/fallobj.h"
 #include "game/scripts/cartoon/fish.h"
+#include "game/scripts/cartoon/frocket.h"
 #include "game/scripts/cartoon/fxgen.h"
 #include "game/scripts/cartoon/genbrk.h"
 #include "game/scripts/cartoon/hunter.h"
@@ -222,6 +223,7 @@ const ScriptFile kFiles[] = {
     {kEelRows},
     {kAlienRows},
     {kRobotRows, nullptr, rtLevelReset},
+    {kFrocketRows},
 };
 
 // The rows of one list of every file, in file order, then the end row.

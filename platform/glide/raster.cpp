@@ -77,6 +77,22 @@ struct DitherTables {
 };
 const DitherTables kDither;
 
+// The thresholds (plus the rounding 1) of four pixels from a place in the 4 x 4 pattern, for the
+// vector loops: entry 4 (py & 3) + (xl & 3) holds pixels xl..xl + 3 of row py as (b g r 0) lanes.
+struct ThresholdRows {
+    alignas(32) int16_t lanes[16][16];
+    constexpr ThresholdRows() : lanes{} {
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                for (int j = 0; j < 4; ++j) {
+                    const int16_t t = int16_t(ditherThreshold(kBayer[y][(x + j) & 3]) + 1);
+                    int16_t* lane = lanes[4 * y + x] + 4 * j;
+                    lane[0] = lane[1] = lane[2] = t, lane[3] = 0;
+                }
+    }
+};
+constexpr ThresholdRows kThresholdRows;
+
 inline uint16_t dither565(uint32_t r, uint32_t g, uint32_t b, int px, int py) {
     int d = kBayer[py & 3][px & 3];
     return uint16_t(kDither.r[d][r] | kDither.g[d][g] | kDither.b[d][b]);
@@ -142,6 +158,7 @@ struct Ctx {
     int simd = 0;        // the vector path of the span loops: 0 scalar, 1 SSE2, 2 AVX2
 
     Plane r, g, b, a;
+    bool colourFits = false; // r, g and b stay in the int32 range over the whole screen
     Plane s, t;        // texel units, 16 fractional bits (affine)
     PlaneF sw, tw, ow; // perspective: (s/w, t/w) x texScale, and 1/w
 };
@@ -504,42 +521,48 @@ bool makeTriangle(Snapped p0, Snapped p1, Snapped p2, int width, int height, Tri
     return tri.x0 <= tri.x1 && tri.y0 <= tri.y1;
 }
 
-// The covered spans of the rows from one to the next, stepped in integers: each edge bounds a row at
-// the smallest px with v + ex px >= 0 (ex > 0, a left bound) or the largest (ex < 0, a right bound),
-// v = e0 + ey py. The bound is kept as a quotient and a remainder in [0, |ex|), and each row adds ey
-// to them: no division and no floating point per row.
+// The covered spans of the rows from one to the next, stepped in integers. A horizontal edge bounds
+// the rows (v = e0 + ey py >= 0), so it narrows the first and last row once. Every other edge bounds
+// a row at the smallest px with v + ex px >= 0 (ex > 0, a left bound) or the largest (ex < 0, a right
+// bound): with d = |ex|, px >= -floor(v / d) or px <= floor(v / d). The quotient is kept with its
+// remainder in [0, d), and each row adds ey to them: no division and no floating point per row. A
+// triangle has at most two bounds on a side; a side with one takes a second that never binds.
 class RowSpans {
   public:
-    RowSpans(const Triangle& tri, int py) : x0_(tri.x0), x1_(tri.x1) {
-        for (int k = 0; k < 3; ++k) {
-            const Edge& e = tri.e[k];
-            Bound& b = b_[k];
-            const int64_t v = e.e0 + e.ey * py;
+    explicit RowSpans(const Triangle& tri) : x0_(tri.x0), x1_(tri.x1) {
+        int64_t first = tri.y0, last = tri.y1;
+        for (const Edge& e : tri.e) {
+            if (e.ex != 0) continue;
+            if (e.ey > 0)
+                first = std::max(first, -floorDiv(e.e0, e.ey));
+            else if (e.ey < 0)
+                last = std::min(last, floorDiv(e.e0, -e.ey));
+            else if (e.e0 < 0)
+                last = first - 1;
+        }
+        first_ = int(std::min<int64_t>(first, tri.y1 + 1)), last_ = int(std::max<int64_t>(last, tri.y0 - 1));
+        int nl = 0, nr = 0;
+        for (const Edge& e : tri.e) {
+            if (e.ex == 0) continue;
+            Bound& b = e.ex > 0 ? left_[nl++] : right_[nr++];
+            const int64_t v = e.e0 + e.ey * first_;
             b.d = e.ex > 0 ? e.ex : -e.ex;
-            if (e.ex == 0) {
-                b.v = v, b.dq = e.ey;
-                b.kind = kFlat;
-                continue;
-            }
-            b.kind = e.ex > 0 ? kLeft : kRight;
-            // Left: q = ceil(-v / d), r = v + q d. Right: q = floor(v / d), r = v - q d.
-            b.q = b.kind == kLeft ? -floorDiv(v, b.d) : floorDiv(v, b.d);
-            b.r = b.kind == kLeft ? v + b.q * b.d : v - b.q * b.d;
+            b.q = floorDiv(v, b.d);
+            b.r = v - b.q * b.d;
             b.dq = floorDiv(e.ey, b.d);
             b.dr = e.ey - b.dq * b.d;
         }
+        for (; nl < 2; ++nl)
+            left_[nl] = Bound{-x0_, 0, 1, 0, 0};
+        for (; nr < 2; ++nr)
+            right_[nr] = Bound{x1_, 0, 1, 0, 0};
     }
+    int first() const { return first_; }
+    int last() const { return last_; }
     // The span of the current row: [xl, xr], empty when xl > xr.
     void span(int& xl, int& xr) const {
-        int64_t lo = x0_, hi = x1_;
-        for (const Bound& b : b_) {
-            if (b.kind == kLeft)
-                lo = std::max(lo, b.q);
-            else if (b.kind == kRight)
-                hi = std::min(hi, b.q);
-            else if (b.v < 0)
-                hi = lo - 1;
-        }
+        const int64_t lo = std::max({x0_, -left_[0].q, -left_[1].q});
+        const int64_t hi = std::min({x1_, right_[0].q, right_[1].q});
         if (lo > hi) {
             xl = 1, xr = 0;
             return;
@@ -548,26 +571,22 @@ class RowSpans {
     }
     // Moves to the next row.
     void next() {
-        for (Bound& b : b_) {
-            if (b.kind == kFlat) {
-                b.v += b.dq;
-                continue;
-            }
-            b.r += b.dr;
-            const bool carry = b.r >= b.d;
-            if (carry) b.r -= b.d;
-            b.q += b.kind == kLeft ? -b.dq - carry : b.dq + carry;
-        }
+        step(left_[0]), step(left_[1]), step(right_[0]), step(right_[1]);
     }
 
   private:
-    enum Kind { kFlat, kLeft, kRight };
     struct Bound {
-        int kind = kFlat;
-        int64_t q = 0, r = 0, d = 0, dq = 0, dr = 0, v = 0;
+        int64_t q, r, d, dq, dr; // floor(v / d), v - q d, and their steps per row
     };
-    Bound b_[3];
+    static void step(Bound& b) {
+        b.r += b.dr;
+        const bool carry = b.r >= b.d;
+        b.r -= carry ? b.d : 0;
+        b.q += b.dq + carry;
+    }
+    Bound left_[2], right_[2];
     int64_t x0_, x1_;
+    int first_, last_;
 };
 
 // ---------------------------------------------------------------- walkers
@@ -817,7 +836,7 @@ struct IterLanes {
     static __m128i step(const Plane& p) { return _mm_set1_epi32(int(uint32_t(uint64_t(4 * p.gx)))); }
     // Whether the three colour planes of `c` stay in 32-bit lanes over [x0, x1] of row py.
     static bool fitsColour(const Ctx& c, int x0, int x1, int py) {
-        return fits(c.r, x0, x1, py) && fits(c.g, x0, x1, py) && fits(c.b, x0, x1, py);
+        return c.colourFits || (fits(c.r, x0, x1, py) && fits(c.g, x0, x1, py) && fits(c.b, x0, x1, py));
     }
     static IterLanes of(const Ctx& c, int x, int py) {
         return IterLanes{start(c.r, x, py), start(c.g, x, py), start(c.b, x, py),
@@ -841,11 +860,9 @@ struct IterLanes {
 
 // Dither thresholds (plus the rounding 1) of pixel pairs (xl, xl + 1) and (xl + 2, xl + 3) of row py.
 inline void thresholdPairs(int py, int xl, __m128i thr[2]) {
-    for (int j = 0; j < 2; ++j) {
-        short t0 = short(ditherThreshold(kBayer[py & 3][(xl + 2 * j) & 3]) + 1);
-        short t1 = short(ditherThreshold(kBayer[py & 3][(xl + 2 * j + 1) & 3]) + 1);
-        thr[j] = _mm_set_epi16(0, t1, t1, t1, 0, t0, t0, t0);
-    }
+    const int16_t* lanes = kThresholdRows.lanes[4 * (py & 3) + (xl & 3)];
+    thr[0] = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+    thr[1] = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 8));
 }
 
 // Eight 32-bit lanes v + j step (j = 0..7), wrapped to 32 bits, and their step of eight.
@@ -902,7 +919,8 @@ template <int TEX> struct Texels8 {
         m255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
     }
 
-    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void next(__m256i tex[2]) {
+    // The next group of eight, of which the span reaches `count` (from 1; more than 8 is all of them).
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void next(__m256i tex[2], int count) {
         if constexpr (TEX == kTexPerspective) {
             __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(row, _mm256_mul_ps(gow, px)));
             s = _mm256_sub_epi32(toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rsw, _mm256_mul_ps(gsw, px)), w)),
@@ -924,12 +942,16 @@ template <int TEX> struct Texels8 {
         __m256i W1 = _mm256_or_si256(w01, _mm256_slli_epi32(w11, 16));
         alignas(32) int32_t idx[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
-        tex[0] = _mm256_permute4x64_epi64(
-            _mm256_packs_epi32(bilinearPair(sp, idx, 0, W0, W1), bilinearPair(sp, idx, 1, W0, W1)),
-            _MM_SHUFFLE(3, 1, 2, 0));
-        tex[1] = _mm256_permute4x64_epi64(
-            _mm256_packs_epi32(bilinearPair(sp, idx, 2, W0, W1), bilinearPair(sp, idx, 3, W0, W1)),
-            _MM_SHUFFLE(3, 1, 2, 0));
+        // Only the pairs of pixels the span reaches are filtered; the lanes of the others repeat a
+        // filtered pair and are never written.
+        const __m256i p0 = bilinearPair(sp, idx, 0, W0, W1);
+        const __m256i p1 = count > 2 ? bilinearPair(sp, idx, 1, W0, W1) : p0;
+        tex[0] = tex[1] = _mm256_permute4x64_epi64(_mm256_packs_epi32(p0, p1), _MM_SHUFFLE(3, 1, 2, 0));
+        if (count > 4) {
+            const __m256i p2 = bilinearPair(sp, idx, 2, W0, W1);
+            const __m256i p3 = count > 6 ? bilinearPair(sp, idx, 3, W0, W1) : p2;
+            tex[1] = _mm256_permute4x64_epi64(_mm256_packs_epi32(p2, p3), _MM_SHUFFLE(3, 1, 2, 0));
+        }
         if constexpr (TEX != kTexPerspective) s = _mm256_add_epi32(s, ds), t = _mm256_add_epi32(t, dt);
     }
 };
@@ -980,11 +1002,7 @@ template <bool ITER> struct Colour8 {
 struct Dither4 {
     __m256i thr, levels, place, c257;
     __attribute__((target("avx2"))) Dither4(int py, int xl) {
-        short th[4];
-        for (int j = 0; j < 4; ++j)
-            th[j] = short(ditherThreshold(kBayer[py & 3][(xl + j) & 3]) + 1); // plus the rounding 1
-        thr = _mm256_set_epi16(0, th[3], th[3], th[3], 0, th[2], th[2], th[2], 0, th[1], th[1], th[1], 0,
-                               th[0], th[0], th[0]);
+        thr = _mm256_load_si256(reinterpret_cast<const __m256i*>(kThresholdRows.lanes[4 * (py & 3) + (xl & 3)]));
         levels = _mm256_set1_epi64x(int64_t(31ull << 32 | 63ull << 16 | 31ull));
         place = _mm256_set1_epi64x(int64_t(2048ull << 32 | 32ull << 16 | 1ull));
         c257 = _mm256_set1_epi16(257);
@@ -1019,6 +1037,16 @@ VUZ_GLIDE_INLINE void store4(uint16_t* out, __m128i v, int count, int keyed) {
     const uint64_t bits = uint64_t(_mm_cvtsi128_si64(v));
     for (int j = 0; j < count; ++j)
         if (!(keyed >> j & 1)) out[j] = uint16_t(bits >> (16 * j));
+}
+
+// `count` (1 to 4) pixels from `at`, the first in the low bits, the missing ones 0.
+VUZ_GLIDE_INLINE uint64_t load4(const uint16_t* at, int count) {
+    uint64_t four = 0;
+    if (count == 4)
+        std::memcpy(&four, at, 8);
+    else
+        std::memcpy(&four, at, size_t(2 * count));
+    return four;
 }
 
 // A 128-bit pattern in both halves.
@@ -1071,7 +1099,7 @@ __attribute__((target("avx2"))) bool spanAvx2(const Ctx& c, int py, int xl, int 
     // Untextured: texels of white, which the combine leaves the colour unchanged by.
     __m256i tex[2] = {rgb, rgb};
     for (int i = 0; i < n; i += 8) {
-        if constexpr (TEX != kTexNone) texels.next(tex);
+        if constexpr (TEX != kTexNone) texels.next(tex, n - i);
         __m256i colour[2];
         colours.next(colour);
         for (int h = 0; h < 2; ++h) {
@@ -1079,9 +1107,7 @@ __attribute__((target("avx2"))) bool spanAvx2(const Ctx& c, int py, int xl, int 
             if (count <= 0) break;
             __m256i m = mul8Lanes8(tex[h], colour[h]);
             if constexpr (PAIR >= 0) {
-                uint64_t four = 0;
-                std::memcpy(&four, out + base, size_t(2 * count));
-                m = blendExpanded8<PAIR>(m, expand4(four), a, inv);
+                m = blendExpanded8<PAIR>(m, expand4(load4(out + base, count)), a, inv);
             }
             store4(out + base, dither(m), count, KEY ? keyed4(tex[h], c.keyWide) : 0);
         }
@@ -1105,15 +1131,13 @@ __attribute__((target("avx2"))) bool fogPairAvx2(const Ctx& o, const Ctx& c, int
     const __m256i alpha = _mm256_set1_epi16(short(c.alphaValue));
     for (int i = 0; i < n; i += 8) {
         __m256i tex[2], colour[2], shade[2];
-        texels.next(tex);
+        texels.next(tex, n - i);
         colours.next(colour);
         overlay.next(shade);
         for (int h = 0; h < 2; ++h) {
             const int base = i + 4 * h, count = std::min(4, n - base);
             if (count <= 0) break;
-            uint64_t four = 0;
-            std::memcpy(&four, out + base, size_t(2 * count));
-            const __m256i d = expand4(four);
+            const __m256i d = expand4(load4(out + base, count));
             const __m128i dark =
                 dither(mul8Lanes8(d, _mm256_sub_epi16(c255, _mm256_and_si256(shade[h], rgb))));
             const __m256i m = mul8Lanes8(tex[h], colour[h]);
@@ -1602,8 +1626,8 @@ SpanFn pickSpan(const Ctx& c) {
 
 void spanWalk(const Ctx& c, const Triangle& tri) {
     SpanFn span = pickSpan(c);
-    RowSpans rows(tri, tri.y0);
-    for (int py = tri.y0; py <= tri.y1; ++py, rows.next()) {
+    RowSpans rows(tri);
+    for (int py = rows.first(); py <= rows.last(); ++py, rows.next()) {
         int xl, xr;
         rows.span(xl, xr);
         if (xl <= xr) span(c, py, xl, xr);
@@ -1624,6 +1648,11 @@ bool setupPlanes(Ctx& c, const Snapped& p0, const Snapped& p1, const Snapped& p2
         c.g = ps.solveFixed(v0.g, v1.g, v2.g, kF);
         c.b = ps.solveFixed(v0.b, v1.b, v2.b, kF);
     }
+    // Planes are affine: their extremes over the screen are at its corners.
+    c.colourFits = c.colour == ColSrc::Iterated;
+    for (const Plane* p : {&c.r, &c.g, &c.b})
+        for (int64_t v : {p->at(0, 0), p->at(c.width - 1, 0), p->at(0, c.height - 1), p->at(c.width - 1, c.height - 1)})
+            c.colourFits = c.colourFits && v >= INT32_MIN && v <= INT32_MAX;
     if (c.aLocal == GR_COMBINE_LOCAL_ITERATED || c.aOther == GR_COMBINE_OTHER_ITERATED)
         c.a = ps.solveFixed(v0.a, v1.a, v2.a, kF);
     c.perspective = false;
@@ -1693,8 +1722,8 @@ void fillPair(const Ctx& o, const Snapped (&po)[3], const Ctx& c, const Snapped 
     if (!makeTriangle(pc[0], pc[1], pc[2], c.width, c.height, tri)) return;
     const PairSpanFn fused = pickFogPair(o, c);
     const SpanFn first = pickSpan(o), second = pickSpan(c);
-    RowSpans rows(tri, tri.y0);
-    for (int py = tri.y0; py <= tri.y1; ++py, rows.next()) {
+    RowSpans rows(tri);
+    for (int py = rows.first(); py <= rows.last(); ++py, rows.next()) {
         int xl, xr;
         rows.span(xl, xr);
         if (xl > xr) continue;

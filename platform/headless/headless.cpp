@@ -1,7 +1,9 @@
 #include "platform/headless/headless.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "platform/sound/soundoutput.h"
@@ -62,6 +64,22 @@ bool headlessParseScript(const std::string& text, std::vector<HeadlessEvent>& ou
             error = "line " + std::to_string(lineNumber) + ": " + what;
             return false;
         };
+        if (frameWord == "level") {
+            // The frames after it count from its level's first frame: they start again from 0.
+            HeadlessEvent e{};
+            e.kind = HeadlessEvent::LEVEL;
+            std::string extra;
+            if (!(words >> e.level)) return fail("a level line needs a level name");
+            if (words >> extra) return fail("too many operands");
+            if (e.level.size() > kHeadlessLevelNameMax) return fail("level name longer than 31 characters");
+            for (const char c : e.level) {
+                if (std::isalnum(static_cast<unsigned char>(c)) == 0 && c != '_')
+                    return fail("a level name holds letters, digits and '_' only");
+            }
+            lastFrame = 0;
+            out.push_back(std::move(e));
+            continue;
+        }
         HeadlessEvent e{};
         if (!parseNumber(frameWord, e.frame) || !(words >> kindWord))
             return fail("expected a frame and an event");
@@ -168,7 +186,8 @@ void HeadlessBackend::deliver(const HeadlessEvent& e) {
 void HeadlessBackend::waitMessage() {
     touch();
     while (queue_.empty()) {
-        if (next_ >= events_.size()) {
+        // A script waiting for its level cannot go on while the program waits for a message.
+        if (next_ >= events_.size() || waitingForLevel()) {
             queue_.push_back({WM_SETFOCUS, 0, 0});
             queue_.push_back({WM_CLOSE, 0, 0});
             return;
@@ -189,8 +208,13 @@ uint32_t HeadlessBackend::tickCount() {
     return now_;
 }
 
+bool HeadlessBackend::nextDue(uint32_t frame) const {
+    if (next_ >= events_.size() || waitingForLevel()) return false;
+    return frame >= base_ && events_[next_].frame <= frame - base_;
+}
+
 void HeadlessBackend::frameEvents(uint32_t frame) {
-    while (next_ < events_.size() && events_[next_].frame <= frame)
+    while (nextDue(frame))
         deliver(events_[next_++]);
     if (frameLimit_ > 0 && int64_t(frame) == frameLimit_ - 1) queue_.push_back({WM_CLOSE, 0, 0});
 }
@@ -203,6 +227,27 @@ void HeadlessBackend::gameFrameBegins() {
     waitPolls_ = 0;
 }
 
+void HeadlessBackend::levelBegins(const char* name) {
+    touch();
+    if (name == nullptr) return;
+    size_t marker = next_;
+    while (marker < events_.size() && events_[marker].kind != HeadlessEvent::LEVEL)
+        ++marker;
+    if (marker == events_.size()) return;
+    const std::string& want = events_[marker].level;
+    if (want.size() != std::strlen(name)) return;
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(want[i])) != std::tolower(static_cast<unsigned char>(name[i])))
+            return;
+    }
+    // The level the script waits for has begun: what the script meant to happen before it happens now.
+    while (next_ < marker)
+        deliver(events_[next_++]);
+    // Its first frame is the next to begin (or, counting polls, the next poll).
+    base_ = countGameFrames_ ? gameFrames_ : framesPolled_;
+    ++next_;
+}
+
 void HeadlessBackend::inputFrame() {
     touch();
     const uint32_t poll = framesPolled_++;
@@ -211,13 +256,14 @@ void HeadlessBackend::inputFrame() {
     } else if (!gameFramePending_ && gameFrames_ > 0) {
         // A poll between game frames: the next frame's events, without counting toward the limit.
         const size_t before = next_;
-        while (next_ < events_.size() && events_[next_].frame <= gameFrames_)
+        while (nextDue(gameFrames_))
             deliver(events_[next_++]);
         // Polled again and again with no frame between, the game waits for a key (the hint screen):
-        // the next event comes at once, whatever its frame; past the end of the script, a close.
+        // the next event comes at once, whatever its frame; past the end of the script, or at a level
+        // line (no level begins while the game waits), a close.
         if (next_ == before && ++waitPolls_ >= kWaitPolls) {
             waitPolls_ = 0;
-            if (next_ < events_.size()) {
+            if (next_ < events_.size() && !waitingForLevel()) {
                 deliver(events_[next_++]);
             } else {
                 queue_.push_back({WM_CLOSE, 0, 0});

@@ -12,6 +12,10 @@
 //   <frame> keyup <vk>          a key goes up
 //   <frame> pad <player> <bits> joystick <player> (0 or 1) shows these pad bits from now on
 //   <frame> focus-lost | focus-gained | close
+//   level <name>                the events after it count their frames from the first game frame of the
+//                               next level of that file name (e.g. "horror2") to begin; frames start
+//                               again from 0 under it. Events before it still waiting when that level
+//                               begins are delivered at once.
 // While the window is inactive the program waits for messages: the next scripted event is delivered
 // at once, whatever its frame. When the script has nothing left then, focus returns and a close
 // follows.
@@ -26,10 +30,14 @@
 
 struct HeadlessEvent {
     uint32_t frame;
-    enum Kind : uint8_t { KEY_DOWN, KEY_UP, PAD, FOCUS_LOST, FOCUS_GAINED, CLOSE } kind;
+    enum Kind : uint8_t { KEY_DOWN, KEY_UP, PAD, FOCUS_LOST, FOCUS_GAINED, CLOSE, LEVEL } kind;
     uint32_t a; // key code, or player
     uint32_t b; // pad bits
+    std::string level = {}; // LEVEL: the level file's name, without directory and ".dfx"
 };
+
+// The longest level name a `level` line takes (a level file's name, as the level table's are).
+inline constexpr size_t kHeadlessLevelNameMax = 31;
 
 // The largest script read: 4 MiB of text.
 inline constexpr size_t kHeadlessScriptMaxBytes = size_t(4) << 20;
@@ -61,6 +69,8 @@ class HeadlessBackend : public SysBackend {
     void countGameFrames(bool on) { countGameFrames_ = on; }
     uint32_t framesPolled() const { return framesPolled_; }
     uint32_t gameFramesBegun() const { return gameFrames_; }
+    // Whether the script waits at a `level` line for its level to begin.
+    bool waitingForLevel() const { return next_ < events_.size() && events_[next_].kind == HeadlessEvent::LEVEL; }
     bool cursorShown() const { return cursorShown_; }
     bool minimised() const { return minimised_; }
 
@@ -75,6 +85,7 @@ class HeadlessBackend : public SysBackend {
     uint32_t tickCount() override;
     void inputFrame() override;
     void gameFrameBegins() override;
+    void levelBegins(const char* name) override;
     uint32_t joyGetPos(uint32_t id, SysJoyInfo& out) override;
     uint32_t joyGetCaps(uint32_t id, SysJoyCaps& out) override;
 
@@ -83,9 +94,13 @@ class HeadlessBackend : public SysBackend {
     void deliver(const HeadlessEvent& e);
     // Queues the events of frames up to `frame`, and the close when `frame` is the limit's last.
     void frameEvents(uint32_t frame);
+    // Whether the next event is due by `frame` (a frame of this run's count); never while the script
+    // waits at a `level` line.
+    bool nextDue(uint32_t frame) const;
 
     std::vector<HeadlessEvent> events_;
     size_t next_ = 0;
+    uint32_t base_ = 0; // the frame the script's frames count from (moved by each `level` line met)
     std::vector<SysMessage> queue_;
     uint32_t now_;
     bool polling_ = false;

@@ -1,4 +1,5 @@
 #include "platform/sys/addr32.h"
+#include "platform/sys/fixedrecords.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,7 @@ FaultHandler gFaultHandler = nullptr;
     std::fprintf(stderr, "%s\n", detail != nullptr ? detail : message);
     std::abort();
 }
-uint32_t gStaticNext = kStaticBase;
+uint32_t gStaticNext = kFixedBase + kFixedBytes;
 uint32_t gScratchNext = kScratchBase;
 
 // Bump allocation in [*next, end), zeroed.

@@ -124,6 +124,10 @@ void sysGameFrameBegins() {
     gBackend->gameFrameBegins();
 }
 
+void sysLevelBegins(const char* name) {
+    gBackend->levelBegins(name);
+}
+
 void sysWindowReset() {
     gClassName.clear();
     gClassProc = nullptr;

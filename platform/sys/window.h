@@ -73,6 +73,9 @@ class SysBackend {
     // A game frame begins: its input is read next. Movie frames and waits between frames do not come
     // here.
     virtual void gameFrameBegins() {}
+    // A level begins: its first game frame is the next to begin. `name` is its level file's name
+    // without directory and ".dfx".
+    virtual void levelBegins(const char* /*name*/) {}
     virtual bool libraryPresent(const char* /*name*/) { return true; }
     virtual uint32_t joyGetPos(uint32_t /*id*/, SysJoyInfo& /*out*/) { return JOYERR_UNPLUGGED; }
     virtual uint32_t joyGetCaps(uint32_t /*id*/, SysJoyCaps& /*out*/) { return JOYERR_UNPLUGGED; }
@@ -117,6 +120,8 @@ uint32_t sysJoyGetCaps(uint32_t id, SysJoyCaps& out);
 void sysInputFrame();
 // The game calls this when a game frame begins, before the frame reads its input.
 void sysGameFrameBegins();
+// The game calls this before the first game frame of each level, with the level file's name.
+void sysLevelBegins(const char* name);
 
 // Clears the registered class and the window (tests).
 void sysWindowReset();

@@ -3,26 +3,53 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "game/audio/audio.h"
+#include "game/audio/samplebank.h"
 #include "game/core/fatal.h"
 #include "game/core/levelload.h"
+#include "game/objects/object.h"
 #include "game/events/signal.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/headlesssound.h"
+#include "platform/sound/soundoutput.h"
 #include "support/demoboot.h"
 #include "support/statetrace.h"
 #include "tools/lib/demo_exit.h"
+#include "tools/lib/demo_game.h"
 #include "tools/lib/demo_themes.h"
 #include "tools/lib/demodata.h"
 
 namespace {
 
+// The runs play sound into a headless output, as `vuz --headless` does: the sounds the objects start
+// are part of the game (a voice's handle is kept in script words), so the traces are the built program's.
 class DemoTrace : public DemoBoot {
   protected:
+    HeadlessSoundOutput output;
+    void SetUp() override {
+        DemoBoot::SetUp();
+        soundReset();
+        dsoundForget();
+        soundSetOutputMode(SoundOutputMode::Original);
+        sound = &output;
+    }
+    void TearDown() override {
+        bankReset();
+        soundReset();
+        dsoundForget();
+        DemoBoot::TearDown();
+    }
     void trace(const char* name, const std::string& script, int frames, uint32_t every) {
         std::string error;
         ASSERT_TRUE(headlessParseScript(script, input, error)) << error;
@@ -122,7 +149,11 @@ void observeLoop(GameState* gs) {
     }
 }
 
-class DemoLoop : public DemoBoot {};
+// Booted at the title, vuz plays the boot movie first: so does this run, as the built program's.
+class DemoLoop : public DemoTrace {
+  protected:
+    DemoLoop() { withMovie = true; }
+};
 
 // The demo's own loop, booted at the title as `make run` is, under the input script the demo data
 // carries (loop.input): a new game, the hub, the television into the corridor (level 1) and back to
@@ -143,4 +174,72 @@ TEST_F(DemoLoop, FromTheTitleThroughTheHubIntoTheCorridorAndBack) {
     expectGoldenTrace("demo_loop", stateTraceLines());
 }
 
+// The whole game's script (game.input), booted at the title: the levels it goes through are the ones
+// its composer planned, in order (today: the corridor, the one level whose walk wins it and whose
+// television the rules open; every themed walk that ends in the hub joins the plan).
+TEST_F(DemoLoop, TheWholeGameScriptGoesThroughThePlannedLevels) {
+    bootLevel.clear();
+    uint32_t frames = 0;
+    std::string error;
+    ASSERT_TRUE(headlessParseScript(demoGameScript(&frames), input, error)) << error;
+    std::vector<int> expected;
+    for (const std::string& name : demoGameLevels()) {
+        const int level = levelFindByName(name.c_str());
+        const int seen = level < 0 || name == "map7" || name == "map8" ? -1 : level;
+        if (expected.empty() || expected.back() != seen) expected.push_back(seen);
+    }
+    ASSERT_GE(expected.size(), 4u) << "the title, the hub, the corridor and the hub again at least";
+    gLevels.clear();
+    gShownTexts.clear();
+    stateTraceStart(10);
+    boot(int(frames), observeLoop);
+    EXPECT_EQ(gLevels, expected);
+    expectGoldenTrace("demo_game", stateTraceLines());
+}
+
+// The corridor television's red remote icons in the hub (they stand above it): how many show taken
+// (model 0; one not taken shows model 1) on the last frame seen.
+int gTakenIcons = -1;
+void observeIcons(GameState* gs) {
+    if (gs->currentLevel != kHubLevel) return;
+    gTakenIcons = 0;
+    for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next) {
+        if (o->def == nullptr || std::memcmp(ptr32<char>(o->def->objectName(), 8), "remrlow_", 8) != 0) continue;
+        if (std::abs(o->pos.y - kDemoHubTvAt[1]) > 400) continue;
+        if (o->model == 0) ++gTakenIcons;
+    }
+}
+
+// A game saved in one run comes back in the next: save.input wins the corridor's red remote and saves
+// it from the hub's save screen into the data directory; in a new run load.input loads it from the
+// title, and the hub shows the corridor's remote taken.
+TEST_F(DemoLoop, AGameSavedInOneRunIsLoadedInTheNext) {
+    bootLevel.clear();
+    uint32_t frames = 0;
+    std::string error;
+    ASSERT_TRUE(headlessParseScript(demoSaveScript(&frames), input, error)) << error;
+    gTakenIcons = -1;
+    boot(int(frames), observeIcons);
+    EXPECT_EQ(gTakenIcons, 1) << "the corridor's remote is won before the save";
+    std::vector<std::filesystem::path> saves;
+    for (const auto& e : std::filesystem::directory_iterator(data.path()))
+        if (e.path().extension() == ".VUZ") saves.push_back(e.path());
+    ASSERT_EQ(saves.size(), 1u) << "one save in the data directory";
+    EXPECT_EQ(saves[0].filename().string().substr(0, 4), "VUZ2");
+    std::ifstream in(saves[0], std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 168u);
+    const int corridor = levelFindByName(kDemoCorridorLevel);
+    EXPECT_TRUE(bytes[20 + corridor] & (1u << kDemoExitRemote)) << "the corridor's red remote is saved";
+
+    input.clear();
+    ASSERT_TRUE(headlessParseScript(demoLoadScript(&frames), input, error)) << error;
+    gTakenIcons = -1;
+    boot(int(frames), observeIcons);
+    EXPECT_EQ(gGameState->currentLevel, kHubLevel);
+    EXPECT_TRUE(gGameState->redRemoteBits[corridor] & (1u << kDemoExitRemote));
+    EXPECT_EQ(gTakenIcons, 1) << "the hub of the loaded game shows the corridor's remote taken";
+}
+
 } // namespace
+

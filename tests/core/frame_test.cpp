@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -360,6 +361,27 @@ TEST_F(Frame, WaitsUntil34msHavePassedSinceTheTickBegan) {
         frameTick(gGameState);
         EXPECT_EQ(clock.reads, c.ticks.size());
     }
+}
+
+// The back-end hears of each level's first frame, with the level file's name, before that frame begins;
+// later frames of the level announce nothing.
+TEST_F(Frame, TheFirstFrameOfALevelAnnouncesTheLevelBeforeItBegins) {
+    struct Recording : ScriptedClock {
+        std::vector<std::string> calls;
+        void levelBegins(const char* name) override { calls.push_back(std::string("level ") + name); }
+        void gameFrameBegins() override { calls.push_back("frame"); }
+    } rec;
+    rec.values = {0};
+    sysSetBackend(&rec);
+    std::snprintf(gGameState->levelImagePath, sizeof gGameState->levelImagePath, "%s", "D:\\data\\level\\horror4.dfx");
+    gGameState->frameCount = 0;
+    frameTick(gGameState);
+    frameTick(gGameState);
+    std::snprintf(gGameState->levelImagePath, sizeof gGameState->levelImagePath, "%s", "/d/level/map5.dfx");
+    gGameState->frameCount = 0; // the next level's load
+    frameTick(gGameState);
+    const std::vector<std::string> expected = {"level horror4", "frame", "frame", "level map5", "frame"};
+    EXPECT_EQ(rec.calls, expected);
 }
 
 TEST_F(Frame, LevelTimeCountsSixtiethsFromTheLevelStart) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,15 @@ TEST_F(LevelCheck, EveryPointerFieldNamesAKindWithARule) {
             }
         }
     }
+}
+
+TEST_F(LevelCheck, EveryRecordKindHasOneRule) {
+    // Rules are found by kind: a second rule of the same kind would never be applied.
+    uint32_t count = 0;
+    const levelcheck::Rule* rules = levelcheck::rules(&count);
+    std::set<std::string> kinds;
+    for (uint32_t i = 0; i < count; ++i)
+        EXPECT_TRUE(kinds.insert(rules[i].kind).second) << rules[i].kind << " has two rules";
 }
 
 TEST_F(LevelCheck, RefusesMalformedLevelHeaders) {

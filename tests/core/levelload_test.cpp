@@ -228,6 +228,8 @@ TEST_F(LevelLoad, ResetsTheLevelStateAndWritesTheStaticPackets) {
     gs->objectCullDistance = 1;
     gs->noBackground = 1;
     gs->transitionType = 4;
+    Object leftover{};
+    gCamera.rideObject = &leftover; // a rocket of the last level
     LevelSpec spec = demoLevelSpec();
     load(spec);
 
@@ -242,6 +244,7 @@ TEST_F(LevelLoad, ResetsTheLevelStateAndWritesTheStaticPackets) {
     EXPECT_EQ(gs->noBackground, 0);
     EXPECT_EQ(gs->transitionType, 0);
     EXPECT_EQ(gs->transitionLength, 30);
+    EXPECT_EQ(gCamera.rideObject, nullptr) << "no rocket survives the level it flew in";
     EXPECT_EQ(collisionMargin, 0 + 8); // the demo level's margin word is 0
 
     const uint8_t* clear = spec.clearColour;

@@ -189,6 +189,53 @@ TEST_F(CountedPickup, NumberBouncesTwiceOnThePickupsHeightThenEndsInAPuff) {
     EXPECT_EQ(now[0]->position.z, last.z + 64);
 }
 
+TEST_F(Effects, RandomSpreadThrowsOneFallingParticleWithinItsSpreadAndLift) {
+    struct Case {
+        const char* what;
+        uint32_t spread;
+        int32_t lift;
+        int32_t minXY, maxXY, minZ, maxZ;
+    } cases[] = {
+        {"spread 80, lift 40", 80, 40, -79, 80, 20, 39},
+        {"spread 1, lift 1", 1, 1, 0, 1, 0, 0},
+        {"no spread or lift: still", 0, 0, 0, 0, 0, 0},
+        {"a spread past the speeds' range gives the largest speed", 100000, 40, 32767, 32767, 20, 39},
+    };
+    for (const Case& c : cases) {
+        FxScene s;
+        const uint32_t model = s.model(fxfix::cardSpec(4, 0x20FF00FF));
+        s.load();
+        Object obj{};
+        obj.pos = SVector{100, -200, 300};
+        for (int i = 0; i < 50; ++i) {
+            FxParticle* p = randomSpread(&obj, s.at<Model>(model), 20, c.spread, c.lift);
+            ASSERT_NE(p, nullptr) << c.what;
+            EXPECT_EQ(p->position.x, 100) << c.what;
+            EXPECT_EQ(p->position.y, -200) << c.what;
+            EXPECT_EQ(p->position.z, 300) << c.what;
+            EXPECT_EQ(p->life, 20) << c.what;
+            for (int16_t v : {p->velocity.x, p->velocity.y}) {
+                EXPECT_GE(v, c.minXY) << c.what;
+                EXPECT_LE(v, c.maxXY) << c.what;
+            }
+            EXPECT_GE(p->velocity.z, c.minZ) << c.what;
+            EXPECT_LE(p->velocity.z, c.maxZ) << c.what;
+            EXPECT_EQ(p->acceleration.x, 0) << c.what;
+            EXPECT_EQ(p->acceleration.y, 0) << c.what;
+            EXPECT_EQ(p->acceleration.z, -2) << c.what;
+        }
+        EXPECT_EQ(particles(s.fx).size(), 50u) << c.what << ": one particle a call";
+    }
+}
+
+TEST_F(Effects, RandomSpreadNeedsAModelWithAFace) {
+    FxScene s;
+    s.load();
+    Object obj{};
+    EXPECT_EQ(randomSpread(&obj, nullptr, 20, 80, 40), nullptr);
+    EXPECT_TRUE(particles(s.fx).empty());
+}
+
 TEST_F(Effects, SparkleIsAPairOfTheTypesFirstModelAtThePoint) {
     struct Case {
         const char* what;

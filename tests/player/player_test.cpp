@@ -19,6 +19,7 @@
 #include "game/render/model.h"
 #include "game/render/renderservices.h"
 #include "platform/sys/crt.h"
+#include "platform/sys/fixedrecords.h"
 #include "support/fakesys.h"
 #include "support/fatal_trap.h"
 #include "tools/lib/bytewriter.h"
@@ -36,6 +37,15 @@ LevelTypeSpec typeNamed(const char* name) {
 }
 
 constexpr uint32_t kPadDebugWarp = 0x20000000;
+
+// Scripts keep the player's address in their words (a rider, a target), so every program that links the
+// game must place the record alike, whatever static records it took before: the game, its tools and
+// the tests then hash and replay the same states.
+TEST(HeroRecord, StandsAtTheFirstFixedAddressWhateverWasAllocatedFirst) {
+    space32::allocStatic(64);
+    EXPECT_EQ(addr32(playerObject()), space32::kFixedBase);
+    EXPECT_GT(space32::allocStatic(4), space32::kFixedBase + sizeof(Object));
+}
 
 TEST_F(Hero, SetUpPlacesTheHeroAtTheLevelStartWithTheListedValues) {
     start();

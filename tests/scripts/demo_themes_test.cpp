@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <string>
 
 #include "game/core/levelload.h"
 #include "scripts/script_fixture.h"
@@ -20,8 +22,15 @@ TEST_F(DemoThemes, TheHubHasATelevisionIntoEachThemedLevel) {
     const std::span<const DemoThemeLevel> themes = demoThemeLevels();
     ASSERT_FALSE(themes.empty());
     std::set<std::pair<int16_t, int16_t>> places;
+    std::map<std::string, std::vector<Object*>> byType; // each type's televisions, made once
     for (size_t row = 0; row < themes.size(); ++row) {
-        std::vector<Object*> tvs = spawnAllNamed(demoThemeTvType(row).c_str());
+        int16_t at[3];
+        demoThemeTvAt(row, at);
+        const std::string type = demoThemeTvType(row);
+        if (byType.count(type) == 0) byType[type] = spawnAllNamed(type.c_str());
+        std::vector<Object*> tvs;
+        for (Object* tv : byType[type])
+            if (tv->pos.x == at[0] && tv->pos.y == at[1]) tvs.push_back(tv);
         ASSERT_EQ(tvs.size(), 1u) << themes[row].level;
         const char* name = ptr32<char>(tvs[0]->params + 4, 8);
         EXPECT_EQ(std::string(name) + std::to_string(rdI16(ptr32<uint8_t>(tvs[0]->params + 2, 2))),

@@ -669,7 +669,34 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"RobotWithoutASignal", "rt______",
                   [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0).u32(0)); }, true, ""},
         BlockCase{"RobotWithoutItsDoneWord", "rt______",
-                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s)); }, true, "RobotParams"}),
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s)); }, true, "FusedRobotParams"},
+        BlockCase{"RobotSignalPastTheFileEnd", "rt______",
+                  [](L& l, uint32_t p, uint32_t) {
+                      // The removal signal's word is relocated but names bytes beyond the image.
+                      const uint32_t at = l.params(p, ParamBlock().u32(0).u32(0));
+                      l.w.put32(at, l.w.size() + 64);
+                      l.w.rawRelocation(at);
+                  },
+                  true, "FusedRobotParams"}),
+    CaseName());
+
+// The cartoon's ride-on rocket: two signals, either of them 0.
+INSTANTIATE_TEST_SUITE_P(
+    CartoonRocketBlocks, ParamBlockCheck,
+    ::testing::Values(
+        BlockCase{"RideRocketBothSignals", "frocket_",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s).ptr(s)); }, true, ""},
+        BlockCase{"RideRocketNoBoardingSignal", "frocket_",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().u32(0).ptr(s)); }, true, ""},
+        BlockCase{"RideRocketWithoutItsLaunchSignal", "frocket_",
+                  [](L& l, uint32_t p, uint32_t s) { l.params(p, ParamBlock().ptr(s)); }, true, "RideRocketParams"},
+        BlockCase{"RideRocketLaunchSignalIntoItsOwnBlock", "frocket_",
+                  [](L& l, uint32_t p, uint32_t) {
+                      // The launch pointer names the block's own last bytes: no whole Signal there.
+                      const uint32_t at = l.params(p, ParamBlock().u32(0).u32(0));
+                      l.w.pointer(at + 4, at + 6);
+                  },
+                  true, "launch signal"}),
     CaseName());
 
 // The spit plant writes its count of collectables left into word 0 of its block: a word written in

@@ -13,6 +13,7 @@
 #include "game/scripts/city/mutant.h"
 #include "game/scripts/cartoon/fallobj.h"
 #include "game/scripts/cartoon/fish.h"
+#include "game/scripts/cartoon/frocket.h"
 #include "game/scripts/cartoon/genbrk.h"
 #include "game/scripts/cartoon/chars.h"
 #include "game/scripts/cartoon/fxgen.h"
@@ -544,6 +545,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BindCase{"RobotScifi", "rt______", "scifi___", rtInit, rtProcess, rtCollide},
                       BindCase{"RobotShotScifi", "rtblast_", "scifi___", rtblastInit, rtblastProcess, rtblastCollide},
                       BindCase{"RobotNotInPrehst", "rt______", "prehst__", nullptr, nullptr, nullptr}),
+    CaseName());
+
+// The cartoon's ride-on rocket; the sci-fi rocket is another type.
+INSTANTIATE_TEST_SUITE_P(
+    CartoonRocketRows, ScriptRegistry,
+    ::testing::Values(BindCase{"RideRocketCartoon", "frocket_", "looney__", frocketInit, frocketProcess, frocketCollide},
+                      BindCase{"RideRocketNotInScifi", "frocket_", "scifi___", nullptr, nullptr, nullptr}),
     CaseName());
 
 } // namespace

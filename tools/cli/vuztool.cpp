@@ -1,5 +1,6 @@
 // vuztool: the command-line face of the writer library.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/corpus.h"
+#include "tools/lib/demo_game.h"
 #include "tools/lib/demo_themes.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/tex3dfwriter.h"
@@ -69,6 +71,31 @@ int cmdDemoLevels(const std::vector<std::string>& args) {
     return 0;
 }
 
+// demo-game: the whole-game script ("game.input" in the demo data): the game frames it takes at most,
+// then the level files it goes through in order, on one line.
+int cmdDemoGame(const std::vector<std::string>& args) {
+    if (!args.empty()) return usage();
+    uint32_t frames = 0;
+    demoGameScript(&frames);
+    std::printf("%u\n", unsigned(frames));
+    const std::vector<std::string> levels = demoGameLevels();
+    for (size_t i = 0; i < levels.size(); ++i)
+        std::printf("%s%s", i == 0 ? "" : " ", levels[i].c_str());
+    std::printf("\n");
+    return 0;
+}
+
+// demo-hub-walk ROW: the script of the hub walk into themed row ROW's television (its frame bound is
+// its last line, "# frames N").
+int cmdDemoHubWalk(const std::vector<std::string>& args) {
+    if (args.size() != 1) return usage();
+    char* end = nullptr;
+    const unsigned long row = std::strtoul(args[0].c_str(), &end, 10);
+    if (*end != 0 || args[0].empty() || row >= demoThemeLevels().size()) return usage();
+    std::fputs(demoHubWalkScript(row).c_str(), stdout);
+    return 0;
+}
+
 struct Command {
     const char* name;
     const char* args;
@@ -80,6 +107,8 @@ const Command kCommands[] = {
     {"font", "<path>", cmdFont},
     {"demo-data", "<dir>", cmdDemoData},
     {"demo-levels", "", cmdDemoLevels},
+    {"demo-game", "", cmdDemoGame},
+    {"demo-hub-walk", "<row>", cmdDemoHubWalk},
 };
 
 int usage() {

@@ -33,7 +33,12 @@ DemoLevelFiles demoAztecFiles();
 // The scripted walk through it ("aztec16.input"): W held from kDemoAztecWalkFrame over the orbiting
 // platform, under the wheel and into the first stone.
 inline constexpr uint32_t kDemoAztecWalkFrame = 30, kDemoAztecWalkFrames = 300;
-inline constexpr uint32_t kDemoAztecFrames = 400;
+// The end television beyond what the walk meets, and the walk's last leg (demoEndTvWalk): W from
+// kDemoAztecToTvFrame to kDemoAztecToTvUntil onto its plate, the exit walk and the tally; ENTER at
+// kDemoAztecEnterFrame leaves for the hub, loaded by the walk's last frame.
+inline constexpr int16_t kDemoAztecEndTvAt[3] = {-430, -10300, 0};
+inline constexpr uint32_t kDemoAztecToTvFrame = 340, kDemoAztecToTvUntil = 430, kDemoAztecEnterFrame = 460;
+inline constexpr uint32_t kDemoAztecFrames = kDemoAztecEnterFrame + 10;
 std::string demoAztecWalkScript();
 
 // Readers of what the stones and the platform keep in their own records (DemoMeeting::read): a stone's

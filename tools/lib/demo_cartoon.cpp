@@ -42,6 +42,8 @@ DemoLevelFiles demoCartoonFiles() {
     puff.box = 10;
     puff.boxColour = 0x20F0F0F0;
     lv.type(puff);
+    demoEndTv(lv, {kDemoCartoonEndTvAt[0], kDemoCartoonEndTvAt[1], kDemoCartoonEndTvAt[2]}, 0, 0);
+    ++placements;
     return finishInCorridor(lv, placements);
 }
 
@@ -54,7 +56,8 @@ std::string demoCartoonWalkScript() {
             holds.push_back({"K", f, f + 3});
     return demoKeyScript("# The demo's cartoon level: whips that smash the stack of blocks behind the start with the\n"
                          "# tail, then over the see-saw and on toward the hunter.\n",
-                         holds);
+                         holds) +
+           demoEndTvWalk(kDemoCartoonToTvFrame, kDemoCartoonToTvUntil, kDemoCartoonEnterFrame);
 }
 
 int32_t demoHunterState(Object* obj) {
@@ -71,4 +74,21 @@ int32_t demoBlockSmashed(Object* obj) {
 
 int32_t demoBulletState(Object* obj) {
     return bulletView(obj).state;
+}
+
+uint32_t demoPlaceRideRocket(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at, int16_t climb,
+                             uint32_t boardingSignal, uint32_t launchSignal) {
+    ScriptTypeSpec spec = demoTouchableType("frocket_", "frocket_", kDemoRocketHalf, 0x20E04020, {kDemoRocketFrames});
+    spec.flags |= DEF_KEYS_STOP_AT_END;
+    const uint32_t rocket = lv.place(lv.type(spec), at[0], at[1], at[2]);
+    ParamBlock block;
+    for (const uint32_t signal : {boardingSignal, launchSignal})
+        if (signal != 0)
+            block.ptr(signal);
+        else
+            block.u32(0);
+    lv.params(rocket, block);
+    placePositionKeys(lv.w, rocket,
+                      {{kDemoRocketFlight, at[0], at[1], at[2]}, {0, at[0], at[1], int16_t(at[2] + climb)}});
+    return rocket;
 }

@@ -3,12 +3,14 @@
 // hero treads off its middle, and beyond it the hunter walking his loop, who aims and fires at the hero.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "game/scripts/cartoon/hunter.h"
 #include "tools/lib/demo_themes.h"
 #include "tools/lib/demodata.h"
+#include "tools/lib/scriptlevel.h"
 
 inline constexpr const char* kDemoCartoonLevel = "looney30";
 inline constexpr const char* kDemoCartoonTvPrefix = "looney";
@@ -34,7 +36,12 @@ DemoLevelFiles demoCartoonFiles();
 // hunter, who aims and fires at him.
 inline constexpr uint32_t kDemoCartoonWalks[][2] = {{100, 230}};
 inline constexpr uint32_t kDemoCartoonWhips[][3] = {{30, 90, 10}};
-inline constexpr uint32_t kDemoCartoonFrames = 420;
+// The end television beyond what the walk meets, and the walk's last leg (demoEndTvWalk): W from
+// kDemoCartoonToTvFrame to kDemoCartoonToTvUntil onto its plate, the exit walk and the tally; ENTER at
+// kDemoCartoonEnterFrame leaves for the hub, loaded by the walk's last frame.
+inline constexpr int16_t kDemoCartoonEndTvAt[3] = {-250, -12450, 0};
+inline constexpr uint32_t kDemoCartoonToTvFrame = 240, kDemoCartoonToTvUntil = 420, kDemoCartoonEnterFrame = 450;
+inline constexpr uint32_t kDemoCartoonFrames = kDemoCartoonEnterFrame + 10;
 std::string demoCartoonWalkScript();
 
 // What the walk's meetings read: the hunter's and the bullet's state words, whether the see-saw is
@@ -52,3 +59,14 @@ inline constexpr DemoMeeting kDemoCartoonMeetings[] = {
     {"hunter__", HUNTER_FIRE, 1, "the hunter firing", demoHunterState},
     {"bullet__", BULLET_HOMING, 1, "a bullet homing on the hero", demoBulletState},
 };
+
+// A ride-on rocket for a cartoon level (placed by no demo level yet): a touchable box of half size
+// kDemoRocketHalf with a 24-frame animation, at `at`, whose key track climbs `climb` in kDemoRocketFlight
+// frames once it is launched and stops at the top. Its block names the boarding and launch signals
+// (offsets from lv.signal, 0 for none). The level arms it by setting logic variable 31. Returns the
+// placement.
+inline constexpr int16_t kDemoRocketHalf = 80;
+inline constexpr int16_t kDemoRocketFlight = 120;
+inline constexpr int16_t kDemoRocketFrames = 24;
+uint32_t demoPlaceRideRocket(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at, int16_t climb,
+                             uint32_t boardingSignal, uint32_t launchSignal);

@@ -41,6 +41,8 @@ DemoLevelFiles demoCircuitFiles() {
     // What the charger and the pad spawn.
     lv.type(circuitType("chrganm_", "chrganm_", 12, 0x20F0F080, false));
     lv.type(circuitType("pufstar_", "", 10, 0x20F0F0F0, false));
+    demoEndTv(lv, {kDemoCircuitEndTvAt[0], kDemoCircuitEndTvAt[1], kDemoCircuitEndTvAt[2]}, 0, 0);
+    ++placements;
     return finishInCorridor(lv, placements);
 }
 
@@ -49,5 +51,6 @@ std::string demoCircuitWalkScript() {
                     "# to the launch pad.\n";
     s += std::to_string(kDemoCircuitWalkFrame) + " keydown W\n";
     s += std::to_string(kDemoCircuitWalkFrame + kDemoCircuitWalkFrames) + " keyup W\n";
+    s += demoEndTvWalk(kDemoCircuitToTvFrame, kDemoCircuitToTvUntil, kDemoCircuitEnterFrame);
     return s;
 }

@@ -30,7 +30,12 @@ DemoLevelFiles demoCircuitFiles();
 // The scripted walk ("circuit5.input"): W held from kDemoCircuitWalkFrame for kDemoCircuitWalkFrames,
 // over the charger and the jack and past the bridge to the launch pad.
 inline constexpr uint32_t kDemoCircuitWalkFrame = 30, kDemoCircuitWalkFrames = 220;
-inline constexpr uint32_t kDemoCircuitFrames = 400;
+// The end television beyond what the walk meets, and the walk's last leg (demoEndTvWalk): W from
+// kDemoCircuitToTvFrame to kDemoCircuitToTvUntil onto its plate, the exit walk and the tally; ENTER at
+// kDemoCircuitEnterFrame leaves for the hub, loaded by the walk's last frame.
+inline constexpr int16_t kDemoCircuitEndTvAt[3] = {0, -12100, 0};
+inline constexpr uint32_t kDemoCircuitToTvFrame = 260, kDemoCircuitToTvUntil = 290, kDemoCircuitEnterFrame = 320;
+inline constexpr uint32_t kDemoCircuitFrames = kDemoCircuitEnterFrame + 10;
 std::string demoCircuitWalkScript();
 
 // The walk charges the hero (the charger's sparkle rides on it), extends both segments of the bridge

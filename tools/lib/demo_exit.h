@@ -8,13 +8,10 @@
 
 #include "tools/lib/demoparts.h"
 
-// The television stands on the walk's line facing back down the corridor (toward -y); its button plate
-// lies in front of it, across the spot where the exit walk stops the hero.
+// The television (the demo kit's end television) stands on the walk's line facing back down the
+// corridor (toward -y); its button plate lies in front of it, across the spot where the exit walk stops
+// the hero.
 inline constexpr int16_t kDemoExitTv[3] = {0, -1500, 0};
-inline constexpr int16_t kDemoExitPlateNear = -700, kDemoExitPlateFar = -430; // plate y, television-local
-// The plate is thin: the hero keeps standing on the floor, and the plate's box starts just above the
-// floor, so that the ground probe (clipped at the floor) meets it from outside.
-inline constexpr int16_t kDemoExitPlateHeight = 16, kDemoExitPlateBoxBottom = 2;
 // The red remote's bit in the level's byte.
 inline constexpr uint16_t kDemoExitRemote = 0;
 

@@ -13,9 +13,7 @@ inline constexpr const char* kDemoGalGilligTvPrefix = "gillig";
 inline constexpr int16_t kDemoGalGilligLevelNumber = 1;
 
 DemoLevelFiles demoGalGilligFiles();
-std::string demoGalGilligWalkScript();
-inline constexpr uint32_t kDemoGalGilligFrames = kDemoGalleryFrames;
-// What the walk meets as it passes the gallery's types.
+// What the walk meets as it passes the gallery's types (the walk whips the tail on the way).
 inline constexpr DemoMeeting kDemoGalGilligMeetings[] = {
     {"couldrn_", 0, 1, "the cauldron made"},
     {"hedhntr_", 0, 1, "the head hunter made"},

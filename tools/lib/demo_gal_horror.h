@@ -15,9 +15,7 @@ inline constexpr const char* kDemoGalHorrorTvPrefix = "horror";
 inline constexpr int16_t kDemoGalHorrorLevelNumber = 5;
 
 DemoLevelFiles demoGalHorrorFiles();
-std::string demoGalHorrorWalkScript();
-inline constexpr uint32_t kDemoGalHorrorFrames = kDemoGalleryFrames;
-// What the walk meets as it passes the gallery's types.
+// What the walk meets as it passes the gallery's types (the walk whips the tail on the way).
 inline constexpr DemoMeeting kDemoGalHorrorMeetings[] = {
     {"axe_____", AXE_SWINGING, 1, "the axe swinging down"},
     {"huck____", HUCK_HIT, 1, "the huck whipped"},

@@ -14,9 +14,7 @@ inline constexpr const char* kDemoGalJunkTvPrefix = "junk";
 inline constexpr int16_t kDemoGalJunkLevelNumber = 1;
 
 DemoLevelFiles demoGalJunkFiles();
-std::string demoGalJunkWalkScript();
-inline constexpr uint32_t kDemoGalJunkFrames = kDemoGalleryFrames;
-// What the walk meets as it passes the gallery's types.
+// What the walk meets as it passes the gallery's types (the walk whips the tail on the way).
 inline constexpr DemoMeeting kDemoGalJunkMeetings[] = {
     {"btimer__", 0, 1, "the bonus timer counting down"},
 };

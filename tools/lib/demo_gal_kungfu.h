@@ -14,9 +14,7 @@ inline constexpr const char* kDemoGalKungfuTvPrefix = "kungfu0";
 inline constexpr int16_t kDemoGalKungfuLevelNumber = 2;
 
 DemoLevelFiles demoGalKungfuFiles();
-std::string demoGalKungfuWalkScript();
-inline constexpr uint32_t kDemoGalKungfuFrames = kDemoGalleryFrames;
-// What the walk meets as it passes the gallery's types.
+// What the walk meets as it passes the gallery's types (the walk whips the tail on the way).
 inline constexpr DemoMeeting kDemoGalKungfuMeetings[] = {
     {"spray___", SPRAY_SPRAYING, 1, "the sprayer spraying"},
     {"cannon__", 0, 1, "the cannon made"},

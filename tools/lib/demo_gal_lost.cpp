@@ -2,21 +2,9 @@
 
 #include <vector>
 
-namespace {
-
-const std::vector<DemoGalleryType>& galleryTypes() {
-    static const std::vector<DemoGalleryType> types = {
+DemoLevelFiles demoGalLostFiles() {
+    static const std::vector<DemoGalleryPiece> pieces = {
         {"btimer__", {}, demoGalleryBonusTimer},
     };
-    return types;
-}
-
-} // namespace
-
-DemoLevelFiles demoGalLostFiles() {
-    return demoGalleryFiles("lost____", galleryTypes());
-}
-
-std::string demoGalLostWalkScript() {
-    return demoGalleryWalkScript("The demo's space bonus gallery: down the corridor past each of its types, tail whips on the way.");
+    return demoGalleryFiles("lost____", pieces);
 }

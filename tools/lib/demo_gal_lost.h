@@ -13,9 +13,7 @@ inline constexpr const char* kDemoGalLostTvPrefix = "lost0";
 inline constexpr int16_t kDemoGalLostLevelNumber = 1;
 
 DemoLevelFiles demoGalLostFiles();
-std::string demoGalLostWalkScript();
-inline constexpr uint32_t kDemoGalLostFrames = kDemoGalleryFrames;
-// What the walk meets as it passes the gallery's types.
+// What the walk meets as it passes the gallery's types (the walk whips the tail on the way).
 inline constexpr DemoMeeting kDemoGalLostMeetings[] = {
     {"btimer__", 0, 1, "the bonus timer counting down"},
 };

@@ -13,9 +13,7 @@ inline constexpr const char* kDemoGalNypdTvPrefix = "nypd0";
 inline constexpr int16_t kDemoGalNypdLevelNumber = 1;
 
 DemoLevelFiles demoGalNypdFiles();
-std::string demoGalNypdWalkScript();
-inline constexpr uint32_t kDemoGalNypdFrames = kDemoGalleryFrames;
-// What the walk meets as it passes the gallery's types.
+// What the walk meets as it passes the gallery's types (the walk whips the tail on the way).
 inline constexpr DemoMeeting kDemoGalNypdMeetings[] = {
     {"btimer__", 0, 1, "the bonus timer counting down"},
     {"slider__", 0, 1, "the slide handle made"},

@@ -17,9 +17,7 @@ inline constexpr const char* kDemoGalPrehstTvPrefix = "prehst";
 inline constexpr int16_t kDemoGalPrehstLevelNumber = 2;
 
 DemoLevelFiles demoGalPrehstFiles();
-std::string demoGalPrehstWalkScript();
-inline constexpr uint32_t kDemoGalPrehstFrames = kDemoGalleryFrames;
-// What the walk meets as it passes the gallery's types.
+// What the walk meets as it passes the gallery's types (the walk whips the tail on the way).
 inline constexpr DemoMeeting kDemoGalPrehstMeetings[] = {
     {"spitplt_", SPIT_SPIT, 1, "the spitting plant spitting"},
     {"gas_____", GAS_PUFFING, 1, "the gas vent puffing"},

@@ -14,9 +14,7 @@ inline constexpr const char* kDemoGalQoropTvPrefix = "qorop";
 inline constexpr int16_t kDemoGalQoropLevelNumber = 1;
 
 DemoLevelFiles demoGalQoropFiles();
-std::string demoGalQoropWalkScript();
-inline constexpr uint32_t kDemoGalQoropFrames = kDemoGalleryFrames;
-// What the walk meets as it passes the gallery's types.
+// What the walk meets as it passes the gallery's types (the walk whips the tail on the way).
 inline constexpr DemoMeeting kDemoGalQoropMeetings[] = {
     {"gas_____", GAS_PUFFING, 1, "the gas vent puffing"},
     {"qorbot__", 0, 1, "the lair robot made"},

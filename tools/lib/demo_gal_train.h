@@ -17,9 +17,7 @@ inline constexpr const char* kDemoGalTrainTvPrefix = "train";
 inline constexpr int16_t kDemoGalTrainLevelNumber = 30;
 
 DemoLevelFiles demoGalTrainFiles();
-std::string demoGalTrainWalkScript();
-inline constexpr uint32_t kDemoGalTrainFrames = kDemoGalleryFrames;
-// What the walk meets as it passes the gallery's types.
+// What the walk meets as it passes the gallery's types (the walk whips the tail on the way).
 inline constexpr DemoMeeting kDemoGalTrainMeetings[] = {
     {"axe_____", AXE_SWINGING, 1, "the axe swinging down"},
     {"zombie__", ZOMBIE_STALKING, 1, "the zombie stalking the hero"},

@@ -1,47 +1,69 @@
 #include "tools/lib/demo_gallery.h"
 
+#include <iterator>
+
 #include "tools/lib/demo_kit.h"
 #include "tools/lib/demoparts.h"
 
-void demoGalleryAt(size_t index, int16_t at[3]) {
-    at[0] = index % 2 == 0 ? int16_t(-kDemoGallerySideX) : kDemoGallerySideX;
-    at[1] = int16_t(kDemoGalleryFirstY + kDemoGalleryStepY * int(index));
-    at[2] = 0;
-}
+namespace {
 
-DemoLevelFiles demoGalleryFiles(const std::string& theme, const std::vector<DemoGalleryType>& types) {
-    ScriptLevelWriter lv(theme, uint32_t(types.size()) + 8);
-    uint32_t placements = 0;
-    for (size_t i = 0; i < types.size(); ++i) {
-        const DemoGalleryType& g = types[i];
-        // A colour a type, so that neighbours differ.
-        const uint32_t colour = 0x20000000u | uint32_t(0x40 + 37 * i % 0xB0) << 16 |
-                                uint32_t(0x40 + 71 * i % 0xB0) << 8 | uint32_t(0x40 + 113 * i % 0xB0);
-        ScriptTypeSpec t = demoTouchableType(g.name, g.name, 40, colour, g.anims);
-        t.typeData = g.typeData;
-        int16_t at[3];
-        demoGalleryAt(i, at);
-        const uint32_t placement = lv.place(lv.type(t), at[0], at[1], int16_t(at[2] + g.z));
-        if (g.params) lv.params(placement, g.params());
-        ++placements;
-    }
-    return finishInCorridor(lv, placements);
-}
-
-std::string demoGalleryWalkScript(const std::string& what) {
-    std::vector<DemoKeyHold> holds = {{"W", kDemoGalleryWalkFrom, kDemoGalleryWalkTo}};
-    for (uint32_t f = kDemoGalleryWalkFrom + kDemoGalleryWhipEvery; f + 3 < kDemoGalleryWalkTo; f += kDemoGalleryWhipEvery)
-        holds.push_back({"K", f, f + 3});
-    return demoKeyScript("# " + what + "\n", holds);
-}
-
-ParamBlock demoGalleryZeros(uint32_t bytes) {
+ParamBlock zeroBlock() {
     ParamBlock b;
-    for (uint32_t i = 0; i < bytes; i += 4)
+    for (uint32_t i = 0; i < kDemoGalleryBlockBytes / 4; ++i)
         b.u32(0);
     return b;
 }
 
-ParamBlock demoGalleryBonusTimer() {
-    return ParamBlock().i16(60).i16(30).u32(0);
+} // namespace
+
+void demoGalleryAt(size_t i, bool onWalk, int16_t at[3]) {
+    at[0] = onWalk ? 0 : (i % 2 == 0 ? int16_t(-kDemoGallerySide) : kDemoGallerySide);
+    at[1] = int16_t(kDemoGalleryFirstY + kDemoGalleryStep * int(i));
+    at[2] = 0;
+}
+
+DemoLevelFiles demoGalleryFiles(const std::string& theme, std::span<const DemoGalleryPiece> pieces) {
+    ScriptLevelWriter lv(theme, uint32_t(pieces.size()) + 8);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const DemoGalleryPiece& p = pieces[i];
+        // A colour a piece, so that neighbours are told apart.
+        const uint32_t colour = 0x20000000u | uint32_t(0x40 + 37 * i % 0xB0) << 16 |
+                                uint32_t(0xF0 - 29 * i % 0xB0) << 8 | uint32_t(0x60 + 53 * i % 0x90);
+        int16_t at[3];
+        demoGalleryAt(i, p.onWalk, at);
+        if (p.y != 0) at[1] = p.y;
+        if (p.place != nullptr) {
+            p.place(lv, {at[0], at[1], at[2]});
+            continue;
+        }
+        const std::vector<int16_t> anims =
+            !p.anims.empty() ? p.anims : std::vector<int16_t>(std::begin(kDemoGalleryAnims), std::end(kDemoGalleryAnims));
+        ScriptTypeSpec t = demoTouchableType(p.type, p.type, p.box, colour, anims);
+        t.typeData = !p.typeData.empty() ? p.typeData : std::vector<uint32_t>(kDemoGalleryBlockBytes / 4, 0);
+        t.spawnRadius = p.spawnRadius;
+        const uint32_t placement = lv.place(lv.type(t), at[0], at[1], at[2]);
+        lv.params(placement, p.params != nullptr ? p.params(lv) : zeroBlock());
+    }
+    return finishInCorridor(lv, uint32_t(pieces.size()));
+}
+
+std::string demoGalleryWalkScript() {
+    return demoKeyScript("# A gallery of the demo: down the corridor past each of its pieces.\n",
+                         {{"W", kDemoGalleryWalkFrom, kDemoGalleryWalkTo}});
+}
+
+std::string demoGalleryWhipWalkScript() {
+    std::vector<DemoKeyHold> holds = {{"W", kDemoGalleryWalkFrom, kDemoGalleryWalkTo}};
+    for (uint32_t f = kDemoGalleryWalkFrom + kDemoGalleryWhipEvery; f + 3 < kDemoGalleryWalkTo; f += kDemoGalleryWhipEvery)
+        holds.push_back({"K", f, f + 3});
+    return demoKeyScript("# A gallery of the demo: down the corridor past each of its pieces, tail whips on the way.\n",
+                         holds);
+}
+
+ParamBlock demoGalleryBonusTimer(ScriptLevelWriter&) {
+    return ParamBlock().i16(120).i16(0).u32(0);
+}
+
+int32_t demoGalleryMade(Object*) {
+    return 1;
 }

@@ -1,39 +1,57 @@
-// A gallery level of the demo: the types of one theme that no other demo level places, each standing
-// beside a corridor that the hero walks down, left and right in turn, so that the walk passes each one.
-// A gallery type carries the parameter block and type data its script reads.
+// The demo's galleries: levels that show every object type of a theme no other demo level places, one
+// after another beside the corridor's walk. Each gallery names its pieces (a type, and its type data,
+// parameter block or animations where the defaults would not do); the walk holds UP down the corridor
+// past them all, whipping the tail on the way where a piece wants to be hit.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "tools/lib/demodata.h"
 #include "tools/lib/scriptlevel.h"
 
-struct DemoGalleryType {
-    const char* name;                      // the type's and its script's name, 8 characters
-    std::vector<int16_t> anims = {};       // frame counts of its box model's animations
-    std::function<ParamBlock()> params = {}; // its placement's parameter block (none when empty)
-    std::vector<uint32_t> typeData = {};   // its type data words (none when empty)
-    int16_t z = 0;                         // its height above the floor
+struct Object;
+
+struct DemoGalleryPiece {
+    const char* type;                    // the object and script name (8 characters)
+    std::vector<uint32_t> typeData = {}; // empty: kDemoGalleryBlockBytes of zeros
+    // The placement's parameter block; null: kDemoGalleryBlockBytes of zeros (every count, flag and
+    // pointer of the block zero: the type's quiet default).
+    ParamBlock (*params)(ScriptLevelWriter& lv) = nullptr;
+    int16_t box = 40;           // the half size of its box model
+    bool onWalk = false;        // on the walk's line (the hero meets it) in place of beside it
+    int16_t spawnRadius = 4000; // made once the camera comes this near
+    int16_t y = 0;              // where along the corridor it stands; 0: its place in the row
+    // The frame counts of its box model's animations; empty: kDemoGalleryAnims.
+    std::vector<int16_t> anims = {};
+    // A piece that a routine of its theme's demo level places (with its type, block and keys) at `at`;
+    // it returns the placement. Null: the gallery makes the type and places it as above.
+    uint32_t (*place)(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at) = nullptr;
 };
 
-// Where the gallery's types stand: from kDemoGalleryFirstY up the corridor every kDemoGalleryStepY,
-// kDemoGallerySideX to the left of the walk, then to the right.
-inline constexpr int16_t kDemoGalleryFirstY = -15300, kDemoGalleryStepY = 260, kDemoGallerySideX = 320;
-// The walk: W held from kDemoGalleryWalkFrom to kDemoGalleryWalkTo, tail whips (K) every
-// kDemoGalleryWhipEvery frames between them; the level runs kDemoGalleryFrames.
-inline constexpr uint32_t kDemoGalleryWalkFrom = 30, kDemoGalleryWalkTo = 540, kDemoGalleryWhipEvery = 40;
-inline constexpr uint32_t kDemoGalleryFrames = 580;
+// Zero blocks are as long as the longest block of any gallery type, so that no read runs past them.
+inline constexpr uint32_t kDemoGalleryBlockBytes = 256;
+// Enough animations, long enough, for a type that plays its walk, attack and death cycles by number.
+inline constexpr int16_t kDemoGalleryAnims[] = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
+// Pieces stand from kDemoGalleryFirstY on, kDemoGalleryStep apart along the walk, left and right of it.
+inline constexpr int16_t kDemoGalleryFirstY = -15500, kDemoGalleryStep = 220, kDemoGallerySide = 380;
+// The walk: UP held from kDemoGalleryWalkFrom to kDemoGalleryWalkTo; the row runs kDemoGalleryFrames.
+inline constexpr uint32_t kDemoGalleryWalkFrom = 30, kDemoGalleryWalkTo = 560, kDemoGalleryFrames = 600;
 
-// The gallery of `theme` ("horror__") holding `types` in order along the corridor.
-DemoLevelFiles demoGalleryFiles(const std::string& theme, const std::vector<DemoGalleryType>& types);
-// Where type `index` of a gallery stands.
-void demoGalleryAt(size_t index, int16_t at[3]);
-// The walk down a gallery's corridor, past every type.
-std::string demoGalleryWalkScript(const std::string& what);
-// A parameter block of `bytes` zero bytes: a block whose counts, timers and links are all none.
-ParamBlock demoGalleryZeros(uint32_t bytes);
-// A bonus timer's block: a minute on the clock (longer than the walk), its messages shown a second.
-ParamBlock demoGalleryBonusTimer();
+// The level of `theme` with the pieces along the corridor, in order.
+DemoLevelFiles demoGalleryFiles(const std::string& theme, std::span<const DemoGalleryPiece> pieces);
+// Where piece `i` stands.
+void demoGalleryAt(size_t i, bool onWalk, int16_t at[3]);
+// The walk of every gallery ("<level>.input"): UP held down the corridor past every piece.
+std::string demoGalleryWalkScript();
+// The same walk with a tail whip every kDemoGalleryWhipEvery frames on the way, for the galleries whose
+// pieces react to being hit.
+inline constexpr uint32_t kDemoGalleryWhipEvery = 40;
+std::string demoGalleryWhipWalkScript();
+// A bonus timer's block: two minutes on the clock (longer than the walk), no message shown.
+ParamBlock demoGalleryBonusTimer(ScriptLevelWriter& lv);
+// A reader for meetings: 1 for any object, so that a meeting on it asks only that the walk made one.
+int32_t demoGalleryMade(Object* obj);

@@ -64,6 +64,8 @@ DemoLevelFiles demoHorrorFiles() {
     // The start signal switches the first lamp of the chain on.
     const uint32_t on = lv.signal(SignalStream().cmd(EV_END));
     lv.startSignal(lv.signal(SignalStream().cmd(EV_DSIGNAL, {A::at(lampA), A::at(on)}).cmd(EV_END)));
+    demoEndTv(lv, {kDemoHorrorEndTvAt[0], kDemoHorrorEndTvAt[1], kDemoHorrorEndTvAt[2]}, 0, 0);
+    ++placements;
     return finishInCorridor(lv, placements);
 }
 
@@ -77,5 +79,6 @@ std::string demoHorrorWalkScript() {
         const uint32_t f = kDemoHorrorWhipFrame + i * kDemoHorrorWhipEvery;
         s += std::to_string(f) + " keydown K\n" + std::to_string(f + 3) + " keyup K\n";
     }
+    s += demoEndTvWalk(kDemoHorrorToTvFrame, kDemoHorrorToTvUntil, kDemoHorrorEnterFrame, {{"D", kDemoHorrorToTvFrame, kDemoHorrorSideStepUntil}});
     return s;
 }

@@ -34,7 +34,14 @@ DemoLevelFiles demoHorrorFiles();
 inline constexpr uint32_t kDemoHorrorWalkFrame = 30, kDemoHorrorWalkFrames = 132;
 inline constexpr uint32_t kDemoHorrorOnwardFrame = 200;
 inline constexpr uint32_t kDemoHorrorWhipFrame = 220, kDemoHorrorWhips = 18, kDemoHorrorWhipEvery = 10;
-inline constexpr uint32_t kDemoHorrorFrames = 420;
+// The end television beyond what the walk meets, and the walk's last leg (demoEndTvWalk): W from
+// kDemoHorrorToTvFrame to kDemoHorrorToTvUntil onto its plate, the exit walk and the tally; ENTER at
+// kDemoHorrorEnterFrame leaves for the hub, loaded by the walk's last frame.
+inline constexpr int16_t kDemoHorrorEndTvAt[3] = {300, -12300, 0};
+inline constexpr uint32_t kDemoHorrorToTvFrame = 400, kDemoHorrorToTvUntil = 500, kDemoHorrorEnterFrame = 530;
+inline constexpr uint32_t kDemoHorrorFrames = kDemoHorrorEnterFrame + 10;
+// The zombie stands in the walk's way: D held beside W up to this frame steps the hero round it.
+inline constexpr uint32_t kDemoHorrorSideStepUntil = 440;
 std::string demoHorrorWalkScript();
 
 // The walk lights both lamps of the chain, sets the skeleton chasing, brings the chandelier down and

@@ -12,6 +12,7 @@
 #include "tools/lib/demo_kit.h"
 #include "tools/lib/demo_themes.h"
 #include "tools/lib/demodata.h"
+#include "tools/lib/collisionwriter.h"
 #include "tools/lib/demoparts.h"
 #include "tools/lib/modelwriter.h"
 #include "tools/lib/scriptlevel.h"
@@ -25,6 +26,9 @@ using A = SignalArg;
 
 constexpr int16_t kStartHeading = 2048; // down the corridor, along +y
 constexpr uint8_t kFog[3] = {90, 100, 120};
+// The title's and the hub's placements at most: the menus' buttons, a television for each themed level
+// and the gates.
+constexpr uint32_t kDemoMenuLevelPlacements = 160;
 
 } // namespace
 
@@ -128,6 +132,27 @@ uint32_t boxType(ScriptLevelWriter& lv, const std::string& name, const std::stri
     return lv.type(t);
 }
 
+// The hub's gate: a wall across the corridor, kDemoHubGateHeight high, that the hero cannot pass.
+uint32_t gateWallType(ScriptLevelWriter& lv) {
+    ScriptTypeSpec t;
+    t.name = "mapgate_";
+    t.script = "mapgate_";
+    t.box = 0;
+    t.flags = DEF_BUCKET_16 | DEF_KEYS_NO_START | DEF_KEYS_STOP_AT_END;
+    const uint32_t def = lv.type(t);
+    const std::array<int16_t, 3> lo = {-512, -40, 0}, hi = {512, 40, kDemoHubGateHeight};
+    ModelSpec wall;
+    addBoxSegment(wall, lo, hi, 0x20806040, 0, -1);
+    wall.radius = 1100;
+    const uint32_t model = placeModel(lv.w, wall);
+    BoxSpec solid;
+    solid.min = lo;
+    solid.max = hi;
+    writeModelCollision(lv.w, model, {{0, 0, writeBoxList(lv.w, {solid})}});
+    setObjectDefModels(lv.w, def, {model}, {});
+    return def;
+}
+
 uint32_t touchable(ScriptLevelWriter& lv, const std::string& name, const std::string& script, int16_t box,
                    uint32_t colour) {
     return lv.type(demoTouchableType(name, script, box, colour));
@@ -146,10 +171,83 @@ void twoLooks(ScriptLevelWriter& lv, uint32_t def, int16_t half, uint32_t bright
     setObjectDefModels(lv.w, def, models, {});
 }
 
+// A type of a box model per colour (model slot i of colour i), with one collision sphere each: buttons
+// whose kind picks a pair of models, the gate's wall.
+uint32_t looksType(ScriptLevelWriter& lv, const std::string& name, const std::string& script, int16_t half,
+                   const std::vector<uint32_t>& colours) {
+    const uint32_t def = boxType(lv, name, script, 0);
+    std::vector<uint32_t> models;
+    for (const uint32_t colour : colours) {
+        ModelSpec box;
+        addBoxSegment(box, {int16_t(-half), int16_t(-half), int16_t(-half)}, {half, half, half}, colour, 0, -1);
+        box.radius = int16_t(half * 2);
+        models.push_back(placeModel(lv.w, box));
+    }
+    setObjectDefModels(lv.w, def, models, {});
+    return def;
+}
+
+// The save screen: a television menu, the screen ("loadtv__", mode 0 load, 1 save) and its sixteen
+// file buttons on a 4 x 4 grid across the walk at `y` (button n = column + 4 x row, row 0 on top;
+// button 15 is "back"), every member hidden until `open` runs: the group's placements are returned
+// through `group`. `exit` and `afterLoad` are the screen's Signals (0: none); the exit Signal is
+// followed by the screen's own closing (the group hidden again).
+struct SaveScreenPlaces {
+    uint32_t group;
+    uint32_t screen;
+};
+struct SaveScreenTypes {
+    uint32_t menu, button;
+    bool holdHero; // the hero is held on the start, facing the screen, while it is up
+};
+// The menu and button types of a level with menus: kind 0 buttons show models 0 and 1, file buttons
+// (kind 2) models 4 and 5.
+SaveScreenTypes menuTypes(ScriptLevelWriter& lv, bool holdHero) {
+    return {boxType(lv, "tvmenu__", "tvmenu__", 20),
+            looksType(lv, "tvbutn__", "tvbutn__", 60,
+                      {0x2040C0F0, 0x20204060, 0x2040C0F0, 0x20204060, 0x20F0E040, 0x20605020}),
+            holdHero};
+}
+
+SaveScreenPlaces placeSaveScreen(ScriptLevelWriter& lv, const SaveScreenTypes& types, uint32_t mode, int16_t y,
+                                 const SignalStream& exitExtra, uint32_t afterLoad) {
+    const uint32_t menu = lv.place(types.menu, 0, y, 700, PLACE_REMOVE_AT_ONCE);
+    ParamBlock mp;
+    mp.u32(0).u32(0).u32(0).u32(0);
+    if (types.holdHero) {
+        mp.i16(kDemoStart[0]).i16(kDemoStart[1]).i16(1).i16(0).i16(kStartHeading);
+    } else {
+        mp.i16(0).i16(0).i16(0).i16(0).i16(0);
+    }
+    lv.params(menu, mp);
+    const uint32_t screen = lv.place(boxType(lv, "loadtv__", "loadtv__", 20), 0, y, 700, PLACE_REMOVE_AT_ONCE);
+    const uint32_t buttonType = types.button;
+    std::vector<uint32_t> members = {menu, screen};
+    for (int n = 0; n < 16; ++n) {
+        const int16_t x = int16_t(-300 + 200 * (n % 4));
+        const int16_t z = int16_t(600 - 150 * (n / 4));
+        const uint32_t b = lv.place(buttonType, x, y, z, PLACE_REMOVE_AT_ONCE);
+        lv.params(b, ParamBlock().u32(0).u32(2).name(n == 15 ? "back" : "file"));
+        members.push_back(b);
+    }
+    const uint32_t group = lv.group(members);
+    SignalStream exit = exitExtra;
+    const uint32_t exitSignal = lv.signal(exit.cmd(EV_HIDE_OBJECT_GROUP, {A::at(group)}).cmd(EV_END));
+    ParamBlock sp;
+    sp.u32(mode).ptr(exitSignal);
+    if (afterLoad != 0) {
+        sp.ptr(afterLoad);
+    } else {
+        sp.u32(0);
+    }
+    lv.params(screen, sp);
+    return {group, screen};
+}
+
 } // namespace
 
 DemoLevelFiles demoTitleFiles() {
-    ScriptLevelWriter lv("map_____");
+    ScriptLevelWriter lv("map_____", kDemoMenuLevelPlacements);
     // The start object: its front-end signal prints the title.
     const uint32_t start = lv.place(boxType(lv, "start___", "start___", 0), kDemoStart[0],
                                     int16_t(kDemoStart[1] + 200), 0);
@@ -165,14 +263,29 @@ DemoLevelFiles demoTitleFiles() {
                       .cmd(EV_LOGIC_VALUE, {A::word(1), A::word(1)})
                       .cmd(EV_UNHIDE_OBJECT, {A::at(box)})
                       .cmd(EV_END));
-    const uint32_t menu = lv.place(boxType(lv, "tvmenu__", "tvmenu__", 20), kDemoStart[0],
-                                   int16_t(kDemoStart[1] + 900), 100);
+    const SaveScreenTypes types = menuTypes(lv, false);
+    const uint32_t menu = lv.place(types.menu, kDemoStart[0], int16_t(kDemoStart[1] + 900), 100);
     lv.params(menu, ParamBlock().u32(0).u32(0).u32(0).u32(0).i16(0).i16(0).i16(0).i16(0).i16(0));
-    const uint32_t buttonType = boxType(lv, "tvbutn__", "tvbutn__", 0);
-    twoLooks(lv, buttonType, 80, 0x2040C0F0, 0x20204060);
+    const uint32_t buttonType = types.button;
     const uint32_t button = lv.place(buttonType, kDemoStart[0], int16_t(kDemoStart[1] + 900), 120);
     lv.params(button, ParamBlock().ptr(newGame).u32(0).name("new_"));
-    lv.group({menu, button});
+    // Above it, "load": the title's menu gives way to the load screen; a loaded game goes on to the hub
+    // as a new one does, keeping what the save holds (logic variable 0, the new game's clearing, stays
+    // 0). Leaving the load screen brings the title's menu back.
+    const uint32_t load = lv.place(buttonType, kDemoStart[0], int16_t(kDemoStart[1] + 900), kDemoTitleLoadZ);
+    const uint32_t titleMenu = lv.group({menu, button, load});
+    const uint32_t loaded = lv.signal(SignalStream()
+                                          .cmd(EV_LOGIC_VALUE, {A::word(1), A::word(1)})
+                                          .cmd(EV_UNHIDE_OBJECT, {A::at(box)})
+                                          .cmd(EV_END));
+    const SaveScreenPlaces loadScreen =
+        placeSaveScreen(lv, types, 0, int16_t(kDemoStart[1] + 1100),
+                        SignalStream().cmd(EV_UNHIDE_OBJECT_GROUP, {A::at(titleMenu)}), loaded);
+    const uint32_t openLoad = lv.signal(SignalStream()
+                                            .cmd(EV_HIDE_OBJECT_GROUP, {A::at(titleMenu)})
+                                            .cmd(EV_UNHIDE_OBJECT_GROUP, {A::at(loadScreen.group)})
+                                            .cmd(EV_END));
+    lv.params(load, ParamBlock().ptr(openLoad).u32(0).name("load"));
     // The fly-through: the camera comes down the corridor towards the hero, looking at the start.
     const uint32_t intro = lv.place(boxType(lv, "intro___", "intro___", 0), 0, kDemoStart[1], 0);
     lv.params(intro, ParamBlock().u32(0x1));
@@ -184,38 +297,47 @@ DemoLevelFiles demoTitleFiles() {
     lv.keys(look, {{{kDemoTitleFlyFrames, 0, int16_t(kDemoStart[1] + 6000), 300}},
                    {{0, 0, int16_t(kDemoStart[1] + 900), 150}}});
     lv.group({cam, look, intro});
-    return finishInCorridor(lv, 8);
+    return finishInCorridor(lv, lv.placementCount());
 }
 
 DemoLevelFiles demoHubFiles() {
-    ScriptLevelWriter lv("map_____");
+    ScriptLevelWriter lv("map_____", kDemoMenuLevelPlacements);
     // The select object: its signals print what the hub has to say.
     const uint32_t select = lv.place(boxType(lv, "select__", "select__", 0), kDemoStart[0],
                                      int16_t(kDemoStart[1] + 100), 0);
-    const uint32_t saved = printSignal(lv, "SAVE GAME", 40, 40, 60);
+    // "save game" (and a failed update of the save) opens the save screen.
+    const SaveScreenPlaces saveScreen =
+        placeSaveScreen(lv, menuTypes(lv, true), 1, kDemoHubSaveScreenY, SignalStream(), 0);
+    const uint32_t saved = lv.signal(SignalStream().cmd(EV_UNHIDE_OBJECT_GROUP, {A::at(saveScreen.group)}).cmd(EV_END));
     const uint32_t begin = printSignal(lv, "NEW CHANNELS", 38, 30, 90);
+    // A new unlock of the gates' bits (0x1f0000) and of the boss televisions' (0xf000).
+    const uint32_t gateOpens = printSignal(lv, "A GATE OPENS", 38, 40, 90);
+    const uint32_t bossOpens = printSignal(lv, "A BOSS CHANNEL OPENS", 30, 40, 90);
     ParamBlock sp;
-    sp.u32(0).ptr(saved).ptr(begin);
-    for (int i = 3; i < 25; ++i) // 25 words
+    sp.u32(0).ptr(saved).ptr(begin).u32(0).ptr(gateOpens).ptr(bossOpens);
+    for (int i = 6; i < 25; ++i) // 25 words
         sp.u32(0);
     lv.params(select, sp);
     // The television into the corridor: the hero walks into it (it loads its level at once), with the
     // level's remote icons above it and its label behind.
-    const uint32_t tv = lv.place(touchable(lv, "bobbox__", "lvltv___", 120, 0x20404040), kDemoHubTvAt[0],
-                                 kDemoHubTvAt[1], kDemoHubTvAt[2]);
+    const uint32_t walkInTv = touchable(lv, "bobbox__", "lvltv___", 120, 0x20404040);
+    const uint32_t tv = lv.place(walkInTv, kDemoHubTvAt[0], kDemoHubTvAt[1], kDemoHubTvAt[2]);
     ParamBlock tp;
     tp.i16(0).i16(4);
     for (char c : std::string("horror"))
         tp.u8(uint8_t(c));
     tp.u8(0).u8(0);
     lv.params(tv, tp);
-    // A television into each themed level, lining the walk beyond the first.
+    // A television into each themed level, lining the walk beyond the first. An ordinary level's is
+    // another "bobbox__" (walked into, it loads its level at once); a boss level's is a type of its own,
+    // which stays closed until its logic variable opens it.
     const std::span<const DemoThemeLevel> themes = demoThemeLevels();
     for (size_t row = 0; row < themes.size(); ++row) {
         int16_t at[3];
         demoThemeTvAt(row, at);
-        const uint32_t themeTv = lv.place(touchable(lv, demoThemeTvType(row), "lvltv___", 120, 0x20404040), at[0],
-                                          at[1], at[2]);
+        const uint32_t def =
+            demoThemeIsBoss(row) ? touchable(lv, demoThemeTvType(row), "lvltv___", 120, 0x20404040) : walkInTv;
+        const uint32_t themeTv = lv.place(def, at[0], at[1], at[2]);
         ParamBlock p;
         p.i16(0).i16(themes[row].tvNumber);
         for (const char* c = themes[row].tvPrefix; *c != 0; ++c)
@@ -225,12 +347,21 @@ DemoLevelFiles demoHubFiles() {
     }
     twoLooks(lv, boxType(lv, "remrlow_", "remrlow_", 0), 30, 0x20E02020, 0x20402020);
     boxType(lv, "lvllabl_", "lvllabl_", 20, 0x20E0E0E0);
-    // A gate of the hub that stays shut: touching it says so.
-    const uint32_t gate = lv.place(touchable(lv, "mapgate_", "mapgate_", 100, 0x20806040), 420,
-                                   int16_t(kDemoHubTvAt[1] + 600), 100);
-    lv.params(gate, ParamBlock().u32(16));
-    const uint32_t props = addHubParts(lv);
-    return finishInCorridor(lv, 3 + uint32_t(themes.size()) + props);
+    // The gates: walls across the walk that sink into the floor when their logic variable opens them
+    // (their key animation waits for the gate to start it, and stops at its end).
+    const uint32_t gateType = gateWallType(lv);
+    const std::span<const DemoHubGate> gates = demoHubGates();
+    for (const DemoHubGate& g : gates) {
+        const uint32_t gate = lv.place(gateType, 0, g.y, 0);
+        lv.params(gate, ParamBlock().u32(g.logic));
+        lv.keys(gate, {{{kDemoHubGateFrames, 0, g.y, 0}}, {{0, 0, g.y, int16_t(-kDemoHubGateHeight - 20)}}});
+    }
+    // At the walk's far end: the password object (it does nothing) and a guardian angel whose trigger
+    // height lies below the hub's floor (it never has a fall to catch).
+    lv.place(boxType(lv, "password", "password", 0), 0, int16_t(kDemoHubWalkEnd + 200), 0);
+    lv.place(boxType(lv, "angel___", "angel___", 30, 0x20F0F0F0), -300, int16_t(kDemoHubWalkEnd + 200), 400);
+    addHubParts(lv);
+    return finishInCorridor(lv, lv.placementCount());
 }
 
 std::string demoLoopScript() {

@@ -5,7 +5,24 @@
 
 #include "game/objects/object.h"
 #include "tools/lib/collisionwriter.h"
+#include "tools/lib/fxwriter.h"
 #include "tools/lib/modelwriter.h"
+
+namespace {
+
+constexpr uint32_t kEndTvGrey = 0x20404048, kEndTvDarkGrey = 0x20282830, kEndTvRed = 0x202020E0;
+constexpr uint32_t kEndTvPlate = 0x2030C0E0, kEndTvScreenBlue = 0x20A06020, kEndTvTakenGrey = 0x20606060;
+constexpr uint32_t kEndTvSparkRed = 0x204040FF;
+
+uint32_t endTvBox(ImageWriter& w, const std::array<int16_t, 3>& min, const std::array<int16_t, 3>& max,
+                  uint32_t colour, int16_t radius) {
+    ModelSpec spec;
+    addBoxSegment(spec, min, max, colour, 0, -1);
+    spec.radius = radius;
+    return placeModel(w, spec);
+}
+
+} // namespace
 
 ScriptTypeSpec demoTouchableType(const std::string& name, const std::string& script, int16_t box, uint32_t colour,
                                  std::vector<int16_t> anims) {
@@ -81,4 +98,65 @@ std::string demoKeyScript(const std::string& comment, const std::vector<DemoKeyH
     for (const auto& e : events)
         s += std::to_string(e.first) + " " + e.second + "\n";
     return s;
+}
+
+// The button is stood on: its box lies in the buckets the hero's ground probe reaches.
+const std::array<DemoEndTvType, 5> kDemoEndTvTypes = {{
+    {"tvend___", 0, "tvend___"},
+    {"etvbutn_", DEF_BUCKET_16 | DEF_EFFECT_HANDLES, "etvbutn_"},
+    {"remred__", 0, "remred__"},
+    {"tvscrho_", 0, "tvscrho_"},
+    {"remrfx__", 0, ""},
+}};
+
+void demoEndTvWrite(ImageWriter& w, const std::array<uint32_t, 5>& defs, uint32_t tv, uint16_t remote) {
+    setObjectDefModels(w, defs[0], {endTvBox(w, {-320, -140, 0}, {320, 140, 1000}, kEndTvGrey, 1100)}, {});
+
+    constexpr int16_t half = kDemoEndTvPlateHalfWidth;
+    const uint32_t plate = endTvBox(w, {-half, kDemoEndTvPlateNear, 0},
+                                    {half, kDemoEndTvPlateFar, kDemoEndTvPlateHeight}, kEndTvPlate, 800);
+    BoxSpec box;
+    box.min = {-half, kDemoEndTvPlateNear, kDemoEndTvPlateBoxBottom};
+    box.max = {half, kDemoEndTvPlateFar, kDemoEndTvPlateHeight};
+    box.tag = 1;
+    writeModelCollision(w, plate, {{0, 0, writeBoxList(w, {box})}});
+    const uint32_t pressed =
+        endTvBox(w, {-half, kDemoEndTvPlateNear, 0}, {half, kDemoEndTvPlateFar, 6}, kEndTvDarkGrey, 800);
+    writeModelCollision(w, pressed, {{0, 0, writeBoxList(w, {box})}});
+    setObjectDefModels(w, defs[1], {plate, pressed}, {});
+
+    setObjectDefModels(w, defs[2],
+                       {endTvBox(w, {-40, -20, -60}, {40, 20, 60}, kEndTvRed, 120),
+                        endTvBox(w, {-40, -20, -60}, {40, 20, 60}, kEndTvTakenGrey, 120)},
+                       {});
+    setObjectDefModels(w, defs[3],
+                       {endTvBox(w, {-260, -152, -240}, {260, -146, 240}, kEndTvScreenBlue, 400)}, {});
+    setObjectDefModels(w, defs[4], {placeModel(w, effectCardSpec(12, kEndTvSparkRed))}, {});
+
+    // The television's block: its remote's bit, a word not read, no gate, the gate-open word.
+    const uint32_t params = w.place(8);
+    w.put16(params + 0, remote);
+    w.pointer(tv + 32, params);
+}
+
+uint32_t demoEndTv(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at, int16_t yaw, uint16_t remote) {
+    std::array<uint32_t, 5> defs{};
+    for (size_t i = 0; i < defs.size(); ++i) {
+        ScriptTypeSpec t;
+        t.name = kDemoEndTvTypes[i].name;
+        t.script = kDemoEndTvTypes[i].script;
+        t.flags = kDemoEndTvTypes[i].flags;
+        t.box = 0; // the models are written below
+        defs[i] = lv.type(t);
+    }
+    const uint32_t tv = lv.place(defs[0], at[0], at[1], at[2]);
+    lv.w.putI16(tv + 12, yaw);
+    demoEndTvWrite(lv.w, defs, tv, remote);
+    return tv;
+}
+
+std::string demoEndTvWalk(uint32_t from, uint32_t to, uint32_t enter, std::vector<DemoKeyHold> steer) {
+    steer.push_back({"W", from, to});
+    steer.push_back({"0x0D", enter, enter + 2});
+    return demoKeyScript("", steer);
 }

@@ -1,5 +1,6 @@
 // What the demo's themed levels build alike: a type the hero's collision pass meets, a flat pad whose top
-// face the hero walks on, solid slabs to stand on, and a walk's input script from the keys it holds.
+// face the hero walks on, solid slabs to stand on, the end television that ends a level, and a walk's
+// input script from the keys it holds.
 #pragma once
 
 #include <array>
@@ -34,3 +35,34 @@ struct DemoKeyHold {
 };
 // The input script of a walk: the comment lines, then the presses and releases of `holds` in frame order.
 std::string demoKeyScript(const std::string& comment, const std::vector<DemoKeyHold>& holds);
+
+// The end television that ends a level: the television, its button plate, the red remote shown in front
+// of it, its screen and the remote's sparkle. Stepping on the plate takes the remote and ends the level
+// through the hero's exit walk and the level-complete tally; ENTER then leaves for the hub.
+// The plate lies in front of the television (television-local y from kDemoEndTvPlateNear to
+// kDemoEndTvPlateFar), across the spot where the exit walk stops the hero. It is thin: the hero keeps
+// standing on the floor, and its box starts just above the floor, so that the ground probe (clipped at
+// the floor) meets it from outside.
+inline constexpr int16_t kDemoEndTvPlateNear = -700, kDemoEndTvPlateFar = -430;
+inline constexpr int16_t kDemoEndTvPlateHalfWidth = 220;
+inline constexpr int16_t kDemoEndTvPlateHeight = 16, kDemoEndTvPlateBoxBottom = 2;
+// The five types, in the order they are added: name, ObjectDef flags and script name (none when empty).
+struct DemoEndTvType {
+    const char* name;
+    uint32_t flags;
+    const char* script;
+};
+extern const std::array<DemoEndTvType, 5> kDemoEndTvTypes;
+// Writes the five types' models (for their ObjectDefs `defs`, in kDemoEndTvTypes' order) and the block
+// of the television placement `tv`, which holds `remote`: the red remote's bit in the level's byte.
+void demoEndTvWrite(ImageWriter& w, const std::array<uint32_t, 5>& defs, uint32_t tv, uint16_t remote);
+// A level's end television: adds the five types, places the television at `at` facing `yaw` (12-bit:
+// 0 faces -y, toward a hero walking up +y) and writes it with demoEndTvWrite. The hero walks onto the
+// plate from the front; the exit walk then stops him 575 in front of the television. Returns the
+// television's placement (one placement).
+uint32_t demoEndTv(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at, int16_t yaw, uint16_t remote);
+// The last leg of a walk that ends its level at an end television: W held from `from` to `to` carries
+// the hero onto the plate (the exit walk and the tally follow), with the keys of `steer` held beside it,
+// and ENTER at `enter` leaves the tally for the hub. The lines of an input script, in frame order, to be
+// appended to the walk's.
+std::string demoEndTvWalk(uint32_t from, uint32_t to, uint32_t enter, std::vector<DemoKeyHold> steer = {});

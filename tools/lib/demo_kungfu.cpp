@@ -89,6 +89,8 @@ DemoLevelFiles demoKungfuFiles() {
                      {0, tipped[0], tipped[1], tipped[2], tipped[3]}};
     lv.keySet(car, ride);
     ++placements;
+    demoEndTv(lv, {kDemoKungfuEndTvAt[0], kDemoKungfuEndTvAt[1], kDemoKungfuEndTvAt[2]}, 0, 0);
+    ++placements;
     return finishInCorridor(lv, placements);
 }
 
@@ -98,5 +100,6 @@ std::string demoKungfuWalkScript() {
         holds.push_back({"K", f, f + 3});
     return demoKeyScript("# The demo's kung-fu level: over the spikes past the samurai, tail whips at it as it follows, then\n"
                          "# on into the ride car, which carries the hero down the corridor and throws him off.\n",
-                         holds);
+                         holds) +
+           demoEndTvWalk(kDemoKungfuToTvFrame, kDemoKungfuToTvUntil, kDemoKungfuEnterFrame);
 }

@@ -40,7 +40,12 @@ DemoLevelFiles demoKungfuFiles();
 // The scripted walk ("kungfu1.input"): W held over the spikes (they hurt the hero) and past the samurai by
 // the wall, which sees him and follows, swinging; tail whips (K) catch it behind him, twice; then on into
 // the ride car, which carries him down the corridor, tips forward and throws him off ahead.
-inline constexpr uint32_t kDemoKungfuFrames = 500;
+// The end television beyond what the walk meets, and the walk's last leg (demoEndTvWalk): W from
+// kDemoKungfuToTvFrame to kDemoKungfuToTvUntil onto its plate, the exit walk and the tally; ENTER at
+// kDemoKungfuEnterFrame leaves for the hub, loaded by the walk's last frame.
+inline constexpr int16_t kDemoKungfuEndTvAt[3] = {-50, -8300, 0};
+inline constexpr uint32_t kDemoKungfuToTvFrame = 500, kDemoKungfuToTvUntil = 530, kDemoKungfuEnterFrame = 560;
+inline constexpr uint32_t kDemoKungfuFrames = kDemoKungfuEnterFrame + 10;
 std::string demoKungfuWalkScript();
 
 // The walk meets the spikes out of the floor, the samurai chasing, swinging at and whipped by the hero,

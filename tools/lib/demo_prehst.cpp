@@ -54,6 +54,8 @@ DemoLevelFiles demoPrehstFiles() {
                                            kDemoRaptorWords[3], kDemoRaptorWords[4]}))),
              kDemoRaptorAt[0], kDemoRaptorAt[1], kDemoRaptorAt[2]);
     ++placements;
+    demoEndTv(lv, {kDemoPrehstEndTvAt[0], kDemoPrehstEndTvAt[1], kDemoPrehstEndTvAt[2]}, 0, 0);
+    ++placements;
     return finishInCorridor(lv, placements);
 }
 
@@ -66,5 +68,6 @@ std::string demoPrehstWalkScript() {
     }
     return demoKeyScript("# The demo's prehistoric level: onto the launcher flower, a jump held through the landing on it,\n"
                          "# through the boulder run, then tail whips at the raptor.\n",
-                         holds);
+                         holds) +
+           demoEndTvWalk(kDemoPrehstToTvFrame, kDemoPrehstToTvUntil, kDemoPrehstEnterFrame);
 }

@@ -41,7 +41,12 @@ DemoLevelFiles demoPrehstFiles();
 inline constexpr uint32_t kDemoPrehstWalkFrame = 30, kDemoPrehstJumpFrame = 50, kDemoPrehstJumpFrames = 40;
 inline constexpr uint32_t kDemoPrehstWalkFrames = 370;
 inline constexpr uint32_t kDemoPrehstWhipFrame = 260, kDemoPrehstWhips = 14, kDemoPrehstWhipEvery = 12;
-inline constexpr uint32_t kDemoPrehstFrames = 450;
+// The end television beyond what the walk meets, and the walk's last leg (demoEndTvWalk): W from
+// kDemoPrehstToTvFrame to kDemoPrehstToTvUntil onto its plate, the exit walk and the tally; ENTER at
+// kDemoPrehstEnterFrame leaves for the hub, loaded by the walk's last frame.
+inline constexpr int16_t kDemoPrehstEndTvAt[3] = {65, -10300, 0};
+inline constexpr uint32_t kDemoPrehstToTvFrame = 430, kDemoPrehstToTvUntil = 460, kDemoPrehstEnterFrame = 490;
+inline constexpr uint32_t kDemoPrehstFrames = kDemoPrehstEnterFrame + 10;
 std::string demoPrehstWalkScript();
 
 // The walk meets two boulders of the run, the raptor chasing the hero and leaping, and the raptor

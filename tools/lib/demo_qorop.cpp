@@ -71,6 +71,8 @@ DemoLevelFiles demoQoropFiles() {
     ++placements;
     lv.type(demoTouchableType("mtntfx__", "", 20, 0x20F0F080));
     lv.type(demoTouchableType("mtntsht_", "mtntsht_", 30, 0x20F06020));
+    demoEndTv(lv, {kDemoQoropEndTvAt[0], kDemoQoropEndTvAt[1], kDemoQoropEndTvAt[2]}, 0, 0);
+    ++placements;
     return finishInCorridor(lv, placements);
 }
 
@@ -79,5 +81,6 @@ std::string demoQoropWalkScript() {
                     "# puzzle's first two pads towards the mutant, which rises and fires.\n";
     s += std::to_string(kDemoQoropWalkFrame) + " keydown W\n";
     s += std::to_string(kDemoQoropWalkFrame + kDemoQoropWalkFrames) + " keyup W\n";
+    s += demoEndTvWalk(kDemoQoropToTvFrame, kDemoQoropToTvUntil, kDemoQoropEnterFrame);
     return s;
 }

@@ -36,7 +36,12 @@ DemoLevelFiles demoQoropFiles();
 // then W held from kDemoQoropWalkFrame over the first two pads up to kDemoQoropWalkEndY, where the mutant
 // rises and fires at him.
 inline constexpr uint32_t kDemoQoropWalkFrame = 90, kDemoQoropWalkFrames = 168;
-inline constexpr uint32_t kDemoQoropFrames = 400;
+// The end television beyond what the walk meets, and the walk's last leg (demoEndTvWalk): W from
+// kDemoQoropToTvFrame to kDemoQoropToTvUntil onto its plate, the exit walk and the tally; ENTER at
+// kDemoQoropEnterFrame leaves for the hub, loaded by the walk's last frame.
+inline constexpr int16_t kDemoQoropEndTvAt[3] = {-430, -11300, 0};
+inline constexpr uint32_t kDemoQoropToTvFrame = 270, kDemoQoropToTvUntil = 450, kDemoQoropEnterFrame = 480;
+inline constexpr uint32_t kDemoQoropFrames = kDemoQoropEnterFrame + 10;
 std::string demoQoropWalkScript();
 
 // The walk turns the crank, whose signal kicks its platform up, lights the puzzle's first two pads and

@@ -45,6 +45,8 @@ DemoLevelFiles demoScifiFiles() {
         s.seconds = 30;
     const uint32_t helmet = lv.type(demoTouchableType("helmet__", "", 20, 0x20C0C0C0));
     lv.w.pointer(helmet + 28, placeAirMeter(lv.w, meter));
+    demoEndTv(lv, {kDemoScifiEndTvAt[0], kDemoScifiEndTvAt[1], kDemoScifiEndTvAt[2]}, 0, 0);
+    ++placements;
     return finishInCorridor(lv, placements);
 }
 
@@ -57,5 +59,6 @@ std::string demoScifiWalkScript() {
         const uint32_t f = kDemoScifiWhipFrame + i * kDemoScifiWhipEvery;
         s += std::to_string(f) + " keydown K\n" + std::to_string(f + 3) + " keyup K\n";
     }
+    s += demoEndTvWalk(kDemoScifiToTvFrame, kDemoScifiToTvUntil, kDemoScifiEnterFrame);
     return s;
 }

@@ -27,7 +27,12 @@ DemoLevelFiles demoScifiFiles();
 // posts up to the air-stealer; the hero waits for it to cling, then whips (K) it off.
 inline constexpr uint32_t kDemoScifiWalkFrame = 30, kDemoScifiWalkFrames = 170;
 inline constexpr uint32_t kDemoScifiWhipFrame = 420, kDemoScifiWhips = 12, kDemoScifiWhipEvery = 6;
-inline constexpr uint32_t kDemoScifiFrames = 560;
+// The end television beyond what the walk meets, and the walk's last leg (demoEndTvWalk): W from
+// kDemoScifiToTvFrame to kDemoScifiToTvUntil onto its plate, the exit walk and the tally; ENTER at
+// kDemoScifiEnterFrame leaves for the hub, loaded by the walk's last frame.
+inline constexpr int16_t kDemoScifiEndTvAt[3] = {0, -12300, 0};
+inline constexpr uint32_t kDemoScifiToTvFrame = 500, kDemoScifiToTvUntil = 560, kDemoScifiEnterFrame = 590;
+inline constexpr uint32_t kDemoScifiFrames = kDemoScifiEnterFrame + 10;
 std::string demoScifiWalkScript();
 
 // The walk is drawn into the pod, raises the posts and is clung to by the air-stealer.

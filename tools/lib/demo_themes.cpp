@@ -1,21 +1,29 @@
 #include "tools/lib/demo_themes.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "game/core/levelload.h"
 #include "game/objects/object.h"
 #include "tools/lib/demo_aztec.h"
 #include "tools/lib/demo_circuit.h"
 #include "tools/lib/demo_cartoon.h"
 #include "tools/lib/demo_final.h"
+#include "tools/lib/demo_gal_circuit.h"
 #include "tools/lib/demo_gal_gillig.h"
 #include "tools/lib/demo_gal_horror.h"
 #include "tools/lib/demo_gal_junk.h"
 #include "tools/lib/demo_gal_kungfu.h"
+#include "tools/lib/demo_gal_looney.h"
 #include "tools/lib/demo_gal_lost.h"
+#include "tools/lib/demo_gal_mooshu.h"
 #include "tools/lib/demo_gal_nypd.h"
 #include "tools/lib/demo_gal_prehst.h"
 #include "tools/lib/demo_gal_qorop.h"
+#include "tools/lib/demo_gal_scifi.h"
+#include "tools/lib/demo_gal_spy.h"
 #include "tools/lib/demo_gal_train.h"
 #include "tools/lib/demo_horror.h"
 #include "tools/lib/demo_unreg.h"
@@ -30,49 +38,121 @@ namespace {
 // One row a theme; a new theme's level adds its row at the end (the hub's televisions keep their
 // places).
 const DemoThemeLevel kThemes[] = {
-    {kDemoHorrorLevel, "horror", 2, demoHorrorFiles, demoHorrorWalkScript, kDemoHorrorFrames, kDemoHorrorMeetings},
+    {kDemoHorrorLevel, "horror", 2, demoHorrorFiles, demoHorrorWalkScript, kDemoHorrorFrames, kDemoHorrorMeetings, kDemoHubLevel},
     {kDemoCityLevel, kDemoCityTvPrefix, kDemoCityLevelNumber, demoCityFiles, demoCityWalkScript, kDemoCityFrames,
      kDemoCityMeetings, kDemoHubLevel},
     {kDemoUnregLevel, kDemoUnregTvPrefix, kDemoUnregLevelNumber, demoUnregFiles, demoUnregWalkScript, kDemoUnregFrames,
-     kDemoUnregMeetings},
+     kDemoUnregMeetings, kDemoHubLevel},
     {kDemoQoropLevel, kDemoQoropTvPrefix, kDemoQoropLevelNumber, demoQoropFiles, demoQoropWalkScript, kDemoQoropFrames,
-     kDemoQoropMeetings},
+     kDemoQoropMeetings, kDemoHubLevel},
     {kDemoAztecLevel, kDemoAztecTvPrefix, kDemoAztecLevelNumber, demoAztecFiles, demoAztecWalkScript, kDemoAztecFrames,
-     kDemoAztecMeetings},
+     kDemoAztecMeetings, kDemoHubLevel},
     {kDemoPrehstLevel, kDemoPrehstTvPrefix, kDemoPrehstLevelNumber, demoPrehstFiles, demoPrehstWalkScript,
-     kDemoPrehstFrames, kDemoPrehstMeetings},
+     kDemoPrehstFrames, kDemoPrehstMeetings, kDemoHubLevel},
     {kDemoKungfuLevel, kDemoKungfuTvPrefix, kDemoKungfuLevelNumber, demoKungfuFiles, demoKungfuWalkScript,
-     kDemoKungfuFrames, kDemoKungfuMeetings},
+     kDemoKungfuFrames, kDemoKungfuMeetings, kDemoHubLevel},
     {kDemoCircuitLevel, kDemoCircuitTvPrefix, kDemoCircuitLevelNumber, demoCircuitFiles, demoCircuitWalkScript,
-     kDemoCircuitFrames, kDemoCircuitMeetings},
+     kDemoCircuitFrames, kDemoCircuitMeetings, kDemoHubLevel},
     {kDemoCartoonLevel, kDemoCartoonTvPrefix, kDemoCartoonLevelNumber, demoCartoonFiles, demoCartoonWalkScript,
-     kDemoCartoonFrames, kDemoCartoonMeetings},
+     kDemoCartoonFrames, kDemoCartoonMeetings, kDemoHubLevel},
     {kDemoScifiLevel, kDemoScifiTvPrefix, kDemoScifiLevelNumber, demoScifiFiles, demoScifiWalkScript, kDemoScifiFrames,
-     kDemoScifiMeetings},
+     kDemoScifiMeetings, kDemoHubLevel},
     {kDemoFinalLevel, kDemoFinalTvPrefix, kDemoFinalLevelNumber, demoFinalFiles, demoFinalWalkScript, kDemoFinalFrames,
      kDemoFinalMeetings, kDemoFinalEndsIn},
-    // The galleries: the types of a theme that no level above places.
-    {kDemoGalHorrorLevel, kDemoGalHorrorTvPrefix, kDemoGalHorrorLevelNumber, demoGalHorrorFiles, demoGalHorrorWalkScript, kDemoGalHorrorFrames,
-     kDemoGalHorrorMeetings},
-    {kDemoGalTrainLevel, kDemoGalTrainTvPrefix, kDemoGalTrainLevelNumber, demoGalTrainFiles, demoGalTrainWalkScript, kDemoGalTrainFrames,
-     kDemoGalTrainMeetings},
-    {kDemoGalQoropLevel, kDemoGalQoropTvPrefix, kDemoGalQoropLevelNumber, demoGalQoropFiles, demoGalQoropWalkScript, kDemoGalQoropFrames,
-     kDemoGalQoropMeetings},
-    {kDemoGalKungfuLevel, kDemoGalKungfuTvPrefix, kDemoGalKungfuLevelNumber, demoGalKungfuFiles, demoGalKungfuWalkScript, kDemoGalKungfuFrames,
-     kDemoGalKungfuMeetings},
-    {kDemoGalGilligLevel, kDemoGalGilligTvPrefix, kDemoGalGilligLevelNumber, demoGalGilligFiles, demoGalGilligWalkScript, kDemoGalGilligFrames,
-     kDemoGalGilligMeetings},
-    {kDemoGalPrehstLevel, kDemoGalPrehstTvPrefix, kDemoGalPrehstLevelNumber, demoGalPrehstFiles, demoGalPrehstWalkScript, kDemoGalPrehstFrames,
-     kDemoGalPrehstMeetings},
-    {kDemoGalNypdLevel, kDemoGalNypdTvPrefix, kDemoGalNypdLevelNumber, demoGalNypdFiles, demoGalNypdWalkScript, kDemoGalNypdFrames,
-     kDemoGalNypdMeetings},
-    {kDemoGalLostLevel, kDemoGalLostTvPrefix, kDemoGalLostLevelNumber, demoGalLostFiles, demoGalLostWalkScript, kDemoGalLostFrames,
-     kDemoGalLostMeetings},
-    {kDemoGalJunkLevel, kDemoGalJunkTvPrefix, kDemoGalJunkLevelNumber, demoGalJunkFiles, demoGalJunkWalkScript, kDemoGalJunkFrames,
-     kDemoGalJunkMeetings},
+    // The galleries: the types that no other demo level places.
+    {kDemoGalScifiLevel, kDemoGalScifiTvPrefix, kDemoGalScifiLevelNumber, demoGalScifiFiles,
+     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalScifiMeetings},
+    {kDemoGalCircuitLevel, kDemoGalCircuitTvPrefix, kDemoGalCircuitLevelNumber, demoGalCircuitFiles,
+     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalCircuitMeetings},
+    {kDemoGalLooneyLevel, kDemoGalLooneyTvPrefix, kDemoGalLooneyLevelNumber, demoGalLooneyFiles,
+     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalLooneyMeetings},
+    {kDemoGalMooshuLevel, kDemoGalMooshuTvPrefix, kDemoGalMooshuLevelNumber, demoGalMooshuFiles,
+     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalMooshuMeetings},
+    {kDemoGalSpyLevel, kDemoGalSpyTvPrefix, kDemoGalSpyLevelNumber, demoGalSpyFiles,
+     demoGalleryWalkScript, kDemoGalSpyFrames, kDemoGalSpyMeetings},
+    // The galleries whose pieces react to the tail: the walk whips it on the way.
+    {kDemoGalHorrorLevel, kDemoGalHorrorTvPrefix, kDemoGalHorrorLevelNumber, demoGalHorrorFiles,
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalHorrorMeetings},
+    {kDemoGalTrainLevel, kDemoGalTrainTvPrefix, kDemoGalTrainLevelNumber, demoGalTrainFiles,
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalTrainMeetings},
+    {kDemoGalQoropLevel, kDemoGalQoropTvPrefix, kDemoGalQoropLevelNumber, demoGalQoropFiles,
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalQoropMeetings},
+    {kDemoGalKungfuLevel, kDemoGalKungfuTvPrefix, kDemoGalKungfuLevelNumber, demoGalKungfuFiles,
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalKungfuMeetings},
+    {kDemoGalGilligLevel, kDemoGalGilligTvPrefix, kDemoGalGilligLevelNumber, demoGalGilligFiles,
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalGilligMeetings},
+    {kDemoGalPrehstLevel, kDemoGalPrehstTvPrefix, kDemoGalPrehstLevelNumber, demoGalPrehstFiles,
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalPrehstMeetings},
+    {kDemoGalNypdLevel, kDemoGalNypdTvPrefix, kDemoGalNypdLevelNumber, demoGalNypdFiles,
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalNypdMeetings},
+    {kDemoGalLostLevel, kDemoGalLostTvPrefix, kDemoGalLostLevelNumber, demoGalLostFiles,
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalLostMeetings},
+    {kDemoGalJunkLevel, kDemoGalJunkTvPrefix, kDemoGalJunkLevelNumber, demoGalJunkFiles,
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalJunkMeetings},
 };
 
-constexpr int16_t kTvSideX = 400, kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;
+constexpr int16_t kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;
+// Past a row of televisions to the first gate, between gates, and past the last gate of a wing to its
+// televisions.
+constexpr int16_t kGateGap = 500, kGateStep = 300;
+constexpr int32_t kBossFirstLevel = 26;
+
+// The boss wings: the gates in front of each and the boss levels behind them.
+struct Wing {
+    std::vector<uint32_t> gates;
+    std::vector<int32_t> levels;
+};
+const Wing kWings[] = {{{18}, {26, 27}}, {{16, 17}, {28}}, {{19, 20}, {29}}};
+
+int32_t rowLevel(size_t row) {
+    const DemoThemeLevel& t = kThemes[row];
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%d", t.tvPrefix, int(t.tvNumber));
+    return levelFindByName(name);
+}
+
+struct HubLayout {
+    std::vector<std::array<int16_t, 3>> tvAt;
+    std::vector<DemoHubGate> gates;
+};
+
+HubLayout layOut() {
+    HubLayout l;
+    const size_t rows = std::size(kThemes);
+    l.tvAt.resize(rows);
+    // Ordinary levels: pairs left and right along the walk.
+    size_t k = 0;
+    for (size_t row = 0; row < rows; ++row) {
+        if (rowLevel(row) >= kBossFirstLevel) continue;
+        l.tvAt[row] = {int16_t(k % 2 == 0 ? -kDemoHubTvSideX : kDemoHubTvSideX), int16_t(kTvFirstY + kTvStepY * int(k / 2)),
+                       kTvHeight};
+        ++k;
+    }
+    int32_t y = kTvFirstY + kTvStepY * int32_t((k + 1) / 2) - kTvStepY + kGateGap;
+    for (const Wing& wing : kWings) {
+        for (const uint32_t logic : wing.gates) {
+            l.gates.push_back({logic, int16_t(y)});
+            y += kGateStep;
+        }
+        y += kGateGap - kGateStep;
+        size_t side = 0;
+        for (const int32_t level : wing.levels) {
+            for (size_t row = 0; row < rows; ++row) {
+                if (rowLevel(row) != level) continue;
+                l.tvAt[row] = {int16_t(side % 2 == 0 ? -kDemoHubTvSideX : kDemoHubTvSideX),
+                               int16_t(y + kTvStepY * int32_t(side / 2)), kTvHeight};
+                ++side;
+            }
+        }
+        y += (side == 0 ? 0 : kTvStepY * int32_t((side + 1) / 2) - kTvStepY) + kGateGap;
+    }
+    return l;
+}
+
+const HubLayout& hubLayout() {
+    static const HubLayout layout = layOut();
+    return layout;
+}
 
 } // namespace
 
@@ -98,13 +178,23 @@ std::string demoThemeLastLevel(const DemoThemeLevel& theme) {
 }
 
 std::string demoThemeTvType(size_t row) {
+    if (!demoThemeIsBoss(row)) return "bobbox__";
     char name[9];
     std::snprintf(name, sizeof name, "thmtv%02u_", unsigned(row % 100));
     return name;
 }
 
 void demoThemeTvAt(size_t row, int16_t at[3]) {
-    at[0] = row % 2 == 0 ? int16_t(-kTvSideX) : kTvSideX;
-    at[1] = int16_t(kTvFirstY + kTvStepY * int(row / 2));
-    at[2] = kTvHeight;
+    const std::array<int16_t, 3>& p = hubLayout().tvAt.at(row);
+    at[0] = p[0];
+    at[1] = p[1];
+    at[2] = p[2];
+}
+
+bool demoThemeIsBoss(size_t row) {
+    return rowLevel(row) >= kBossFirstLevel;
+}
+
+std::span<const DemoHubGate> demoHubGates() {
+    return hubLayout().gates;
 }

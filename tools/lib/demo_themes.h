@@ -48,8 +48,30 @@ std::span<const DemoThemeLevel> demoThemeLevels();
 // The level a row's walk ends in: the last of its `endsIn`, or its own level.
 std::string demoThemeLastLevel(const DemoThemeLevel& theme);
 
-// The hub's television of row `row`: its type's name (a type a row) and where it stands. The
+// The hub's television of row `row`: its type's name ("bobbox__", the type of the televisions walked
+// into, for an ordinary level; a type of its own for a boss level's) and where it stands. The
 // televisions line the hub's walk beyond its first television, left and right in turn, away from the
-// line the hero walks from the start to the first.
+// line the hero walks from the start to the first: first the rows of ordinary levels in table order,
+// then, behind the hub's gates, the boss levels' (the level table's levels 26..29) in wings:
+//   gate 18 (14 red remotes)                          -> levels 26 and 27
+//   gates 16 and 17 (the bosses of 26 and 27 beaten)  -> level 28
+//   gates 19 and 20 (the boss of 28 beaten, 26 red)   -> level 29
+// so each gate opens before the boss television behind it can, and every boss television lies behind
+// a gate. A row whose level is not in the level table counts as an ordinary level.
 std::string demoThemeTvType(size_t row);
 void demoThemeTvAt(size_t row, int16_t at[3]);
+// Whether row `row`'s level is a boss level (its television stays closed until its logic variable
+// opens it).
+bool demoThemeIsBoss(size_t row);
+
+// A gate of the hub: a wall across the walk at `y` that stands until logic variable `logic` (16..20)
+// opens it, in the order the walk meets them.
+struct DemoHubGate {
+    uint32_t logic;
+    int16_t y;
+};
+std::span<const DemoHubGate> demoHubGates();
+// The hub's walk: the hero walks along x = 0; the televisions stand kDemoHubTvSideX to either side.
+inline constexpr int16_t kDemoHubTvSideX = 400;
+// The far end of the hub's walk: televisions and gates lie short of it.
+inline constexpr int16_t kDemoHubWalkEnd = -600;

@@ -27,11 +27,14 @@ DemoLevelFiles demoUnregFiles() {
     placements += 3;
     placeAt(lv, lv.type(demoTouchableType("springbd", "springbd", 100, 0x20F0C040)), kDemoSpringboardAt);
     ++placements;
+    demoEndTv(lv, {kDemoUnregEndTvAt[0], kDemoUnregEndTvAt[1], kDemoUnregEndTvAt[2]}, 0, 0);
+    ++placements;
     return finishInCorridor(lv, placements);
 }
 
 std::string demoUnregWalkScript() {
     std::string s = "# The demo's ride level: into the bumper car, through the teleporter and onto the springboard.\n";
     s += std::to_string(kDemoUnregWalkFrame) + " keydown W\n";
+    s += demoEndTvWalk(kDemoUnregToTvFrame, kDemoUnregToTvUntil, kDemoUnregEnterFrame);
     return s;
 }

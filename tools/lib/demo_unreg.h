@@ -26,7 +26,12 @@ DemoLevelFiles demoUnregFiles();
 // The scripted walk ("spy2.input"): W held from kDemoUnregWalkFrame on, through the car, the teleporter
 // and onto the springboard.
 inline constexpr uint32_t kDemoUnregWalkFrame = 30;
-inline constexpr uint32_t kDemoUnregFrames = 420;
+// The end television beyond what the walk meets, and the walk's last leg (demoEndTvWalk): W from
+// kDemoUnregToTvFrame to kDemoUnregToTvUntil onto its plate, the exit walk and the tally; ENTER at
+// kDemoUnregEnterFrame leaves for the hub, loaded by the walk's last frame.
+inline constexpr int16_t kDemoUnregEndTvAt[3] = {-420, -11000, 0};
+inline constexpr uint32_t kDemoUnregToTvFrame = 420, kDemoUnregToTvUntil = 660, kDemoUnregEnterFrame = 690;
+inline constexpr uint32_t kDemoUnregFrames = kDemoUnregEnterFrame + 10;
 std::string demoUnregWalkScript();
 
 // The walk climbs into the car (driven), touches the teleporter (state 1 in its touch frame) and lands on

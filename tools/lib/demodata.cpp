@@ -15,6 +15,7 @@
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/collisionwriter.h"
 #include "tools/lib/demo_exit.h"
+#include "tools/lib/demo_game.h"
 #include "tools/lib/demo_themes.h"
 #include "tools/lib/demoparts.h"
 #include "tools/lib/herowriter.h"
@@ -568,6 +569,15 @@ bool writeDataFiles(std::span<const DataFile> files, std::string* error) {
 
 } // namespace
 
+namespace {
+
+// An input script's text as the bytes of its file.
+std::vector<uint8_t> scriptBytes(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+} // namespace
+
 bool writeDemoData(const std::string& dir, std::string* error) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -613,23 +623,17 @@ bool writeDemoData(const std::string& dir, std::string* error) {
         {fs::path(dir) / "level" / (std::string(kDemoHubLevel) + ".dfx"), hub.image},
         {fs::path(dir) / "level" / (std::string(kDemoHubLevel) + ".vfx"), hub.texturePack},
         {fs::path(dir) / "audio" / (std::string(kDemoHubLevel) + ".tad"), demoSoundBankFile()},
-        {fs::path(dir) / "loop.input", [] {
-             const std::string s = demoLoopScript();
-             return std::vector<uint8_t>(s.begin(), s.end());
-         }()},
+        {fs::path(dir) / "loop.input", scriptBytes(demoLoopScript())},
         {fs::path(dir) / "vuz.dfx", heroModelFile()},
         {fs::path(dir) / "font.3df", tex3dfBytes(tex3dfFont(kDemoFontGlyphs))},
         {fs::path(dir) / "movie" / (std::string(kDemoMovieName) + ".jam"), movie.video},
         {fs::path(dir) / "movie" / (std::string(kDemoMovieName) + ".sag"), movie.sound},
         {fs::path(dir) / "audio" / "map7.tad", demoSoundBankFile()},
-        {fs::path(dir) / "walk.input", [] {
-             const std::string s = demoWalkScript();
-             return std::vector<uint8_t>(s.begin(), s.end());
-         }()},
-        {fs::path(dir) / "exit.input", [] {
-             const std::string s = demoExitScript();
-             return std::vector<uint8_t>(s.begin(), s.end());
-         }()},
+        {fs::path(dir) / "walk.input", scriptBytes(demoWalkScript())},
+        {fs::path(dir) / "exit.input", scriptBytes(demoExitScript())},
+        {fs::path(dir) / "game.input", scriptBytes(demoGameScript())},
+        {fs::path(dir) / "save.input", scriptBytes(demoSaveScript())},
+        {fs::path(dir) / "load.input", scriptBytes(demoLoadScript())},
     };
     if (!writeDataFiles(files, error)) return false;
     // Each themed level: its image and textures, a sound bank and the walk through it.
@@ -640,7 +644,7 @@ bool writeDemoData(const std::string& dir, std::string* error) {
             {fs::path(dir) / "level" / (std::string(theme.level) + ".dfx"), level.image},
             {fs::path(dir) / "level" / (std::string(theme.level) + ".vfx"), level.texturePack},
             {fs::path(dir) / "audio" / (std::string(theme.level) + ".tad"), demoSoundBankFile()},
-            {fs::path(dir) / (std::string(theme.level) + ".input"), std::vector<uint8_t>(walk.begin(), walk.end())},
+            {fs::path(dir) / (std::string(theme.level) + ".input"), scriptBytes(walk)},
         };
         if (!writeDataFiles(themeFiles, error)) return false;
     }

@@ -145,7 +145,15 @@ inline constexpr const char* kDemoHubLevel = "map5";
 inline constexpr const char* kDemoTitleText = "VUZ - JUMP FOR A NEW GAME";
 inline constexpr int16_t kDemoTitleAt[2] = {22, 20};
 inline constexpr int16_t kDemoTitleFlyFrames = 90;
-inline constexpr int16_t kDemoHubTvAt[3] = {0, -14200, 120};
+// The hub's first television stands beside the walk (x = 0 stays free for the walk to the others).
+inline constexpr int16_t kDemoHubTvAt[3] = {-400, -14200, 120};
+// The title's "load" button stands above "new game" (the stick up selects it).
+inline constexpr int16_t kDemoTitleLoadZ = 320;
+// The hub's save screen: its 4 x 4 buttons across the walk, in front of the start where the hero is held.
+inline constexpr int16_t kDemoHubSaveScreenY = -15300;
+// The hub's gates: walls this high, sinking below the floor over this many frames when they open.
+inline constexpr int16_t kDemoHubGateHeight = 800;
+inline constexpr int16_t kDemoHubGateFrames = 40;
 DemoLevelFiles demoTitleFiles();
 DemoLevelFiles demoHubFiles();
 // The loop's input script, by frame ("loop.input"): title -> hub -> corridor -> hub.
@@ -155,7 +163,8 @@ struct DemoLoopStep {
 };
 inline constexpr DemoLoopStep kDemoLoopSteps[] = {
     {150, "keydown J"}, {156, "keyup J"},   // new game
-    {200, "keydown W"}, {330, "keyup W"},   // walk into the television
+    {200, "keydown W"}, {302, "keyup W"},   // up the walk to the television's row,
+    {306, "keydown A"}, {378, "keyup A"},   // and left into it
     {420, "keydown J"}, {423, "keyup J"},   // the level's hint screen: go
     {520, "keydown 27"}, {523, "keyup 27"}, // pause in the corridor
     {540, "keydown S"}, {543, "keyup S"},   // EXIT TO MAP

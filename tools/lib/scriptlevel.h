@@ -83,6 +83,7 @@ class ScriptLevelWriter {
 
     uint32_t type(const ScriptTypeSpec& spec); // the ObjectDef's offset
     uint32_t place(uint32_t def, int16_t x, int16_t y, int16_t z, uint32_t flags = 0);
+    uint32_t placementCount() const { return placementCount_; }
     uint32_t params(uint32_t placement, const ParamBlock& block); // the block's offset
     uint32_t block(const ParamBlock& block);                      // a block on its own
     uint32_t group(const std::vector<uint32_t>& members);         // {u32 n; Placement pointers}

@@ -54,9 +54,13 @@ void burstChips(Object* obj) {
     const SVector at{obj->pos.x, obj->pos.y, int16_t(obj->pos.z - kBoulderChipDrop)};
     for (int32_t i = 0; i < kBoulderChips; ++i) {
         const SVector v = burstVelocity(40, 10, 25, 20);
-        if (fxSpawnShardWith(model, modelPolygon(model, uint32_t(i) % model->polygonCount()), &at, &v, &kChipSpin,
-                             gFxSystem, boulderChipInit, boulderChipUpdate, nullptr, kBoulderChipLife) == nullptr)
-            return;
+        FxParticle* chip = fxSpawnShardWith(model, modelPolygon(model, uint32_t(i) % model->polygonCount()), &at, &v,
+                                            &kChipSpin, gFxSystem, boulderChipInit, boulderChipUpdate, nullptr,
+                                            kBoulderChipLife);
+        if (chip == nullptr) return;
+        // A chip of a textured model shows the model's texture animation, each from a random phase.
+        fxAnimateFromModel(chip, model);
+        if (chip->flags & FXP_ANIMATED) chip->uvCounter = uint32_t(crt::rand());
     }
 }
 
@@ -328,6 +332,8 @@ void lavadrpInit(Object* obj, GameState*) {
     LavadrpData& l = scriptData<LavadrpData>(obj);
     obj->flags |= OBJ_KEEP_ALIVE | OBJ_NOT_KEY_DRIVEN;
     keyCursorsReset(obj, &l.engine.keys[0], &l.engine.keys[1], &l.engine.keys[2]);
+    for (KeyCursor& k : l.engine.keys)
+        k.set(k.key(), uint16_t((k.timeWord() & 1) | kLavaCursorMark));
     setAnimation(obj, 0, 0);
     l.phase = 0;
     l.drop = dropParamsAt(obj->typeData);

@@ -71,6 +71,9 @@ struct LavaDropParams {
     int16_t count, baseSpeed, speedRange, baseRise, riseRange, spin, life, unused;
 };
 static_assert(sizeof(LavaDropParams) == 16);
+// The forming cursors start marked: time word 2 (one frame into the first key, counted in frames), the
+// unit bit kept. The falling phase's cursors start unmarked.
+inline constexpr uint16_t kLavaCursorMark = 2;
 struct LavadrpData {
     ScriptWords engine; // keys[0..2]: the cursors of the key set being played
     LavaDropParams drop;

@@ -92,8 +92,11 @@ void rocketInit(Object* obj, GameState* gs) {
     RocketData& r = scriptData<RocketData>(obj);
     if (obj->flags & OBJ_IN_CLEANUP) {
         Object* hero = gs->player;
-        if (r.touched && hero != nullptr) {
+        // The contact flag lasts one frame, so a rider or a clinging hero is known by the state and
+        // the count: either gets his pad back, whatever frame the rocket goes in.
+        if ((r.touched || r.state == ROCKET_RIDING || r.clingFrames > 0) && hero != nullptr) {
             r.touched = 0;
+            r.clingFrames = 0;
             playerFlagsWord(hero) &= ~kPlayerStickAnySurface;
             playerFlagsWord(hero) |= kPlayerPadInput;
             hero->flags &= ~kObjPadByScript;
@@ -114,6 +117,8 @@ void rocketProcess(Object* obj, GameState* gs) {
     objectCarryPlayer(obj, gs);
     // A hero who is no longer clinging (to anything) has let go: the count starts again.
     if (r.state == ROCKET_WAITING && playerMovementMode(hero) != PLAYER_MODE_WALL) {
+        // He clung to this rocket and let go before the ride: his pad is his own again.
+        if (r.clingFrames > 0) hero->flags &= ~kObjPadByScript;
         r.touched = 0;
         r.clingFrames = 0;
     } else if (r.state == ROCKET_WAITING && r.touched) {

@@ -14,13 +14,11 @@
 #include "game/objects/services.h"
 #include "game/player/playerdamage.h"
 #include "game/player/playerservices.h"
-#include "game/render/fx.h"
 #include "game/render/fxspawn.h"
 #include "game/render/model.h"
 #include "game/scripts/common/helpers.h"
 #include "game/scripts/common/scriptdata.h"
 #include "game/scripts/prehst/prehst.h"
-#include "game/scripts/routines/groundwalk.h"
 #include "game/scripts/routines/orient.h"
 #include "game/scripts/scifi/air.h"
 #include "platform/sys/crt.h"
@@ -28,7 +26,8 @@
 namespace {
 
 constexpr int64_t kBandNear2 = int64_t(kRtKeepNear) * kRtKeepNear, kBandFar2 = int64_t(kRtKeepFar) * kRtKeepFar;
-constexpr int32_t kStepHeight = 256; // a rise or drop of more than this stops the walk
+constexpr int32_t kStepHeight = 256;      // a rise or drop of more than this stops the walk
+constexpr int32_t kMinGroundNormal = 1000; // ground steeper than this (normal z, 4.12) stops it
 constexpr int32_t kFallStep = 40, kFallLimit = -1200, kGravity = 16;
 constexpr int32_t kLeapStride = 40, kLeapArm = 304, kLeapLoopStep = 128, kLeapSpin = 64;
 constexpr int32_t kLeapProbe = 300;
@@ -145,25 +144,19 @@ void stepAlong(Object* obj, int32_t heading, int32_t k) {
     obj->pos.y = int16_t(obj->pos.y + ((k * rcos(heading)) >> 12));
 }
 
-// Moves the object from where it stands to `target` along the ground: the ground under the target
-// (within the probe's reach below, else the reach itself below) becomes its ground height; a target with
-// no ground, or a rise or drop of more than a step, leaves the object where it stood. A level without
-// terrain lets it go anywhere, standing where it is.
-void groundMove(Object* obj, GameState* gs, const SVector& target) {
-    const SVector start = obj->pos;
-    obj->pos = target;
-    if (levelWorld(gs) == 0) {
-        obj->groundZ = target.z;
-        return;
-    }
-    SVector hit{};
-    const bool found = probeGroundBelow(obj, int16_t(kRtGroundReach), &hit) && hit.z <= target.z + kStepHeight;
-    obj->groundZ = found ? hit.z : int16_t(target.z - kRtGroundReach);
-    if (!found || std::abs(hit.z - start.z) > kStepHeight) {
-        obj->pos = start;
-        return;
-    }
-    obj->pos.z = hit.z;
+// The frame's walk: the object system's mover carries the robot from where the frame started to where
+// the state step put it, along the ground (pushed out of solid objects, standing on the ground below,
+// refused onto no ground, a steep face or a rise or drop of more than a step; a refused move stays where
+// it started). The step's own length is the mover's speed, so it reaches the stepped point in one frame.
+// The mover is given no turn, and the heading it sets on arriving is put back: the robot faces where its
+// state turned it, whichever way the step went (backing away, knocked back).
+void walkTo(Object* obj, const SVector& stepped) {
+    const int64_t dx = stepped.x - obj->pos.x, dy = stepped.y - obj->pos.y;
+    const int16_t length = clamp16(int64_t(isqrt64(uint64_t(sq(dx) + sq(dy)))) + 1);
+    TurnSpeed speed{length, length, length};
+    const int16_t yaw = obj->rot.z;
+    objectPlayKeyframes(obj, &speed, 0, kMinGroundNormal, kStepHeight, &stepped, PLAY_OPT_STAY_ON_GROUND);
+    obj->rot.z = yaw;
 }
 
 bool inGuardedArea(const SVector& p) {
@@ -405,6 +398,9 @@ void fall(Object* obj, GameState* gs) {
     if (z - ground == kRtGroundReach || ground < z + drop) {
         obj->pos.z = int16_t(z + drop);
     } else if (ground < z) {
+        // Landed: its last drop may have ended it higher above the ground than a walk may step down, so
+        // it is stood on the ground rather than left hanging there.
+        obj->pos.z = int16_t(ground);
         if (r.lit) leaveFall(obj, RT_CHASE, RT_ANIM_CHASE);
         else leaveFall(obj, RT_KEEP_AWAY, RT_ANIM_WALK);
     } else {
@@ -473,20 +469,12 @@ void land(Object* obj, const Frame& f) {
     }
 }
 
-// Particles of the spark model: velocity x and y each spread - rand % (2 spread), z (lift + rand %
-// lift) / 2, falling by 2 a frame.
+// The sparks of a strike: particles of the level's spark type, thrown up and about.
 void strikeSparks(Object* obj) {
     const Model* model = defModel(objectDefFind("remsfx__"), 0);
-    if (model == nullptr || model->polygonCount() == 0 || gFxSystem == nullptr) return;
-    const SVector accel{0, 0, -2};
-    for (int i = 0; i < kStrikeParticles; ++i) {
-        const int16_t vx = int16_t(kSpread - crt::rand() % (2 * kSpread));
-        const int16_t vy = int16_t(kSpread - crt::rand() % (2 * kSpread));
-        const int16_t vz = int16_t((kSpreadLift + crt::rand() % kSpreadLift) / 2);
-        const SVector v{vx, vy, vz};
-        fxSpawnShard(model, modelPolygon(model, 0), &obj->pos, &v, &accel, gFxSystem, fxInitFromTriangle,
-                     fxUpdateParticle, int16_t(kSpreadLife));
-    }
+    if (model == nullptr) return;
+    for (int i = 0; i < kStrikeParticles; ++i)
+        randomSpread(obj, model, kSpreadLife, kSpread, kSpreadLift);
 }
 
 bool isNamed(const Object* o, const char* name) {
@@ -558,7 +546,7 @@ void rtInit(Object* obj, GameState*) {
     setPointById(obj, 0, 0, 0, kRtLeanId);
     setPointById(obj, 0, 0, 0, kRtHeadId);
     shrinkModelOnce(obj);
-    obj->flags |= kObjRtAlwaysProbe;
+    obj->flags |= OBJ_PROBE_ALWAYS; // its walk probes the ground every frame
     obj->groundZ = obj->pos.z;
     r.lastStart[0] = obj->pos.x, r.lastStart[1] = obj->pos.y, r.lastStart[2] = obj->pos.z;
     r.goalHeading = int16_t(crt::rand() & 4095);
@@ -664,7 +652,7 @@ void rtProcess(Object* obj, GameState* gs) {
     }
     const SVector stepped = obj->pos;
     obj->pos = start;
-    groundMove(obj, gs, stepped);
+    walkTo(obj, stepped);
     const int32_t now = obj->state();
     if (now == RT_KEEP_AWAY && f.flat2 < kBandNear2 && obj->pos.x != stepped.x && obj->pos.y != stepped.y) {
         obj->state() = RT_WIND_UP;
@@ -675,7 +663,9 @@ void rtProcess(Object* obj, GameState* gs) {
         obj->pos = stepped;
         obj->state() = RT_FALL;
     }
-    if (now == RT_FALL || now == RT_LEAP || now == RT_LAND) obj->pos = stepped;
+    // A fall, a leap and a landing move through the air; so does the frame a fall lands on, which
+    // stands the robot on the ground itself.
+    if (now == RT_FALL || now == RT_LEAP || now == RT_LAND || state == RT_FALL) obj->pos = stepped;
     rtFire(obj, gs);
     r.pushed = 0;
     obj->draw = toggled ? rtFlashToggle : rtFlashClear;

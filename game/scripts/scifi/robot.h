@@ -54,7 +54,6 @@ inline constexpr int32_t kRtLeapFrames = 32;
 inline constexpr uint32_t kRtColourRed = 0x300000ff, kRtColourDark = 0x30000000;
 // Point-table ids: the body lean and the head turn.
 inline constexpr uint16_t kRtLeanId = 0, kRtHeadId = 2;
-inline constexpr uint32_t kObjRtAlwaysProbe = 0x10000000;
 
 struct RtData {
     int32_t velocity[3]; // words 0..2: the fall speed is the z word

@@ -582,6 +582,10 @@ TEST_P(SpanVersusReference, SamePixelsOnRandomTriangles) {
             x = vtx(cx + sz * (unit(rng) - 0.5f), cy + sz * (unit(rng) - 0.5f), float(byte(rng)),
                     float(byte(rng)), float(byte(rng)), float(byte(rng)), far * st(rng), far * st(rng), oow);
         }
+        // Some with a horizontal edge, which bounds rows rather than spans: on a row of pixel centres
+        // (where the top-left rule decides) or between rows.
+        if (round % 5 == 1) v[0].y = v[1].y = std::floor(v[0].y) + 0.5f;
+        if (round % 5 == 2) v[2].y = v[1].y;
         grConstantColorValue4(float(byte(rng)), float(byte(rng)), float(byte(rng)), float(byte(rng)));
         // The reference walker, then the span loops on every vector path this CPU has.
         auto draw = [&](bool reference, int simd) {

@@ -83,6 +83,82 @@ TEST_F(Headless, CountingGameFramesLeavesTheMoviesOutAndEndsAWait) {
     EXPECT_EQ(b.gameFramesBegun(), 1u);
 }
 
+// A level line: the frames after it start again from 0; it keeps its level's name.
+TEST_F(Headless, ALevelLineStartsItsFramesAgain) {
+    const std::vector<HeadlessEvent> events = parse("500 keydown J\nlevel horror2  # the corridor\n0 keyup J\n");
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1].kind, HeadlessEvent::LEVEL);
+    EXPECT_EQ(events[1].level, "horror2");
+    EXPECT_EQ(events[2].frame, 0u);
+}
+
+// Drives `b` through game frames: runs `frames` frames (each begins, then reads its input), announcing
+// `level` before the first; returns the game frame numbers at which keys went down.
+std::vector<uint32_t> keyFrames(HeadlessBackend& b, const char* level, int frames) {
+    std::vector<uint32_t> at;
+    for (int i = 0; i < frames; ++i) {
+        if (i == 0 && level != nullptr) b.levelBegins(level);
+        const size_t before = gSeen.size();
+        b.gameFrameBegins();
+        b.inputFrame();
+        for (size_t k = before; k < gSeen.size(); ++k) {
+            if (gSeen[k].message == WM_KEYDOWN) at.push_back(b.gameFramesBegun() - 1);
+        }
+    }
+    return at;
+}
+
+// The events under a level line count from the first frame of the next level of that name to begin;
+// other levels leave them waiting. The frame limit still counts every game frame.
+TEST_F(Headless, EventsUnderALevelLineCountFromThatLevelsFirstFrame) {
+    HeadlessBackend b(parse("2 keydown A\nlevel horror2\n0 keydown B\n3 keydown C\nlevel map5\n1 keydown D\n"));
+    b.countGameFrames(true);
+    b.setFrameLimit(40);
+    sysSetBackend(&b);
+    sysRegisterClass("test", recordingProc);
+    EXPECT_EQ(keyFrames(b, "map5", 5), std::vector<uint32_t>{2}) << "map5 is not the level the script waits for";
+    EXPECT_TRUE(b.waitingForLevel());
+    EXPECT_TRUE(keyFrames(b, nullptr, 6).empty());
+    // The name compares without regard to case (the game's files do).
+    EXPECT_EQ(keyFrames(b, "HORROR2", 7), (std::vector<uint32_t>{11, 14}));
+    EXPECT_TRUE(keyFrames(b, "horror2", 3).empty());
+    EXPECT_EQ(keyFrames(b, "map5", 4), std::vector<uint32_t>{22});
+    EXPECT_FALSE(b.waitingForLevel());
+    // Past the script, the limit of 40 frames closes the run at its last frame, as without level lines.
+    keyFrames(b, nullptr, 14);
+    const size_t before = gSeen.size();
+    keyFrames(b, nullptr, 1);
+    ASSERT_EQ(gSeen.size(), before + 1);
+    EXPECT_EQ(gSeen.back().message, WM_CLOSE);
+    EXPECT_EQ(b.gameFramesBegun(), 40u);
+}
+
+// The level begins before the events meant for the frames before it came due (the television was
+// reached sooner than the walk assumed): they come at once, and the level's own events follow its
+// first frame.
+TEST_F(Headless, ALevelBeginningEarlyBringsTheEventsBeforeItsLine) {
+    HeadlessBackend b(parse("1 keydown A\n90 keydown B\nlevel map5\n2 keydown C\n"));
+    b.countGameFrames(true);
+    sysSetBackend(&b);
+    sysRegisterClass("test", recordingProc);
+    EXPECT_EQ(keyFrames(b, nullptr, 4), std::vector<uint32_t>{1});
+    EXPECT_EQ(keyFrames(b, "map5", 5), (std::vector<uint32_t>{4, 6}));
+}
+
+// A wait for a key between frames (the hint screen) cannot start a level: at a level line it ends
+// the run as the script's end does.
+TEST_F(Headless, AWaitAtALevelLineCloses) {
+    HeadlessBackend b(parse("0 keydown A\nlevel horror2\n0 keydown B\n"));
+    b.countGameFrames(true);
+    sysSetBackend(&b);
+    sysRegisterClass("test", recordingProc);
+    keyFrames(b, nullptr, 1);
+    for (int i = 0; i < 8; ++i)
+        b.inputFrame();
+    ASSERT_EQ(gSeen.size(), 2u);
+    EXPECT_EQ(gSeen[1].message, WM_CLOSE);
+}
+
 struct BadScriptCase {
     const char* name;
     const char* text;
@@ -107,7 +183,15 @@ INSTANTIATE_TEST_SUITE_P(
                                     "line 2: frames must not go backwards"},
                       BadScriptCase{"KeyAbove255", "0 keydown 256\n", "line 1: key code above 255"},
                       BadScriptCase{"ThirdPlayer", "0 pad 2 1\n", "line 1: player must be 0 or 1"},
-                      BadScriptCase{"NegativeFrame", "-1 close\n", "line 1: expected a frame and an event"}),
+                      BadScriptCase{"NegativeFrame", "-1 close\n", "line 1: expected a frame and an event"},
+                      BadScriptCase{"LevelWithoutName", "level\n", "line 1: a level line needs a level name"},
+                      BadScriptCase{"LevelWithTwoNames", "level horror2 map5\n", "line 1: too many operands"},
+                      BadScriptCase{"LevelNameWithAPath", "level level/horror2\n",
+                                    "line 1: a level name holds letters, digits and '_' only"},
+                      BadScriptCase{"LevelNameTooLong", "level abcdefghijklmnopqrstuvwxyz012345\n",
+                                    "line 1: level name longer than 31 characters"},
+                      BadScriptCase{"BackwardsUnderALevel", "level map5\n9 close\n4 close\n",
+                                    "line 3: frames must not go backwards"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Headless, VirtualClockMovesOnlyWhileItIsPolled) {

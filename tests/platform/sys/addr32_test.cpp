@@ -1,5 +1,7 @@
 #include "platform/sys/addr32.h"
 
+#include "platform/sys/fixedrecords.h"
+
 #include <gtest/gtest.h>
 
 TEST(Space32, NullAndGuardAreNeverRecords) {
@@ -15,7 +17,7 @@ TEST(Space32, NullAndGuardAreNeverRecords) {
 
 TEST(Space32, AddressesRoundTrip) {
     const Addr32 a = space32::allocStatic(64, 16);
-    EXPECT_GE(a, space32::kStaticBase);
+    EXPECT_GE(a, space32::kFixedBase + space32::kFixedBytes); // never over a fixed record
     EXPECT_EQ(a % 16, 0u);
     auto* p = ptr32<uint32_t>(a, 16);
     EXPECT_EQ(addr32(p), a);

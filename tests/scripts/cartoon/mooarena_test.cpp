@@ -6,6 +6,7 @@
 
 #include "game/player/player.h"
 #include "game/render/fx.h"
+#include "game/render/text.h"
 #include "game/scripts/common/helpers.h"
 #include "game/scripts/common/scriptdata.h"
 #include "scripts/script_fixture.h"
@@ -304,6 +305,69 @@ TEST_F(ArenaCheer, FadingDimsItsLightsByFiveToFortyThenWaits120Frames) {
     EXPECT_EQ(scriptData<CheerData>(c).state, 2);
     frames(1);
     EXPECT_EQ(scriptData<CheerData>(c).state, 1);
+}
+
+// The small text a frame queued, read back line by line: a gap of more than one cell is a space.
+std::vector<std::string> printedLines() {
+    std::vector<std::string> lines;
+    int32_t lastX = 0, lastY = -1;
+    for (int i = 0; i < gGlyphQueue.count; ++i) {
+        const GlyphEntry& e = gGlyphQueue.entries[i];
+        if (e.y != lastY) {
+            lines.emplace_back();
+            lastY = e.y;
+        } else {
+            for (int32_t x = lastX + kSmallCell; x < e.x; x += kSmallCell)
+                lines.back() += ' ';
+        }
+        lines.back() += char(e.code);
+        lastX = e.x;
+    }
+    return lines;
+}
+
+struct CheerLineCase {
+    const char* name;
+    int32_t frame; // the cheer's frame count in view
+    const char* line; // empty: nothing printed
+};
+class ArenaCheerLines : public ArenaCheer, public ::testing::WithParamInterface<CheerLineCase> {};
+
+TEST_P(ArenaCheerLines, PrintsItsApplauseByTheFramesItHasBeenInView) {
+    const CheerLineCase& c = GetParam();
+    Object* cheer = build();
+    cheer->flags |= OBJ_IN_VIEW;
+    scriptData<CheerData>(cheer).frames = c.frame - 1;
+    textStateReset();
+    frames(1);
+    ASSERT_EQ(scriptData<CheerData>(cheer).frames, c.frame);
+    const std::vector<std::string> expected =
+        *c.line != 0 ? std::vector<std::string>{c.line} : std::vector<std::string>{};
+    EXPECT_EQ(printedLines(), expected);
+    if (!expected.empty()) {
+        // Each line starts at the small text's home, whatever was printed before it.
+        EXPECT_EQ(gGlyphQueue.entries[0].x, kSmallHomeX);
+        EXPECT_EQ(gGlyphQueue.entries[0].y, kSmallHomeY);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArenaCheerLines,
+    ::testing::Values(CheerLineCase{"QuietAt90", 90, ""},
+                      CheerLineCase{"HurrayFrom91", 91, "HURRAY FOR BUNNY VUZ"},
+                      CheerLineCase{"HurrayTo119", 119, "HURRAY FOR BUNNY VUZ"},
+                      CheerLineCase{"FunnyFrom120", 120, "HE SURE IS A FUNNY VUZ"},
+                      CheerLineCase{"FunnyTo149", 149, "HE SURE IS A FUNNY VUZ"},
+                      CheerLineCase{"RaFrom150", 150, "RA RA RA!"},
+                      CheerLineCase{"RaTo179", 179, "RA RA RA!"},
+                      CheerLineCase{"QuietFrom180", 180, ""}),
+    CaseName());
+
+TEST_F(ArenaCheer, PrintsNothingOutOfView) {
+    Object* cheer = build();
+    scriptData<CheerData>(cheer).frames = 100;
+    textStateReset();
+    frames(1);
+    EXPECT_EQ(gGlyphQueue.count, 0);
 }
 
 TEST_F(ArenaCheer, CountsItsFramesOnlyWhileInView) {

@@ -7,12 +7,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "game/core/levelfile.h"
 #include "game/core/maths.h"
 #include "game/core/pad.h"
 #include "game/objects/anim.h"
 #include "game/player/player.h"
+#include "game/render/segxform.h"
+#include "game/render/shadow.h"
+#include "game/render/worldtree.h"
 #include "game/scripts/common/helpers.h"
 #include "game/scripts/common/scriptdata.h"
 #include "scripts/script_fixture.h"
@@ -80,6 +84,33 @@ class Island : public ScriptTest {
     // Gone: killed, or freed since (its record's serial changed).
     static bool gone(const Object* o, uint32_t serial) { return o->serial != serial || (o->flags & OBJ_KILLED); }
     void knockOut(Object* ball, int i) { touch(ball, Touch{.otherKind = 2, .other = hunters[i]}); }
+
+    // After startHero: the hero stands on the arena's floor. It joins the object list, as a level load
+    // puts it there, and each frame also runs the parts of the game frame that find its ground (its
+    // segment matrices, the terrain collision pass, the ground probe and the interaction pass) and ends
+    // as a game frame ends, so what waits for the hero to stand (showing a prize) goes ahead.
+    void heroOnFloor() {
+        collisionMargin = kIslandHeroMargin; // a level loaded by an earlier test may have left its own
+        objectListPush(list, hero);
+        onFloor = true;
+    }
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            if (onFloor) matrixArenaBegin(gs);
+            ScriptTest::frames();
+            if (!onFloor) continue;
+            segmentMatricesUpdate(gs);
+            collideObjectsWithTerrain(list, gs);
+            instanceShadowGroundUpdate(gs);
+            callPlayerInteract(gs);
+            gs->drawParity ^= 1;
+            gs->stateFlags &= ~STATE_ONE_FRAME; // as at the end of every game frame
+        }
+    }
+
+  private:
+    static constexpr int32_t kIslandHeroMargin = 320;
+    bool onFloor = false;
 };
 
 // The first fan comes 65 frames after the start: one catchable fireball and two ordinary ones, their
@@ -266,11 +297,12 @@ TEST_F(Island, ShortGroupSkipsTheMissingHeadHunters) {
 
 // The whole fight under the hero's pads: the hero stands opposite a head-hunter and whips each catchable
 // fireball back through the cauldron; the collision pass's contacts are delivered as it would deliver
-// them. Three knock-outs hand over the gold remote; once the hero has collected it the cauldron sends
-// the game to the hub.
+// them. Three knock-outs hand over the gold remote; the hero, standing on the floor, collects it through
+// the remote's own prize sequence, and the level ends toward the hub.
 TEST_F(Island, FightRunsToTheHub) {
     build();
     startHero();
+    heroOnFloor();
     int knocked = 0, frame = 0;
     for (; frame < 6000; ++frame) {
         if (playerFlagsWord(hero) & PF_PRIZE_PENDING) break;
@@ -306,11 +338,39 @@ TEST_F(Island, FightRunsToTheHub) {
     }
     EXPECT_EQ(knocked, 3);
     EXPECT_EQ(c().stage, 0);
-    // The gold remote is handed over; its collection (the remote's own sequence, tested with the shell)
-    // ends by setting the hero's prize-collected flag, as here.
-    EXPECT_TRUE(playerFlagsWord(hero) & PF_PRIZE_PENDING);
+    // The gold remote is handed over to the hero...
+    ASSERT_TRUE(playerFlagsWord(hero) & PF_PRIZE_PENDING);
     EXPECT_EQ(hero->script[kPlayerPrizeWord], addr32(objectDefFind("remgold_")));
-    playerFlagsWord(hero) = (playerFlagsWord(hero) & ~uint32_t(PF_PRIZE_PENDING)) | kHeroPrizeCollected;
+    EXPECT_FALSE(playerFlagsWord(hero) & kHeroPrizeCollected);
+    // ...which shows it (the remote circles the hero for 96 frames and flies into it): the remote's own
+    // sequence collects it and sets the hero's prize-collected flag. The gold remote ends the level: the
+    // tally comes up, holding the world still, and the jump button leaves it for the hub.
+    pads(0, 0);
+    bool shown = false;
+    int n = 0, collectedAt = -1;
+    for (; n < 600 && gs->levelExitRequest == 0; ++n) {
+        gs->rawPads[0] = PadState{0, collectedAt >= 0 ? uint32_t(PAD_JUMP) : 0u, 0, 0, 0};
+        frames();
+        shown = shown || playerStateWord(hero) == PS_SHOW_PRIZE;
+        if (collectedAt < 0 && (playerFlagsWord(hero) & kHeroPrizeCollected)) collectedAt = n;
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_GT(collectedAt, 96);
+    EXPECT_FALSE(playerFlagsWord(hero) & PF_PRIZE_PENDING);
+    EXPECT_EQ(playerStateWord(hero), PS_LEVEL_COMPLETE);
+    EXPECT_EQ(gs->levelExitRequest, 1);
+    EXPECT_TRUE(std::string(gs->levelImagePath).ends_with("\\level\\map5.dfx")) << gs->levelImagePath;
+}
+
+// Once the hero's prize-collected flag is up, the cauldron's next frame sends the game to the hub (as
+// when the world runs on after the remote is collected); before that it does not.
+TEST_F(Island, CollectedPrizeSendsTheCauldronToTheHub) {
+    build();
+    startHero();
+    c().stage = 0;
+    frames(3);
+    EXPECT_TRUE(captured().of(Svc::Level).empty());
+    playerFlagsWord(hero) |= kHeroPrizeCollected;
     frames();
     ASSERT_EQ(captured().of(Svc::Level).size(), 1u);
     EXPECT_EQ(captured().of(Svc::Level)[0].text, "map/map5");

@@ -79,14 +79,38 @@ TEST_F(Cannon, HitFiresOneBallAtATime) {
     EXPECT_NE(ball(), nullptr);
 }
 
-// The block's speed and elevation split into the horizontal and vertical launch speeds; its gravity
-// falls whatever its sign.
-TEST_F(Cannon, BlockSetsTheLaunch) {
-    build({0, words(300, 90), words(12, 0)});
-    EXPECT_EQ(c().horizontalSpeed, 0);
-    EXPECT_EQ(c().verticalSpeed, 300);
+struct ElevationCase {
+    const char* name;
+    int16_t degrees;
+    int16_t horizontal, vertical; // launch speed 300 split by the elevation
+};
+class CannonElevation : public Cannon, public ::testing::WithParamInterface<ElevationCase> {};
+
+// The block's speed and elevation (in degrees) split into the horizontal and vertical launch speeds,
+// and the ball flies off with them; the block's gravity falls whatever its sign.
+TEST_P(CannonElevation, BlockSetsTheLaunch) {
+    const ElevationCase& k = GetParam();
+    build({0, words(300, k.degrees), words(12, 0)});
+    EXPECT_EQ(c().horizontalSpeed, k.horizontal);
+    EXPECT_EQ(c().verticalSpeed, k.vertical);
     EXPECT_EQ(c().gravity, -12);
+    attack();
+    frames();
+    ASSERT_NE(ball(), nullptr);
+    const CannonBallData& d = scriptData<CannonBallData>(ball());
+    EXPECT_EQ(d.velocity[0], k.horizontal);
+    EXPECT_EQ(d.velocity[1], 0);
+    EXPECT_EQ(d.velocity[2], k.vertical);
+    EXPECT_EQ(d.gravity, -12);
 }
+
+// 300 x cos and sin of the elevation: 45 degrees is 512 in 12-bit units, where both are 4096 / sqrt 2
+// (2896), so 300 x 2896 >> 12 = 212 each way; straight up (1024) all of it goes up.
+INSTANTIATE_TEST_SUITE_P(Table, CannonElevation,
+                         ::testing::Values(ElevationCase{"Level", 0, 300, 0},
+                                           ElevationCase{"FortyFiveDegrees", 45, 212, 212},
+                                           ElevationCase{"StraightUp", 90, 0, 300}),
+                         CaseName());
 
 // Pressing the side turns the cannon on the third frame of pushing, in steps of 512 that end exactly
 // on the step; a negative side word turns toward higher yaw.
@@ -149,7 +173,9 @@ struct AimCase {
 };
 class CannonAim : public Cannon, public ::testing::WithParamInterface<AimCase> {};
 
-// The aim angles: how far off the barrel in the ground plane, and the elevation.
+// The aim angles: how far off the barrel in the ground plane, and the elevation. The arc tangent
+// truncates toward zero (its divisor lies just above two pi), so 45 degrees reads 511; a point straight
+// above has no bearing in the ground plane, which the arc tangent of (0, 0) reads as a quarter turn.
 TEST_P(CannonAim, AnglesOffTheBarrel) {
     build();
     int16_t a[2];
@@ -162,7 +188,10 @@ INSTANTIATE_TEST_SUITE_P(Table, CannonAim,
                          ::testing::Values(AimCase{"AlongTheBarrel", {1000, 0, 0}, 0, 0},
                                            AimCase{"ToTheLeft", {0, 1000, 0}, 1024, 0},
                                            AimCase{"ToTheRight", {0, -1000, 0}, 1024, 0},
-                                           AimCase{"Behind", {-1000, 0, 0}, 2048, 0}),
+                                           AimCase{"Behind", {-1000, 0, 0}, 2048, 0},
+                                           AimCase{"FortyFiveDegreesUp", {1000, 0, 1000}, 0, 511},
+                                           AimCase{"FortyFiveDegreesDown", {1000, 0, -1000}, 0, -511},
+                                           AimCase{"StraightUp", {0, 0, 1000}, 1024, 1024}),
                          CaseName());
 
 // A ball made by another type writes nothing into its maker's script area.
@@ -197,5 +226,58 @@ TEST_F(Cannon, BallBurstsOnTheTerrainNotOnItsCannon) {
     touch(b, Touch{.otherKind = 3, .other = hero});
     EXPECT_EQ(b->collide, nullptr); // on its way out
 }
+
+struct BallHitCase {
+    const char* name;
+    bool onHero;        // the other party is the hero (else another object)
+    int16_t otherKind;  // 3: terrain
+    uint32_t otherFlags; // the other primitive's flag word
+    uint8_t otherStrength, ownStrength;
+    bool hurts, bursts;
+};
+class CannonBallHit : public Cannon, public ::testing::WithParamInterface<BallHitCase> {};
+
+// A ball hurts the hero when it bursts on it: on a terrain contact, or on a primitive that breaks balls
+// (flag 0x2000) no stronger than the ball. A stronger primitive, or one that does not break balls,
+// neither bursts it nor is hurt.
+TEST_P(CannonBallHit, HurtsTheHeroWhereItBursts) {
+    const BallHitCase& k = GetParam();
+    build();
+    attack();
+    frames();
+    Object* b = ball();
+    ASSERT_NE(b, nullptr);
+    startHero();
+    Object* other = k.onHero ? hero : spawn(stranger);
+    ASSERT_NE(other, nullptr);
+    gs->hitPoints = 4;
+    playerStateWord(hero) = PS_WALK;
+    playerState(gs)->setI16(pst::kInvulnerable, 0);
+    const int32_t hp = gs->hitPoints;
+    gCollisionRecord = CollisionRecord{};
+    CollisionRecord& r = gCollisionRecord;
+    r.self = b;
+    r.other = other;
+    r.otherKind = k.otherKind;
+    r.thisKind = CONTACT_SPHERE;
+    r.thisPrim = primitive(0, k.ownStrength);
+    r.otherPrim = primitive(0, k.otherStrength);
+    wr32(ptr32<uint8_t>(r.otherPrim, 4), k.otherFlags);
+    b->collision = &r;
+    b->collide(b, gs);
+    b->collision = nullptr;
+    EXPECT_EQ(gs->hitPoints, k.hurts ? hp - 1 : hp);
+    EXPECT_EQ(b->collide == nullptr, k.bursts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CannonBallHit,
+    ::testing::Values(BallHitCase{"HeroOnTheTerrain", true, 3, 0, 0, 0, true, true},
+                      BallHitCase{"HerosBreakingPartAsStrong", true, CONTACT_SPHERE, 0x2000, 5, 5, true, true},
+                      BallHitCase{"HerosBreakingPartWeaker", true, CONTACT_SPHERE, 0x2000, 4, 5, true, true},
+                      BallHitCase{"HerosBreakingPartStronger", true, CONTACT_SPHERE, 0x2000, 6, 5, false, false},
+                      BallHitCase{"HerosPartThatDoesNotBreakBalls", true, CONTACT_SPHERE, 0, 0, 5, false, false},
+                      BallHitCase{"AnotherObjectsBreakingPart", false, CONTACT_SPHERE, 0x2000, 0, 5, false, true}),
+    CaseName());
 
 } // namespace

@@ -188,6 +188,32 @@ TEST_F(Dragon, BreathesFlamesWithAReach) {
     EXPECT_LE(most, 30);
 }
 
+struct BelowCase {
+    const char* name;
+    int16_t below; // how far under the head the hero stands
+    bool breathes;
+};
+class DragonBelow : public Dragon, public ::testing::WithParamInterface<BelowCase> {};
+
+// The edge under the head: a hero exactly 512 below it is breathed at, one unit lower never. No wave
+// (amplitude 0), so the head keeps the path's height of 1000.
+TEST_P(DragonBelow, BreathesDownToFiveHundredTwelveBelowTheHead) {
+    const BelowCase& k = GetParam();
+    build(1, {words(0, 0), words(40, 2000), words(32, 30), words(0, 30)});
+    for (int i = 0; i < 5; ++i) {
+        heroAt(head->pos.x, head->pos.y, int16_t(1000 - k.below));
+        frames();
+        ASSERT_EQ(head->pos.z, 1000);
+    }
+    EXPECT_EQ(d().breathState != BREATH_IDLE, k.breathes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DragonBelow,
+                         ::testing::Values(BelowCase{"LevelWithTheHead", 0, true},
+                                           BelowCase{"ExactlyFiveHundredTwelveBelow", 512, true},
+                                           BelowCase{"OneMoreBelow", 513, false}),
+                         CaseName());
+
 // A flame life of 0 in the type data would divide by zero: the flames live the default 30 frames.
 TEST_F(Dragon, ZeroFlameLifeTakesTheDefault) {
     build(1, {words(0, 0), words(40, 2000), words(32, 30), words(120, 0)});

@@ -66,6 +66,44 @@ TEST_F(Ninja, HiddenUntilInSightThenDropsAndChases) {
     EXPECT_EQ(ninja->pos.z, 0);
 }
 
+struct JumpUpCase {
+    const char* name;
+    int16_t starMode;
+    int32_t then; // the state after the landing
+};
+class NinjaJumpUp : public Ninja, public ::testing::WithParamInterface<JumpUpCase> {};
+
+// The jump-up entry: in sight, the ninja shows itself where it stands (no drop from above) in its leap;
+// standing on the ground, it lands at once, and when the landing has played it fights hand to hand, or
+// aims its stars.
+TEST_P(NinjaJumpUp, LeapsUpWhereItStandsThenFights) {
+    const JumpUpCase& k = GetParam();
+    build(std::pair<int16_t, int16_t>{k.starMode, 1});
+    heroAt(0, 1000, 0);
+    frames();
+    EXPECT_FALSE(ninja->flags & OBJ_HIDDEN);
+    EXPECT_EQ(n().state, NINJA_JUMP);
+    EXPECT_EQ(ninja->anim, NINJA_LEAP);
+    EXPECT_EQ(ninja->pos.z, 0);
+    EXPECT_FALSE(n().flags & kNinjaDropping);
+    frames();
+    EXPECT_EQ(ninja->anim, NINJA_LAND);
+    EXPECT_EQ(n().state, NINJA_JUMP);
+    int landing = 1;
+    while (n().state == NINJA_JUMP && landing < 100) {
+        frames();
+        ++landing;
+        EXPECT_EQ(ninja->pos.z, 0);
+    }
+    EXPECT_EQ(landing, kAnims[NINJA_LAND]);
+    EXPECT_EQ(n().state, k.then);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NinjaJumpUp,
+                         ::testing::Values(JumpUpCase{"HandToHand", 0, NINJA_CHASE},
+                                           JumpUpCase{"Stars", 1, NINJA_AIM}),
+                         CaseName());
+
 struct GrowCase {
     const char* name;
     int16_t divisor;

@@ -1,6 +1,8 @@
 // The boat generator and its boats, the one-way mover and the ride car.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/player/player.h"
 #include "game/scripts/kungfu/joyride.h"
 #include "game/scripts/kungfu/kboat.h"
@@ -9,6 +11,7 @@
 #include "game/scripts/common/helpers.h"
 #include "game/scripts/common/scriptdata.h"
 #include "scripts/script_fixture.h"
+#include "support/casenames.h"
 
 namespace {
 
@@ -19,10 +22,14 @@ class BoatGen : public ScriptTest {
     Object* gen = nullptr;
     uint32_t boatDef = 0;
     // A generator of "kboat" boats (marks 5 and 9, the given period, first delay and flags) naming `name`.
-    void build(uint32_t period, uint32_t delay, uint16_t flags, const std::string& name = "kboat") {
+    // `genFlags`: the generator type's ObjectDef flags; `keys`: the boats ride the generator's keys, 100
+    // frames from x 0 to x 1000.
+    void build(uint32_t period, uint32_t delay, uint16_t flags, const std::string& name = "kboat",
+               uint32_t genFlags = 0, bool keys = false) {
         level().theme("kungfu__");
         boatDef = type("kboat", "kboat___");
-        const uint32_t g = level().place(type("kbgen", "kbgen___"), 0, 0, 0);
+        const uint32_t g = level().place(type("kbgen", "kbgen___", {}, 40, {}, genFlags), 0, 0, 0);
+        if (keys) level().keys(g, {{100, 0, 0, 0}, {100, 1000, 0, 0}});
         const uint32_t marks = level().block(ParamBlock().u32(5).u32(9));
         level().params(g, ParamBlock().u32(2).ptr(marks).u32(period).u32(delay).name(name).i16(int16_t(flags)));
         loadOrFail();
@@ -82,6 +89,49 @@ TEST_F(BoatGen, BoatFollowsTheTimeline) {
     frames(20);
     EXPECT_EQ(k.floating, 0);
 }
+
+struct SeekCase {
+    const char* name;
+    uint32_t genFlags;
+    uint16_t blockFlags;
+    bool sought;
+};
+class BoatGenSeek : public BoatGen, public ::testing::WithParamInterface<SeekCase> {};
+
+// A seeking generator (its type's flag 0x400) with the at-once flag sends its first boat along the keys
+// to the time of the first delay: the boat's own cursor (a key-driven child rides its own) stands 30
+// frames into the first key and the boat at that point of the path, eased out of the first key (short of
+// 30 of the key's 100 frames of the way). The boats after it start at the keys' beginning. Without
+// either flag no boat is sought.
+TEST_P(BoatGenSeek, FirstBoatSoughtAlongItsKeys) {
+    const SeekCase& k = GetParam();
+    build(20, 30, k.blockFlags, "kboat", k.genFlags, true);
+    std::vector<Object*> made;
+    for (int i = 0; i < 60 && made.size() < 2; ++i) {
+        frames();
+        for (Object* b : boats())
+            if (std::find(made.begin(), made.end(), b) == made.end()) {
+                made.push_back(b);
+                const bool sought = made.size() == 1 && k.sought;
+                const KeyCursor& own = b->keyCursors()[0];
+                EXPECT_EQ(own.key(), 0);
+                EXPECT_EQ(own.timeWord(), sought ? 30 << 1 : 0) << "boat " << made.size();
+                if (sought) {
+                    EXPECT_GT(b->pos.x, 0);
+                    EXPECT_LT(b->pos.x, 300);
+                } else {
+                    EXPECT_EQ(b->pos.x, 0) << "boat " << made.size();
+                }
+            }
+    }
+    ASSERT_EQ(made.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BoatGenSeek,
+                         ::testing::Values(SeekCase{"SeekingAtOnce", kBoatGenSeekDef, kBoatGenAtOnce, true},
+                                           SeekCase{"NotASeekingType", 0, kBoatGenAtOnce, false},
+                                           SeekCase{"SeekingAfterTheDelay", kBoatGenSeekDef, 0, false}),
+                         CaseName());
 
 class Oneway : public ScriptTest {
   protected:

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "game/core/maths.h"
+
 #include "scripts/prehst/prehst_fixture.h"
 #include "support/casenames.h"
 
@@ -53,6 +57,46 @@ TEST_F(Cave, ReadsItsBlock) {
     EXPECT_EQ(data().leash2, 500 * 500);
     EXPECT_EQ(data().chaseRange2, 700 * 700);
 }
+
+struct LeashCase {
+    const char* name;
+    int16_t y;      // across its heading (+x); home is at the origin, behind it
+    int16_t side;   // the turn that brings it round toward home
+    int32_t step;   // the yaw's change a frame
+};
+class CaveLeash : public Cave, public ::testing::WithParamInterface<LeashCase> {};
+
+// A roaming enemy found beyond its leash when its walk wraps turns back: the turn side that swings its
+// heading round toward home, 100 of yaw a frame through the turn's first frames.
+TEST_P(CaveLeash, TurnsBackTowardHomeBeyondItsLeash) {
+    const LeashCase& k = GetParam();
+    build(true); // leash 500, chase distance 700
+    obj->state() = CAVE_ROAM;
+    obj->pos = SVector{1000, k.y, 0};
+    obj->rot.z = 1024; // heading +x, away from home
+    obj->frame = int16_t(kCaveAnims[0] - 1); // the walk wraps on the next frame
+    heroAt(3900, k.y, 0);                     // straight ahead, far beyond the chase distance
+    const auto offHome = [&] {
+        const int32_t toHome = ratan2(-obj->pos.y, -obj->pos.x);
+        return std::abs(int16_t(((obj->rot.z - 1024 - toHome) & 4095) << 4) >> 4);
+    };
+    frames();
+    ASSERT_EQ(obj->subState(), CAVE_TURN);
+    EXPECT_EQ(data().turnSide, k.side);
+    EXPECT_EQ(obj->state(), CAVE_ROAM);
+    const int32_t before = offHome();
+    for (int i = 0; i < 10; ++i) {
+        const int16_t yaw = obj->rot.z;
+        frames();
+        EXPECT_EQ(int16_t((obj->rot.z - yaw) & 4095), int16_t(k.step & 4095)) << "frame " << i;
+    }
+    EXPECT_LT(offHome(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CaveLeash,
+                         ::testing::Values(LeashCase{"HomeBehindToTheLeft", -600, 1, 100},
+                                           LeashCase{"HomeBehindToTheRight", 600, 2, -100}),
+                         CaseName());
 
 // Each hit plays the hurt animation, then a strike; the second hit kills, and the dying enemy releases a
 // cave critter at frame 13 of its death.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 
 #include "game/player/playerstate.h"
 #include "game/render/fx.h"
@@ -122,6 +123,45 @@ TEST_F(Boulders, ChipsFlyFromBelowTheBoulderAndBounce) {
     EXPECT_EQ(bounceShardLaunchSpeed(p), p->velocity.z);
 }
 
+// A boulder whose chip model is textured with a texture animation: every chip shows the model's
+// animation, from phases of its own (random), not all from its start.
+TEST_F(Boulders, TexturedChipsTakeTheTextureAnimationAtRandomPhases) {
+    level().floor(-4000, -4000, 4000, 4000, 0);
+    gen = level().place(type("bldrgen", "bldrgen_"), 0, 0, 600);
+    ModelSpec chips;
+    TexturedQuadSpec quad;
+    quad.corners = {{{0, 0, 0}, {40, 0, 0}, {40, 0, 40}, {0, 0, 40}}};
+    quad.frames = {UVRect{0, 0, 5, 5}, UVRect{10, 0, 15, 5}, UVRect{20, 0, 25, 5}};
+    quad.period = 4;
+    addTexturedQuadSegment(chips, quad, -1);
+    ModelSpec body;
+    addBoxSegment(body, {-40, -40, -40}, {40, 40, 40}, 0x00808080, 0, -1);
+    ScriptTypeSpec spec;
+    spec.name = "boulder";
+    spec.script = "boulder_";
+    spec.animFrames = {1};
+    spec.models = {body, chips};
+    const uint32_t boulderType = level().type(spec);
+    level().params(gen, ParamBlock().i32(1000).i32(0).u32(1).ptr(level().block(ParamBlock().u32(2))));
+    level().keys(gen, {{4, 0, 0, 900}, {4, 100, 0, 800}, {4, 200, 0, 600}});
+    loadOrFail();
+    generator = spawn(gen);
+    ASSERT_NE(generator, nullptr);
+    for (int i = 0; i < 12 && liveParticles() == 0; ++i)
+        frames();
+    ASSERT_EQ(liveParticles(), kBoulderChips);
+    const Model* model = modelOf(boulderType, 1);
+    ASSERT_NE(model->uvAnimTable(), 0u);
+    std::set<uint32_t> phases;
+    for (const FxParticle* p = fxFirst(gFxSystem); p != nullptr; p = fxNext(p)) {
+        EXPECT_TRUE(p->flags & FXP_TEXTURED);
+        EXPECT_TRUE(p->flags & FXP_ANIMATED);
+        EXPECT_EQ(p->uvTable, model->uvAnimTable());
+        phases.insert(p->uvCounter);
+    }
+    EXPECT_GT(phases.size(), 1u);
+}
+
 struct CrushCase {
     const char* name;
     bool fromHero, invulnerable;
@@ -165,11 +205,16 @@ const std::vector<int16_t> kPlantAnims = {20, 30};
 class Plant : public PrehstTest {
   protected:
     Object* plant = nullptr;
-    void build() {
+    // `colas` >= 0: the plant's block holds that many collectables.
+    void build(int32_t colas = -1) {
+        spitpltLevelReset();
         level().floor(-4000, -4000, 4000, 4000, 0);
         const uint32_t p = level().place(type("spitplt", "spitplt_", kPlantAnims), 0, 0, 100);
+        if (colas >= 0) level().params(p, ParamBlock().i32(colas));
         type("sptball", "sptball_", {1});
-        loadOrFail();
+        type("cola", "");
+        std::string why;
+        ASSERT_TRUE(load(&why)) << why;
         plant = spawn(p);
         ASSERT_NE(plant, nullptr);
     }
@@ -197,6 +242,53 @@ TEST_F(Plant, SpitsFiveBallsAtFrameFifteenOfItsSpitEverySixtyIdleFrames) {
     frames(kPlantAnims[1] - 1 - kSpitFrame);
     EXPECT_EQ(plant->state(), SPIT_IDLE);
     EXPECT_EQ(plant->anim, 0);
+}
+
+// A plant holding collectables throws one after a 15-frame wind-up: 300 above itself, stepped by the
+// shared spread (-15 across, then 8, as the spread grows by 113), rising at 50 less 3 a frame, not
+// touchable while it flies; landed at the plant's height it is touchable again and the plant idles. The
+// last one leaves the plant to die.
+TEST_F(Plant, ThrowsItsCollectablesOneByOneThenDies) {
+    build(2);
+    uint8_t* count = ptr32<uint8_t>(plant->params, 4);
+    for (int32_t left : {1, 0}) {
+        plant->state() = SPIT_WIND_UP;
+        frames(kSpitWindUp - 1);
+        EXPECT_EQ(plant->state(), SPIT_WIND_UP);
+        frames();
+        EXPECT_EQ(plant->state(), SPIT_THROW_COLA);
+        frames();
+        ASSERT_EQ(plant->state(), SPIT_COLA_FLYING);
+        EXPECT_EQ(rdI32(count), left);
+        std::vector<Object*> colas = allNamed("cola____");
+        ASSERT_FALSE(colas.empty());
+        Object* cola = colas.front();
+        EXPECT_EQ(cola->pos.z, 100 + kSpitColaRaise);
+        EXPECT_EQ(cola->collide, nullptr);
+        const SpitpltData& d = scriptData<SpitpltData>(plant);
+        if (left == 1) {
+            EXPECT_EQ(d.dx, -15);
+            EXPECT_EQ(d.dy, 8);
+        }
+        const SVector start = cola->pos;
+        const int32_t dx = d.dx, dy = d.dy;
+        int32_t z = start.z, vz = 50, n = 0;
+        while (plant->state() == SPIT_COLA_FLYING && n < 200) {
+            frames();
+            ++n;
+            vz -= 3;
+            z = z + vz > 100 ? z + vz : 100;
+            EXPECT_EQ(cola->pos.z, z) << "frame " << n;
+            EXPECT_EQ(cola->pos.x, start.x + n * dx);
+            EXPECT_EQ(cola->pos.y, start.y + n * dy);
+        }
+        EXPECT_EQ(cola->pos.z, 100);
+        EXPECT_NE(cola->collide, nullptr);
+        EXPECT_EQ(plant->state(), left > 0 ? SPIT_IDLE : SPIT_DIES);
+    }
+    frames();
+    ASSERT_FALSE(captured().sounds().empty());
+    EXPECT_EQ(captured().sounds().back().id, kSpitDeathSound);
 }
 
 TEST_F(Plant, ABallSpiralsThirtyTwoUnitsOfHeadingAFrameFallsAndShrinksAway) {
@@ -294,6 +386,22 @@ TEST_F(Lava, ThePlacementsBlockOverridesTheTypeOnlyForTheSplash) {
     EXPECT_EQ(scriptData<LavadrpData>(drop).drop.count, 4);
     untilGone();
     EXPECT_EQ(liveParticles(), 7);
+}
+
+// The forming cursors start marked (one frame into the first key, unit bit clear); when the forming
+// keys end the cursors restart unmarked for the fall.
+TEST_F(Lava, FormingCursorsStartMarkedFallingOnesDoNot) {
+    build(4, -1);
+    const LavadrpData& l = scriptData<LavadrpData>(drop);
+    for (const KeyCursor& k : l.engine.keys) {
+        EXPECT_EQ(k.key(), 0);
+        EXPECT_EQ(k.timeWord(), kLavaCursorMark);
+    }
+    EXPECT_EQ(l.phase, 0);
+    frames(); // no keys of its own model: the forming ends at once
+    EXPECT_EQ(l.phase, 1);
+    for (const KeyCursor& k : l.engine.keys)
+        EXPECT_EQ(k.word, 0u);
 }
 
 struct BurnCase {

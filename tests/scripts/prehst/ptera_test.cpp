@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include <algorithm>
+
 #include "game/core/maths.h"
+#include "game/objects/anim.h"
 #include "game/player/player.h"
 #include "scripts/prehst/prehst_fixture.h"
 #include "support/casenames.h"
@@ -118,6 +123,93 @@ INSTANTIATE_TEST_SUITE_P(Table, PteraWindow,
                                            WindowCase{"Behind", 0, 1000, false},
                                            WindowCase{"AheadBeyondAttention", 0, -kAttention - 100, false}),
                          CaseName());
+
+struct SwoopCase {
+    const char* name;
+    int16_t heroAhead; // the hero this far along -y, level with the flyer
+    int32_t then;      // the state after the swoop
+};
+class PteraSwoop : public Ptera, public ::testing::WithParamInterface<SwoopCase> {};
+
+// The swoop plays its animation over 24 frames (half a frame of its 12 a frame), closing on the hero at most 60
+// a frame across; it rises through the first half of the animation and sinks through the second.
+// A hero within the grab reach at its end is latched on to; one beyond it is left, the flyer levelling
+// out in its knock-back animation.
+TEST_P(PteraSwoop, RisesThenSinksOntoTheHero) {
+    const SwoopCase& k = GetParam();
+    build();
+    Object* p = make();
+    heroAt(20000, 0, 0);
+    frames();
+    heroFrom(p, 0, int16_t(-k.heroAhead));
+    const SVector hero0 = hero->pos;
+    p->state() = PTERA_SWOOP;
+    setAnimation(p, PTERA_SWOOP_ANIM, 1);
+    data(p).step = 0;
+    std::vector<int16_t> z{p->pos.z};
+    int frames24 = 0; // frames of the swoop
+    while (p->state() == PTERA_SWOOP && frames24 < 40) {
+        const SVector before = p->pos;
+        frames();
+        ++frames24;
+        hero->pos = hero0;
+        if (p->state() != PTERA_SWOOP) break;
+        // Set by the swoop's progress, then advanced one frame as the animation runs on.
+        EXPECT_EQ(p->frame, std::min(kAnims[PTERA_SWOOP_ANIM] * data(p).step / 24 + 1, kAnims[PTERA_SWOOP_ANIM] - 1));
+        EXPECT_LE(std::abs(p->pos.x - before.x), 60);
+        EXPECT_LE(std::abs(p->pos.y - before.y), 60);
+        EXPECT_LE(std::abs(p->pos.y - hero0.y), std::abs(before.y - hero0.y)) << "closing on the hero";
+        z.push_back(p->pos.z);
+    }
+    // The animation also runs on by itself, so it ends a little ahead of the 24 frames.
+    EXPECT_LE(frames24, 24);
+    EXPECT_GE(frames24, 20);
+    const auto top = std::max_element(z.begin(), z.end());
+    EXPECT_GT(*top, z.front()) << "it rises";
+    EXPECT_GT(top - z.begin(), 4);
+    EXPECT_LT(z.end() - top, int(z.size()) - 4) << "the top comes mid-swoop";
+    EXPECT_LT(z.back(), *top) << "then sinks";
+    int32_t steepestRise = 0, steepestSink = 0;
+    for (size_t i = 1; i < z.size(); ++i) {
+        steepestRise = std::max(steepestRise, z[i] - z[i - 1]);
+        steepestSink = std::max(steepestSink, z[i - 1] - z[i]);
+    }
+    // The sinking steps count half as much again: its steepest sink, nearer the middle of the swoop than
+    // its steepest rise at the start, is as steep.
+    EXPECT_GE(steepestSink, steepestRise);
+    EXPECT_EQ(p->state(), k.then);
+    if (k.then == PTERA_LEVEL_OUT) EXPECT_EQ(p->anim, PTERA_KNOCK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PteraSwoop,
+                         ::testing::Values(SwoopCase{"ReachesTheHero", 300, PTERA_LATCHED},
+                                           SwoopCase{"FallsShort", 3000, PTERA_LEVEL_OUT}),
+                         CaseName());
+
+// Returning home it turns toward the point of its circle, closes on it and snaps onto it within 12;
+// with the hero far away it circles again once at home height.
+TEST_F(Ptera, ReturnsHomeThenCirclesAgain) {
+    build();
+    Object* p = make();
+    heroAt(20000, 0, 0);
+    frames();
+    p->state() = PTERA_RETURN;
+    p->pos = SVector{int16_t(p->pos.x + 1500), int16_t(p->pos.y + 1500), int16_t(p->pos.z - 300)};
+    const auto homeDistance2 = [&] {
+        const int32_t hx = p->pos.x - data(p).home[0], hy = p->pos.y - data(p).home[1];
+        return int64_t(hx) * hx + int64_t(hy) * hy;
+    };
+    const int64_t start = homeDistance2();
+    int n = 0;
+    while (p->state() == PTERA_RETURN && n < 600) {
+        frames();
+        ++n;
+    }
+    EXPECT_EQ(p->state(), PTERA_CIRCLING);
+    EXPECT_LT(homeDistance2(), start);
+    EXPECT_LE(homeDistance2(), 2 * int64_t(kRadius) * kRadius);
+    EXPECT_EQ(p->pos.z, data(p).home[2]);
+}
 
 struct BankCase {
     const char* name;

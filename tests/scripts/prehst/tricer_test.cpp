@@ -35,9 +35,16 @@ class Tricer : public PrehstTest {
   protected:
     uint32_t placement = 0, boulderPlacement = 0;
     Object* obj = nullptr;
-    void build(const Words& w = {}) {
-        level().floor(-4000, -4000, 4000, 4000, 0);
-        placement = level().place(type("tricer", "tricer__", kAnims, 40, words16(w.all())), 0, 0, 0);
+    // `nearEdge`: the floor's edge on the -y side; `leash`: the type's alternative cull distance.
+    void build(const Words& w = {}, int16_t nearEdge = -4000, int16_t leash = 8000) {
+        level().floor(-4000, nearEdge, 4000, 4000, 0);
+        ScriptTypeSpec spec;
+        spec.name = "tricer";
+        spec.script = "tricer__";
+        spec.animFrames = kAnims;
+        spec.typeData = words16(w.all());
+        spec.altCullDistance = leash;
+        placement = level().place(level().type(spec), 0, 0, 0);
         boulderPlacement = level().place(type("boulder", "", {1}, 40, {}, 0x1), 3000, 3000, 0);
         loadOrFail();
         startHero();
@@ -95,6 +102,39 @@ TEST_F(Tricer, FacesLowersItsHeadAndCharges) {
     frames(3);
     EXPECT_LT(obj->pos.y, y);
 }
+
+struct ChargeEndCase {
+    const char* name;
+    int16_t nearEdge, leash;
+    int16_t stopsBy; // the charge ends with the triceratops this far along -y at the most
+};
+class TricerChargeEnd : public Tricer, public ::testing::WithParamInterface<ChargeEndCase> {};
+
+// A charge at a hero 1400 away ends at a ledge, never walking off it, or at the leash (the type's
+// alternative cull distance from its placement), overshooting it by no more than a step or two of the
+// charge (top speed 48 plus the step 8).
+TEST_P(TricerChargeEnd, StopsAtALedgeOrAtItsLeash) {
+    const ChargeEndCase& k = GetParam();
+    build({}, k.nearEdge, k.leash);
+    bool charged = false;
+    for (int i = 0; i < 300 && !(charged && obj->state() != TRICER_CHARGE); ++i) {
+        heroAt(0, -1400, 0);
+        playerState(gs)->setI16(pst::kInvulnerable, 0);
+        frames();
+        charged = charged || obj->state() == TRICER_CHARGE;
+        ASSERT_EQ(obj->pos.z, 0) << "never off the floor";
+        ASSERT_GE(obj->pos.y, k.nearEdge);
+    }
+    ASSERT_TRUE(charged);
+    EXPECT_EQ(obj->state(), TRICER_STOP);
+    EXPECT_GE(obj->pos.y, -k.stopsBy);
+    EXPECT_LT(obj->pos.y, -k.stopsBy + 3 * 56 + 200) << "it got close to where it stops";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TricerChargeEnd,
+                         ::testing::Values(ChargeEndCase{"AtALedge", -800, 8000, 800},
+                                           ChargeEndCase{"AtItsLeash", -4000, 600, 600 + 2 * 56}),
+                         CaseName());
 
 // The first stun spins it into the dazed animation; the second ends in death.
 TEST_F(Tricer, TheFirstStunDazesTheSecondKills) {

@@ -139,6 +139,36 @@ TEST_F(Rocket, LettingGoBeforeTheTwelfthFrameStartsTheCountAgain) {
     EXPECT_EQ(scriptData<RocketData>(rocket).state, ROCKET_RIDING);
 }
 
+TEST_F(Rocket, AHeroWhoLetsGoBeforeTheRideHasHisPadBack) {
+    build();
+    for (int i = 0; i < 8; ++i)
+        clingFrame();
+    ASSERT_TRUE(hero->flags & kObjPadByScript);
+    playerMovementMode(hero) = PLAYER_MODE_NORMAL;
+    frames(1);
+    EXPECT_FALSE(hero->flags & kObjPadByScript);
+}
+
+// The rocket goes while the hero rides it or clings to it, in a frame without contact: he is given back.
+class RocketRemoval : public Rocket, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RocketRemoval, GivesTheHeroHisPadAndTakesTheStickToAnySurfaceAway) {
+    build();
+    for (int i = 0; i < GetParam(); ++i)
+        clingFrame();
+    frames(1); // no contact this frame
+    objectKill(rocket);
+    frames(1);
+    EXPECT_FALSE(hero->flags & kObjPadByScript);
+    EXPECT_TRUE(playerFlagsWord(hero) & kPlayerPadInput);
+    EXPECT_FALSE(playerFlagsWord(hero) & kPlayerStickAnySurface);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rocket, RocketRemoval, ::testing::Values(5, 14),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param < 12 ? std::string("WhileClinging") : std::string("WhileRiding");
+                         });
+
 TEST_F(Rocket, TheRiderKeepsHisPlaceOnTheRocket) {
     build();
     for (int i = 0; i < 12; ++i)

@@ -1,0 +1,42 @@
+#include "tools/lib/demo_gal_circuit.h"
+
+#include <vector>
+
+DemoLevelFiles demoGalCircuitFiles() {
+    static const std::vector<DemoGalleryPiece> pieces = {
+        {"qmark___"},
+        // The bonus timer runs two minutes, longer than the walk, and shows no message.
+        {"btimer__", {}, [](ScriptLevelWriter&) { return ParamBlock().i16(120).i16(0).u32(0); }},
+        {"follow__"},
+        {"bouncer_"},
+        {"bug_____"},
+        {"crawler_"},
+        {"qora____"},
+        {"explode_"},
+        {"plat____"},
+        {"orbplat_"},
+        {"orbpole_"},
+        {"robo____"},
+        {"bomb____"},
+        {"pulse___"},
+        {"resist__"},
+        {"babyres_"},
+        {"pball___"},
+        {"ppath___"},
+        {"fxgen___"},
+        // The second registry's types.
+        {"plsspin_"},
+        {"rtally__"},
+        {"hintpage"},
+        {"stopplat"},
+        {"pltstart"},
+        {"pathrun_"},
+        {"runspawn"},
+        {"trampln_"},
+        {"camlift_"},
+        {"tiltflap"},
+        {"sinkplat"},
+        {"riseplat"},
+    };
+    return demoGalleryFiles("circuit_", pieces);
+}

@@ -1,0 +1,33 @@
+#include "tools/lib/demo_gal_mooshu.h"
+
+#include <vector>
+
+DemoLevelFiles demoGalMooshuFiles() {
+    static const std::vector<DemoGalleryPiece> pieces = {
+        // Types of the second registry first: the arena's types last, where the walk ends.
+        {"burrower"},
+        {"emptya__"},
+        {"emptyb__"},
+        {"emptyc__"},
+        {"rebound_"},
+        {"wanderer"},
+        {"deflectr"},
+        {"handbeam"},
+        // The arena's types.
+        {"ebolt___"},
+        {"moobar__"},
+        {"moolevr_"},
+        {"jacob___"},
+        {"moosprk_"},
+        {"sprkshr_"},
+        {"camzone_"},
+        {"camzexit"},
+        // The far plane marker keeps the corridor's far distance.
+        {"farplane", {}, [](ScriptLevelWriter&) { return ParamBlock().i32(8000); }},
+        // Last, the cow and a ground zapper, beyond where the walk stops: close up, the cow charges and
+        // strikes and the zapper shocks the hero until he dies.
+        {"moo_____", {}, nullptr, 40, false, 4000, kDemoGalMooshuCowY},
+        {"vandb___", {}, nullptr, 40, false, 4000, kDemoGalMooshuZapperY},
+    };
+    return demoGalleryFiles("mooshu__", pieces);
+}

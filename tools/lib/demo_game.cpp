@@ -1,0 +1,337 @@
+#include "tools/lib/demo_game.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+#include "game/core/levelload.h"
+#include "game/shell/progress.h"
+#include "tools/lib/demo_exit.h"
+#include "tools/lib/demo_themes.h"
+#include "tools/lib/demodata.h"
+
+namespace {
+
+constexpr int32_t kFirstBossLevel = 26, kLastBossLevel = 29;
+// Heading 2048: the hero (and the camera behind him) faces +y, as at the hub's start; 0 faces -y, as
+// after coming back out of a television (the hub puts him 1000 units in front of it, facing away).
+constexpr int16_t kFacingUp = 2048, kFacingDown = 0;
+constexpr int32_t kTvReturnDistance = 1000;
+// Frames between one walk key's release and the next one's press.
+constexpr uint32_t kLegGap = 4;
+// The last leg walks on into the television: it stops the hero, and the level loads.
+constexpr uint32_t kIntoTheTv = 40;
+
+std::string rowLevelName(const DemoThemeLevel& t) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%d", t.tvPrefix, int(t.tvNumber));
+    return name;
+}
+
+// Whether a level's win adds a red remote: an end television in a level that has red remotes.
+bool winsRedRemote(int32_t level) {
+    return level >= 0 && ((level <= 13) || (level >= 23 && level <= 25)) && levelRedRemoteCount(level) > 0;
+}
+
+// One part of the script: its level line (empty for the title's, which begins the run) and its events.
+struct Part {
+    std::string level;
+    std::string comment;
+    std::vector<std::pair<uint32_t, std::string>> events;
+    uint32_t frames = 0; // the frames the part takes at most
+};
+
+void hold(Part& p, const char* key, uint32_t from, uint32_t to) {
+    p.events.push_back({from, std::string("keydown ") + key});
+    p.events.push_back({to, std::string("keyup ") + key});
+}
+
+// Where the hero stands in the hub and which way the camera looks.
+struct HubSpot {
+    int32_t x, y;
+    int16_t heading;
+};
+
+// The walk keys, camera-relative: forward and back along the heading, left and right across it.
+const char* alongKey(int16_t heading, int32_t dy) {
+    return (dy > 0) == (heading == kFacingUp) ? "W" : "S";
+}
+const char* acrossKey(int16_t heading, int32_t dx) {
+    return (dx > 0) == (heading == kFacingUp) ? "D" : "A";
+}
+
+uint32_t legFrames(int32_t distance) {
+    return uint32_t(std::max<int32_t>(int32_t(kDemoHubWalkMinFrames),
+                                      std::abs(distance) / kDemoHubWalkSpeed - kDemoHubWalkCarry));
+}
+
+// The hub walk from `from` into the television at `tv`, from frame `at`: back to the middle of the walk,
+// along it to the television's row, then across into it. Returns the frame after the last leg.
+uint32_t hubWalk(Part& p, const HubSpot& from, const int16_t tv[3], uint32_t at) {
+    if (from.x != tv[0] && from.x != 0) {
+        const uint32_t n = kDemoHubAcrossFrames;
+        hold(p, acrossKey(from.heading, -from.x), at, at + n);
+        at += n + kLegGap;
+    }
+    if (tv[0] == 0) {
+        // A television on the walk's line: walk on into it.
+        const uint32_t n = legFrames(tv[1] - from.y) + kIntoTheTv;
+        hold(p, alongKey(from.heading, tv[1] - from.y), at, at + n);
+        return at + n;
+    }
+    if (from.y != tv[1]) {
+        const uint32_t n = legFrames(tv[1] - from.y);
+        hold(p, alongKey(from.heading, tv[1] - from.y), at, at + n);
+        at += n + kLegGap;
+    }
+    hold(p, acrossKey(from.heading, tv[0]), at, at + kDemoHubAcrossFrames);
+    return at + kDemoHubAcrossFrames;
+}
+
+// The keys a script's events leave held at its end.
+std::set<std::string> heldAtEnd(const std::vector<std::pair<uint32_t, std::string>>& events) {
+    std::set<std::string> held;
+    for (const auto& [frame, line] : events) {
+        std::istringstream words(line);
+        std::string kind, key;
+        words >> kind >> key;
+        if (kind == "keydown") held.insert(key);
+        if (kind == "keyup") held.erase(key);
+    }
+    return held;
+}
+
+// The events of an input script's lines ("F event ..."), frames as written.
+std::vector<std::pair<uint32_t, std::string>> scriptEvents(const std::string& script) {
+    std::vector<std::pair<uint32_t, std::string>> out;
+    std::istringstream in(script);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream words(line);
+        uint32_t frame = 0;
+        if (!(words >> frame)) continue;
+        std::string rest;
+        std::getline(words, rest);
+        rest.erase(0, rest.find_first_not_of(' '));
+        out.push_back({frame, rest});
+    }
+    return out;
+}
+
+struct PlayedLevel {
+    DemoGameLevel game;
+    std::string walk;
+    uint32_t walkFrames;
+    bool endsInHub;
+};
+
+std::vector<PlayedLevel> playOrder() {
+    std::vector<PlayedLevel> out;
+    DemoGameLevel corridor{kDemoCorridorLevel, {kDemoHubTvAt[0], kDemoHubTvAt[1], kDemoHubTvAt[2]}, true, kDemoHubLevel};
+    out.push_back({corridor, demoExitScript(), kDemoExitEnterFrame + 10, true});
+    ProgressCounts counts{};
+    if (winsRedRemote(levelFindByName(kDemoCorridorLevel))) counts.red += 1;
+    const std::span<const DemoThemeLevel> rows = demoThemeLevels();
+    const auto played = [&](size_t row) {
+        const DemoThemeLevel& t = rows[row];
+        DemoGameLevel g{t.level, {}, !demoThemeIsBoss(row), t.endsIn != nullptr ? t.endsIn : ""};
+        demoThemeTvAt(row, g.tvAt);
+        out.push_back({g, t.walk(), t.walkFrames, demoThemeLastLevel(t) == kDemoHubLevel});
+    };
+    for (size_t row = 0; row < rows.size(); ++row) {
+        if (demoThemeIsBoss(row) || demoThemeLastLevel(rows[row]) != kDemoHubLevel) continue;
+        played(row);
+        if (winsRedRemote(levelFindByName(rowLevelName(rows[row]).c_str()))) counts.red += 1;
+    }
+    // The bosses, in the level table's order, while the game's rules let the hero reach them: the
+    // television open (its unlock bit) and every gate before it open (theirs).
+    uint32_t goldBits = 0;
+    for (int32_t level = kFirstBossLevel; level <= kLastBossLevel; ++level) {
+        size_t row = rows.size();
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (levelFindByName(rowLevelName(rows[r]).c_str()) == level) row = r;
+        if (row == rows.size() || rows[row].endsIn == nullptr) break;
+        const uint32_t bits = progressRankBits(counts, goldBits);
+        int16_t at[3];
+        demoThemeTvAt(row, at);
+        bool open = (bits & (1u << (level - 14))) != 0;
+        for (const DemoHubGate& g : demoHubGates())
+            if (g.y < at[1] && !(bits & (1u << g.logic))) open = false;
+        if (!open) break;
+        played(row);
+        goldBits |= 1u << level;
+        counts.gold += 1;
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<DemoGameLevel> demoGamePlayOrder() {
+    std::vector<DemoGameLevel> out;
+    for (const PlayedLevel& p : playOrder())
+        out.push_back(p.game);
+    return out;
+}
+
+namespace {
+
+// The events of the hub after the last level, from its first frame.
+using HubEnd = std::vector<std::pair<uint32_t, std::string>>;
+
+std::string render(const std::string& header, const std::vector<Part>& parts, uint32_t* frames) {
+    std::string s = header;
+    uint32_t total = 0;
+    for (const Part& p : parts) {
+        s += "# " + p.comment + "\n";
+        s += "level " + p.level + "\n";
+        for (const auto& [frame, line] : p.events)
+            s += std::to_string(frame) + " " + line + "\n";
+        total += p.frames;
+    }
+    if (frames != nullptr) *frames = total;
+    return s + "# frames " + std::to_string(total) + "\n";
+}
+
+Part titleNewGame() {
+    Part title;
+    title.level = "map7";
+    title.comment = "the title: JUMP on \"new game\"";
+    hold(title, "J", kDemoGameNewGameFrame, kDemoGameNewGameFrame + 6);
+    title.frames = kDemoGameNewGameFrame + 200;
+    return title;
+}
+
+// The parts of a game that plays `order` from the title's new game; the hub after the last level gets
+// `end` (after the keys the last walk held come up), and `endFrames` frames.
+std::vector<Part> gameParts(const std::vector<PlayedLevel>& order, const HubEnd& end, uint32_t endFrames) {
+    std::vector<Part> parts = {titleNewGame()};
+    HubSpot hero{kDemoStart[0], kDemoStart[1], kFacingUp};
+    bool firstArrival = true;
+    for (const PlayedLevel& level : order) {
+        Part hub;
+        hub.level = kDemoHubLevel;
+        hub.comment = "the hub: the walk into " + level.game.level + "'s television";
+        uint32_t at = kDemoGameFirstHubWalk;
+        if (!firstArrival) {
+            // Keys the level's walk left held come up; "resume play" on the statistics screen.
+            for (const std::string& key : heldAtEnd(parts.back().events))
+                hub.events.push_back({0, "keyup " + key});
+            hold(hub, "S", kDemoGameStatsDown, kDemoGameStatsDown + 3);
+            hold(hub, "J", kDemoGameStatsJump, kDemoGameStatsJump + 3);
+            at = kDemoGameHubWalk;
+        }
+        firstArrival = false;
+        at = hubWalk(hub, hero, level.game.tvAt, at);
+        hold(hub, "J", at + kDemoGameHintDelay, at + kDemoGameHintDelay + 3);
+        hub.frames = at + kDemoGameHintDelay + 10;
+        std::stable_sort(hub.events.begin(), hub.events.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        parts.push_back(hub);
+
+        Part walk;
+        walk.level = level.game.level;
+        walk.comment = level.game.level + "'s own walk";
+        walk.events = scriptEvents(level.walk);
+        walk.frames = level.walkFrames;
+        parts.push_back(walk);
+        // The hub puts the hero back in front of the television he used (the first loads its level at
+        // once and leaves no return point: he starts from the hub's start).
+        if (level.game.loadsAtOnce) {
+            hero = {kDemoStart[0], kDemoStart[1], kFacingUp};
+        } else {
+            hero = {level.game.tvAt[0], level.game.tvAt[1] - kTvReturnDistance, kFacingDown};
+        }
+    }
+    // A game that ends in the credits has no hub after its last level.
+    if (order.empty() || !order.back().endsInHub) return parts;
+    Part last;
+    last.level = kDemoHubLevel;
+    last.comment = "the hub after the last level";
+    for (const std::string& key : heldAtEnd(parts.back().events))
+        last.events.push_back({0, "keyup " + key});
+    last.events.insert(last.events.end(), end.begin(), end.end());
+    last.frames = endFrames;
+    parts.push_back(last);
+    return parts;
+}
+
+} // namespace
+
+std::vector<std::string> demoGameLevels() {
+    std::vector<std::string> out = {"map7", kDemoHubLevel};
+    for (const DemoGameLevel& g : demoGamePlayOrder()) {
+        out.push_back(g.level);
+        std::istringstream then(g.then);
+        std::string name;
+        while (then >> name)
+            out.push_back(name);
+    }
+    return out;
+}
+
+std::string demoGameScript(uint32_t* frames) {
+    HubEnd end;
+    end.push_back({kDemoGameStatsDown, "keydown S"});
+    end.push_back({kDemoGameStatsDown + 3, "keyup S"});
+    end.push_back({kDemoGameStatsJump, "keydown J"});
+    end.push_back({kDemoGameStatsJump + 3, "keyup J"});
+    return render("# The whole demo game: the title's new game, then each level in play order: the hub walk to its\n"
+                  "# television, the level's own walk (its frames count from the level's first frame), and the\n"
+                  "# hub's statistics screen after it.\n",
+                  gameParts(playOrder(), end, kDemoGameHubWalk + 60), frames);
+}
+
+std::string demoSaveScript(uint32_t* frames) {
+    std::vector<PlayedLevel> order = playOrder();
+    order.resize(1);
+    HubEnd end;
+    for (const auto& [from, key] : std::initializer_list<std::pair<uint32_t, const char*>>{
+             {kDemoSaveChoose, "J"}, {kDemoSavePress, "J"}, {kDemoSaveLeave, "27"}}) {
+        end.push_back({from, std::string("keydown ") + key});
+        end.push_back({from + 3, std::string("keyup ") + key});
+    }
+    return render("# A game saved: the corridor won from a new game; in the hub, \"save game\" on the statistics\n"
+                  "# screen, JUMP on the save screen's first button (a new save), and PAUSE to leave it.\n",
+                  gameParts(order, end, kDemoSaveLeave + 60), frames);
+}
+
+std::string demoLoadScript(uint32_t* frames) {
+    Part title;
+    title.level = "map7";
+    title.comment = "the title: the stick down to \"load\", JUMP; JUMP on the load screen's first button";
+    hold(title, "S", kDemoLoadDown, kDemoLoadDown + 3);
+    hold(title, "J", kDemoLoadOpen, kDemoLoadOpen + 3);
+    hold(title, "J", kDemoLoadPress, kDemoLoadPress + 3);
+    title.frames = kDemoLoadPress + 120;
+    Part hub;
+    hub.level = kDemoHubLevel;
+    hub.comment = "the hub of the loaded game";
+    hub.frames = kDemoLoadHubFrames;
+    return render("# A saved game loaded from the title: it goes on to the hub with what the save holds.\n",
+                  {title, hub}, frames);
+}
+
+std::string demoHubWalkScript(size_t row, uint32_t* frames) {
+    const DemoThemeLevel& t = demoThemeLevels()[row];
+    Part hub;
+    hub.level = kDemoHubLevel;
+    hub.comment = std::string("the hub: the walk into ") + t.level + "'s television";
+    int16_t at[3];
+    demoThemeTvAt(row, at);
+    const uint32_t end = hubWalk(hub, {kDemoStart[0], kDemoStart[1], kFacingUp}, at, kDemoGameFirstHubWalk);
+    hold(hub, "J", end + kDemoGameHintDelay, end + kDemoGameHintDelay + 3);
+    hub.frames = end + kDemoGameHintDelay + 10;
+    std::stable_sort(hub.events.begin(), hub.events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    Part level;
+    level.level = t.level;
+    level.comment = std::string(t.level) + ": its first frames";
+    level.frames = 20;
+    const std::string header = demoThemeIsBoss(row) ? "# The hub walk into one television from the hub's start.\n"
+                                                      "# a boss television: closed, behind a gate, in a new game\n"
+                                                    : "# The hub walk into one television from the hub's start.\n";
+    return render(header, {titleNewGame(), hub, level}, frames);
+}

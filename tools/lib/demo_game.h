@@ -1,0 +1,65 @@
+// The whole demo game as one headless input script ("game.input"): the title's new game, then each
+// level in play order: the hub walk from where the hero stands to the level's television, the level's
+// own walk (under a `level` line, so that its frames count from the level's first frame whenever it
+// comes), and the hub's arrival and statistics screen after it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// A level of the game's play: the level file's name and where its television stands in the hub.
+struct DemoGameLevel {
+    std::string level;
+    int16_t tvAt[3];
+    bool loadsAtOnce; // the hub's first television (it loads its level at once, leaving no return point)
+    std::string then; // the levels its walk goes on to, separated by spaces ("map5": back to the hub)
+};
+
+// The levels the game script plays, in order: the corridor through the hub's first television, then
+// the themed rows whose walks win their level and end in the hub, ordinary levels in table order, then
+// the boss levels as the remotes won open their televisions and the gates in front of them (a boss
+// level counts as beaten once its walk is played). The final level, whose walk ends in the credits,
+// comes last. A level whose walk does not end in the hub cannot be played on from, and is left out.
+std::vector<DemoGameLevel> demoGamePlayOrder();
+
+// The level files the game script goes through, in order, as `vuz --hash` names them in its level
+// lines: the title, the hub, then each level played and the levels its walk goes on to.
+std::vector<std::string> demoGameLevels();
+
+// A leg of the hub walk along the walk holds its key distance / kDemoHubWalkSpeed - kDemoHubWalkCarry
+// frames (at least kDemoHubWalkMinFrames): the hero's run carries him on past the key's release and
+// through the turn that follows (measured on the demo hub: it lines him up with each row). A leg
+// across the walk, into a television beside it, holds its key kDemoHubAcrossFrames frames.
+inline constexpr int32_t kDemoHubWalkSpeed = 14, kDemoHubWalkCarry = 45;
+inline constexpr uint32_t kDemoHubWalkMinFrames = 12, kDemoHubAcrossFrames = 72;
+// The title: JUMP on "new game".
+inline constexpr uint32_t kDemoGameNewGameFrame = 150;
+// In the hub after a level: the statistics screen opens at the arrival's end (frame 66 of the hub);
+// the stick down picks "resume play" and JUMP closes the screen.
+inline constexpr uint32_t kDemoGameStatsDown = 100, kDemoGameStatsJump = 115, kDemoGameHubWalk = 140;
+// The first arrival (from the title) has no statistics screen: the walk begins here.
+inline constexpr uint32_t kDemoGameFirstHubWalk = 60;
+// After the walk into a television: JUMP for the level's hint screen (taken whenever the screen waits).
+inline constexpr uint32_t kDemoGameHintDelay = 90;
+
+// The script; `frames` gets a frame count that covers it when the levels take the frames their rows
+// say (an upper bound for a run of the built game).
+std::string demoGameScript(uint32_t* frames = nullptr);
+
+// A game saved ("save.input"): the game script's first level from a new game; then in the hub "save
+// game" on the statistics screen (its first entry when no save file is current), JUMP on the save
+// screen's first button (a new save in the data directory's save folder) and PAUSE to leave the screen.
+inline constexpr uint32_t kDemoSaveChoose = 100, kDemoSavePress = 300, kDemoSaveLeave = 450;
+std::string demoSaveScript(uint32_t* frames = nullptr);
+// A game loaded ("load.input"): on the title the stick down to "load", JUMP; JUMP on the load screen's
+// first button (the first save listed); the loaded game goes on to the hub, which it then shows for
+// kDemoLoadHubFrames frames.
+inline constexpr uint32_t kDemoLoadDown = 150, kDemoLoadOpen = 170, kDemoLoadPress = 300, kDemoLoadHubFrames = 200;
+std::string demoLoadScript(uint32_t* frames = nullptr);
+
+// The title's new game, then the hub walk from the hub's start into the television of themed row `row`,
+// and a `level` line for its level: the script that checks the hub walk to that television.
+std::string demoHubWalkScript(size_t row, uint32_t* frames = nullptr);
