@@ -1242,12 +1242,20 @@ bool Checker::run(const char* rootKind, Addr32 root) {
     }
     for (const Written& w : written_)
         for (const Span& r : spans_) {
-            if (!(w.at < r.at + r.bytes && r.at < w.at + w.bytes) || holdsOwner(r, w)) continue;
+            if (!(w.at < r.at + r.bytes && r.at < w.at + w.bytes) || holdsOwner(r, w) || sameBlock(r, w)) continue;
             if (w.owner == nullptr)
                 return fault("name", w.at, "rewritten at load", "overlaps a record of the image");
             return fault(w.owner->kind, w.record, w.name, "written in play, overlaps another record");
         }
     return true;
+}
+
+// A placement's parameter block is seen twice: as the placement's block of no layout and as its
+// script's block. A word the script writes lies over the first sight of its own block, not over another
+// record.
+bool Checker::sameBlock(const Span& s, const Written& w) {
+    return w.owner != nullptr && s.rule != nullptr && s.at == w.record && s.stride == 0 &&
+           std::strcmp(s.rule->kind, "ParameterBlock") == 0;
 }
 
 bool Checker::holdsOwner(const Span& s, const Written& w) {

@@ -129,6 +129,8 @@ class Checker {
     };
     // True when the span holds the record `w` belongs to, at one of its own element boundaries.
     static bool holdsOwner(const Span& s, const Written& w);
+    // True when the span is the placement's sight of the very block `w` belongs to (no layout of its own).
+    static bool sameBlock(const Span& s, const Written& w);
     std::vector<Span> spans_;           // every record and array checked
     std::vector<Written> written_;      // names the load writes in place, words written in play
     std::unordered_set<uint64_t> seen_; // rule index << 32 | record: each record is checked once

@@ -699,4 +699,15 @@ INSTANTIATE_TEST_SUITE_P(
                   true, "launch signal"}),
     CaseName());
 
+// The spit plant writes its count of collectables left into word 0 of its block: a word written in
+// play over the block's own start, which is no other record.
+INSTANTIATE_TEST_SUITE_P(
+    PrehstSpitPlantBlocks, ParamBlockCheck,
+    ::testing::Values(BlockCase{"SpitPlantWithItsCount", "spitplt_",
+                                [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0)); }, false, ""},
+                      BlockCase{"SpitPlantWithALongerBlock", "spitplt_",
+                                [](L& l, uint32_t p, uint32_t) { l.params(p, ParamBlock().u32(0).u32(0)); }, false,
+                                ""}),
+    CaseName());
+
 } // namespace

@@ -68,3 +68,7 @@ void expectGoldenPixels(const char* folder, const char* name, const uint16_t* pi
 void expectGoldenFrame(const char* name, const char* hash) {
     expectGoldenPixels("render", name, glideFrontBuffer(), glideScreenWidth(), glideScreenHeight(), hash);
 }
+
+std::string sourceTreePath(const std::string& relative) {
+    return std::string(VUZ_SOURCE_DIR) + "/" + relative;
+}

@@ -20,3 +20,6 @@ void expectGoldenPixels(const char* folder, const char* name, const uint16_t* pi
 
 // The board's front buffer against tests/golden/render/<name>.png.
 void expectGoldenFrame(const char* name, const char* hash);
+
+// A file of the source tree by its path from the tree's root ("docs/demo-coverage.md").
+std::string sourceTreePath(const std::string& relative);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "tools/lib/demo_cartoon.h"
+
 DemoLevelFiles demoGalLooneyFiles() {
     static const std::vector<DemoGalleryPiece> pieces = {
         {"shittrn_"},
@@ -37,6 +39,11 @@ DemoLevelFiles demoGalLooneyFiles() {
         {"brkbox__"},
         {"spinner_"},
         {"breathmd"},
+        // The ride-on rocket, unarmed (no signals): it stands and plays its animation.
+        {.type = "frocket_",
+         .place = [](ScriptLevelWriter& lv, const std::array<int16_t, 3>& at) {
+             return demoPlaceRideRocket(lv, at, 600, 0, 0);
+         }},
     };
     return demoGalleryFiles("looney__", pieces);
 }

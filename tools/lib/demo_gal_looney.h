@@ -52,4 +52,5 @@ inline constexpr DemoMeeting kDemoGalLooneyMeetings[] = {
     {"brkbox__", 1, 1, "the walk makes its brkbox", demoGalleryMade},
     {"spinner_", 1, 1, "the walk makes its spinner", demoGalleryMade},
     {"breathmd", 1, 1, "the walk makes its breathmd", demoGalleryMade},
+    {"frocket_", 1, 1, "the walk makes its frocket", demoGalleryMade},
 };

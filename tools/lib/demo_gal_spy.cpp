@@ -7,7 +7,7 @@ DemoLevelFiles demoGalSpyFiles() {
         {"onoff___"},
         {"qsofa___"},
         // The bonus timer runs two minutes, longer than the walk, and shows no message.
-        {"btimer__", {}, [](ScriptLevelWriter&) { return ParamBlock().i16(120).i16(0).u32(0); }},
+        {"btimer__", {}, demoGalleryBonusTimer},
         {"gnrobot_"},
         {"launch__"},
     };

@@ -1,13 +1,11 @@
 #include "tools/lib/demo_gallery.h"
 
+#include <iterator>
+
 #include "tools/lib/demo_kit.h"
 #include "tools/lib/demoparts.h"
 
 namespace {
-
-// Each piece's animations: enough of them, long enough, for a type that plays its walk, attack and
-// death cycles by number.
-const std::vector<int16_t> kGalleryAnims = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
 
 ParamBlock zeroBlock() {
     ParamBlock b;
@@ -31,13 +29,18 @@ DemoLevelFiles demoGalleryFiles(const std::string& theme, std::span<const DemoGa
         // A colour a piece, so that neighbours are told apart.
         const uint32_t colour = 0x20000000u | uint32_t(0x40 + 37 * i % 0xB0) << 16 |
                                 uint32_t(0xF0 - 29 * i % 0xB0) << 8 | uint32_t(0x60 + 53 * i % 0x90);
-        ScriptTypeSpec t = demoTouchableType(p.type, p.type, p.box, colour, kGalleryAnims);
-        t.typeData = !p.typeData.empty() ? p.typeData : std::vector<uint32_t>(kDemoGalleryBlockBytes / 4, 0);
-        t.spawnRadius = p.spawnRadius;
         int16_t at[3];
         demoGalleryAt(i, p.onWalk, at);
         if (p.y != 0) at[1] = p.y;
-        if (p.y != 0) at[1] = p.y;
+        if (p.place != nullptr) {
+            p.place(lv, {at[0], at[1], at[2]});
+            continue;
+        }
+        const std::vector<int16_t> anims =
+            !p.anims.empty() ? p.anims : std::vector<int16_t>(std::begin(kDemoGalleryAnims), std::end(kDemoGalleryAnims));
+        ScriptTypeSpec t = demoTouchableType(p.type, p.type, p.box, colour, anims);
+        t.typeData = !p.typeData.empty() ? p.typeData : std::vector<uint32_t>(kDemoGalleryBlockBytes / 4, 0);
+        t.spawnRadius = p.spawnRadius;
         const uint32_t placement = lv.place(lv.type(t), at[0], at[1], at[2]);
         lv.params(placement, p.params != nullptr ? p.params(lv) : zeroBlock());
     }
@@ -47,6 +50,18 @@ DemoLevelFiles demoGalleryFiles(const std::string& theme, std::span<const DemoGa
 std::string demoGalleryWalkScript() {
     return demoKeyScript("# A gallery of the demo: down the corridor past each of its pieces.\n",
                          {{"W", kDemoGalleryWalkFrom, kDemoGalleryWalkTo}});
+}
+
+std::string demoGalleryWhipWalkScript() {
+    std::vector<DemoKeyHold> holds = {{"W", kDemoGalleryWalkFrom, kDemoGalleryWalkTo}};
+    for (uint32_t f = kDemoGalleryWalkFrom + kDemoGalleryWhipEvery; f + 3 < kDemoGalleryWalkTo; f += kDemoGalleryWhipEvery)
+        holds.push_back({"K", f, f + 3});
+    return demoKeyScript("# A gallery of the demo: down the corridor past each of its pieces, tail whips on the way.\n",
+                         holds);
+}
+
+ParamBlock demoGalleryBonusTimer(ScriptLevelWriter&) {
+    return ParamBlock().i16(120).i16(0).u32(0);
 }
 
 int32_t demoGalleryMade(Object*) {

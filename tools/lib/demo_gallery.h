@@ -1,8 +1,10 @@
 // The demo's galleries: levels that show every object type of a theme no other demo level places, one
-// after another beside the corridor's walk. Each gallery names its pieces (a type, and its type data and
-// parameter block where zero words would not do); the walk holds UP down the corridor past them all.
+// after another beside the corridor's walk. Each gallery names its pieces (a type, and its type data,
+// parameter block or animations where the defaults would not do); the walk holds UP down the corridor
+// past them all, whipping the tail on the way where a piece wants to be hit.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -23,10 +25,17 @@ struct DemoGalleryPiece {
     bool onWalk = false;        // on the walk's line (the hero meets it) in place of beside it
     int16_t spawnRadius = 4000; // made once the camera comes this near
     int16_t y = 0;              // where along the corridor it stands; 0: its place in the row
+    // The frame counts of its box model's animations; empty: kDemoGalleryAnims.
+    std::vector<int16_t> anims = {};
+    // A piece that a routine of its theme's demo level places (with its type, block and keys) at `at`;
+    // it returns the placement. Null: the gallery makes the type and places it as above.
+    uint32_t (*place)(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at) = nullptr;
 };
 
 // Zero blocks are as long as the longest block of any gallery type, so that no read runs past them.
 inline constexpr uint32_t kDemoGalleryBlockBytes = 256;
+// Enough animations, long enough, for a type that plays its walk, attack and death cycles by number.
+inline constexpr int16_t kDemoGalleryAnims[] = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
 // Pieces stand from kDemoGalleryFirstY on, kDemoGalleryStep apart along the walk, left and right of it.
 inline constexpr int16_t kDemoGalleryFirstY = -15500, kDemoGalleryStep = 220, kDemoGallerySide = 380;
 // The walk: UP held from kDemoGalleryWalkFrom to kDemoGalleryWalkTo; the row runs kDemoGalleryFrames.
@@ -38,5 +47,11 @@ DemoLevelFiles demoGalleryFiles(const std::string& theme, std::span<const DemoGa
 void demoGalleryAt(size_t i, bool onWalk, int16_t at[3]);
 // The walk of every gallery ("<level>.input"): UP held down the corridor past every piece.
 std::string demoGalleryWalkScript();
+// The same walk with a tail whip every kDemoGalleryWhipEvery frames on the way, for the galleries whose
+// pieces react to being hit.
+inline constexpr uint32_t kDemoGalleryWhipEvery = 40;
+std::string demoGalleryWhipWalkScript();
+// A bonus timer's block: two minutes on the clock (longer than the walk), no message shown.
+ParamBlock demoGalleryBonusTimer(ScriptLevelWriter& lv);
 // A reader for meetings: 1 for any object, so that a meeting on it asks only that the walk made one.
 int32_t demoGalleryMade(Object* obj);

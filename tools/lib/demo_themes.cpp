@@ -12,10 +12,19 @@
 #include "tools/lib/demo_cartoon.h"
 #include "tools/lib/demo_final.h"
 #include "tools/lib/demo_gal_circuit.h"
+#include "tools/lib/demo_gal_gillig.h"
+#include "tools/lib/demo_gal_horror.h"
+#include "tools/lib/demo_gal_junk.h"
+#include "tools/lib/demo_gal_kungfu.h"
 #include "tools/lib/demo_gal_looney.h"
+#include "tools/lib/demo_gal_lost.h"
 #include "tools/lib/demo_gal_mooshu.h"
+#include "tools/lib/demo_gal_nypd.h"
+#include "tools/lib/demo_gal_prehst.h"
+#include "tools/lib/demo_gal_qorop.h"
 #include "tools/lib/demo_gal_scifi.h"
 #include "tools/lib/demo_gal_spy.h"
+#include "tools/lib/demo_gal_train.h"
 #include "tools/lib/demo_horror.h"
 #include "tools/lib/demo_unreg.h"
 #include "tools/lib/demo_qorop.h"
@@ -61,6 +70,25 @@ const DemoThemeLevel kThemes[] = {
      demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalMooshuMeetings},
     {kDemoGalSpyLevel, kDemoGalSpyTvPrefix, kDemoGalSpyLevelNumber, demoGalSpyFiles,
      demoGalleryWalkScript, kDemoGalSpyFrames, kDemoGalSpyMeetings},
+    // The galleries whose pieces react to the tail: the walk whips it on the way.
+    {kDemoGalHorrorLevel, kDemoGalHorrorTvPrefix, kDemoGalHorrorLevelNumber, demoGalHorrorFiles,
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalHorrorMeetings},
+    {kDemoGalTrainLevel, kDemoGalTrainTvPrefix, kDemoGalTrainLevelNumber, demoGalTrainFiles,
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalTrainMeetings},
+    {kDemoGalQoropLevel, kDemoGalQoropTvPrefix, kDemoGalQoropLevelNumber, demoGalQoropFiles,
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalQoropMeetings},
+    {kDemoGalKungfuLevel, kDemoGalKungfuTvPrefix, kDemoGalKungfuLevelNumber, demoGalKungfuFiles,
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalKungfuMeetings},
+    {kDemoGalGilligLevel, kDemoGalGilligTvPrefix, kDemoGalGilligLevelNumber, demoGalGilligFiles,
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalGilligMeetings},
+    {kDemoGalPrehstLevel, kDemoGalPrehstTvPrefix, kDemoGalPrehstLevelNumber, demoGalPrehstFiles,
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalPrehstMeetings},
+    {kDemoGalNypdLevel, kDemoGalNypdTvPrefix, kDemoGalNypdLevelNumber, demoGalNypdFiles,
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalNypdMeetings},
+    {kDemoGalLostLevel, kDemoGalLostTvPrefix, kDemoGalLostLevelNumber, demoGalLostFiles,
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalLostMeetings},
+    {kDemoGalJunkLevel, kDemoGalJunkTvPrefix, kDemoGalJunkLevelNumber, demoGalJunkFiles,
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalJunkMeetings},
 };
 
 constexpr int16_t kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;

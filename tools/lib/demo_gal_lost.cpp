@@ -1,0 +1,10 @@
+#include "tools/lib/demo_gal_lost.h"
+
+#include <vector>
+
+DemoLevelFiles demoGalLostFiles() {
+    static const std::vector<DemoGalleryPiece> pieces = {
+        {"btimer__", {}, demoGalleryBonusTimer},
+    };
+    return demoGalleryFiles("lost____", pieces);
+}

@@ -1,0 +1,24 @@
+#include "tools/lib/demo_gal_prehst.h"
+
+#include <vector>
+
+DemoLevelFiles demoGalPrehstFiles() {
+    static const std::vector<DemoGalleryPiece> pieces = {
+        {"bouncer_"},
+        {"brkbone_"},
+        {"bug_____"},
+        {"cavetl__"},
+        {"cavevuz_"},
+        {"crawler_"},
+        {"eel_____"},
+        {"gas_____"},
+        {"lavadrp_"},
+        {"ptera___"},
+        {.type = "spitplt_", .anims = {20, 30}},
+        {"sptball_"},
+        {"stmvent_"},
+        {"tricer__"},
+        {"ttplat__"},
+    };
+    return demoGalleryFiles("prehst__", pieces);
+}

@@ -1,0 +1,21 @@
+// The demo's city gallery ("qorop1", theme "qorop___"), reached from the hub through its own level
+// television: the theme's types that no other demo level places, beside the corridor the walk goes down.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/scripts/common/props.h"
+#include "tools/lib/demo_gallery.h"
+#include "tools/lib/demo_themes.h"
+
+inline constexpr const char* kDemoGalQoropLevel = "qorop1";
+inline constexpr const char* kDemoGalQoropTvPrefix = "qorop";
+inline constexpr int16_t kDemoGalQoropLevelNumber = 1;
+
+DemoLevelFiles demoGalQoropFiles();
+// What the walk meets as it passes the gallery's types (the walk whips the tail on the way).
+inline constexpr DemoMeeting kDemoGalQoropMeetings[] = {
+    {"gas_____", GAS_PUFFING, 1, "the gas vent puffing"},
+    {"qorbot__", 0, 1, "the lair robot made"},
+};
