@@ -4,7 +4,7 @@
 # harness must play the same game, whatever the build type.
 #   usage: check-traces.sh VUZ VUZTOOL [OUTDIR] [NAME...]
 # NAME picks walks: "exit" (the corridor to the hub), "loop" (the title, the hub, the corridor and the hub
-# again) and the themed levels of `vuztool demo-levels`; all of them when none is named. Each walk runs
+# again), "game" (game.input, the game script from the title) and the themed levels of `vuztool demo-levels`; all of them when none is named. Each walk runs
 # twice; the two runs must print the same lines.
 #
 # A trace line "N HASH ..." is the state after the run's N-th game frame; vuz --hash numbers its frames
@@ -29,6 +29,7 @@ export XDG_CONFIG_HOME="$out/config" XDG_DATA_HOME="$out/share" ASAN_OPTIONS=det
 walks=()
 walks+=("exit 1090 demo_exit --level horror4 --input $out/data/exit.input")
 walks+=("loop 760 demo_loop --input $out/data/loop.input")
+walks+=("game $("$vuztool" demo-game | head -1) demo_game --input $out/data/game.input")
 while read -r level frames _; do
     walks+=("$level $frames demo_$level --level $level --input $out/data/$level.input")
 done <"$out/levels.txt"

@@ -13,8 +13,7 @@
 #   must be those of the walk's golden trace (tests/golden/trace), and the two runs alike.
 #   game   `vuz --input game.input` from the title: the whole game as far as the demo's levels let it go
 #          (`vuztool demo-game` names the levels in order); two runs print the same hash lines, and
-#          its level lines and every tenth frame's hash are the golden ones
-#          (tests/golden/trace/demo_game_vuz.trace).
+#          its hashes are those of the golden trace (tests/golden/trace/demo_game.trace).
 #   hubwalks `vuz --input` of `vuztool demo-hub-walk ROW` for each themed row: from a new game, the hub
 #          walk from the start enters an ordinary level's television (its level loads); a boss level's
 #          is closed and behind a gate, and the hero stays in the hub.
@@ -92,12 +91,11 @@ game)
     expect "it prints $frames frame lines" '[ "$(grep -c "^frame " "$out/game1.txt")" = "$frames" ]'
     expect "it goes through $planned" '[ "$(levels "$out/game1.txt")" = "$planned" ]'
     expect "two runs print the same lines" 'cmp -s "$out/game1.txt" "$out/game2.txt"'
-    # The golden trace of the built game's run: every tenth frame's hash line and the level lines
-    # (VUZ_UPDATE_GOLDEN=1 writes it anew).
-    golden="$(dirname "$0")/../golden/trace/demo_game_vuz.trace"
-    awk '$1 == "level" || ($1 == "frame" && ($2 + 1) % 10 == 0)' "$out/game1.txt" >"$out/game-trace.txt"
-    if [ "${VUZ_UPDATE_GOLDEN:-0}" = 1 ]; then cp "$out/game-trace.txt" "$golden"; fi
-    expect "the run's trace is the golden one" 'cmp -s "$out/game-trace.txt" "$golden"'
+    # Its hashes are those of the in-process golden trace (tests/golden/trace/demo_game.trace).
+    bash "$(dirname "$0")/../../scripts/check-traces.sh" "$vuz" "$vuztool" "$out/traces" game >"$out/traces.txt" 2>&1
+    rc=$?
+    cat "$out/traces.txt"
+    expect "the run's hashes are the golden trace's" '[ $rc = 0 ]'
     ;;
 hubwalks)
     "$vuztool" demo-data "$out/data" >/dev/null || exit 1
