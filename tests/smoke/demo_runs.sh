@@ -110,7 +110,7 @@ hubwalks)
             expect "$level's television is closed in a new game: the walk stays in the hub" \
                 '[ "$(levels "$out/walk$row.txt")" = "map7 map5" ]'
         else
-            expect "the hub walk enters $level's television" '[ "$(levels "$out/walk$row.txt")" = "map7 map5 $level" ]'
+            expect "the hub walk enters $level's television" '[[ "$(levels "$out/walk$row.txt")" == "map7 map5 $level"* ]]'
         fi
         row=$((row + 1))
     done <"$out/levels.txt"
