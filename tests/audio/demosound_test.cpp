@@ -76,22 +76,12 @@ void observe(GameState* gs) {
     }
 }
 
-class DemoSound : public DemoBoot {
+class DemoSound : public DemoSoundBoot {
   protected:
-    HeadlessSoundOutput output;
     void SetUp() override {
-        DemoBoot::SetUp();
-        soundReset();
-        dsoundForget();
-        soundSetOutputMode(SoundOutputMode::Stereo);
+        outputMode = SoundOutputMode::Stereo;
+        DemoSoundBoot::SetUp();
         output.startCapture();
-        sound = &output;
-    }
-    void TearDown() override {
-        bankReset();
-        soundReset();
-        dsoundForget();
-        DemoBoot::TearDown();
     }
 };
 

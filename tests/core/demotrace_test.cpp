@@ -32,24 +32,9 @@
 
 namespace {
 
-// The runs play sound into a headless output, as `vuz --headless` does: the sounds the objects start
-// are part of the game (a voice's handle is kept in script words), so the traces are the built program's.
-class DemoTrace : public DemoBoot {
+// The runs play sound as `vuz --headless` does, so the traces are the built program's.
+class DemoTrace : public DemoSoundBoot {
   protected:
-    HeadlessSoundOutput output;
-    void SetUp() override {
-        DemoBoot::SetUp();
-        soundReset();
-        dsoundForget();
-        soundSetOutputMode(SoundOutputMode::Original);
-        sound = &output;
-    }
-    void TearDown() override {
-        bankReset();
-        soundReset();
-        dsoundForget();
-        DemoBoot::TearDown();
-    }
     void trace(const char* name, const std::string& script, int frames, uint32_t every) {
         std::string error;
         ASSERT_TRUE(headlessParseScript(script, input, error)) << error;

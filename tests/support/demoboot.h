@@ -20,7 +20,10 @@
 #include "game/objects/object.h"
 #include "game/player/player.h"
 #include "game/render/renderservices.h"
+#include "game/audio/audio.h"
+#include "game/audio/samplebank.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/headlesssound.h"
 #include "platform/sound/soundoutput.h"
 #include "support/fakesys.h"
 #include "tools/lib/demodata.h"
@@ -83,5 +86,26 @@ class DemoBoot : public ::testing::Test {
         }
         EXPECT_EQ(backend.gameFramesBegun(), uint32_t(frames));
         sysSetBackend(nullptr);
+    }
+};
+
+// A boot that plays sound into a headless output on the headless clock, as `vuz --headless` does: the
+// sounds the objects start are part of the game (a voice's handle is kept in script words).
+class DemoSoundBoot : public DemoBoot {
+  protected:
+    HeadlessSoundOutput output;
+    SoundOutputMode outputMode = SoundOutputMode::Original;
+    void SetUp() override {
+        DemoBoot::SetUp();
+        soundReset();
+        dsoundForget();
+        soundSetOutputMode(outputMode);
+        sound = &output;
+    }
+    void TearDown() override {
+        bankReset();
+        soundReset();
+        dsoundForget();
+        DemoBoot::TearDown();
     }
 };

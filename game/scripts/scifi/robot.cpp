@@ -52,9 +52,6 @@ int32_t w(const Object* obj, RtWord word) {
 int64_t sq(int64_t v) {
     return v * v;
 }
-int32_t diff(int32_t a, int32_t b) {
-    return ((a - b + 2048) & 4095) - 2048;
-}
 void turn(int16_t* angle, int32_t target, int32_t step) {
     turnToward(angle, target & 4095, step);
     *angle = int16_t(*angle & 4095);
@@ -286,7 +283,7 @@ void pause(Object* obj) {
 
 void alert(Object* obj, const Frame& f) {
     headToward(obj, f.hp - obj->rot.z, 128);
-    const bool near = std::abs(diff(head(obj).z, f.hp - obj->rot.z)) <= 128;
+    const bool near = std::abs(angleDiff(f.hp - obj->rot.z, head(obj).z)) <= 128;
     if (near) faceToward(obj, f.hp, 64, 128);
     loop(obj);
     if (near) obj->state() = RT_FACE;
@@ -315,7 +312,7 @@ void keepAway(Object* obj, const GameState* gs, const Frame& f) {
     if (f.flat2 > kBandFar2) speed = 60;
     if (speed != 0) objectMoveForward(obj, speed);
     loop(obj);
-    const int32_t turned = diff(obj->rot.z, yaw);
+    const int32_t turned = angleDiff(yaw, obj->rot.z);
     if (speed != 0 && turned != 0) {
         turn(&lean(obj).x, -6 * speed, 16);
         turn(&lean(obj).y, 8 * turned, 16);
