@@ -19,6 +19,7 @@
 #include "game/core/window.h"
 #include "game/render/text.h"
 #include "game/scripts/registry.h"
+#include "game/shell/savefile.h"
 #include "game/shell/shell.h"
 #include "platform/sys/crt.h"
 #include "platform/sys/files.h"
@@ -59,6 +60,9 @@ bool usablePath(const char* path) {
 // The command line's directory, else a usable InstallDir, else the default. An InstallDir that cannot
 // be used gives a warning naming the settings file, its line and why.
 DataDirectoryOrigin chooseDataDirectory(const char* dataDirectoryOverride) {
+    // The save folder is chosen from the data directory when first asked for: a new data directory
+    // chooses it again.
+    saveDirectoryReset();
     if (dataDirectoryOverride != nullptr) {
         std::snprintf(dataDirectory, sizeof dataDirectory, "%s", dataDirectoryOverride);
         return {DataDirectoryOrigin::CommandLine, 0};

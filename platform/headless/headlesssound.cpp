@@ -23,6 +23,12 @@ void HeadlessSoundOutput::close() {
 }
 
 void HeadlessSoundOutput::clock(uint32_t ms) {
+    // A clock earlier than the last one is a new clock (another run on the same output): the output
+    // counts from it, rather than mixing the distance back to the old one.
+    if (ms < lastMs_) {
+        startMs_ = ms;
+        framesDone_ = 0;
+    }
     lastMs_ = ms;
     if (!open_) return;
     const uint64_t target = uint64_t(uint32_t(ms - startMs_)) * rate_ / 1000;
