@@ -33,8 +33,6 @@ constexpr uint32_t kDebugCameraLines = 0x400000;
 constexpr int32_t kGameModeHeld = 8;
 constexpr int32_t kModeIcon = 46;
 
-CameraServices gServices;
-
 // Preset set of each mode: 1 for the semi-automatic, 2 for the automatic, 0 for the others.
 constexpr int kPresetSetOf[CAMERA_MODE_COUNT] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 0};
 
@@ -52,6 +50,15 @@ void defaultDrawModeIcon(int32_t frame, int32_t scale) {
     const HudSprite icon{kModeIcon, frame, 0, 468, 232, 0, scale, scale, 20, 20};
     drawHudIconByIndex(&icon);
 }
+
+constexpr CameraServices kDefaultServices{
+    defaultPlaySound, callPlayerCanAct,       callPlayerSetModeWarp,   callPlayerSetModeNormal,
+    heroSetLookPose,  signalExpireShownTimer, signalShortenShownTimer, defaultDrawModeIcon,
+    cameraTerrainRay, defaultHubExitCode};
+
+// The program starts with the owners' routines in place (constant-initialised, so no start-up step can
+// be missed and nothing run before main finds an empty record); tests put others in for a while.
+constinit CameraServices gServices = kDefaultServices;
 
 bool isBaseMode(int32_t m) {
     return m == CAMERA_MODE_DEFAULT || m == CAMERA_MODE_SEMI_AUTO || m == CAMERA_MODE_AUTO;
@@ -222,9 +229,7 @@ const CameraModeRow CameraModeTable[CAMERA_MODE_COUNT] = {
 };
 
 CameraServices cameraDefaultServices() {
-    return {defaultPlaySound, callPlayerCanAct,       callPlayerSetModeWarp,   callPlayerSetModeNormal,
-            heroSetLookPose,  signalExpireShownTimer, signalShortenShownTimer, defaultDrawModeIcon,
-            cameraTerrainRay,   defaultHubExitCode};
+    return kDefaultServices;
 }
 
 void cameraSetServices(const CameraServices& services) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "camera/camera_fixture.h"
+#include "game/camera/camerafollow.h"
 #include "game/core/pad.h"
 #include "game/events/signal.h"
 #include "game/player/player.h"
@@ -590,6 +591,34 @@ TEST_F(CameraModes, TheGamesCinematicPadActsOnTheShownEventTimer) {
     EXPECT_EQ(signalTimers[2].frames, 0);
     EXPECT_EQ(taggedTimerIndex, kNoTaggedTimer);
     signalResetAll();
+}
+
+// The services record as the program has it before main: read while the test binary's globals are set
+// up, so before any test or the per-test reset puts the defaults in. The built game never resets it.
+const CameraServices kCameraServicesAtStart = cameraServices();
+
+// An entry of the record at the start: set, and the game's own routine.
+template <class Routine>
+void expectGamesRoutine(Routine atStart, Routine game, const char* name) {
+    EXPECT_NE(atStart, nullptr) << name;
+    EXPECT_EQ(atStart, game) << name;
+}
+
+// A program that has just started calls the owners' routines: the line of sight meets the level's walls
+// (without the terrain ray the camera looked through them), the clicks sound, LOOK acts on the hero.
+TEST(CameraServicesAtStart, HoldTheGamesRoutinesBeforeAnyReset) {
+    const CameraServices& s = kCameraServicesAtStart;
+    const CameraServices game = cameraDefaultServices();
+    expectGamesRoutine(s.terrainRay, &cameraTerrainRay, "terrainRay");
+    expectGamesRoutine(s.expireShownTimer, &signalExpireShownTimer, "expireShownTimer");
+    expectGamesRoutine(s.shortenShownTimer, &signalShortenShownTimer, "shortenShownTimer");
+    expectGamesRoutine(s.playSound, game.playSound, "playSound");
+    expectGamesRoutine(s.playerCanAct, game.playerCanAct, "playerCanAct");
+    expectGamesRoutine(s.playerSetModeLook, game.playerSetModeLook, "playerSetModeLook");
+    expectGamesRoutine(s.playerSetModeNormal, game.playerSetModeNormal, "playerSetModeNormal");
+    expectGamesRoutine(s.playerSetLookPose, game.playerSetLookPose, "playerSetLookPose");
+    expectGamesRoutine(s.drawModeIcon, game.drawModeIcon, "drawModeIcon");
+    expectGamesRoutine(s.hubExitCode, game.hubExitCode, "hubExitCode");
 }
 
 TEST(CameraSnap, DownToAndUpToMultiplesOf512) {

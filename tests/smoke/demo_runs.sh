@@ -62,9 +62,6 @@ themes)
     # walk's golden trace and the two runs with each other; the level lines of its first run follow.
     "$vuztool" demo-levels >"$out/levels.txt" || exit 1
     expect "the demo has themed levels" '[ -s "$out/levels.txt" ]'
-    # spy2: near its end television the semi-automatic camera of the built vuz moves otherwise than in the
-    # in-process run (every object and the hero alike); not yet found, so its hashes are not compared.
-    VUZ_TRACE_KNOWN_DIFF=spy2 \
     bash "$(dirname "$0")/../../scripts/check-traces.sh" "$vuz" "$vuztool" "$out/traces" $(cut -d' ' -f1 "$out/levels.txt") \
         >"$out/traces.txt" 2>&1
     cat "$out/traces.txt"
