@@ -393,6 +393,9 @@ void playerLevelSetup() {
     gPlayerContact.surface = gPlayerContact.previousSurface = 0;
     playerProbesReset();
 
+    // A new level is never in the level-complete tally: the tally sets its flag and leaves with the
+    // flag set, and the hero of the next level would otherwise stay frozen (as reset clears it too).
+    gs->tallyMode = 0;
     gs->gameFlags &= ~uint32_t(0x10 | 0x1 | 0x4);
     if (ps != nullptr) {
         gs->hitPoints = std::max<int32_t>(gs->hitPoints, ps->i16(pst::kStartHitPoints));

@@ -349,6 +349,19 @@ TEST_F(HeroExit, EnterLeavesForTheHub) {
     EXPECT_EQ(gs->secretLevelSaved, 0x55u);
 }
 
+// The tally leaves with its flag set; the next level's hero must not stay in it (no terrain, no
+// contacts, frozen in place).
+TEST_F(HeroExit, TheNextLevelsSetUpEndsTheTally) {
+    build();
+    startTally(2);
+    tally(kTallyScreenFrame);
+    tally(1, PAD_JUMP);
+    ASSERT_EQ(gs->levelExitRequest, 1);
+    ASSERT_EQ(gs->tallyMode, 1);
+    callPlayerLevelSetup(gs);
+    EXPECT_EQ(gs->tallyMode, 0);
+}
+
 TEST_F(HeroExit, AnotherExitObjectLeavesAtOnceForTheLevelItNames) {
     build("warpexit", 0, true);
     startTally(2);
