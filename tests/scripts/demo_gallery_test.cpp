@@ -56,7 +56,9 @@ TEST_P(DemoGalleryBinding, EveryTypeItPlacesBindsUnderItsThemeAndItsWalkMakesIt)
         const ObjectScript* bound = objectScriptRow(def->scriptRow());
         ASSERT_NE(bound, nullptr) << name << " binds to no row in " << row->level;
         EXPECT_EQ(std::string(bound->name, 8), name);
-        if (bound->theme != nullptr) EXPECT_EQ(std::string(bound->theme, 8), theme) << name;
+        if (bound->theme != nullptr) {
+            EXPECT_EQ(std::string(bound->theme, 8), theme) << name;
+        }
         EXPECT_TRUE(made.count(name)) << name << ": the walk does not ask for it to be made";
     }
     EXPECT_EQ(types, made) << "a meeting names a type the gallery does not place";

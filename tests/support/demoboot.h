@@ -81,8 +81,11 @@ class DemoBoot : public ::testing::Test {
         frameSetObserver(observer);
         startupSetBootLevel(bootLevel.empty() ? kFrontEndLevel : bootLevel.c_str());
         startup(data.str().c_str());
-        int passes = 0;
-        while (mainLoopPass() && ++passes < 10000) {
+        // A guard against a loop that never ends: a pass runs at most one game frame, and the passes
+        // between frames (movies, load screens) are few.
+        const int64_t maxPasses = int64_t(frames) * 2 + 10000;
+        int64_t passes = 0;
+        while (mainLoopPass() && ++passes < maxPasses) {
         }
         EXPECT_EQ(backend.gameFramesBegun(), uint32_t(frames));
         sysSetBackend(nullptr);

@@ -62,8 +62,7 @@ DemoLevelFiles demoAztecFiles() {
     const uint32_t stoneDef = lv.type(stoneType);
     const uint32_t stoneA = lv.place(stoneDef, kDemoLeapStoneAt[0][0], kDemoLeapStoneAt[0][1], kDemoLeapStoneAt[0][2]);
     ++placements;
-    demoEndTv(lv, {kDemoAztecEndTvAt[0], kDemoAztecEndTvAt[1], kDemoAztecEndTvAt[2]}, 0, 0);
-    ++placements;
+    placements += demoEndTv(lv, {kDemoAztecEndTvAt[0], kDemoAztecEndTvAt[1], kDemoAztecEndTvAt[2]}, 0, demoMissions(kDemoAztecLevel));
     const uint32_t stoneB = lv.place(stoneDef, kDemoLeapStoneAt[1][0], kDemoLeapStoneAt[1][1], kDemoLeapStoneAt[1][2]);
     const uint32_t markDef = lv.type(demoTouchableType("leapmark", "", 20, 0x20806040));
     std::vector<uint32_t> marks;

@@ -42,8 +42,7 @@ DemoLevelFiles demoCartoonFiles() {
     puff.box = 10;
     puff.boxColour = 0x20F0F0F0;
     lv.type(puff);
-    demoEndTv(lv, {kDemoCartoonEndTvAt[0], kDemoCartoonEndTvAt[1], kDemoCartoonEndTvAt[2]}, 0, 0);
-    ++placements;
+    placements += demoEndTv(lv, {kDemoCartoonEndTvAt[0], kDemoCartoonEndTvAt[1], kDemoCartoonEndTvAt[2]}, 0, demoMissions(kDemoCartoonLevel));
     return finishInCorridor(lv, placements);
 }
 

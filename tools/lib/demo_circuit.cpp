@@ -41,8 +41,7 @@ DemoLevelFiles demoCircuitFiles() {
     // What the charger and the pad spawn.
     lv.type(circuitType("chrganm_", "chrganm_", 12, 0x20F0F080, false));
     lv.type(circuitType("pufstar_", "", 10, 0x20F0F0F0, false));
-    demoEndTv(lv, {kDemoCircuitEndTvAt[0], kDemoCircuitEndTvAt[1], kDemoCircuitEndTvAt[2]}, 0, 0);
-    ++placements;
+    placements += demoEndTv(lv, {kDemoCircuitEndTvAt[0], kDemoCircuitEndTvAt[1], kDemoCircuitEndTvAt[2]}, 0, demoMissions(kDemoCircuitLevel));
     return finishInCorridor(lv, placements);
 }
 

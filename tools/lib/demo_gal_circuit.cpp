@@ -38,5 +38,5 @@ DemoLevelFiles demoGalCircuitFiles() {
         {"sinkplat"},
         {"riseplat"},
     };
-    return demoGalleryFiles("circuit_", pieces);
+    return demoGalleryFiles(kDemoGalCircuitLevel, "circuit_", pieces);
 }

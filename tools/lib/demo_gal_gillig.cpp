@@ -9,5 +9,5 @@ DemoLevelFiles demoGalGilligFiles() {
         {"tikifb__"},
         {"tikifir_"},
     };
-    return demoGalleryFiles("gillig__", pieces);
+    return demoGalleryFiles(kDemoGalGilligLevel, "gillig__", pieces);
 }

@@ -25,5 +25,5 @@ DemoLevelFiles demoGalHorrorFiles() {
         {"skelh___"},
         {"splitob_"},
     };
-    return demoGalleryFiles("horror__", pieces);
+    return demoGalleryFiles(kDemoGalHorrorLevel, "horror__", pieces);
 }

@@ -20,5 +20,5 @@ DemoLevelFiles demoGalJunkFiles() {
         {"ice_____"},
         {"icecube_"},
     };
-    return demoGalleryFiles("junk____", pieces);
+    return demoGalleryFiles(kDemoGalJunkLevel, "junk____", pieces);
 }

@@ -27,5 +27,5 @@ DemoLevelFiles demoGalKungfuFiles() {
         {"spray___"},
         {"swing___"},
     };
-    return demoGalleryFiles("kungfu__", pieces);
+    return demoGalleryFiles(kDemoGalKungfuLevel, "kungfu__", pieces);
 }

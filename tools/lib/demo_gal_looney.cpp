@@ -45,5 +45,5 @@ DemoLevelFiles demoGalLooneyFiles() {
              return demoPlaceRideRocket(lv, at, 600, 0, 0);
          }},
     };
-    return demoGalleryFiles("looney__", pieces);
+    return demoGalleryFiles(kDemoGalLooneyLevel, "looney__", pieces);
 }

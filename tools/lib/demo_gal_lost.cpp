@@ -6,5 +6,5 @@ DemoLevelFiles demoGalLostFiles() {
     static const std::vector<DemoGalleryPiece> pieces = {
         {"btimer__", {}, demoGalleryBonusTimer},
     };
-    return demoGalleryFiles("lost____", pieces);
+    return demoGalleryFiles(kDemoGalLostLevel, "lost____", pieces);
 }

@@ -29,5 +29,5 @@ DemoLevelFiles demoGalMooshuFiles() {
         {"moo_____", {}, nullptr, 40, false, 4000, kDemoGalMooshuCowY},
         {"vandb___", {}, nullptr, 40, false, 4000, kDemoGalMooshuZapperY},
     };
-    return demoGalleryFiles("mooshu__", pieces);
+    return demoGalleryFiles(kDemoGalMooshuLevel, "mooshu__", pieces);
 }

@@ -7,5 +7,5 @@ DemoLevelFiles demoGalNypdFiles() {
         {"btimer__", {}, demoGalleryBonusTimer},
         {"slider__"},
     };
-    return demoGalleryFiles("nypd____", pieces);
+    return demoGalleryFiles(kDemoGalNypdLevel, "nypd____", pieces);
 }

@@ -20,5 +20,5 @@ DemoLevelFiles demoGalPrehstFiles() {
         {"tricer__"},
         {"ttplat__"},
     };
-    return demoGalleryFiles("prehst__", pieces);
+    return demoGalleryFiles(kDemoGalPrehstLevel, "prehst__", pieces);
 }

@@ -29,5 +29,5 @@ DemoLevelFiles demoGalQoropFiles() {
         {"tvgen___"},
         {"tvgurny_"},
     };
-    return demoGalleryFiles("qorop___", pieces);
+    return demoGalleryFiles(kDemoGalQoropLevel, "qorop___", pieces);
 }

@@ -37,5 +37,5 @@ DemoLevelFiles demoGalScifiFiles() {
         {"brkprop_"},
         {"yawspin_"},
     };
-    return demoGalleryFiles("scifi___", pieces);
+    return demoGalleryFiles(kDemoGalScifiLevel, "scifi___", pieces);
 }

@@ -11,5 +11,5 @@ DemoLevelFiles demoGalSpyFiles() {
         {"gnrobot_"},
         {"launch__"},
     };
-    return demoGalleryFiles("spy_____", pieces);
+    return demoGalleryFiles(kDemoGalSpyLevel, "spy_____", pieces);
 }

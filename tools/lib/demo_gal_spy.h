@@ -13,8 +13,6 @@
 inline constexpr const char* kDemoGalSpyLevel = "circuit0";
 inline constexpr const char* kDemoGalSpyTvPrefix = "circuit";
 inline constexpr int16_t kDemoGalSpyLevelNumber = 0;
-// Its few pieces are behind the hero well before the galleries' full walk ends.
-inline constexpr uint32_t kDemoGalSpyFrames = 260;
 
 DemoLevelFiles demoGalSpyFiles();
 

@@ -29,5 +29,5 @@ DemoLevelFiles demoGalTrainFiles() {
         {"zombie__"},
         {"zomleg__"},
     };
-    return demoGalleryFiles("train___", pieces);
+    return demoGalleryFiles(kDemoGalTrainLevel, "train___", pieces);
 }

@@ -2,10 +2,16 @@
 
 #include <iterator>
 
+#include "game/core/levelload.h"
 #include "tools/lib/demo_kit.h"
 #include "tools/lib/demoparts.h"
 
 namespace {
+
+// The boss levels of the level table: a gold remote ends them.
+constexpr int32_t kGalleryBossFirst = 26, kGalleryBossLast = 29;
+// The remote script's kind (its type data's first word) of a gold remote.
+constexpr uint32_t kGoldRemoteKind = 1;
 
 ParamBlock zeroBlock() {
     ParamBlock b;
@@ -22,8 +28,8 @@ void demoGalleryAt(size_t i, bool onWalk, int16_t at[3]) {
     at[2] = 0;
 }
 
-DemoLevelFiles demoGalleryFiles(const std::string& theme, std::span<const DemoGalleryPiece> pieces) {
-    ScriptLevelWriter lv(theme, uint32_t(pieces.size()) + 8);
+DemoLevelFiles demoGalleryFiles(const char* level, const std::string& theme, std::span<const DemoGalleryPiece> pieces) {
+    ScriptLevelWriter lv(theme, uint32_t(pieces.size()) + 8 + kDemoMissionsMax);
     for (size_t i = 0; i < pieces.size(); ++i) {
         const DemoGalleryPiece& p = pieces[i];
         // A colour a piece, so that neighbours are told apart.
@@ -44,19 +50,31 @@ DemoLevelFiles demoGalleryFiles(const std::string& theme, std::span<const DemoGa
         const uint32_t placement = lv.place(lv.type(t), at[0], at[1], at[2]);
         lv.params(placement, p.params != nullptr ? p.params(lv) : zeroBlock());
     }
-    return finishInCorridor(lv, uint32_t(pieces.size()));
+    uint32_t placements = uint32_t(pieces.size());
+    const int32_t index = levelFindByName(level);
+    if (index >= kGalleryBossFirst && index <= kGalleryBossLast) {
+        ScriptTypeSpec gold = demoTouchableType("remgold_", "remsilv_", 25, 0x20F0D020);
+        gold.typeData = {kGoldRemoteKind};
+        lv.place(lv.type(gold), kDemoGalleryGoldAt[0], kDemoGalleryGoldAt[1], kDemoGalleryGoldAt[2]);
+        ++placements;
+    }
+    placements += demoEndTv(lv, {0, kDemoGalleryEndTvY, 0}, 0, demoMissions(level), kDemoGalleryPlateHalfWidth);
+    return finishInCorridor(lv, placements);
 }
 
 std::string demoGalleryWalkScript() {
-    return demoKeyScript("# A gallery of the demo: down the corridor past each of its pieces.\n",
-                         {{"W", kDemoGalleryWalkFrom, kDemoGalleryWalkTo}});
+    return demoKeyScript("# A gallery of the demo: down the corridor past each of its pieces to its end.\n",
+                         {{"W", kDemoGalleryWalkFrom, kDemoGalleryToTvUntil},
+                          {"0x0D", kDemoGalleryEnterFrame, kDemoGalleryEnterFrame + 2}});
 }
 
 std::string demoGalleryWhipWalkScript() {
-    std::vector<DemoKeyHold> holds = {{"W", kDemoGalleryWalkFrom, kDemoGalleryWalkTo}};
+    std::vector<DemoKeyHold> holds = {{"W", kDemoGalleryWalkFrom, kDemoGalleryToTvUntil},
+                                      {"0x0D", kDemoGalleryEnterFrame, kDemoGalleryEnterFrame + 2}};
     for (uint32_t f = kDemoGalleryWalkFrom + kDemoGalleryWhipEvery; f + 3 < kDemoGalleryWalkTo; f += kDemoGalleryWhipEvery)
         holds.push_back({"K", f, f + 3});
-    return demoKeyScript("# A gallery of the demo: down the corridor past each of its pieces, tail whips on the way.\n",
+    return demoKeyScript("# A gallery of the demo: down the corridor past each of its pieces, tail whips on the way, to\n"
+                         "# its end.\n",
                          holds);
 }
 

@@ -38,11 +38,21 @@ inline constexpr uint32_t kDemoGalleryBlockBytes = 256;
 inline constexpr int16_t kDemoGalleryAnims[] = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
 // Pieces stand from kDemoGalleryFirstY on, kDemoGalleryStep apart along the walk, left and right of it.
 inline constexpr int16_t kDemoGalleryFirstY = -15500, kDemoGalleryStep = 220, kDemoGallerySide = 380;
-// The walk: UP held from kDemoGalleryWalkFrom to kDemoGalleryWalkTo; the row runs kDemoGalleryFrames.
-inline constexpr uint32_t kDemoGalleryWalkFrom = 30, kDemoGalleryWalkTo = 560, kDemoGalleryFrames = 600;
+// The walk: UP held from kDemoGalleryWalkFrom past every piece (kDemoGalleryWalkTo, the tail whips'
+// end) on to the level's end: the end television kDemoGalleryEndTvY down the corridor on the walk's
+// line, its plate as wide as the corridor, so that a hero pushed aside by a piece still steps on it
+// (reached by kDemoGalleryToTvUntil); ENTER at kDemoGalleryEnterFrame leaves its tally for the hub.
+// A boss level's gallery has its gold remote on the walk's line short of the television: made as the
+// hero comes near, it marks the boss beaten; the hero who takes it ends the level through its prize,
+// else the television does. The row runs kDemoGalleryFrames.
+inline constexpr uint32_t kDemoGalleryWalkFrom = 30, kDemoGalleryWalkTo = 560, kDemoGalleryToTvUntil = 900;
+inline constexpr uint32_t kDemoGalleryEnterFrame = 1000, kDemoGalleryFrames = kDemoGalleryEnterFrame + 10;
+inline constexpr int16_t kDemoGalleryEndTvY = -7000, kDemoGalleryPlateHalfWidth = 480;
+inline constexpr int16_t kDemoGalleryGoldAt[3] = {0, -7900, 60};
 
-// The level of `theme` with the pieces along the corridor, in order.
-DemoLevelFiles demoGalleryFiles(const std::string& theme, std::span<const DemoGalleryPiece> pieces);
+// The level `level` (a level table name: it gives the level its missions, see demoMissions) of `theme`
+// with the pieces along the corridor, in order, and its end.
+DemoLevelFiles demoGalleryFiles(const char* level, const std::string& theme, std::span<const DemoGalleryPiece> pieces);
 // Where piece `i` stands.
 void demoGalleryAt(size_t i, bool onWalk, int16_t at[3]);
 // The walk of every gallery ("<level>.input"): UP held down the corridor past every piece.

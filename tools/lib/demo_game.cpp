@@ -9,6 +9,7 @@
 #include "game/core/levelload.h"
 #include "game/shell/progress.h"
 #include "tools/lib/demo_exit.h"
+#include "tools/lib/demo_kit.h"
 #include "tools/lib/demo_themes.h"
 #include "tools/lib/demodata.h"
 
@@ -90,6 +91,20 @@ uint32_t hubWalk(Part& p, const HubSpot& from, const int16_t tv[3], uint32_t at)
     return at + kDemoHubAcrossFrames;
 }
 
+// The hint screen's keys from frame `at` (each taken when the screen waits for a key): the pointer up
+// to the first hint, down to `mission`'s, and JUMP. Returns the frame after them.
+uint32_t hintKeys(Part& p, uint32_t at, int32_t mission) {
+    std::vector<const char*> keys = {"W", "W"};
+    for (int32_t m = 1; m < mission; ++m)
+        keys.push_back("S");
+    keys.push_back("J");
+    for (const char* key : keys) {
+        hold(p, key, at, at + 1);
+        at += 2;
+    }
+    return at + 8;
+}
+
 // The keys a script's events leave held at its end.
 std::set<std::string> heldAtEnd(const std::vector<std::pair<uint32_t, std::string>>& events) {
     std::set<std::string> held;
@@ -128,6 +143,12 @@ struct PlayedLevel {
     bool endsInHub;
 };
 
+// A further mission of a themed row's level.
+struct Mission {
+    size_t row;
+    int32_t mission;
+};
+
 std::vector<PlayedLevel> playOrder() {
     std::vector<PlayedLevel> out;
     DemoGameLevel corridor{kDemoCorridorLevel, {kDemoHubTvAt[0], kDemoHubTvAt[1], kDemoHubTvAt[2]}, true, kDemoHubLevel};
@@ -141,13 +162,30 @@ std::vector<PlayedLevel> playOrder() {
         demoThemeTvAt(row, g.tvAt);
         out.push_back({g, t.walk(), t.walkFrames, demoThemeLastLevel(t) == kDemoHubLevel});
     };
-    size_t themed = 0;
+    std::vector<Mission> missions;
     for (size_t row = 0; row < rows.size(); ++row) {
-        if (demoThemeIsBoss(row) || demoThemeLastLevel(rows[row]) != kDemoHubLevel) continue;
-        if (themed++ >= kDemoGameThemedRows) break;
+        if (demoThemeIsBoss(row)) continue;
+        const int32_t level = levelFindByName(rowLevelName(rows[row]).c_str());
+        if (winsRedRemote(level))
+            for (int32_t m = 2; m <= demoMissions(rows[row].level); ++m)
+                missions.push_back({row, m});
+        if (demoThemeLastLevel(rows[row]) != kDemoHubLevel) continue;
         played(row);
-        if (winsRedRemote(levelFindByName(rowLevelName(rows[row]).c_str()))) counts.red += 1;
+        if (winsRedRemote(level)) counts.red += 1;
     }
+    std::sort(missions.begin(), missions.end(), [&](const Mission& a, const Mission& b) {
+        const int32_t la = levelFindByName(rowLevelName(rows[a.row]).c_str());
+        const int32_t lb = levelFindByName(rowLevelName(rows[b.row]).c_str());
+        return la != lb ? la < lb : a.mission < b.mission;
+    });
+    size_t nextMission = 0;
+    const auto playMission = [&](const Mission& m) {
+        const DemoThemeLevel& t = rows[m.row];
+        DemoGameLevel g{t.level, {}, true, kDemoHubLevel, m.mission};
+        demoThemeTvAt(m.row, g.tvAt);
+        out.push_back({g, demoMissionWalk(m.mission), kDemoMissionFrames, true});
+        counts.red += 1;
+    };
     // The bosses, in the level table's order, while the game's rules let the hero reach them: the
     // television open (its unlock bit) and every gate before it open (theirs).
     uint32_t goldBits = 0;
@@ -156,13 +194,18 @@ std::vector<PlayedLevel> playOrder() {
         for (size_t r = 0; r < rows.size(); ++r)
             if (levelFindByName(rowLevelName(rows[r]).c_str()) == level) row = r;
         if (row == rows.size() || rows[row].endsIn == nullptr) break;
-        const uint32_t bits = progressRankBits(counts, goldBits);
         int16_t at[3];
         demoThemeTvAt(row, at);
-        bool open = (bits & (1u << (level - 14))) != 0;
-        for (const DemoHubGate& g : demoHubGates())
-            if (g.y < at[1] && !(bits & (1u << g.logic))) open = false;
-        if (!open) break;
+        const auto open = [&] {
+            const uint32_t bits = progressRankBits(counts, goldBits);
+            bool reached = (bits & (1u << (level - 14))) != 0;
+            for (const DemoHubGate& g : demoHubGates())
+                if (g.y < at[1] && !(bits & (1u << g.logic))) reached = false;
+            return reached;
+        };
+        while (!open() && nextMission < missions.size())
+            playMission(missions[nextMission++]);
+        if (!open()) break;
         played(row);
         goldBits |= 1u << level;
         counts.gold += 1;
@@ -228,8 +271,7 @@ std::vector<Part> gameParts(const std::vector<PlayedLevel>& order, const HubEnd&
         }
         firstArrival = false;
         at = hubWalk(hub, hero, level.game.tvAt, at);
-        hold(hub, "J", at + kDemoGameHintDelay, at + kDemoGameHintDelay + 3);
-        hub.frames = at + kDemoGameHintDelay + 10;
+        hub.frames = hintKeys(hub, at + kDemoGameHintDelay, level.game.mission);
         std::stable_sort(hub.events.begin(), hub.events.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         parts.push_back(hub);
@@ -325,8 +367,7 @@ std::string demoHubWalkScript(size_t row, uint32_t* frames) {
     int16_t at[3];
     demoThemeTvAt(row, at);
     const uint32_t end = hubWalk(hub, {kDemoStart[0], kDemoStart[1], kFacingUp}, at, kDemoGameFirstHubWalk);
-    hold(hub, "J", end + kDemoGameHintDelay, end + kDemoGameHintDelay + 3);
-    hub.frames = end + kDemoGameHintDelay + 10;
+    hub.frames = hintKeys(hub, end + kDemoGameHintDelay, 1);
     std::stable_sort(hub.events.begin(), hub.events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     Part level;
     level.level = t.level;

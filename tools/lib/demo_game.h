@@ -16,18 +16,17 @@ struct DemoGameLevel {
     int16_t tvAt[3];
     bool loadsAtOnce; // the hub's first television (it loads its level at once, leaving no return point)
     std::string then; // the levels its walk goes on to, separated by spaces ("map5": back to the hub)
+    int32_t mission = 1; // the hint picked before the level: its mission (demoMissions)
 };
 
 // The levels the game script plays, in order: the corridor through the hub's first television, then
-// the themed rows whose walks win their level and end in the hub, ordinary levels in table order, then
-// the boss levels as the remotes won open their televisions and the gates in front of them (a boss
-// level counts as beaten once its walk is played). The final level, whose walk ends in the credits,
-// comes last. A level whose walk does not end in the hub cannot be played on from, and is left out.
+// the themed rows whose walks win their level and end in the hub (mission 1), ordinary levels in table
+// order, then the boss levels as the remotes won open their televisions and the gates in front of them
+// (a boss level counts as beaten once its walk is played). Before a boss whose television or gates are
+// still closed, the further missions of the ordinary levels are played (demoMissionWalk), in table
+// order, each winning one more red remote, until they open. The final level, whose walk ends in the
+// credits, comes last. A level whose walk does not end in the hub is played only for its missions.
 std::vector<DemoGameLevel> demoGamePlayOrder();
-// How many themed rows the script plays after the corridor. None yet: back in the hub after a level
-// (the corridor's), the hero stands at the hub's start and does not answer the walk's keys, so the
-// walk never reaches the next television; until that is found the script ends in the hub.
-inline constexpr size_t kDemoGameThemedRows = 0;
 
 // The level files the game script goes through, in order, as `vuz --hash` names them in its level
 // lines: the title, the hub, then each level played and the levels its walk goes on to.
@@ -46,7 +45,9 @@ inline constexpr uint32_t kDemoGameNewGameFrame = 150;
 inline constexpr uint32_t kDemoGameStatsDown = 100, kDemoGameStatsJump = 115, kDemoGameHubWalk = 140;
 // The first arrival (from the title) has no statistics screen: the walk begins here.
 inline constexpr uint32_t kDemoGameFirstHubWalk = 60;
-// After the walk into a television: JUMP for the level's hint screen (taken whenever the screen waits).
+// After the walk into a television, the level's hint screen (its keys are taken whenever the screen
+// waits): UP twice (the pointer stays where the last level's choice left it), DOWN once a mission
+// after the first, and JUMP.
 inline constexpr uint32_t kDemoGameHintDelay = 90;
 
 // The script; `frames` gets a frame count that covers it when the levels take the frames their rows

@@ -64,8 +64,7 @@ DemoLevelFiles demoHorrorFiles() {
     // The start signal switches the first lamp of the chain on.
     const uint32_t on = lv.signal(SignalStream().cmd(EV_END));
     lv.startSignal(lv.signal(SignalStream().cmd(EV_DSIGNAL, {A::at(lampA), A::at(on)}).cmd(EV_END)));
-    demoEndTv(lv, {kDemoHorrorEndTvAt[0], kDemoHorrorEndTvAt[1], kDemoHorrorEndTvAt[2]}, 0, 0);
-    ++placements;
+    placements += demoEndTv(lv, {kDemoHorrorEndTvAt[0], kDemoHorrorEndTvAt[1], kDemoHorrorEndTvAt[2]}, 0, demoMissions(kDemoHorrorLevel));
     return finishInCorridor(lv, placements);
 }
 

@@ -51,7 +51,7 @@ DemoLevelFiles finishWorld(ScriptLevelWriter& lv, uint32_t worldTree, TexturePac
     for (uint32_t i = 0; i < placementCount; ++i)
         placements.push_back(first + 48 * i);
     w.pointer(worldTree + world::kInstanceRoot,
-              writeInstanceLeaf(w, {reach[0], reach[1], reach[2], reach[3]}, placements, {}));
+              writeInstanceLeaf(w, {reach[0], reach[1], reach[2], uint16_t(reach[3])}, placements, {}));
     LightSetSpec lights{};
     lights.directions = {{{-2048, -2896, -2048}, {2896, -1024, -1024}, {0, 0, 0}}};
     lights.colours = {{{3600, 900, 0}, {3000, 1400, 0}, {2400, 2200, 0}}};

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "game/core/levelfile.h"
+#include "game/core/levelload.h"
+#include "game/events/commands.h"
 #include "game/objects/object.h"
 #include "tools/lib/collisionwriter.h"
+#include "tools/lib/demodata.h"
 #include "tools/lib/fxwriter.h"
 #include "tools/lib/modelwriter.h"
+#include "tools/lib/signalwriter.h"
 
 namespace {
 
@@ -109,19 +114,20 @@ const std::array<DemoEndTvType, 5> kDemoEndTvTypes = {{
     {"remrfx__", 0, ""},
 }};
 
-void demoEndTvWrite(ImageWriter& w, const std::array<uint32_t, 5>& defs, uint32_t tv, uint16_t remote) {
+void demoEndTvWrite(ImageWriter& w, const std::array<uint32_t, 5>& defs, uint32_t tv, uint16_t remote,
+                    int16_t plateHalfWidth) {
     setObjectDefModels(w, defs[0], {endTvBox(w, {-320, -140, 0}, {320, 140, 1000}, kEndTvGrey, 1100)}, {});
 
-    constexpr int16_t half = kDemoEndTvPlateHalfWidth;
-    const uint32_t plate = endTvBox(w, {-half, kDemoEndTvPlateNear, 0},
+    const int16_t half = plateHalfWidth, left = int16_t(-plateHalfWidth);
+    const uint32_t plate = endTvBox(w, {left, kDemoEndTvPlateNear, 0},
                                     {half, kDemoEndTvPlateFar, kDemoEndTvPlateHeight}, kEndTvPlate, 800);
     BoxSpec box;
-    box.min = {-half, kDemoEndTvPlateNear, kDemoEndTvPlateBoxBottom};
+    box.min = {left, kDemoEndTvPlateNear, kDemoEndTvPlateBoxBottom};
     box.max = {half, kDemoEndTvPlateFar, kDemoEndTvPlateHeight};
     box.tag = 1;
     writeModelCollision(w, plate, {{0, 0, writeBoxList(w, {box})}});
     const uint32_t pressed =
-        endTvBox(w, {-half, kDemoEndTvPlateNear, 0}, {half, kDemoEndTvPlateFar, 6}, kEndTvDarkGrey, 800);
+        endTvBox(w, {left, kDemoEndTvPlateNear, 0}, {half, kDemoEndTvPlateFar, 6}, kEndTvDarkGrey, 800);
     writeModelCollision(w, pressed, {{0, 0, writeBoxList(w, {box})}});
     setObjectDefModels(w, defs[1], {plate, pressed}, {});
 
@@ -133,13 +139,24 @@ void demoEndTvWrite(ImageWriter& w, const std::array<uint32_t, 5>& defs, uint32_
                        {endTvBox(w, {-260, -152, -240}, {260, -146, 240}, kEndTvScreenBlue, 400)}, {});
     setObjectDefModels(w, defs[4], {placeModel(w, effectCardSpec(12, kEndTvSparkRed))}, {});
 
-    // The television's block: its remote's bit, a word not read, no gate, the gate-open word.
+    demoEndTvBlock(w, tv, remote);
+}
+
+void demoEndTvBlock(ImageWriter& w, uint32_t tv, uint16_t remote, uint16_t gate) {
+    // Its remote's bit, a word not read, the gate's logic variable, the gate-open word (closed).
     const uint32_t params = w.place(8);
     w.put16(params + 0, remote);
+    w.put16(params + 4, gate);
     w.pointer(tv + 32, params);
 }
 
-uint32_t demoEndTv(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at, int16_t yaw, uint16_t remote) {
+int32_t demoMissions(const char* level) {
+    const int32_t index = levelFindByName(level);
+    return index < 0 ? 1 : std::clamp<int32_t>(levelRedRemoteCount(index), 1, kDemoMissionsMax);
+}
+
+uint32_t demoEndTv(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at, int16_t yaw, int32_t missions,
+                   int16_t plateHalfWidth) {
     std::array<uint32_t, 5> defs{};
     for (size_t i = 0; i < defs.size(); ++i) {
         ScriptTypeSpec t;
@@ -151,8 +168,26 @@ uint32_t demoEndTv(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at, int1
     }
     const uint32_t tv = lv.place(defs[0], at[0], at[1], at[2]);
     lv.w.putI16(tv + 12, yaw);
-    demoEndTvWrite(lv.w, defs, tv, remote);
-    return tv;
+    demoEndTvWrite(lv.w, defs, tv, 0, plateHalfWidth);
+    uint32_t added = 1;
+    constexpr int16_t kFacingDownTheCorridor = 2048;
+    for (int32_t m = 2; m <= std::min(missions, kDemoMissionsMax); ++m) {
+        const uint32_t more = lv.place(defs[0], kDemoStart[0], kDemoMissionTvY, kDemoStart[2]);
+        lv.w.putI16(more + 12, kFacingDownTheCorridor);
+        demoEndTvBlock(lv.w, more, uint16_t(m - 1), kDemoMissionLogic[m - 2]);
+        // The hint of mission m opens its television (in place of the level's start signal).
+        const uint32_t open = lv.signal(SignalStream()
+                                            .cmd(EV_LOGIC_VALUE, {SignalArg::word(kDemoMissionLogic[m - 2]), SignalArg::word(1)})
+                                            .cmd(EV_END));
+        lv.w.pointer(lv.root + lvh::kHintSignals + 4 * uint32_t(m), open);
+        ++added;
+    }
+    return added;
+}
+
+std::string demoMissionWalk(int32_t mission) {
+    return demoKeyScript("# Mission " + std::to_string(mission) + ": the hero starts on its television's plate.\n",
+                         {{"0x0D", kDemoMissionEnter, kDemoMissionEnter + 2}});
 }
 
 std::string demoEndTvWalk(uint32_t from, uint32_t to, uint32_t enter, std::vector<DemoKeyHold> steer) {

@@ -55,12 +55,37 @@ struct DemoEndTvType {
 extern const std::array<DemoEndTvType, 5> kDemoEndTvTypes;
 // Writes the five types' models (for their ObjectDefs `defs`, in kDemoEndTvTypes' order) and the block
 // of the television placement `tv`, which holds `remote`: the red remote's bit in the level's byte.
-void demoEndTvWrite(ImageWriter& w, const std::array<uint32_t, 5>& defs, uint32_t tv, uint16_t remote);
+void demoEndTvWrite(ImageWriter& w, const std::array<uint32_t, 5>& defs, uint32_t tv, uint16_t remote,
+                    int16_t plateHalfWidth = kDemoEndTvPlateHalfWidth);
+// The block of a television placement `tv`: its remote's bit, and its gate: the logic variable that
+// opens it (0: none, open).
+void demoEndTvBlock(ImageWriter& w, uint32_t tv, uint16_t remote, uint16_t gate = 0);
 // A level's end television: adds the five types, places the television at `at` facing `yaw` (12-bit:
-// 0 faces -y, toward a hero walking up +y) and writes it with demoEndTvWrite. The hero walks onto the
-// plate from the front; the exit walk then stops him 575 in front of the television. Returns the
-// television's placement (one placement).
-uint32_t demoEndTv(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at, int16_t yaw, uint16_t remote);
+// 0 faces -y, toward a hero walking up +y) and writes it with demoEndTvWrite, holding the red remote of
+// the level's first mission (bit 0). The hero walks onto the plate from the front; the exit walk then
+// stops him 575 in front of the television. A level of more than one mission (`missions`, see
+// demoMissions) also gets the closed televisions of its further missions (demoMissionTv). Returns the
+// number of placements added, in order. The plates are `plateHalfWidth` across each way.
+uint32_t demoEndTv(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at, int16_t yaw, int32_t missions = 1,
+                   int16_t plateHalfWidth = kDemoEndTvPlateHalfWidth);
+
+// A level's missions: one a red remote of the level (the level table's count, at most three), at
+// least one. Mission 1 is won at the level's end television; mission m > 1 at a television of its own
+// behind the start, closed (its gate is logic variable kDemoMissionLogic[m - 2], with no remote shown)
+// until the level's hint signal m (the hint the player picks before the level) opens it. It holds the
+// remote of bit m - 1, and stands behind the start facing +y, down the corridor, so far back that the
+// hero starts on its plate: once it opens (and its remote has grown) he takes its remote where he
+// stands. Closed, its plate is only a low step he walks off.
+int32_t demoMissions(const char* level);
+inline constexpr int32_t kDemoMissionsMax = 3;
+inline constexpr uint16_t kDemoMissionLogic[2] = {29, 30};
+inline constexpr int16_t kDemoMissionTvY = -16550;
+// The walk of mission m > 1 from the level's first frame: the hero stands on the plate; ENTER leaves
+// the tally for the hub.
+std::string demoMissionWalk(int32_t mission);
+inline constexpr uint32_t kDemoMissionEnter = 120;
+inline constexpr uint32_t kDemoMissionFrames = kDemoMissionEnter + 10;
+
 // The last leg of a walk that ends its level at an end television: W held from `from` to `to` carries
 // the hero onto the plate (the exit walk and the tally follow), with the keys of `steer` held beside it,
 // and ENTER at `enter` leaves the tally for the hub. The lines of an input script, in frame order, to be

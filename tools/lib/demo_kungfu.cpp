@@ -89,8 +89,7 @@ DemoLevelFiles demoKungfuFiles() {
                      {0, tipped[0], tipped[1], tipped[2], tipped[3]}};
     lv.keySet(car, ride);
     ++placements;
-    demoEndTv(lv, {kDemoKungfuEndTvAt[0], kDemoKungfuEndTvAt[1], kDemoKungfuEndTvAt[2]}, 0, 0);
-    ++placements;
+    placements += demoEndTv(lv, {kDemoKungfuEndTvAt[0], kDemoKungfuEndTvAt[1], kDemoKungfuEndTvAt[2]}, 0, demoMissions(kDemoKungfuLevel));
     return finishInCorridor(lv, placements);
 }
 

@@ -54,8 +54,7 @@ DemoLevelFiles demoPrehstFiles() {
                                            kDemoRaptorWords[3], kDemoRaptorWords[4]}))),
              kDemoRaptorAt[0], kDemoRaptorAt[1], kDemoRaptorAt[2]);
     ++placements;
-    demoEndTv(lv, {kDemoPrehstEndTvAt[0], kDemoPrehstEndTvAt[1], kDemoPrehstEndTvAt[2]}, 0, 0);
-    ++placements;
+    placements += demoEndTv(lv, {kDemoPrehstEndTvAt[0], kDemoPrehstEndTvAt[1], kDemoPrehstEndTvAt[2]}, 0, demoMissions(kDemoPrehstLevel));
     return finishInCorridor(lv, placements);
 }
 

@@ -71,8 +71,7 @@ DemoLevelFiles demoQoropFiles() {
     ++placements;
     lv.type(demoTouchableType("mtntfx__", "", 20, 0x20F0F080));
     lv.type(demoTouchableType("mtntsht_", "mtntsht_", 30, 0x20F06020));
-    demoEndTv(lv, {kDemoQoropEndTvAt[0], kDemoQoropEndTvAt[1], kDemoQoropEndTvAt[2]}, 0, 0);
-    ++placements;
+    placements += demoEndTv(lv, {kDemoQoropEndTvAt[0], kDemoQoropEndTvAt[1], kDemoQoropEndTvAt[2]}, 0, demoMissions(kDemoQoropLevel));
     return finishInCorridor(lv, placements);
 }
 

@@ -45,8 +45,7 @@ DemoLevelFiles demoScifiFiles() {
         s.seconds = 30;
     const uint32_t helmet = lv.type(demoTouchableType("helmet__", "", 20, 0x20C0C0C0));
     lv.w.pointer(helmet + 28, placeAirMeter(lv.w, meter));
-    demoEndTv(lv, {kDemoScifiEndTvAt[0], kDemoScifiEndTvAt[1], kDemoScifiEndTvAt[2]}, 0, 0);
-    ++placements;
+    placements += demoEndTv(lv, {kDemoScifiEndTvAt[0], kDemoScifiEndTvAt[1], kDemoScifiEndTvAt[2]}, 0, demoMissions(kDemoScifiLevel));
     return finishInCorridor(lv, placements);
 }
 

@@ -59,38 +59,39 @@ const DemoThemeLevel kThemes[] = {
      kDemoScifiMeetings, kDemoHubLevel},
     {kDemoFinalLevel, kDemoFinalTvPrefix, kDemoFinalLevelNumber, demoFinalFiles, demoFinalWalkScript, kDemoFinalFrames,
      kDemoFinalMeetings, kDemoFinalEndsIn},
-    // The galleries: the types that no other demo level places.
+    // The galleries: the types that no other demo level places. Each ends at its end television (a
+    // boss level's at its gold remote), and the hub follows; but in the ghost train's a piece keeps the
+    // hero from the far end, and in the maze's the hero passes over the television's plate without
+    // pressing it: their missions behind the start win their remotes.
     {kDemoGalScifiLevel, kDemoGalScifiTvPrefix, kDemoGalScifiLevelNumber, demoGalScifiFiles,
-     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalScifiMeetings},
+     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalScifiMeetings, kDemoHubLevel},
     {kDemoGalCircuitLevel, kDemoGalCircuitTvPrefix, kDemoGalCircuitLevelNumber, demoGalCircuitFiles,
-     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalCircuitMeetings},
+     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalCircuitMeetings, kDemoHubLevel},
     {kDemoGalLooneyLevel, kDemoGalLooneyTvPrefix, kDemoGalLooneyLevelNumber, demoGalLooneyFiles,
-     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalLooneyMeetings},
+     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalLooneyMeetings, kDemoHubLevel},
     {kDemoGalMooshuLevel, kDemoGalMooshuTvPrefix, kDemoGalMooshuLevelNumber, demoGalMooshuFiles,
-     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalMooshuMeetings},
+     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalMooshuMeetings, kDemoHubLevel},
     {kDemoGalSpyLevel, kDemoGalSpyTvPrefix, kDemoGalSpyLevelNumber, demoGalSpyFiles,
-     demoGalleryWalkScript, kDemoGalSpyFrames, kDemoGalSpyMeetings},
+     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalSpyMeetings, kDemoHubLevel},
     // The galleries whose pieces react to the tail: the walk whips it on the way.
     {kDemoGalHorrorLevel, kDemoGalHorrorTvPrefix, kDemoGalHorrorLevelNumber, demoGalHorrorFiles,
-     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalHorrorMeetings},
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalHorrorMeetings, kDemoHubLevel},
     {kDemoGalTrainLevel, kDemoGalTrainTvPrefix, kDemoGalTrainLevelNumber, demoGalTrainFiles,
      demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalTrainMeetings},
     {kDemoGalQoropLevel, kDemoGalQoropTvPrefix, kDemoGalQoropLevelNumber, demoGalQoropFiles,
      demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalQoropMeetings},
     {kDemoGalKungfuLevel, kDemoGalKungfuTvPrefix, kDemoGalKungfuLevelNumber, demoGalKungfuFiles,
-     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalKungfuMeetings},
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalKungfuMeetings, kDemoHubLevel},
     {kDemoGalGilligLevel, kDemoGalGilligTvPrefix, kDemoGalGilligLevelNumber, demoGalGilligFiles,
-     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalGilligMeetings},
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalGilligMeetings, kDemoHubLevel},
     {kDemoGalPrehstLevel, kDemoGalPrehstTvPrefix, kDemoGalPrehstLevelNumber, demoGalPrehstFiles,
-     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalPrehstMeetings},
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalPrehstMeetings, kDemoHubLevel},
     {kDemoGalNypdLevel, kDemoGalNypdTvPrefix, kDemoGalNypdLevelNumber, demoGalNypdFiles,
-     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalNypdMeetings},
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalNypdMeetings, kDemoHubLevel},
     {kDemoGalLostLevel, kDemoGalLostTvPrefix, kDemoGalLostLevelNumber, demoGalLostFiles,
-     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalLostMeetings},
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalLostMeetings, kDemoHubLevel},
     {kDemoGalJunkLevel, kDemoGalJunkTvPrefix, kDemoGalJunkLevelNumber, demoGalJunkFiles,
-     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalJunkMeetings,
-     // Something this gallery places ends the level before the walk does, and the hub follows.
-     kDemoHubLevel},
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalJunkMeetings, kDemoHubLevel},
 };
 
 constexpr int16_t kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;

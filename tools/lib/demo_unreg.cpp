@@ -27,8 +27,7 @@ DemoLevelFiles demoUnregFiles() {
     placements += 3;
     placeAt(lv, lv.type(demoTouchableType("springbd", "springbd", 100, 0x20F0C040)), kDemoSpringboardAt);
     ++placements;
-    demoEndTv(lv, {kDemoUnregEndTvAt[0], kDemoUnregEndTvAt[1], kDemoUnregEndTvAt[2]}, 0, 0);
-    ++placements;
+    placements += demoEndTv(lv, {kDemoUnregEndTvAt[0], kDemoUnregEndTvAt[1], kDemoUnregEndTvAt[2]}, 0, demoMissions(kDemoUnregLevel));
     return finishInCorridor(lv, placements);
 }
 
