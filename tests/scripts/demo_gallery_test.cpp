@@ -9,6 +9,7 @@
 
 #include "scripts/script_fixture.h"
 #include "tools/lib/demo_gal_circuit.h"
+#include "tools/lib/demo_gal_junk.h"
 #include "tools/lib/demo_gal_looney.h"
 #include "tools/lib/demo_gal_mooshu.h"
 #include "tools/lib/demo_gal_scifi.h"
@@ -25,6 +26,7 @@ struct GalleryCase {
 const GalleryCase kGalleryCases[] = {
     {kDemoGalScifiLevel, "scifi___"},  {kDemoGalCircuitLevel, "circuit_"}, {kDemoGalLooneyLevel, "looney__"},
     {kDemoGalMooshuLevel, "mooshu__"}, {kDemoGalSpyLevel, "spy_____"},
+    {kDemoGalJunkLevel, "junk____"},
 };
 
 const DemoThemeLevel* galleryRow(const char* level) {

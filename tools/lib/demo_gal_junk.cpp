@@ -2,6 +2,29 @@
 
 #include <vector>
 
+#include "game/objects/object.h"
+#include "tools/lib/demo_kit.h"
+#include "tools/lib/herowriter.h"
+
+namespace {
+
+// The diving helmet's air lasts kDemoGalJunkAirSeconds in all: its meter steps through its first two
+// stages on the walk and is still in the last when the walk leaves, so the hero never runs out of air.
+// (With no seconds in any stage the meter would run out within three frames and drown the hero, and a
+// death in a bonus-timer level ends the level.)
+std::vector<uint32_t> junkAirMeter() {
+    AirMeterSpec meter;
+    for (size_t s = 0; s < meter.stages.size(); ++s)
+        meter.stages[s].seconds = kDemoGalJunkAirSeconds[s];
+    return airMeterWords(meter);
+}
+
+uint32_t junkEndTv(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at) {
+    return demoEndTv(lv, at, 0, 0);
+}
+
+} // namespace
+
 DemoLevelFiles demoGalJunkFiles() {
     static const std::vector<DemoGalleryPiece> pieces = {
         {"btimer__", {}, demoGalleryBonusTimer},
@@ -13,12 +36,28 @@ DemoLevelFiles demoGalJunkFiles() {
         {"gengen__"},
         {"animseq_"},
         {"deqor___"},
-        {"helmet__"},
+        {"helmet__", junkAirMeter()},
         {"fpower__"},
         {"colfire_"},
         {"tailpuf_"},
         {"ice_____"},
         {"icecube_"},
+        // Beyond the last piece, on the walk's line: the end television the walk ends the level at.
+        {.type = "tvend___", .onWalk = true, .y = kDemoGalJunkEndTvY, .place = junkEndTv},
     };
     return demoGalleryFiles("junk____", pieces);
+}
+
+std::string demoGalJunkWalkScript() {
+    std::vector<DemoKeyHold> whips;
+    for (uint32_t f = kDemoGalleryWalkFrom + kDemoGalleryWhipEvery; f + 3 < kDemoGalJunkToTvUntil;
+         f += kDemoGalleryWhipEvery)
+        whips.push_back({"K", f, f + 3});
+    return "# The junk gallery: down the corridor past each of its pieces, tail whips on the way, onto the end\n"
+           "# television's plate; ENTER leaves the tally for the hub.\n" +
+           demoEndTvWalk(kDemoGalleryWalkFrom, kDemoGalJunkToTvUntil, kDemoGalJunkEnterFrame, whips);
+}
+
+int32_t demoGalJunkModel(Object* obj) {
+    return obj->model;
 }

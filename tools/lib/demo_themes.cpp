@@ -88,9 +88,7 @@ const DemoThemeLevel kThemes[] = {
     {kDemoGalLostLevel, kDemoGalLostTvPrefix, kDemoGalLostLevelNumber, demoGalLostFiles,
      demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalLostMeetings},
     {kDemoGalJunkLevel, kDemoGalJunkTvPrefix, kDemoGalJunkLevelNumber, demoGalJunkFiles,
-     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalJunkMeetings,
-     // Something this gallery places ends the level before the walk does, and the hub follows.
-     kDemoHubLevel},
+     demoGalJunkWalkScript, kDemoGalJunkFrames, kDemoGalJunkMeetings, kDemoHubLevel},
 };
 
 constexpr int16_t kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;
