@@ -25,14 +25,32 @@ constexpr KindName kKinds[] = {
     {"close", HeadlessEvent::CLOSE, 0},
 };
 
+// A letter alone (its key code), a decimal number, or a hexadecimal one after "0x"; every
+// character of the word counts (a zero byte or other stray character inside it makes it no number).
 bool parseNumber(const std::string& word, uint32_t& out) {
     if (word.size() == 1 && ((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z'))) {
         out = uint32_t(word[0] >= 'a' ? word[0] - 'a' + 'A' : word[0]);
         return true;
     }
-    char* end = nullptr;
-    const unsigned long long n = std::strtoull(word.c_str(), &end, 0);
-    if (word.empty() || word[0] == '-' || *end != 0 || n > 0xFFFFFFFFull) return false;
+    const bool hex = word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
+    const size_t first = hex ? 2 : 0;
+    if (word.size() <= first) return false;
+    uint64_t n = 0;
+    for (size_t i = first; i < word.size(); ++i) {
+        const char c = word[i];
+        uint32_t digit;
+        if (c >= '0' && c <= '9') {
+            digit = uint32_t(c - '0');
+        } else if (hex && c >= 'a' && c <= 'f') {
+            digit = uint32_t(c - 'a' + 10);
+        } else if (hex && c >= 'A' && c <= 'F') {
+            digit = uint32_t(c - 'A' + 10);
+        } else {
+            return false;
+        }
+        n = n * (hex ? 16 : 10) + digit;
+        if (n > 0xFFFFFFFFull) return false;
+    }
     out = uint32_t(n);
     return true;
 }

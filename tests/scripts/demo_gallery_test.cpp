@@ -9,6 +9,7 @@
 
 #include "scripts/script_fixture.h"
 #include "tools/lib/demo_gal_circuit.h"
+#include "tools/lib/demo_gal_junk.h"
 #include "tools/lib/demo_gal_looney.h"
 #include "tools/lib/demo_gal_mooshu.h"
 #include "tools/lib/demo_gal_scifi.h"
@@ -25,6 +26,7 @@ struct GalleryCase {
 const GalleryCase kGalleryCases[] = {
     {kDemoGalScifiLevel, "scifi___"},  {kDemoGalCircuitLevel, "circuit_"}, {kDemoGalLooneyLevel, "looney__"},
     {kDemoGalMooshuLevel, "mooshu__"}, {kDemoGalSpyLevel, "spy_____"},
+    {kDemoGalJunkLevel, "junk____"},
 };
 
 const DemoThemeLevel* galleryRow(const char* level) {
@@ -52,6 +54,11 @@ TEST_P(DemoGalleryBinding, EveryTypeItPlacesBindsUnderItsThemeAndItsWalkMakesIt)
         const ObjectDef* def = ptr32<const ObjectDef>(*ptr32<uint32_t>(at));
         if (def->scriptName() == 0) continue;
         const std::string name(ptr32<const char>(def->scriptName(), 8), 8);
+        // The gallery's end (its televisions, a boss level's gold remote) is no piece of it.
+        bool end = false;
+        for (const char* script : demoGalleryEndScripts())
+            end = end || name == script;
+        if (end) continue;
         types.insert(name);
         const ObjectScript* bound = objectScriptRow(def->scriptRow());
         ASSERT_NE(bound, nullptr) << name << " binds to no row in " << row->level;

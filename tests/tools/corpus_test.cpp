@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -26,6 +27,7 @@
 #include "game/audio/tadbank.h"
 #include "tools/lib/corpus.h"
 #include "game/shell/credits.h"
+#include "platform/headless/headless.h"
 
 namespace {
 
@@ -245,3 +247,25 @@ TEST(Corpus, CreditsSeedsParseUnlessBad) {
         EXPECT_EQ(ok, f.first.find("-bad") == std::string::npos) << f.first << ": " << error;
     }
 }
+
+namespace {
+
+// The input-script seeds are the demo data's scripts, every one read, and odd ones on both sides of the
+// reader: only the "bad-" seed is refused.
+TEST(Corpus, InputScriptSeedsAreTheDemoScriptsAndParseUnlessBad) {
+    std::vector<CorpusFile> files;
+    ASSERT_TRUE(corpusFiles("inputscript", &files));
+    std::set<std::string> names;
+    for (const CorpusFile& f : files) {
+        names.insert(f.first);
+        std::vector<HeadlessEvent> events;
+        std::string error;
+        const bool ok = headlessParseScript(std::string(f.second.begin(), f.second.end()), events, error);
+        EXPECT_EQ(ok, !f.first.starts_with("bad-")) << f.first << ": " << error;
+        if (ok) EXPECT_FALSE(events.empty()) << f.first;
+    }
+    for (const char* demo : {"game.input", "loop.input", "exit.input", "junk1.input", "horror2.input"})
+        EXPECT_TRUE(names.count(demo)) << demo;
+}
+
+} // namespace

@@ -13,6 +13,9 @@
 #include "platform/sound/soundfile.h"
 #include "tools/lib/creditswriter.h"
 #include "tools/lib/herowriter.h"
+#include "tools/lib/demo_exit.h"
+#include "tools/lib/demo_game.h"
+#include "tools/lib/demo_themes.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/demoparts.h"
 #include "tools/lib/imagewriter.h"
@@ -212,6 +215,25 @@ std::vector<CorpusFile> heroFileSet() {
     };
 }
 
+// The demo data's input scripts (each level's walk, the corridor's, the loop and the whole game, with
+// their `level` lines), and a few odd ones: Windows line ends, pad words and focus events, a refused line.
+std::vector<CorpusFile> inputScriptSet() {
+    auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    std::vector<CorpusFile> files = {
+        {"walk.input", bytes(demoWalkScript())},
+        {"exit.input", bytes(demoExitScript())},
+        {"loop.input", bytes(demoLoopScript())},
+        {"game.input", bytes(demoGameScript())},
+        {"save.input", bytes(demoSaveScript())},
+        {"odd-crlf.input", bytes("# pads and focus\r\n0 pad 1 0x8040\r\n3 focus-lost\r\n3 focus-gained\r\n"
+                                 "level map5\r\n0x10 keydown a\r\n20 keyup 65 # A\r\n20 close\r\n")},
+        {"bad-backwards.input", bytes("5 keydown W\nlevel horror2\n9 close\n4 close\n")},
+    };
+    for (const DemoThemeLevel& theme : demoThemeLevels())
+        files.push_back({std::string(theme.level) + ".input", bytes(theme.walk())});
+    return files;
+}
+
 struct CorpusSet {
     const char* name;
     std::vector<CorpusFile> (*build)();
@@ -376,6 +398,7 @@ const CorpusSet kSets[] = {
              {"line-cut.sag", truncated(line, 30)},
          };
      }},
+    {"inputscript", inputScriptSet},
     {"voicetable",
      [] {
          const std::vector<uint8_t> table =

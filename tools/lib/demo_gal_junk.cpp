@@ -2,6 +2,24 @@
 
 #include <vector>
 
+#include "game/objects/object.h"
+#include "tools/lib/herowriter.h"
+
+namespace {
+
+// The diving helmet's air lasts kDemoGalJunkAirSeconds in all: its meter steps through its first two
+// stages on the walk and is still in the last when the walk leaves, so the hero never runs out of air.
+// (With no seconds in any stage the meter would run out within three frames and drown the hero, and a
+// death in a bonus-timer level ends the level.)
+std::vector<uint32_t> junkAirMeter() {
+    AirMeterSpec meter;
+    for (size_t s = 0; s < meter.stages.size(); ++s)
+        meter.stages[s].seconds = kDemoGalJunkAirSeconds[s];
+    return airMeterWords(meter);
+}
+
+} // namespace
+
 DemoLevelFiles demoGalJunkFiles() {
     static const std::vector<DemoGalleryPiece> pieces = {
         {"btimer__", {}, demoGalleryBonusTimer},
@@ -13,7 +31,7 @@ DemoLevelFiles demoGalJunkFiles() {
         {"gengen__"},
         {"animseq_"},
         {"deqor___"},
-        {"helmet__"},
+        {"helmet__", junkAirMeter()},
         {"fpower__"},
         {"colfire_"},
         {"tailpuf_"},
@@ -21,4 +39,8 @@ DemoLevelFiles demoGalJunkFiles() {
         {"icecube_"},
     };
     return demoGalleryFiles(kDemoGalJunkLevel, "junk____", pieces);
+}
+
+int32_t demoGalJunkModel(Object* obj) {
+    return obj->model;
 }

@@ -62,6 +62,12 @@ DemoLevelFiles demoGalleryFiles(const char* level, const std::string& theme, std
     return finishInCorridor(lv, placements);
 }
 
+std::span<const char* const> demoGalleryEndScripts() {
+    static const char* const kScripts[] = {kDemoEndTvTypes[0].script, kDemoEndTvTypes[1].script,
+                                           kDemoEndTvTypes[2].script, kDemoEndTvTypes[3].script, "remsilv_"};
+    return kScripts;
+}
+
 std::string demoGalleryWalkScript() {
     return demoKeyScript("# A gallery of the demo: down the corridor past each of its pieces to its end.\n",
                          {{"W", kDemoGalleryWalkFrom, kDemoGalleryToTvUntil},

@@ -52,6 +52,9 @@ inline constexpr int16_t kDemoGalleryGoldAt[3] = {0, -7900, 60};
 
 // The level `level` (a level table name: it gives the level its missions, see demoMissions) of `theme`
 // with the pieces along the corridor, in order, and its end.
+// The script names of the types a gallery's end adds (its televisions and a boss level's gold remote),
+// beside its pieces.
+std::span<const char* const> demoGalleryEndScripts();
 DemoLevelFiles demoGalleryFiles(const char* level, const std::string& theme, std::span<const DemoGalleryPiece> pieces);
 // Where piece `i` stands.
 void demoGalleryAt(size_t i, bool onWalk, int16_t at[3]);

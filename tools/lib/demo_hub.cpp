@@ -29,6 +29,10 @@ constexpr uint8_t kFog[3] = {90, 100, 120};
 // The title's and the hub's placements at most: the menus' buttons, a television for each themed level
 // and the gates.
 constexpr uint32_t kDemoMenuLevelPlacements = 160;
+// An open television's button: a plate on the floor in front of it (television-local y from
+// kTvButtonNear to kTvButtonFar, kTvButtonHalf each way across), clear of the walk's line and of the
+// televisions before it.
+constexpr int16_t kTvButtonNear = -330, kTvButtonFar = -170, kTvButtonHalf = 120;
 
 } // namespace
 
@@ -345,8 +349,18 @@ DemoLevelFiles demoHubFiles() {
         p.u8(0).u8(0);
         lv.params(themeTv, p);
     }
+    // What the televisions spawn: the red remote icons of ordinary levels, the gold ones of an open boss
+    // level, the label, and the button an open television stands on its floor in front of it (stood on,
+    // the hero walks out through the television to its level).
     twoLooks(lv, boxType(lv, "remrlow_", "remrlow_", 0), 30, 0x20E02020, 0x20402020);
+    twoLooks(lv, boxType(lv, "remglow_", "", 0), 30, 0x20E0C020, 0x20403020);
     boxType(lv, "lvllabl_", "lvllabl_", 20, 0x20E0E0E0);
+    ScriptTypeSpec button;
+    button.name = button.script = "etvbutn_";
+    button.flags = DEF_BUCKET_16 | DEF_EFFECT_HANDLES;
+    button.box = 0;
+    demoButtonPlateModels(lv.w, lv.type(button), kTvButtonHalf, kTvButtonNear, kTvButtonFar,
+                          int16_t(-kDemoHubTvAt[2]), 500);
     // The gates: walls across the walk that sink into the floor when their logic variable opens them
     // (their key animation waits for the gate to start it, and stops at its end).
     const uint32_t gateType = gateWallType(lv);

@@ -114,22 +114,26 @@ const std::array<DemoEndTvType, 5> kDemoEndTvTypes = {{
     {"remrfx__", 0, ""},
 }};
 
+void demoButtonPlateModels(ImageWriter& w, uint32_t def, int16_t half, int16_t nearY, int16_t farY, int16_t floorZ,
+                           int16_t radius) {
+    const uint32_t plate = endTvBox(w, {int16_t(-half), nearY, floorZ},
+                                    {half, farY, int16_t(floorZ + kDemoEndTvPlateHeight)}, kEndTvPlate, radius);
+    BoxSpec box;
+    box.min = {int16_t(-half), nearY, int16_t(floorZ + kDemoEndTvPlateBoxBottom)};
+    box.max = {half, farY, int16_t(floorZ + kDemoEndTvPlateHeight)};
+    box.tag = 1;
+    writeModelCollision(w, plate, {{0, 0, writeBoxList(w, {box})}});
+    const uint32_t pressed =
+        endTvBox(w, {int16_t(-half), nearY, floorZ}, {half, farY, int16_t(floorZ + 6)}, kEndTvDarkGrey, radius);
+    writeModelCollision(w, pressed, {{0, 0, writeBoxList(w, {box})}});
+    setObjectDefModels(w, def, {plate, pressed}, {});
+}
+
 void demoEndTvWrite(ImageWriter& w, const std::array<uint32_t, 5>& defs, uint32_t tv, uint16_t remote,
                     int16_t plateHalfWidth) {
     setObjectDefModels(w, defs[0], {endTvBox(w, {-320, -140, 0}, {320, 140, 1000}, kEndTvGrey, 1100)}, {});
 
-    const int16_t half = plateHalfWidth, left = int16_t(-plateHalfWidth);
-    const uint32_t plate = endTvBox(w, {left, kDemoEndTvPlateNear, 0},
-                                    {half, kDemoEndTvPlateFar, kDemoEndTvPlateHeight}, kEndTvPlate, 800);
-    BoxSpec box;
-    box.min = {left, kDemoEndTvPlateNear, kDemoEndTvPlateBoxBottom};
-    box.max = {half, kDemoEndTvPlateFar, kDemoEndTvPlateHeight};
-    box.tag = 1;
-    writeModelCollision(w, plate, {{0, 0, writeBoxList(w, {box})}});
-    const uint32_t pressed =
-        endTvBox(w, {left, kDemoEndTvPlateNear, 0}, {half, kDemoEndTvPlateFar, 6}, kEndTvDarkGrey, 800);
-    writeModelCollision(w, pressed, {{0, 0, writeBoxList(w, {box})}});
-    setObjectDefModels(w, defs[1], {plate, pressed}, {});
+    demoButtonPlateModels(w, defs[1], plateHalfWidth, kDemoEndTvPlateNear, kDemoEndTvPlateFar, 0, 800);
 
     setObjectDefModels(w, defs[2],
                        {endTvBox(w, {-40, -20, -60}, {40, 20, 60}, kEndTvRed, 120),

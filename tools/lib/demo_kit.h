@@ -53,6 +53,12 @@ struct DemoEndTvType {
     const char* script;
 };
 extern const std::array<DemoEndTvType, 5> kDemoEndTvTypes;
+// The two models of a button plate type (ObjectDef `def`), up and pressed: a thin plate on the floor
+// (at `floorZ` in its owner's frame) from (-half, nearY) to (half, farY), kDemoEndTvPlateHeight high, with
+// the box the hero's ground probe stands on (from kDemoEndTvPlateBoxBottom up); `radius` is the models'
+// sphere.
+void demoButtonPlateModels(ImageWriter& w, uint32_t def, int16_t half, int16_t nearY, int16_t farY, int16_t floorZ,
+                           int16_t radius);
 // Writes the five types' models (for their ObjectDefs `defs`, in kDemoEndTvTypes' order) and the block
 // of the television placement `tv`, which holds `remote`: the red remote's bit in the level's byte.
 void demoEndTvWrite(ImageWriter& w, const std::array<uint32_t, 5>& defs, uint32_t tv, uint16_t remote,

@@ -251,18 +251,23 @@ uint32_t placeCostume(ImageWriter& w, const CostumeSpec& spec) {
     return at;
 }
 
-uint32_t placeAirMeter(ImageWriter& w, const AirMeterSpec& spec) {
-    const uint32_t at = w.place(72);
+std::vector<uint32_t> airMeterWords(const AirMeterSpec& spec) {
+    std::vector<uint32_t> words(18, 0); // 72 bytes: the stages, the running fields, the texture words
     for (uint32_t s = 0; s < 3; ++s) {
         const AirStageSpec& st = spec.stages[s];
-        w.putI16(at + 8 * s + 0, st.seconds);
-        w.putI16(at + 8 * s + 2, st.step);
-        w.putI16(at + 8 * s + 4, st.pitch);
-        w.put8(at + 8 * s + 6, st.interval);
-        w.put8(at + 8 * s + 7, st.jitter);
+        words[2 * s] = uint16_t(st.seconds) | uint32_t(uint16_t(st.step)) << 16;
+        words[2 * s + 1] = uint16_t(st.pitch) | uint32_t(st.interval) << 16 | uint32_t(st.jitter) << 24;
     }
     for (uint32_t i = 0; i < 9; ++i)
-        w.put32(at + 36 + 4 * i, spec.textures[i]);
+        words[9 + i] = spec.textures[i];
+    return words;
+}
+
+uint32_t placeAirMeter(ImageWriter& w, const AirMeterSpec& spec) {
+    const std::vector<uint32_t> words = airMeterWords(spec);
+    const uint32_t at = w.place(uint32_t(4 * words.size()));
+    for (size_t i = 0; i < words.size(); ++i)
+        w.put32(at + uint32_t(4 * i), words[i]);
     return at;
 }
 

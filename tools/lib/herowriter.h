@@ -106,6 +106,8 @@ struct AirMeterSpec {
     std::array<uint32_t, 9> textures{};
 };
 uint32_t placeAirMeter(ImageWriter& w, const AirMeterSpec& spec);
+// The same record as the 32-bit type-data words the level writer lays out.
+std::vector<uint32_t> airMeterWords(const AirMeterSpec& spec);
 
 // An eye model of the type "vuzeyes_": `count` polygons of `flags` and `colour` (models 0 and 1 of
 // the type give the hero's eye polygons their words in turn).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/core/gamestate.h"
@@ -13,6 +14,8 @@
 #include "support/fakesys.h"
 
 namespace {
+
+using namespace std::string_view_literals;
 
 std::vector<SysMessage> gSeen;
 uint32_t recordingProc(uint32_t message, uint32_t wParam, uint32_t lParam) {
@@ -161,16 +164,26 @@ TEST_F(Headless, AWaitAtALevelLineCloses) {
 
 struct BadScriptCase {
     const char* name;
-    const char* text;
+    std::string_view text; // may hold zero bytes
     const char* error;
 };
+
+// Numbers are decimal (a leading zero makes no octal one) or hexadecimal after "0x".
+TEST_F(Headless, NumbersAreDecimalOrHexadecimalAfter0x) {
+    const std::vector<HeadlessEvent> events = parse("010 keydown 0x1f\n0x10 pad 1 09\n");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].frame, 10u);
+    EXPECT_EQ(events[0].a, 31u);
+    EXPECT_EQ(events[1].frame, 16u);
+    EXPECT_EQ(events[1].b, 9u);
+}
 
 class BadScripts : public ::testing::TestWithParam<BadScriptCase> {};
 
 TEST_P(BadScripts, AreRefusedNamingTheLine) {
     std::vector<HeadlessEvent> events;
     std::string error;
-    EXPECT_FALSE(headlessParseScript(GetParam().text, events, error));
+    EXPECT_FALSE(headlessParseScript(std::string(GetParam().text), events, error));
     EXPECT_EQ(error, GetParam().error);
 }
 
@@ -191,7 +204,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScriptCase{"LevelNameTooLong", "level abcdefghijklmnopqrstuvwxyz012345\n",
                                     "line 1: level name longer than 31 characters"},
                       BadScriptCase{"BackwardsUnderALevel", "level map5\n9 close\n4 close\n",
-                                    "line 3: frames must not go backwards"}),
+                                    "line 3: frames must not go backwards"},
+                      // A zero byte ends no number early: the frame "12<NUL>9" is not frame 12.
+                      BadScriptCase{"ZeroByteInAFrame", "0 close\n12\0\x39 close\n"sv,
+                                    "line 2: expected a frame and an event"},
+                      BadScriptCase{"ZeroByteInAKey", "0 keydown 0x41\0\n"sv, "line 1: bad operand"},
+                      BadScriptCase{"HexWithoutDigits", "0x close\n", "line 1: expected a frame and an event"},
+                      BadScriptCase{"FrameBeyond32Bits", "4294967296 close\n",
+                                    "line 1: expected a frame and an event"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Headless, VirtualClockMovesOnlyWhileItIsPolled) {
