@@ -16,7 +16,7 @@ DEBUGINFO = -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
 LAUNCHER = $(if $(filter-out 0,$(CCACHE)),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE),\
 	-UCMAKE_CXX_COMPILER_LAUNCHER -UCMAKE_C_COMPILER_LAUNCHER)
 
-.PHONY: run test bench fuzz deps demo-data clean format
+.PHONY: run test release-vuz check-game bench fuzz deps demo-data clean format
 
 deps:
 	@bash scripts/deps.sh
@@ -26,10 +26,27 @@ run: deps
 	cmake --build build/run -j $(JOBS)
 	bash scripts/run.sh build/run $(ARGS)
 
-test: deps
-	cmake -S . -B build/test $(LAUNCHER) $(DEBUGINFO) -DCMAKE_BUILD_TYPE=Debug -DVUZ_SANITIZE=ON
+# The replays of the demo's walks run through an optimised vuz too (build/test-release: the game and its
+# tool only, no tests): the same walk must hash alike in both build types, and the long walks take a
+# fifth of the sanitizer build's time there. The test tree is told where that vuz is.
+RELEASE_TREE = build/test-release
+test: deps release-vuz
+	cmake -S . -B build/test $(LAUNCHER) $(DEBUGINFO) -DCMAKE_BUILD_TYPE=Debug -DVUZ_SANITIZE=ON \
+	    -DVUZ_RELEASE_VUZ=$(CURDIR)/$(RELEASE_TREE)/vuz
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) --timeout 600
+
+release-vuz: deps
+	cmake -S . -B $(RELEASE_TREE) $(LAUNCHER) -DCMAKE_BUILD_TYPE=Release -DVUZ_TESTS=OFF
+	cmake --build $(RELEASE_TREE) -j $(JOBS) --target vuz vuztool
+
+# The whole-game script through the sanitizer build as well (make test plays it through the optimised
+# build twice): the two build types must print the golden trace's hashes.
+check-game: deps release-vuz
+	cmake -S . -B build/test $(LAUNCHER) $(DEBUGINFO) -DCMAKE_BUILD_TYPE=Debug -DVUZ_SANITIZE=ON \
+	    -DVUZ_RELEASE_VUZ=$(CURDIR)/$(RELEASE_TREE)/vuz
+	cmake --build build/test -j $(JOBS) --target vuz vuztool
+	bash scripts/check-traces.sh --jobs 2 --second build/test/vuz $(RELEASE_TREE)/vuz $(RELEASE_TREE)/vuztool build/check-game game
 
 bench: deps
 	@bash scripts/bench-deps.sh

@@ -159,28 +159,10 @@ TEST_F(DemoLoop, FromTheTitleThroughTheHubIntoTheCorridorAndBack) {
     expectGoldenTrace("demo_loop", stateTraceLines());
 }
 
-// The whole game's script (game.input), booted at the title: the levels it goes through are the ones
-// its composer planned, in order (today: the corridor, the one level whose walk wins it and whose
-// television the rules open; every themed walk that ends in the hub joins the plan).
-TEST_F(DemoLoop, TheWholeGameScriptGoesThroughThePlannedLevels) {
-    bootLevel.clear();
-    uint32_t frames = 0;
-    std::string error;
-    ASSERT_TRUE(headlessParseScript(demoGameScript(&frames), input, error)) << error;
-    std::vector<int> expected;
-    for (const std::string& name : demoGameLevels()) {
-        const int level = levelFindByName(name.c_str());
-        const int seen = level < 0 || name == "map7" || name == "map8" ? -1 : level;
-        if (expected.empty() || expected.back() != seen) expected.push_back(seen);
-    }
-    ASSERT_GE(expected.size(), 4u) << "the title, the hub, the corridor and the hub again at least";
-    gLevels.clear();
-    gShownTexts.clear();
-    stateTraceStart(10);
-    boot(int(frames), observeLoop);
-    EXPECT_EQ(gLevels, expected);
-    expectGoldenTrace("demo_game", stateTraceLines());
-}
+// The whole game's script (game.input) is too long a run for this binary: its golden trace
+// (demo_game.trace) is written from the optimised vuz (scripts/check-traces.sh --update), which plays it
+// in the smoke runs (tests/smoke/demo_runs.sh game), the levels it goes through checked against its
+// composer's plan.
 
 // The corridor television's red remote icons in the hub (they stand above it): how many show taken
 // (model 0; one not taken shows model 1) on the last frame seen.

@@ -9,22 +9,35 @@
 #          demo-levels`): the walk runs its frames and exits 0, in that level to the end or, where the
 #          walk wins the level, in it and then in the levels it goes on to (the hub after the tally;
 #          the ending's credits, then the title, for the final level).
-#   exit, loop and themes run their walks twice through scripts/check-traces.sh: vuz's frame hashes
-#   must be those of the walk's golden trace (tests/golden/trace), and the two runs alike.
+#   exit, loop and themes run their walks twice through scripts/check-traces.sh, once through the
+#   optimised vuz and once through VUZ (the sanitizer build): vuz's frame hashes must be those of the
+#   walk's golden trace (tests/golden/trace), and the two build types print the same lines.
 #   game   `vuz --input game.input` from the title: the whole game as far as the demo's levels let it go
-#          (`vuztool demo-game` names the levels in order); two runs print the same hash lines, and
-#          its hashes are those of the golden trace (tests/golden/trace/demo_game.trace).
+#          (`vuztool demo-game` names the levels in order); two runs through the optimised vuz print
+#          the same lines, and its hashes are those of the golden trace (tests/golden/trace/
+#          demo_game.trace). `make check-game` plays it through the sanitizer build as well.
 #   hubwalks `vuz --input` of `vuztool demo-hub-walk ROW` for each themed row: from a new game, the hub
 #          walk from the start enters an ordinary level's television (its level loads); a boss level's
-#          is closed and behind a gate, and the hero stays in the hub.
+#          is closed and behind a gate, and the hero stays in the hub. Each walk runs twice through the
+#          optimised vuz; the two runs print the same lines.
 #   save   two runs: save.input wins the corridor's red remote and saves from the hub's save screen
 #          (a file in the data directory, none beside it); then load.input loads it from the title and
 #          goes on to the hub, which shows the remote taken: the same run on the save with that
 #          remote's bit cleared shows another hub.
 #   run    `make run`'s script without a display: the headless run writes its last picture.
 # usage: demo_runs.sh exit|loop|themes|game|hubwalks|save|run VUZ VUZTOOL OUTDIR [RUN_SCRIPT]
+# VUZ_RELEASE names the optimised vuz (make test builds it in build/test-release); without it VUZ plays
+# those runs too. VUZ_SHARD=I/N plays only a share of the themed levels' or the hub walks' runs: of the
+# walks sorted longest first, every N-th from the I-th (from 0), so that ctest spreads the shares.
 set -uo pipefail
 mode="$1"; vuz="$2"; vuztool="$3"; out="$4"; runner="${5:-}"
+fast="${VUZ_RELEASE:-}"
+if [ -z "$fast" ]; then
+    fast="$vuz"
+elif [ ! -x "$fast" ]; then
+    echo "FAILED: no optimised vuz at $fast (make test builds it: make release-vuz)"; exit 1
+fi
+shard="${VUZ_SHARD:-0/1}"
 rm -rf "$out"
 mkdir -p "$out"
 export XDG_CONFIG_HOME="$out/config" XDG_DATA_HOME="$out/share" ASAN_OPTIONS=detect_leaks=0
@@ -33,13 +46,20 @@ expect() { # name, condition
     if eval "$2"; then echo "ok: $1"; passes=$((passes + 1)); else echo "FAILED: $1"; failures=$((failures + 1)); fi
 }
 levels() { grep '^level ' "$1" | cut -d' ' -f3 | tr '\n' ' ' | sed 's/ $//'; }
+# The lines of a "NAME FRAMES ..." list in this shard's share (the longest first), in the list's order.
+share() {
+    local i="${shard%/*}" n="${shard#*/}"
+    awk '{ print NR, $0 }' "$1" | sort -k3,3nr -k1,1n -s | awk -v i="$i" -v n="$n" '(NR - 1) % n == i' |
+        sort -k1,1n | cut -d' ' -f2-
+}
 
 case "$mode" in
 exit)
     frames=1090
     # The walk runs twice through scripts/check-traces.sh (vuz --level horror4 --input exit.input --frames
     # 1090 --hash); the checks below read its first run.
-    bash "$(dirname "$0")/../../scripts/check-traces.sh" "$vuz" "$vuztool" "$out/traces" exit >"$out/traces.txt" 2>&1
+    bash "$(dirname "$0")/../../scripts/check-traces.sh" --jobs 2 --second "$vuz" "$fast" "$vuztool" "$out/traces" exit \
+        >"$out/traces.txt" 2>&1
     cat "$out/traces.txt"
     run="$out/traces/exit.1.txt"
     expect "the run exits 0, its hashes match the golden trace, on two runs" 'grep -q "^ok: exit:" "$out/traces.txt"'
@@ -49,7 +69,8 @@ exit)
     expect "the corridor ends and the hub is loaded" '[ "$(levels "$run")" = "horror4 map5" ]'
     ;;
 loop)
-    bash "$(dirname "$0")/../../scripts/check-traces.sh" "$vuz" "$vuztool" "$out/traces" loop >"$out/traces.txt" 2>&1
+    bash "$(dirname "$0")/../../scripts/check-traces.sh" --jobs 2 --second "$vuz" "$fast" "$vuztool" "$out/traces" loop \
+        >"$out/traces.txt" 2>&1
     cat "$out/traces.txt"
     run="$out/traces/loop.1.txt"
     expect "the run exits 0, its hashes match the golden trace, on two runs" 'grep -q "^ok: loop:" "$out/traces.txt"'
@@ -58,13 +79,18 @@ loop)
     expect "title, hub, corridor, hub" '[ "$(levels "$run")" = "map7 map5 horror4 map5" ]'
     ;;
 themes)
-    # Each walk runs twice through scripts/check-traces.sh, which compares vuz's frame hashes with the
-    # walk's golden trace and the two runs with each other; the level lines of its first run follow.
-    "$vuztool" demo-levels >"$out/levels.txt" || exit 1
-    expect "the demo has themed levels" '[ -s "$out/levels.txt" ]'
-    bash "$(dirname "$0")/../../scripts/check-traces.sh" "$vuz" "$vuztool" "$out/traces" $(cut -d' ' -f1 "$out/levels.txt") \
-        >"$out/traces.txt" 2>&1
-    cat "$out/traces.txt"
+    # Each walk runs twice through scripts/check-traces.sh (the optimised vuz and VUZ), which compares
+    # vuz's frame hashes with the walk's golden trace and the two runs with each other; the level lines
+    # of its first run follow.
+    "$vuztool" demo-levels >"$out/all-levels.txt" || exit 1
+    expect "the demo has themed levels" '[ -s "$out/all-levels.txt" ]'
+    share "$out/all-levels.txt" >"$out/levels.txt"
+    echo "shard $shard: $(cut -d' ' -f1 "$out/levels.txt" | tr '\n' ' ')"
+    if [ -s "$out/levels.txt" ]; then
+        bash "$(dirname "$0")/../../scripts/check-traces.sh" --jobs 2 --second "$vuz" "$fast" "$vuztool" "$out/traces" \
+            $(cut -d' ' -f1 "$out/levels.txt") >"$out/traces.txt" 2>&1
+        cat "$out/traces.txt"
+    fi
     while read -r level frames ends; do
         run="$out/traces/$level.1.txt"
         expect "$level: the walk's hashes match its golden trace, on two runs" 'grep -q "^ok: $level:" "$out/traces.txt"'
@@ -77,40 +103,47 @@ themes)
     done <"$out/levels.txt"
     ;;
 game)
-    "$vuztool" demo-data "$out/data" >/dev/null || exit 1
     "$vuztool" demo-game >"$out/game-plan.txt" || exit 1
     frames=$(head -1 "$out/game-plan.txt"); planned=$(sed -n 2p "$out/game-plan.txt")
-    for run in 1 2; do
-        "$vuz" --headless --data "$out/data" --input "$out/data/game.input" --frames "$frames" --hash \
-            >"$out/game$run.txt" 2>"$out/game$run.err"; rc=$?
-        expect "run $run exits 0" '[ $rc = 0 ]'
-    done
-    expect "it prints $frames frame lines" '[ "$(grep -c "^frame " "$out/game1.txt")" = "$frames" ]'
-    expect "it goes through $planned" '[ "$(levels "$out/game1.txt")" = "$planned" ]'
-    expect "two runs print the same lines" 'cmp -s "$out/game1.txt" "$out/game2.txt"'
-    # Its hashes are those of the in-process golden trace (tests/golden/trace/demo_game.trace).
-    bash "$(dirname "$0")/../../scripts/check-traces.sh" "$vuz" "$vuztool" "$out/traces" game >"$out/traces.txt" 2>&1
+    # Two runs through the optimised vuz (scripts/check-traces.sh): both exit 0 and print the same
+    # lines, and their hashes are those of the golden trace (tests/golden/trace/demo_game.trace).
+    bash "$(dirname "$0")/../../scripts/check-traces.sh" --jobs 2 "$fast" "$vuztool" "$out/traces" game >"$out/traces.txt" 2>&1
     rc=$?
     cat "$out/traces.txt"
-    expect "the run's hashes are the golden trace's" '[ $rc = 0 ]'
+    run="$out/traces/game.1.txt"
+    expect "two runs exit 0 and print the same lines; the hashes are the golden trace's" '[ $rc = 0 ]'
+    expect "it prints $frames frame lines" '[ "$(grep -c "^frame " "$run")" = "$frames" ]'
+    expect "it goes through $planned" '[ "$(levels "$run")" = "$planned" ]'
     ;;
 hubwalks)
     "$vuztool" demo-data "$out/data" >/dev/null || exit 1
     "$vuztool" demo-levels >"$out/levels.txt" || exit 1
+    # Each row's walk and its frames; this shard plays its share of them, two at a time, each twice.
     row=0
-    while read -r level frames ends; do
+    while read -r level _; do
         "$vuztool" demo-hub-walk $row >"$out/walk$row.input" || exit 1
-        n=$(grep '^# frames ' "$out/walk$row.input" | cut -d' ' -f3)
-        "$vuz" --headless --data "$out/data" --input "$out/walk$row.input" --frames "$n" --hash \
-            >"$out/walk$row.txt" 2>"$out/walk$row.err"
+        echo "$row $(grep '^# frames ' "$out/walk$row.input" | cut -d' ' -f3) $level"
+        row=$((row + 1))
+    done <"$out/levels.txt" >"$out/all-walks.txt"
+    share "$out/all-walks.txt" >"$out/walks.txt"
+    echo "shard $shard: rows $(cut -d' ' -f1 "$out/walks.txt" | tr '\n' ' ')"
+    while read -r row n _; do
+        for run in 1 2; do echo "$row $n $run"; done
+    done <"$out/walks.txt" | xargs -P 2 -n 3 sh -c '"$0" --headless --data "$1/data" --input "$1/walk$2.input" \
+        --frames "$3" --hash >"$1/walk$2.$4.txt" 2>"$1/walk$2.$4.err"; echo $? >"$1/walk$2.$4.rc"' "$fast" "$out"
+    while read -r row n level; do
+        expect "$level's hub walk: two runs exit 0 and print the same lines" \
+            '[ "$(cat "$out/walk$row.1.rc" "$out/walk$row.2.rc")" = "$(printf "0\n0")" ] &&
+             cmp -s "$out/walk$row.1.txt" "$out/walk$row.2.txt"'
+        cp "$out/walk$row.1.txt" "$out/walk$row.txt"
+        cp "$out/walk$row.1.err" "$out/walk$row.err"
         if grep -q '^# a boss television' "$out/walk$row.input"; then
             expect "$level's television is closed in a new game: the walk stays in the hub" \
                 '[ "$(levels "$out/walk$row.txt")" = "map7 map5" ]'
         else
             expect "the hub walk enters $level's television" '[[ "$(levels "$out/walk$row.txt")" == "map7 map5 $level"* ]]'
         fi
-        row=$((row + 1))
-    done <"$out/levels.txt"
+    done <"$out/walks.txt"
     ;;
 save)
     "$vuztool" demo-data "$out/data" >/dev/null || exit 1
