@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <immintrin.h> // SSE2 always; the AVX2 functions carry their own target
@@ -897,31 +898,43 @@ __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i bilinearPair(const Samp
 
 // The texels of a row, eight pixels at a time, in registers: coordinates (the perspective divide or
 // the affine step), the bilinear footprint, and two pixels' filter in each 256-bit multiply-add.
+// What stays the same over the primitive is set once; `start` places it at a row's first pixel.
 // `next` gives pixels 0..3 and 4..7 of the group, four 16-bit lanes (b g r a) each, in pixel order.
 template <int TEX> struct Texels8 {
     Sampler sp;
     __m256 rsw, rtw, row, gsw, gtw, gow, px;
-    __m256i s, t, ds, dt, half, stride, wmask, hmask, m255, c256;
+    __m256i s, t, ds, dt, sRamp, tRamp, stride, wmask, hmask, m255, c256;
 
-    __attribute__((target("avx2"))) Texels8(const Ctx& c, int py, int xl) : sp(samplerOf(c)) {
-        half = _mm256_set1_epi32(int(kHalfTexel));
-        const PerspectiveRow pr(c, py);
-        rsw = _mm256_set1_ps(pr.sw), rtw = _mm256_set1_ps(pr.tw), row = _mm256_set1_ps(pr.ow);
-        gsw = _mm256_set1_ps(pr.gsw), gtw = _mm256_set1_ps(pr.gtw), gow = _mm256_set1_ps(pr.gow);
-        px = _mm256_add_ps(_mm256_set1_ps(float(xl)), _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0));
-        s = t = ds = dt = _mm256_setzero_si256();
+    __attribute__((target("avx2"))) explicit Texels8(const Ctx& c) : sp(samplerOf(c)) {
+        const __m256i half = _mm256_set1_epi32(int(kHalfTexel));
+        gsw = _mm256_set1_ps(c.sw.gx), gtw = _mm256_set1_ps(c.tw.gx), gow = _mm256_set1_ps(c.ow.gx);
+        rsw = rtw = row = px = _mm256_setzero_ps();
+        s = t = ds = dt = sRamp = tRamp = _mm256_setzero_si256();
         if constexpr (TEX == kTexBilinear) {
-            s = _mm256_sub_epi32(start8(c.s.at(xl, py), c.s.gx), half), ds = step8(c.s.gx);
-            t = _mm256_sub_epi32(start8(c.t.at(xl, py), c.t.gx), half), dt = step8(c.t.gx);
+            // Lane j starts j steps on, less half a texel (all modulo 2^32).
+            sRamp = _mm256_sub_epi32(start8(0, c.s.gx), half), ds = step8(c.s.gx);
+            tRamp = _mm256_sub_epi32(start8(0, c.t.gx), half), dt = step8(c.t.gx);
         }
         stride = _mm256_set1_epi32(int(sp.stride));
         wmask = _mm256_set1_epi32(int(sp.wmask)), hmask = _mm256_set1_epi32(int(sp.hmask));
         m255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
     }
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void start(const Ctx& c, int py, int xl) {
+        if constexpr (TEX == kTexPerspective) {
+            rsw = _mm256_set1_ps(c.sw.row(py)), rtw = _mm256_set1_ps(c.tw.row(py));
+            row = _mm256_set1_ps(c.ow.row(py));
+            px = _mm256_add_ps(_mm256_set1_ps(float(xl)), _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0));
+        }
+        if constexpr (TEX == kTexBilinear) {
+            s = _mm256_add_epi32(_mm256_set1_epi32(int(uint32_t(uint64_t(c.s.at(xl, py))))), sRamp);
+            t = _mm256_add_epi32(_mm256_set1_epi32(int(uint32_t(uint64_t(c.t.at(xl, py))))), tRamp);
+        }
+    }
 
     // The next group of eight, of which the span reaches `count` (from 1; more than 8 is all of them).
     __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void next(__m256i tex[2], int count) {
         if constexpr (TEX == kTexPerspective) {
+            const __m256i half = _mm256_set1_epi32(int(kHalfTexel));
             __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(row, _mm256_mul_ps(gow, px)));
             s = _mm256_sub_epi32(toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rsw, _mm256_mul_ps(gsw, px)), w)),
                                  half);
@@ -959,24 +972,34 @@ template <int TEX> struct Texels8 {
 // The combine's colour of a row, eight pixels at a time: constant, or iterated (16.16 in 32-bit
 // lanes, clamp8 by 16-bit saturation), as (b g r 0) lanes of pixels 0..3 and 4..7.
 template <bool ITER> struct Colour8 {
-    __m256i k, ir, ig, ib, dr, dg, db;
+    __m256i k, ir, ig, ib, dr, dg, db, rRamp, gRamp, bRamp;
 
     // Whether an iterated colour stays in 32-bit lanes over the span.
     static bool fits(const Ctx& c, int py, int xl, int n) {
         return !ITER || IterLanes::fitsColour(c, xl, xl + n - 1, py);
     }
 
-    __attribute__((target("avx2"))) Colour8(const Ctx& c, int py, int xl) {
-        ir = ig = ib = dr = dg = db = _mm256_setzero_si256();
+    __attribute__((target("avx2"))) explicit Colour8(const Ctx& c) {
+        ir = ig = ib = dr = dg = db = rRamp = gRamp = bRamp = _mm256_setzero_si256();
         if constexpr (ITER) {
-            ir = start8(c.r.at(xl, py), c.r.gx), dr = step8(c.r.gx);
-            ig = start8(c.g.at(xl, py), c.g.gx), dg = step8(c.g.gx);
-            ib = start8(c.b.at(xl, py), c.b.gx), db = step8(c.b.gx);
+            rRamp = start8(0, c.r.gx), dr = step8(c.r.gx);
+            gRamp = start8(0, c.g.gx), dg = step8(c.g.gx);
+            bRamp = start8(0, c.b.gx), db = step8(c.b.gx);
         }
         uint32_t kr = (c.constant >> 16) & 255, kg = (c.constant >> 8) & 255, kb = c.constant & 255;
         if (c.colour == ColSrc::White) kr = kg = kb = 255;
         if (c.colour == ColSrc::Zero) kr = kg = kb = 0;
         k = _mm256_set1_epi64x(int64_t(uint64_t(kr) << 32 | uint64_t(kg) << 16 | kb));
+    }
+    // Lane j of a plane at pixel xl + j of row py, modulo 2^32.
+    __attribute__((target("avx2"))) static VUZ_GLIDE_INLINE __m256i lanes(const Plane& p, int py, int xl,
+                                                                          __m256i ramp) {
+        return _mm256_add_epi32(_mm256_set1_epi32(int(uint32_t(uint64_t(p.at(xl, py))))), ramp);
+    }
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void start(const Ctx& c, int py, int xl) {
+        if constexpr (ITER) {
+            ir = lanes(c.r, py, xl, rRamp), ig = lanes(c.g, py, xl, gRamp), ib = lanes(c.b, py, xl, bRamp);
+        }
     }
 
     __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void next(__m256i colour[2]) {
@@ -1001,11 +1024,14 @@ template <bool ITER> struct Colour8 {
 // thresholds of the row's four pixel positions; the pixels in the low 64 bits, in order.
 struct Dither4 {
     __m256i thr, levels, place, c257;
-    __attribute__((target("avx2"))) Dither4(int py, int xl) {
-        thr = _mm256_load_si256(reinterpret_cast<const __m256i*>(kThresholdRows.lanes[4 * (py & 3) + (xl & 3)]));
+    __attribute__((target("avx2"))) Dither4() {
+        thr = _mm256_setzero_si256();
         levels = _mm256_set1_epi64x(int64_t(31ull << 32 | 63ull << 16 | 31ull));
         place = _mm256_set1_epi64x(int64_t(2048ull << 32 | 32ull << 16 | 1ull));
         c257 = _mm256_set1_epi16(257);
+    }
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void start(int py, int xl) {
+        thr = _mm256_load_si256(reinterpret_cast<const __m256i*>(kThresholdRows.lanes[4 * (py & 3) + (xl & 3)]));
     }
     __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m128i operator()(__m256i m) const {
         __m256i q = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(m, levels), thr), c257);
@@ -1035,6 +1061,12 @@ VUZ_GLIDE_INLINE void store4(uint16_t* out, __m128i v, int count, int keyed) {
         return;
     }
     const uint64_t bits = uint64_t(_mm_cvtsi128_si64(v));
+    if (keyed == 0) {
+        // One store of two pixels and one of one, as the count needs.
+        if (count >= 2) std::memcpy(out, &bits, 4);
+        if (count & 1) out[count - 1] = uint16_t(bits >> (16 * (count - 1)));
+        return;
+    }
     for (int j = 0; j < count; ++j)
         if (!(keyed >> j & 1)) out[j] = uint16_t(bits >> (16 * j));
 }
@@ -1085,33 +1117,52 @@ __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i blendExpanded8(__m256i 
 
 // The whole span loop in AVX2, eight pixels at a time with nothing stored between the steps: texels
 // (or white), the combine with a constant or iterated colour, with a blend pair (PAIR >= 0) the blend
-// with the expanded destination by a constant alpha, key, dither and write. False (nothing drawn)
-// when an iterated colour's values leave the 32-bit range.
+// with the expanded destination by a constant alpha, key, dither and write. The primitive's constants
+// are set once; `row` draws one span.
+template <int TEX, bool ITER, bool KEY, int PAIR> struct Loop8 {
+    Texels8<TEX> texels;
+    Colour8<ITER> colours;
+    Dither4 dither;
+    __m256i rgb, a, inv;
+    uint64_t key;
+
+    __attribute__((target("avx2"))) explicit Loop8(const Ctx& c) : texels(c), colours(c), key(c.keyWide) {
+        rgb = _mm256_set1_epi64x(int64_t(kTexRGB));
+        a = _mm256_set1_epi16(short(c.alphaValue)), inv = _mm256_set1_epi16(short(255 - c.alphaValue));
+    }
+
+    // The span of n pixels from xl of row py; the colour must fit its lanes (Colour8::fits).
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void row(const Ctx& c, int py, int xl, int n,
+                                                              uint16_t* out) {
+        if constexpr (TEX != kTexNone) texels.start(c, py, xl);
+        colours.start(c, py, xl);
+        dither.start(py, xl);
+        // Untextured: texels of white, which the combine leaves the colour unchanged by.
+        __m256i tex[2] = {rgb, rgb};
+        for (int i = 0; i < n; i += 8) {
+            if constexpr (TEX != kTexNone) texels.next(tex, n - i);
+            __m256i colour[2];
+            colours.next(colour);
+            for (int h = 0; h < 2; ++h) {
+                const int base = i + 4 * h, count = std::min(4, n - base);
+                if (count <= 0) break;
+                __m256i m = mul8Lanes8(tex[h], colour[h]);
+                if constexpr (PAIR >= 0) {
+                    m = blendExpanded8<PAIR>(m, expand4(load4(out + base, count)), a, inv);
+                }
+                store4(out + base, dither(m), count, KEY ? keyed4(tex[h], key) : 0);
+            }
+        }
+    }
+};
+
+// One span through Loop8. False (nothing drawn) when an iterated colour's values leave the 32-bit
+// range.
 template <int TEX, bool ITER, bool KEY, int PAIR = -1>
 __attribute__((target("avx2"))) bool spanAvx2(const Ctx& c, int py, int xl, int n, uint16_t* out) {
     if (!Colour8<ITER>::fits(c, py, xl, n)) return false;
-    Texels8<TEX> texels(c, py, xl);
-    Colour8<ITER> colours(c, py, xl);
-    const Dither4 dither(py, xl);
-    const __m256i rgb = _mm256_set1_epi64x(int64_t(kTexRGB));
-    const __m256i a = _mm256_set1_epi16(short(c.alphaValue)),
-                  inv = _mm256_set1_epi16(short(255 - c.alphaValue));
-    // Untextured: texels of white, which the combine leaves the colour unchanged by.
-    __m256i tex[2] = {rgb, rgb};
-    for (int i = 0; i < n; i += 8) {
-        if constexpr (TEX != kTexNone) texels.next(tex, n - i);
-        __m256i colour[2];
-        colours.next(colour);
-        for (int h = 0; h < 2; ++h) {
-            const int base = i + 4 * h, count = std::min(4, n - base);
-            if (count <= 0) break;
-            __m256i m = mul8Lanes8(tex[h], colour[h]);
-            if constexpr (PAIR >= 0) {
-                m = blendExpanded8<PAIR>(m, expand4(load4(out + base, count)), a, inv);
-            }
-            store4(out + base, dither(m), count, KEY ? keyed4(tex[h], c.keyWide) : 0);
-        }
-    }
+    Loop8<TEX, ITER, KEY, PAIR> loop(c);
+    loop.row(c, py, xl, n, out);
     return true;
 }
 
@@ -1123,10 +1174,14 @@ template <int TEX, bool ITER_O, bool ITER, bool KEY>
 __attribute__((target("avx2"))) bool fogPairAvx2(const Ctx& o, const Ctx& c, int py, int xl, int n,
                                                  uint16_t* out) {
     if (!Colour8<ITER_O>::fits(o, py, xl, n) || !Colour8<ITER>::fits(c, py, xl, n)) return false;
-    Texels8<TEX> texels(c, py, xl);
-    Colour8<ITER_O> overlay(o, py, xl);
-    Colour8<ITER> colours(c, py, xl);
-    const Dither4 dither(py, xl);
+    Texels8<TEX> texels(c);
+    Colour8<ITER_O> overlay(o);
+    Colour8<ITER> colours(c);
+    Dither4 dither;
+    texels.start(c, py, xl);
+    overlay.start(o, py, xl);
+    colours.start(c, py, xl);
+    dither.start(py, xl);
     const __m256i rgb = _mm256_set1_epi64x(int64_t(kTexRGB)), c255 = _mm256_set1_epi16(255);
     const __m256i alpha = _mm256_set1_epi16(short(c.alphaValue));
     for (int i = 0; i < n; i += 8) {
@@ -1574,10 +1629,16 @@ int texWalk(const Ctx& c) {
     return c.perspective ? kTexPerspective : c.bilinear ? kTexBilinear : kTexPoint;
 }
 
-SpanFn pickBlendSpan(const Ctx& c) {
+// The row of kBlendPairs that holds the primitive's blend factors, or kPairCount.
+int blendPairOf(const Ctx& c) {
     int pair = 0;
     while (pair < kPairCount && !(kBlendPairs[pair].src == c.bSrc && kBlendPairs[pair].dst == c.bDst))
         ++pair;
+    return pair;
+}
+
+SpanFn pickBlendSpan(const Ctx& c) {
+    const int pair = blendPairOf(c);
     if (pair == kPairCount) return spanGeneric;
     bool iter = c.colour == ColSrc::Iterated;
     if (!c.colourTex) {
@@ -1624,8 +1685,72 @@ SpanFn pickSpan(const Ctx& c) {
     return kTable[texWalk(c) - 1][iter][c.keyOn];
 }
 
+#if VUZ_GLIDE_SSE2
+using WalkFn = void (*)(const Ctx&, const Triangle&, SpanFn);
+
+// A whole primitive through Loop8: its constants set once, then each row's span; a row whose iterated
+// colour leaves the 32-bit lanes takes the row loop `span` instead, as spanAvx2's callers do.
+template <int TEX, bool ITER, bool KEY, int PAIR>
+__attribute__((target("avx2"))) void walkAvx2(const Ctx& c, const Triangle& tri, SpanFn span) {
+    Loop8<TEX, ITER, KEY, PAIR> loop(c);
+    RowSpans rows(tri);
+    for (int py = rows.first(); py <= rows.last(); ++py, rows.next()) {
+        int xl, xr;
+        rows.span(xl, xr);
+        if (xl > xr) continue;
+        const int n = xr - xl + 1;
+        if (Colour8<ITER>::fits(c, py, xl, n))
+            loop.row(c, py, xl, n, c.fb + py * c.width + xl);
+        else
+            span(c, py, xl, xr);
+    }
+}
+
+// walkAvx2 of one texture walk, colour and key for each blend pair, the replace loop (-1) first.
+template <int TEX, bool ITER, bool KEY, size_t... P>
+constexpr std::array<WalkFn, kPairCount + 1> walkRow(std::index_sequence<P...>) {
+    return {walkAvx2<TEX, ITER, KEY, int(P) - 1>...};
+}
+template <int TEX, bool ITER, bool KEY> constexpr std::array<WalkFn, kPairCount + 1> walkRow() {
+    return walkRow<TEX, ITER, KEY>(std::make_index_sequence<kPairCount + 1>{});
+}
+
+// The whole-primitive loop of the modes whose row loops take the eight-pixel loop (spanReplace and
+// spanBlend with a constant alpha, untextured or bilinear, on AVX2), or null for every other mode.
+WalkFn pickWalk(const Ctx& c) {
+    if (c.simd < 2) return nullptr;
+    int pair = -1;
+    if (!c.replace) {
+        pair = blendPairOf(c);
+        if (pair == kPairCount || !c.alphaConstant) return nullptr;
+    }
+    const bool iter = c.colour == ColSrc::Iterated;
+    if (!c.colourTex) {
+        if (c.needTex) return nullptr;
+        static constexpr std::array<WalkFn, kPairCount + 1> kUntextured[2] = {walkRow<kTexNone, false, false>(),
+                                                                              walkRow<kTexNone, true, false>()};
+        return kUntextured[iter][pair + 1];
+    }
+    if (!c.bilinear) return nullptr;
+    // [perspective][iterated][key]
+    static constexpr std::array<WalkFn, kPairCount + 1> kTextured[2][2][2] = {
+        {{walkRow<kTexBilinear, false, false>(), walkRow<kTexBilinear, false, true>()},
+         {walkRow<kTexBilinear, true, false>(), walkRow<kTexBilinear, true, true>()}},
+        {{walkRow<kTexPerspective, false, false>(), walkRow<kTexPerspective, false, true>()},
+         {walkRow<kTexPerspective, true, false>(), walkRow<kTexPerspective, true, true>()}},
+    };
+    return kTextured[c.perspective][iter][c.keyOn][pair + 1];
+}
+#endif
+
 void spanWalk(const Ctx& c, const Triangle& tri) {
     SpanFn span = pickSpan(c);
+#if VUZ_GLIDE_SSE2
+    if (const WalkFn walk = pickWalk(c)) {
+        walk(c, tri, span);
+        return;
+    }
+#endif
     RowSpans rows(tri);
     for (int py = rows.first(); py <= rows.last(); ++py, rows.next()) {
         int xl, xr;
