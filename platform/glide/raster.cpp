@@ -263,23 +263,28 @@ struct CtxCache {
 };
 CtxCache gCtxCache;
 
-bool buildCtx(Ctx& c) {
+// The cache, built again unless it holds the pipeline state of the registers as they are now.
+const CtxCache& currentCtx() {
     Board& bd = board();
     CtxCache& k = gCtxCache;
     if (k.valid && k.fb == bd.back() && k.width == bd.width && k.simdLimit == bd.simdLimit &&
         k.textures == textureGeneration() && k.nccKey[0] == bd.nccKey[0] && k.nccKey[1] == bd.nccKey[1] &&
-        k.paletteKey == bd.paletteKey && std::memcmp(&k.reg, &bd.reg, sizeof k.reg) == 0) {
-        c = k.ctx;
-        return k.draws;
-    }
-    k.draws = buildCtxFresh(c);
+        k.paletteKey == bd.paletteKey && std::memcmp(&k.reg, &bd.reg, sizeof k.reg) == 0)
+        return k;
+    k.ctx = Ctx{};
+    k.draws = buildCtxFresh(k.ctx);
     // The texture lookup may have decoded, and so moved the generation on: read it after.
     k.valid = true;
     k.reg = bd.reg;
     k.nccKey[0] = bd.nccKey[0], k.nccKey[1] = bd.nccKey[1], k.paletteKey = bd.paletteKey;
     k.textures = textureGeneration();
     k.fb = bd.back(), k.width = bd.width, k.simdLimit = bd.simdLimit;
-    k.ctx = c;
+    return k;
+}
+
+bool buildCtx(Ctx& c) {
+    const CtxCache& k = currentCtx();
+    c = k.ctx;
     return k.draws;
 }
 
@@ -574,6 +579,15 @@ class RowSpans {
     void next() {
         step(left_[0]), step(left_[1]), step(right_[0]), step(right_[1]);
     }
+    // The four bounds' quotients, remainders, divisors and steps, left bounds first; and the
+    // primitive's columns (for a walker that steps them its own way, as next() and span() do).
+    void bounds(int64_t q[4], int64_t r[4], int64_t d[4], int64_t dq[4], int64_t dr[4]) const {
+        const Bound* all[4] = {&left_[0], &left_[1], &right_[0], &right_[1]};
+        for (int i = 0; i < 4; ++i)
+            q[i] = all[i]->q, r[i] = all[i]->r, d[i] = all[i]->d, dq[i] = all[i]->dq, dr[i] = all[i]->dr;
+    }
+    int64_t x0() const { return x0_; }
+    int64_t x1() const { return x1_; }
 
   private:
     struct Bound {
@@ -884,15 +898,17 @@ __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i texelPairs(const uint64
     return _mm256_unpacklo_epi16(x, _mm256_srli_si256(x, 8));
 }
 
-// The filtered texels of pixels 2j (low half) and 2j + 1 (high half), four 32-bit channels each.
+// The filtered texels of pixels 2J (low half) and 2J + 1 (high half), four 32-bit channels each. The
+// weights come as w0 and w1 of footprint order: the even pixels' in the low half, the odd pixels' in
+// the high half, so that dword J of each half is the pair's.
+template <int J>
 __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i bilinearPair(const Sampler& sp, const int32_t* idx,
-                                                                      int j, __m256i w0, __m256i w1) {
-    const uint64_t* a = sp.texels + idx[2 * j];
-    const uint64_t* b = sp.texels + idx[2 * j + 1];
-    __m256i sel = _mm256_set_epi32(2 * j + 1, 2 * j + 1, 2 * j + 1, 2 * j + 1, 2 * j, 2 * j, 2 * j, 2 * j);
+                                                                      __m256i w0, __m256i w1) {
+    const uint64_t* a = sp.texels + idx[2 * J];
+    const uint64_t* b = sp.texels + idx[2 * J + 1];
     __m256i sum = _mm256_add_epi32(
-        _mm256_madd_epi16(texelPairs(a, b), _mm256_permutevar8x32_epi32(w0, sel)),
-        _mm256_madd_epi16(texelPairs(a + sp.stride, b + sp.stride), _mm256_permutevar8x32_epi32(w1, sel)));
+        _mm256_madd_epi16(texelPairs(a, b), _mm256_shuffle_epi32(w0, J * 0x55)),
+        _mm256_madd_epi16(texelPairs(a + sp.stride, b + sp.stride), _mm256_shuffle_epi32(w1, J * 0x55)));
     return _mm256_srli_epi32(sum, 8);
 }
 
@@ -936,10 +952,24 @@ template <int TEX> struct Texels8 {
         if constexpr (TEX == kTexPerspective) {
             const __m256i half = _mm256_set1_epi32(int(kHalfTexel));
             __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(row, _mm256_mul_ps(gow, px)));
-            s = _mm256_sub_epi32(toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rsw, _mm256_mul_ps(gsw, px)), w)),
-                                 half);
-            t = _mm256_sub_epi32(toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rtw, _mm256_mul_ps(gtw, px)), w)),
-                                 half);
+            const __m256 sv = _mm256_mul_ps(_mm256_add_ps(rsw, _mm256_mul_ps(gsw, px)), w);
+            const __m256 tv = _mm256_mul_ps(_mm256_add_ps(rtw, _mm256_mul_ps(gtw, px)), w);
+            // Below 2^15 texels the reduction of toFixedTexel takes nothing off (the quotient
+            // truncates to 0), so the coordinates go straight to fixed point: the same values with a
+            // shorter chain of steps. NaN and larger values take the reduction.
+            const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+            const __m256 limit = _mm256_set1_ps(0x1p15f);
+            const int far = _mm256_movemask_ps(
+                _mm256_or_ps(_mm256_cmp_ps(_mm256_and_ps(sv, magnitude), limit, _CMP_NLT_UQ),
+                             _mm256_cmp_ps(_mm256_and_ps(tv, magnitude), limit, _CMP_NLT_UQ)));
+            if (far == 0) {
+                const __m256 fixed = _mm256_set1_ps(65536.0f);
+                s = _mm256_cvttps_epi32(_mm256_mul_ps(sv, fixed));
+                t = _mm256_cvttps_epi32(_mm256_mul_ps(tv, fixed));
+            } else {
+                s = toFixedTexel8(sv), t = toFixedTexel8(tv);
+            }
+            s = _mm256_sub_epi32(s, half), t = _mm256_sub_epi32(t, half);
             px = _mm256_add_ps(px, _mm256_set1_ps(8));
         }
         // The footprint: texel offsets and weights, as footprint4 computes them.
@@ -951,18 +981,20 @@ template <int TEX> struct Texels8 {
         __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi16(fu, fv), 8);
         __m256i w10 = _mm256_sub_epi32(fu, w11), w01 = _mm256_sub_epi32(fv, w11);
         __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(c256, fu), fv), w11);
-        __m256i W0 = _mm256_or_si256(w00, _mm256_slli_epi32(w10, 16));
-        __m256i W1 = _mm256_or_si256(w01, _mm256_slli_epi32(w11, 16));
+        // Even pixels' weights to the low half, odd pixels' to the high half (see bilinearPair).
+        const __m256i order = _mm256_set_epi32(7, 5, 3, 1, 6, 4, 2, 0);
+        __m256i W0 = _mm256_permutevar8x32_epi32(_mm256_or_si256(w00, _mm256_slli_epi32(w10, 16)), order);
+        __m256i W1 = _mm256_permutevar8x32_epi32(_mm256_or_si256(w01, _mm256_slli_epi32(w11, 16)), order);
         alignas(32) int32_t idx[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
         // Only the pairs of pixels the span reaches are filtered; the lanes of the others repeat a
         // filtered pair and are never written.
-        const __m256i p0 = bilinearPair(sp, idx, 0, W0, W1);
-        const __m256i p1 = count > 2 ? bilinearPair(sp, idx, 1, W0, W1) : p0;
+        const __m256i p0 = bilinearPair<0>(sp, idx, W0, W1);
+        const __m256i p1 = count > 2 ? bilinearPair<1>(sp, idx, W0, W1) : p0;
         tex[0] = tex[1] = _mm256_permute4x64_epi64(_mm256_packs_epi32(p0, p1), _MM_SHUFFLE(3, 1, 2, 0));
         if (count > 4) {
-            const __m256i p2 = bilinearPair(sp, idx, 2, W0, W1);
-            const __m256i p3 = count > 6 ? bilinearPair(sp, idx, 3, W0, W1) : p2;
+            const __m256i p2 = bilinearPair<2>(sp, idx, W0, W1);
+            const __m256i p3 = count > 6 ? bilinearPair<3>(sp, idx, W0, W1) : p2;
             tex[1] = _mm256_permute4x64_epi64(_mm256_packs_epi32(p2, p3), _MM_SHUFFLE(3, 1, 2, 0));
         }
         if constexpr (TEX != kTexPerspective) s = _mm256_add_epi32(s, ds), t = _mm256_add_epi32(t, dt);
@@ -1688,15 +1720,51 @@ SpanFn pickSpan(const Ctx& c) {
 #if VUZ_GLIDE_SSE2
 using WalkFn = void (*)(const Ctx&, const Triangle&, SpanFn);
 
+// RowSpans' four bounds in the 64-bit lanes of one register (left, left, right, right), stepped from
+// row to row together: the same integer steps as RowSpans::next, and the same spans as its span().
+struct RowLanes {
+    __m256i q, r, d, dLess1, dq, dr;
+    int64_t x0, x1;
+
+    __attribute__((target("avx2"))) explicit RowLanes(const RowSpans& rows) : x0(rows.x0()), x1(rows.x1()) {
+        alignas(32) int64_t aq[4], ar[4], ad[4], adq[4], adr[4];
+        rows.bounds(aq, ar, ad, adq, adr);
+        q = _mm256_load_si256(reinterpret_cast<const __m256i*>(aq));
+        r = _mm256_load_si256(reinterpret_cast<const __m256i*>(ar));
+        d = _mm256_load_si256(reinterpret_cast<const __m256i*>(ad));
+        dq = _mm256_load_si256(reinterpret_cast<const __m256i*>(adq));
+        dr = _mm256_load_si256(reinterpret_cast<const __m256i*>(adr));
+        dLess1 = _mm256_sub_epi64(d, _mm256_set1_epi64x(1));
+    }
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void next() {
+        r = _mm256_add_epi64(r, dr);
+        const __m256i carry = _mm256_cmpgt_epi64(r, dLess1); // r >= d: all ones
+        r = _mm256_sub_epi64(r, _mm256_and_si256(carry, d));
+        q = _mm256_sub_epi64(_mm256_add_epi64(q, dq), carry);
+    }
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void span(int& xl, int& xr) const {
+        const __m128i left = _mm_sub_epi64(_mm_setzero_si128(), _mm256_castsi256_si128(q));
+        const __m128i right = _mm256_extracti128_si256(q, 1);
+        const int64_t lo = std::max({x0, int64_t(_mm_cvtsi128_si64(left)), int64_t(_mm_extract_epi64(left, 1))});
+        const int64_t hi = std::min({x1, int64_t(_mm_cvtsi128_si64(right)), int64_t(_mm_extract_epi64(right, 1))});
+        if (lo > hi) {
+            xl = 1, xr = 0;
+            return;
+        }
+        xl = int(lo), xr = int(hi);
+    }
+};
+
 // A whole primitive through Loop8: its constants set once, then each row's span; a row whose iterated
 // colour leaves the 32-bit lanes takes the row loop `span` instead, as spanAvx2's callers do.
 template <int TEX, bool ITER, bool KEY, int PAIR>
 __attribute__((target("avx2"))) void walkAvx2(const Ctx& c, const Triangle& tri, SpanFn span) {
     Loop8<TEX, ITER, KEY, PAIR> loop(c);
-    RowSpans rows(tri);
-    for (int py = rows.first(); py <= rows.last(); ++py, rows.next()) {
+    const RowSpans rows(tri);
+    RowLanes lanes(rows);
+    for (int py = rows.first(); py <= rows.last(); ++py, lanes.next()) {
         int xl, xr;
-        rows.span(xl, xr);
+        lanes.span(xl, xr);
         if (xl > xr) continue;
         const int n = xr - xl + 1;
         if (Colour8<ITER>::fits(c, py, xl, n))
@@ -1773,11 +1841,15 @@ bool setupPlanes(Ctx& c, const Snapped& p0, const Snapped& p1, const Snapped& p2
         c.g = ps.solveFixed(v0.g, v1.g, v2.g, kF);
         c.b = ps.solveFixed(v0.b, v1.b, v2.b, kF);
     }
-    // Planes are affine: their extremes over the screen are at its corners.
-    c.colourFits = c.colour == ColSrc::Iterated;
-    for (const Plane* p : {&c.r, &c.g, &c.b})
-        for (int64_t v : {p->at(0, 0), p->at(c.width - 1, 0), p->at(0, c.height - 1), p->at(c.width - 1, c.height - 1)})
-            c.colourFits = c.colourFits && v >= INT32_MIN && v <= INT32_MAX;
+    // Planes are affine: their extremes over the screen are at its corners, the lowest where each
+    // step that lowers it is taken across the whole screen, the highest likewise.
+    auto fits = [&](const Plane& p) {
+        const int64_t across = p.gx * (c.width - 1), down = p.gy * (c.height - 1);
+        const int64_t lo = p.base + std::min<int64_t>(0, across) + std::min<int64_t>(0, down);
+        const int64_t hi = p.base + std::max<int64_t>(0, across) + std::max<int64_t>(0, down);
+        return lo >= INT32_MIN && hi <= INT32_MAX;
+    };
+    c.colourFits = c.colour == ColSrc::Iterated && fits(c.r) && fits(c.g) && fits(c.b);
     if (c.aLocal == GR_COMBINE_LOCAL_ITERATED || c.aOther == GR_COMBINE_OTHER_ITERATED)
         c.a = ps.solveFixed(v0.a, v1.a, v2.a, kF);
     c.perspective = false;
@@ -1874,9 +1946,10 @@ void dropHeldPair() {
 }
 
 void drawTriangle(const GrVertex& a, const GrVertex& b, const GrVertex& c) {
-    Ctx ctx;
+    const CtxCache& state = currentCtx();
+    Ctx ctx = state.ctx;
     const Snapped p[3] = {snapVertex(a), snapVertex(b), snapVertex(c)};
-    const bool draws = buildCtx(ctx) && setupPlanes(ctx, p[0], p[1], p[2]);
+    const bool draws = state.draws && setupPlanes(ctx, p[0], p[1], p[2]);
     if (gPair.open && gPair.seen < 2) {
         if (gPair.seen++ == 0) {
             if (draws) {
