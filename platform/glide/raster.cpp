@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <immintrin.h> // SSE2 always; the AVX2 functions carry their own target
@@ -262,23 +263,28 @@ struct CtxCache {
 };
 CtxCache gCtxCache;
 
-bool buildCtx(Ctx& c) {
+// The cache, built again unless it holds the pipeline state of the registers as they are now.
+const CtxCache& currentCtx() {
     Board& bd = board();
     CtxCache& k = gCtxCache;
     if (k.valid && k.fb == bd.back() && k.width == bd.width && k.simdLimit == bd.simdLimit &&
         k.textures == textureGeneration() && k.nccKey[0] == bd.nccKey[0] && k.nccKey[1] == bd.nccKey[1] &&
-        k.paletteKey == bd.paletteKey && std::memcmp(&k.reg, &bd.reg, sizeof k.reg) == 0) {
-        c = k.ctx;
-        return k.draws;
-    }
-    k.draws = buildCtxFresh(c);
+        k.paletteKey == bd.paletteKey && std::memcmp(&k.reg, &bd.reg, sizeof k.reg) == 0)
+        return k;
+    k.ctx = Ctx{};
+    k.draws = buildCtxFresh(k.ctx);
     // The texture lookup may have decoded, and so moved the generation on: read it after.
     k.valid = true;
     k.reg = bd.reg;
     k.nccKey[0] = bd.nccKey[0], k.nccKey[1] = bd.nccKey[1], k.paletteKey = bd.paletteKey;
     k.textures = textureGeneration();
     k.fb = bd.back(), k.width = bd.width, k.simdLimit = bd.simdLimit;
-    k.ctx = c;
+    return k;
+}
+
+bool buildCtx(Ctx& c) {
+    const CtxCache& k = currentCtx();
+    c = k.ctx;
     return k.draws;
 }
 
@@ -573,6 +579,15 @@ class RowSpans {
     void next() {
         step(left_[0]), step(left_[1]), step(right_[0]), step(right_[1]);
     }
+    // The four bounds' quotients, remainders, divisors and steps, left bounds first; and the
+    // primitive's columns (for a walker that steps them its own way, as next() and span() do).
+    void bounds(int64_t q[4], int64_t r[4], int64_t d[4], int64_t dq[4], int64_t dr[4]) const {
+        const Bound* all[4] = {&left_[0], &left_[1], &right_[0], &right_[1]};
+        for (int i = 0; i < 4; ++i)
+            q[i] = all[i]->q, r[i] = all[i]->r, d[i] = all[i]->d, dq[i] = all[i]->dq, dr[i] = all[i]->dr;
+    }
+    int64_t x0() const { return x0_; }
+    int64_t x1() const { return x1_; }
 
   private:
     struct Bound {
@@ -883,50 +898,78 @@ __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i texelPairs(const uint64
     return _mm256_unpacklo_epi16(x, _mm256_srli_si256(x, 8));
 }
 
-// The filtered texels of pixels 2j (low half) and 2j + 1 (high half), four 32-bit channels each.
+// The filtered texels of pixels 2J (low half) and 2J + 1 (high half), four 32-bit channels each. The
+// weights come as w0 and w1 of footprint order: the even pixels' in the low half, the odd pixels' in
+// the high half, so that dword J of each half is the pair's.
+template <int J>
 __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i bilinearPair(const Sampler& sp, const int32_t* idx,
-                                                                      int j, __m256i w0, __m256i w1) {
-    const uint64_t* a = sp.texels + idx[2 * j];
-    const uint64_t* b = sp.texels + idx[2 * j + 1];
-    __m256i sel = _mm256_set_epi32(2 * j + 1, 2 * j + 1, 2 * j + 1, 2 * j + 1, 2 * j, 2 * j, 2 * j, 2 * j);
+                                                                      __m256i w0, __m256i w1) {
+    const uint64_t* a = sp.texels + idx[2 * J];
+    const uint64_t* b = sp.texels + idx[2 * J + 1];
     __m256i sum = _mm256_add_epi32(
-        _mm256_madd_epi16(texelPairs(a, b), _mm256_permutevar8x32_epi32(w0, sel)),
-        _mm256_madd_epi16(texelPairs(a + sp.stride, b + sp.stride), _mm256_permutevar8x32_epi32(w1, sel)));
+        _mm256_madd_epi16(texelPairs(a, b), _mm256_shuffle_epi32(w0, J * 0x55)),
+        _mm256_madd_epi16(texelPairs(a + sp.stride, b + sp.stride), _mm256_shuffle_epi32(w1, J * 0x55)));
     return _mm256_srli_epi32(sum, 8);
 }
 
 // The texels of a row, eight pixels at a time, in registers: coordinates (the perspective divide or
 // the affine step), the bilinear footprint, and two pixels' filter in each 256-bit multiply-add.
+// What stays the same over the primitive is set once; `start` places it at a row's first pixel.
 // `next` gives pixels 0..3 and 4..7 of the group, four 16-bit lanes (b g r a) each, in pixel order.
 template <int TEX> struct Texels8 {
     Sampler sp;
     __m256 rsw, rtw, row, gsw, gtw, gow, px;
-    __m256i s, t, ds, dt, half, stride, wmask, hmask, m255, c256;
+    __m256i s, t, ds, dt, sRamp, tRamp, stride, wmask, hmask, m255, c256;
 
-    __attribute__((target("avx2"))) Texels8(const Ctx& c, int py, int xl) : sp(samplerOf(c)) {
-        half = _mm256_set1_epi32(int(kHalfTexel));
-        const PerspectiveRow pr(c, py);
-        rsw = _mm256_set1_ps(pr.sw), rtw = _mm256_set1_ps(pr.tw), row = _mm256_set1_ps(pr.ow);
-        gsw = _mm256_set1_ps(pr.gsw), gtw = _mm256_set1_ps(pr.gtw), gow = _mm256_set1_ps(pr.gow);
-        px = _mm256_add_ps(_mm256_set1_ps(float(xl)), _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0));
-        s = t = ds = dt = _mm256_setzero_si256();
+    __attribute__((target("avx2"))) explicit Texels8(const Ctx& c) : sp(samplerOf(c)) {
+        const __m256i half = _mm256_set1_epi32(int(kHalfTexel));
+        gsw = _mm256_set1_ps(c.sw.gx), gtw = _mm256_set1_ps(c.tw.gx), gow = _mm256_set1_ps(c.ow.gx);
+        rsw = rtw = row = px = _mm256_setzero_ps();
+        s = t = ds = dt = sRamp = tRamp = _mm256_setzero_si256();
         if constexpr (TEX == kTexBilinear) {
-            s = _mm256_sub_epi32(start8(c.s.at(xl, py), c.s.gx), half), ds = step8(c.s.gx);
-            t = _mm256_sub_epi32(start8(c.t.at(xl, py), c.t.gx), half), dt = step8(c.t.gx);
+            // Lane j starts j steps on, less half a texel (all modulo 2^32).
+            sRamp = _mm256_sub_epi32(start8(0, c.s.gx), half), ds = step8(c.s.gx);
+            tRamp = _mm256_sub_epi32(start8(0, c.t.gx), half), dt = step8(c.t.gx);
         }
         stride = _mm256_set1_epi32(int(sp.stride));
         wmask = _mm256_set1_epi32(int(sp.wmask)), hmask = _mm256_set1_epi32(int(sp.hmask));
         m255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
     }
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void start(const Ctx& c, int py, int xl) {
+        if constexpr (TEX == kTexPerspective) {
+            rsw = _mm256_set1_ps(c.sw.row(py)), rtw = _mm256_set1_ps(c.tw.row(py));
+            row = _mm256_set1_ps(c.ow.row(py));
+            px = _mm256_add_ps(_mm256_set1_ps(float(xl)), _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0));
+        }
+        if constexpr (TEX == kTexBilinear) {
+            s = _mm256_add_epi32(_mm256_set1_epi32(int(uint32_t(uint64_t(c.s.at(xl, py))))), sRamp);
+            t = _mm256_add_epi32(_mm256_set1_epi32(int(uint32_t(uint64_t(c.t.at(xl, py))))), tRamp);
+        }
+    }
 
     // The next group of eight, of which the span reaches `count` (from 1; more than 8 is all of them).
     __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void next(__m256i tex[2], int count) {
         if constexpr (TEX == kTexPerspective) {
+            const __m256i half = _mm256_set1_epi32(int(kHalfTexel));
             __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(row, _mm256_mul_ps(gow, px)));
-            s = _mm256_sub_epi32(toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rsw, _mm256_mul_ps(gsw, px)), w)),
-                                 half);
-            t = _mm256_sub_epi32(toFixedTexel8(_mm256_mul_ps(_mm256_add_ps(rtw, _mm256_mul_ps(gtw, px)), w)),
-                                 half);
+            const __m256 sv = _mm256_mul_ps(_mm256_add_ps(rsw, _mm256_mul_ps(gsw, px)), w);
+            const __m256 tv = _mm256_mul_ps(_mm256_add_ps(rtw, _mm256_mul_ps(gtw, px)), w);
+            // Below 2^15 texels the reduction of toFixedTexel takes nothing off (the quotient
+            // truncates to 0), so the coordinates go straight to fixed point: the same values with a
+            // shorter chain of steps. NaN and larger values take the reduction.
+            const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+            const __m256 limit = _mm256_set1_ps(0x1p15f);
+            const int far = _mm256_movemask_ps(
+                _mm256_or_ps(_mm256_cmp_ps(_mm256_and_ps(sv, magnitude), limit, _CMP_NLT_UQ),
+                             _mm256_cmp_ps(_mm256_and_ps(tv, magnitude), limit, _CMP_NLT_UQ)));
+            if (far == 0) {
+                const __m256 fixed = _mm256_set1_ps(65536.0f);
+                s = _mm256_cvttps_epi32(_mm256_mul_ps(sv, fixed));
+                t = _mm256_cvttps_epi32(_mm256_mul_ps(tv, fixed));
+            } else {
+                s = toFixedTexel8(sv), t = toFixedTexel8(tv);
+            }
+            s = _mm256_sub_epi32(s, half), t = _mm256_sub_epi32(t, half);
             px = _mm256_add_ps(px, _mm256_set1_ps(8));
         }
         // The footprint: texel offsets and weights, as footprint4 computes them.
@@ -938,18 +981,20 @@ template <int TEX> struct Texels8 {
         __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi16(fu, fv), 8);
         __m256i w10 = _mm256_sub_epi32(fu, w11), w01 = _mm256_sub_epi32(fv, w11);
         __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(c256, fu), fv), w11);
-        __m256i W0 = _mm256_or_si256(w00, _mm256_slli_epi32(w10, 16));
-        __m256i W1 = _mm256_or_si256(w01, _mm256_slli_epi32(w11, 16));
+        // Even pixels' weights to the low half, odd pixels' to the high half (see bilinearPair).
+        const __m256i order = _mm256_set_epi32(7, 5, 3, 1, 6, 4, 2, 0);
+        __m256i W0 = _mm256_permutevar8x32_epi32(_mm256_or_si256(w00, _mm256_slli_epi32(w10, 16)), order);
+        __m256i W1 = _mm256_permutevar8x32_epi32(_mm256_or_si256(w01, _mm256_slli_epi32(w11, 16)), order);
         alignas(32) int32_t idx[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
         // Only the pairs of pixels the span reaches are filtered; the lanes of the others repeat a
         // filtered pair and are never written.
-        const __m256i p0 = bilinearPair(sp, idx, 0, W0, W1);
-        const __m256i p1 = count > 2 ? bilinearPair(sp, idx, 1, W0, W1) : p0;
+        const __m256i p0 = bilinearPair<0>(sp, idx, W0, W1);
+        const __m256i p1 = count > 2 ? bilinearPair<1>(sp, idx, W0, W1) : p0;
         tex[0] = tex[1] = _mm256_permute4x64_epi64(_mm256_packs_epi32(p0, p1), _MM_SHUFFLE(3, 1, 2, 0));
         if (count > 4) {
-            const __m256i p2 = bilinearPair(sp, idx, 2, W0, W1);
-            const __m256i p3 = count > 6 ? bilinearPair(sp, idx, 3, W0, W1) : p2;
+            const __m256i p2 = bilinearPair<2>(sp, idx, W0, W1);
+            const __m256i p3 = count > 6 ? bilinearPair<3>(sp, idx, W0, W1) : p2;
             tex[1] = _mm256_permute4x64_epi64(_mm256_packs_epi32(p2, p3), _MM_SHUFFLE(3, 1, 2, 0));
         }
         if constexpr (TEX != kTexPerspective) s = _mm256_add_epi32(s, ds), t = _mm256_add_epi32(t, dt);
@@ -959,24 +1004,34 @@ template <int TEX> struct Texels8 {
 // The combine's colour of a row, eight pixels at a time: constant, or iterated (16.16 in 32-bit
 // lanes, clamp8 by 16-bit saturation), as (b g r 0) lanes of pixels 0..3 and 4..7.
 template <bool ITER> struct Colour8 {
-    __m256i k, ir, ig, ib, dr, dg, db;
+    __m256i k, ir, ig, ib, dr, dg, db, rRamp, gRamp, bRamp;
 
     // Whether an iterated colour stays in 32-bit lanes over the span.
     static bool fits(const Ctx& c, int py, int xl, int n) {
         return !ITER || IterLanes::fitsColour(c, xl, xl + n - 1, py);
     }
 
-    __attribute__((target("avx2"))) Colour8(const Ctx& c, int py, int xl) {
-        ir = ig = ib = dr = dg = db = _mm256_setzero_si256();
+    __attribute__((target("avx2"))) explicit Colour8(const Ctx& c) {
+        ir = ig = ib = dr = dg = db = rRamp = gRamp = bRamp = _mm256_setzero_si256();
         if constexpr (ITER) {
-            ir = start8(c.r.at(xl, py), c.r.gx), dr = step8(c.r.gx);
-            ig = start8(c.g.at(xl, py), c.g.gx), dg = step8(c.g.gx);
-            ib = start8(c.b.at(xl, py), c.b.gx), db = step8(c.b.gx);
+            rRamp = start8(0, c.r.gx), dr = step8(c.r.gx);
+            gRamp = start8(0, c.g.gx), dg = step8(c.g.gx);
+            bRamp = start8(0, c.b.gx), db = step8(c.b.gx);
         }
         uint32_t kr = (c.constant >> 16) & 255, kg = (c.constant >> 8) & 255, kb = c.constant & 255;
         if (c.colour == ColSrc::White) kr = kg = kb = 255;
         if (c.colour == ColSrc::Zero) kr = kg = kb = 0;
         k = _mm256_set1_epi64x(int64_t(uint64_t(kr) << 32 | uint64_t(kg) << 16 | kb));
+    }
+    // Lane j of a plane at pixel xl + j of row py, modulo 2^32.
+    __attribute__((target("avx2"))) static VUZ_GLIDE_INLINE __m256i lanes(const Plane& p, int py, int xl,
+                                                                          __m256i ramp) {
+        return _mm256_add_epi32(_mm256_set1_epi32(int(uint32_t(uint64_t(p.at(xl, py))))), ramp);
+    }
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void start(const Ctx& c, int py, int xl) {
+        if constexpr (ITER) {
+            ir = lanes(c.r, py, xl, rRamp), ig = lanes(c.g, py, xl, gRamp), ib = lanes(c.b, py, xl, bRamp);
+        }
     }
 
     __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void next(__m256i colour[2]) {
@@ -1001,11 +1056,14 @@ template <bool ITER> struct Colour8 {
 // thresholds of the row's four pixel positions; the pixels in the low 64 bits, in order.
 struct Dither4 {
     __m256i thr, levels, place, c257;
-    __attribute__((target("avx2"))) Dither4(int py, int xl) {
-        thr = _mm256_load_si256(reinterpret_cast<const __m256i*>(kThresholdRows.lanes[4 * (py & 3) + (xl & 3)]));
+    __attribute__((target("avx2"))) Dither4() {
+        thr = _mm256_setzero_si256();
         levels = _mm256_set1_epi64x(int64_t(31ull << 32 | 63ull << 16 | 31ull));
         place = _mm256_set1_epi64x(int64_t(2048ull << 32 | 32ull << 16 | 1ull));
         c257 = _mm256_set1_epi16(257);
+    }
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void start(int py, int xl) {
+        thr = _mm256_load_si256(reinterpret_cast<const __m256i*>(kThresholdRows.lanes[4 * (py & 3) + (xl & 3)]));
     }
     __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m128i operator()(__m256i m) const {
         __m256i q = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(m, levels), thr), c257);
@@ -1035,6 +1093,12 @@ VUZ_GLIDE_INLINE void store4(uint16_t* out, __m128i v, int count, int keyed) {
         return;
     }
     const uint64_t bits = uint64_t(_mm_cvtsi128_si64(v));
+    if (keyed == 0) {
+        // One store of two pixels and one of one, as the count needs.
+        if (count >= 2) std::memcpy(out, &bits, 4);
+        if (count & 1) out[count - 1] = uint16_t(bits >> (16 * (count - 1)));
+        return;
+    }
     for (int j = 0; j < count; ++j)
         if (!(keyed >> j & 1)) out[j] = uint16_t(bits >> (16 * j));
 }
@@ -1085,33 +1149,52 @@ __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i blendExpanded8(__m256i 
 
 // The whole span loop in AVX2, eight pixels at a time with nothing stored between the steps: texels
 // (or white), the combine with a constant or iterated colour, with a blend pair (PAIR >= 0) the blend
-// with the expanded destination by a constant alpha, key, dither and write. False (nothing drawn)
-// when an iterated colour's values leave the 32-bit range.
+// with the expanded destination by a constant alpha, key, dither and write. The primitive's constants
+// are set once; `row` draws one span.
+template <int TEX, bool ITER, bool KEY, int PAIR> struct Loop8 {
+    Texels8<TEX> texels;
+    Colour8<ITER> colours;
+    Dither4 dither;
+    __m256i rgb, a, inv;
+    uint64_t key;
+
+    __attribute__((target("avx2"))) explicit Loop8(const Ctx& c) : texels(c), colours(c), key(c.keyWide) {
+        rgb = _mm256_set1_epi64x(int64_t(kTexRGB));
+        a = _mm256_set1_epi16(short(c.alphaValue)), inv = _mm256_set1_epi16(short(255 - c.alphaValue));
+    }
+
+    // The span of n pixels from xl of row py; the colour must fit its lanes (Colour8::fits).
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void row(const Ctx& c, int py, int xl, int n,
+                                                              uint16_t* out) {
+        if constexpr (TEX != kTexNone) texels.start(c, py, xl);
+        colours.start(c, py, xl);
+        dither.start(py, xl);
+        // Untextured: texels of white, which the combine leaves the colour unchanged by.
+        __m256i tex[2] = {rgb, rgb};
+        for (int i = 0; i < n; i += 8) {
+            if constexpr (TEX != kTexNone) texels.next(tex, n - i);
+            __m256i colour[2];
+            colours.next(colour);
+            for (int h = 0; h < 2; ++h) {
+                const int base = i + 4 * h, count = std::min(4, n - base);
+                if (count <= 0) break;
+                __m256i m = mul8Lanes8(tex[h], colour[h]);
+                if constexpr (PAIR >= 0) {
+                    m = blendExpanded8<PAIR>(m, expand4(load4(out + base, count)), a, inv);
+                }
+                store4(out + base, dither(m), count, KEY ? keyed4(tex[h], key) : 0);
+            }
+        }
+    }
+};
+
+// One span through Loop8. False (nothing drawn) when an iterated colour's values leave the 32-bit
+// range.
 template <int TEX, bool ITER, bool KEY, int PAIR = -1>
 __attribute__((target("avx2"))) bool spanAvx2(const Ctx& c, int py, int xl, int n, uint16_t* out) {
     if (!Colour8<ITER>::fits(c, py, xl, n)) return false;
-    Texels8<TEX> texels(c, py, xl);
-    Colour8<ITER> colours(c, py, xl);
-    const Dither4 dither(py, xl);
-    const __m256i rgb = _mm256_set1_epi64x(int64_t(kTexRGB));
-    const __m256i a = _mm256_set1_epi16(short(c.alphaValue)),
-                  inv = _mm256_set1_epi16(short(255 - c.alphaValue));
-    // Untextured: texels of white, which the combine leaves the colour unchanged by.
-    __m256i tex[2] = {rgb, rgb};
-    for (int i = 0; i < n; i += 8) {
-        if constexpr (TEX != kTexNone) texels.next(tex, n - i);
-        __m256i colour[2];
-        colours.next(colour);
-        for (int h = 0; h < 2; ++h) {
-            const int base = i + 4 * h, count = std::min(4, n - base);
-            if (count <= 0) break;
-            __m256i m = mul8Lanes8(tex[h], colour[h]);
-            if constexpr (PAIR >= 0) {
-                m = blendExpanded8<PAIR>(m, expand4(load4(out + base, count)), a, inv);
-            }
-            store4(out + base, dither(m), count, KEY ? keyed4(tex[h], c.keyWide) : 0);
-        }
-    }
+    Loop8<TEX, ITER, KEY, PAIR> loop(c);
+    loop.row(c, py, xl, n, out);
     return true;
 }
 
@@ -1123,10 +1206,14 @@ template <int TEX, bool ITER_O, bool ITER, bool KEY>
 __attribute__((target("avx2"))) bool fogPairAvx2(const Ctx& o, const Ctx& c, int py, int xl, int n,
                                                  uint16_t* out) {
     if (!Colour8<ITER_O>::fits(o, py, xl, n) || !Colour8<ITER>::fits(c, py, xl, n)) return false;
-    Texels8<TEX> texels(c, py, xl);
-    Colour8<ITER_O> overlay(o, py, xl);
-    Colour8<ITER> colours(c, py, xl);
-    const Dither4 dither(py, xl);
+    Texels8<TEX> texels(c);
+    Colour8<ITER_O> overlay(o);
+    Colour8<ITER> colours(c);
+    Dither4 dither;
+    texels.start(c, py, xl);
+    overlay.start(o, py, xl);
+    colours.start(c, py, xl);
+    dither.start(py, xl);
     const __m256i rgb = _mm256_set1_epi64x(int64_t(kTexRGB)), c255 = _mm256_set1_epi16(255);
     const __m256i alpha = _mm256_set1_epi16(short(c.alphaValue));
     for (int i = 0; i < n; i += 8) {
@@ -1574,10 +1661,16 @@ int texWalk(const Ctx& c) {
     return c.perspective ? kTexPerspective : c.bilinear ? kTexBilinear : kTexPoint;
 }
 
-SpanFn pickBlendSpan(const Ctx& c) {
+// The row of kBlendPairs that holds the primitive's blend factors, or kPairCount.
+int blendPairOf(const Ctx& c) {
     int pair = 0;
     while (pair < kPairCount && !(kBlendPairs[pair].src == c.bSrc && kBlendPairs[pair].dst == c.bDst))
         ++pair;
+    return pair;
+}
+
+SpanFn pickBlendSpan(const Ctx& c) {
+    const int pair = blendPairOf(c);
     if (pair == kPairCount) return spanGeneric;
     bool iter = c.colour == ColSrc::Iterated;
     if (!c.colourTex) {
@@ -1624,8 +1717,108 @@ SpanFn pickSpan(const Ctx& c) {
     return kTable[texWalk(c) - 1][iter][c.keyOn];
 }
 
+#if VUZ_GLIDE_SSE2
+using WalkFn = void (*)(const Ctx&, const Triangle&, SpanFn);
+
+// RowSpans' four bounds in the 64-bit lanes of one register (left, left, right, right), stepped from
+// row to row together: the same integer steps as RowSpans::next, and the same spans as its span().
+struct RowLanes {
+    __m256i q, r, d, dLess1, dq, dr;
+    int64_t x0, x1;
+
+    __attribute__((target("avx2"))) explicit RowLanes(const RowSpans& rows) : x0(rows.x0()), x1(rows.x1()) {
+        alignas(32) int64_t aq[4], ar[4], ad[4], adq[4], adr[4];
+        rows.bounds(aq, ar, ad, adq, adr);
+        q = _mm256_load_si256(reinterpret_cast<const __m256i*>(aq));
+        r = _mm256_load_si256(reinterpret_cast<const __m256i*>(ar));
+        d = _mm256_load_si256(reinterpret_cast<const __m256i*>(ad));
+        dq = _mm256_load_si256(reinterpret_cast<const __m256i*>(adq));
+        dr = _mm256_load_si256(reinterpret_cast<const __m256i*>(adr));
+        dLess1 = _mm256_sub_epi64(d, _mm256_set1_epi64x(1));
+    }
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void next() {
+        r = _mm256_add_epi64(r, dr);
+        const __m256i carry = _mm256_cmpgt_epi64(r, dLess1); // r >= d: all ones
+        r = _mm256_sub_epi64(r, _mm256_and_si256(carry, d));
+        q = _mm256_sub_epi64(_mm256_add_epi64(q, dq), carry);
+    }
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void span(int& xl, int& xr) const {
+        const __m128i left = _mm_sub_epi64(_mm_setzero_si128(), _mm256_castsi256_si128(q));
+        const __m128i right = _mm256_extracti128_si256(q, 1);
+        const int64_t lo = std::max({x0, int64_t(_mm_cvtsi128_si64(left)), int64_t(_mm_extract_epi64(left, 1))});
+        const int64_t hi = std::min({x1, int64_t(_mm_cvtsi128_si64(right)), int64_t(_mm_extract_epi64(right, 1))});
+        if (lo > hi) {
+            xl = 1, xr = 0;
+            return;
+        }
+        xl = int(lo), xr = int(hi);
+    }
+};
+
+// A whole primitive through Loop8: its constants set once, then each row's span; a row whose iterated
+// colour leaves the 32-bit lanes takes the row loop `span` instead, as spanAvx2's callers do.
+template <int TEX, bool ITER, bool KEY, int PAIR>
+__attribute__((target("avx2"))) void walkAvx2(const Ctx& c, const Triangle& tri, SpanFn span) {
+    Loop8<TEX, ITER, KEY, PAIR> loop(c);
+    const RowSpans rows(tri);
+    RowLanes lanes(rows);
+    for (int py = rows.first(); py <= rows.last(); ++py, lanes.next()) {
+        int xl, xr;
+        lanes.span(xl, xr);
+        if (xl > xr) continue;
+        const int n = xr - xl + 1;
+        if (Colour8<ITER>::fits(c, py, xl, n))
+            loop.row(c, py, xl, n, c.fb + py * c.width + xl);
+        else
+            span(c, py, xl, xr);
+    }
+}
+
+// walkAvx2 of one texture walk, colour and key for each blend pair, the replace loop (-1) first.
+template <int TEX, bool ITER, bool KEY, size_t... P>
+constexpr std::array<WalkFn, kPairCount + 1> walkRow(std::index_sequence<P...>) {
+    return {walkAvx2<TEX, ITER, KEY, int(P) - 1>...};
+}
+template <int TEX, bool ITER, bool KEY> constexpr std::array<WalkFn, kPairCount + 1> walkRow() {
+    return walkRow<TEX, ITER, KEY>(std::make_index_sequence<kPairCount + 1>{});
+}
+
+// The whole-primitive loop of the modes whose row loops take the eight-pixel loop (spanReplace and
+// spanBlend with a constant alpha, untextured or bilinear, on AVX2), or null for every other mode.
+WalkFn pickWalk(const Ctx& c) {
+    if (c.simd < 2) return nullptr;
+    int pair = -1;
+    if (!c.replace) {
+        pair = blendPairOf(c);
+        if (pair == kPairCount || !c.alphaConstant) return nullptr;
+    }
+    const bool iter = c.colour == ColSrc::Iterated;
+    if (!c.colourTex) {
+        if (c.needTex) return nullptr;
+        static constexpr std::array<WalkFn, kPairCount + 1> kUntextured[2] = {walkRow<kTexNone, false, false>(),
+                                                                              walkRow<kTexNone, true, false>()};
+        return kUntextured[iter][pair + 1];
+    }
+    if (!c.bilinear) return nullptr;
+    // [perspective][iterated][key]
+    static constexpr std::array<WalkFn, kPairCount + 1> kTextured[2][2][2] = {
+        {{walkRow<kTexBilinear, false, false>(), walkRow<kTexBilinear, false, true>()},
+         {walkRow<kTexBilinear, true, false>(), walkRow<kTexBilinear, true, true>()}},
+        {{walkRow<kTexPerspective, false, false>(), walkRow<kTexPerspective, false, true>()},
+         {walkRow<kTexPerspective, true, false>(), walkRow<kTexPerspective, true, true>()}},
+    };
+    return kTextured[c.perspective][iter][c.keyOn][pair + 1];
+}
+#endif
+
 void spanWalk(const Ctx& c, const Triangle& tri) {
     SpanFn span = pickSpan(c);
+#if VUZ_GLIDE_SSE2
+    if (const WalkFn walk = pickWalk(c)) {
+        walk(c, tri, span);
+        return;
+    }
+#endif
     RowSpans rows(tri);
     for (int py = rows.first(); py <= rows.last(); ++py, rows.next()) {
         int xl, xr;
@@ -1648,11 +1841,15 @@ bool setupPlanes(Ctx& c, const Snapped& p0, const Snapped& p1, const Snapped& p2
         c.g = ps.solveFixed(v0.g, v1.g, v2.g, kF);
         c.b = ps.solveFixed(v0.b, v1.b, v2.b, kF);
     }
-    // Planes are affine: their extremes over the screen are at its corners.
-    c.colourFits = c.colour == ColSrc::Iterated;
-    for (const Plane* p : {&c.r, &c.g, &c.b})
-        for (int64_t v : {p->at(0, 0), p->at(c.width - 1, 0), p->at(0, c.height - 1), p->at(c.width - 1, c.height - 1)})
-            c.colourFits = c.colourFits && v >= INT32_MIN && v <= INT32_MAX;
+    // Planes are affine: their extremes over the screen are at its corners, the lowest where each
+    // step that lowers it is taken across the whole screen, the highest likewise.
+    auto fits = [&](const Plane& p) {
+        const int64_t across = p.gx * (c.width - 1), down = p.gy * (c.height - 1);
+        const int64_t lo = p.base + std::min<int64_t>(0, across) + std::min<int64_t>(0, down);
+        const int64_t hi = p.base + std::max<int64_t>(0, across) + std::max<int64_t>(0, down);
+        return lo >= INT32_MIN && hi <= INT32_MAX;
+    };
+    c.colourFits = c.colour == ColSrc::Iterated && fits(c.r) && fits(c.g) && fits(c.b);
     if (c.aLocal == GR_COMBINE_LOCAL_ITERATED || c.aOther == GR_COMBINE_OTHER_ITERATED)
         c.a = ps.solveFixed(v0.a, v1.a, v2.a, kF);
     c.perspective = false;
@@ -1749,9 +1946,10 @@ void dropHeldPair() {
 }
 
 void drawTriangle(const GrVertex& a, const GrVertex& b, const GrVertex& c) {
-    Ctx ctx;
+    const CtxCache& state = currentCtx();
+    Ctx ctx = state.ctx;
     const Snapped p[3] = {snapVertex(a), snapVertex(b), snapVertex(c)};
-    const bool draws = buildCtx(ctx) && setupPlanes(ctx, p[0], p[1], p[2]);
+    const bool draws = state.draws && setupPlanes(ctx, p[0], p[1], p[2]);
     if (gPair.open && gPair.seen < 2) {
         if (gPair.seen++ == 0) {
             if (draws) {

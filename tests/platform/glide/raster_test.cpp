@@ -610,4 +610,44 @@ INSTANTIATE_TEST_SUITE_P(Modes, SpanVersusReference, ::testing::ValuesIn(kModes)
                              return n;
                          });
 
+// Iterated colours far past 255 leave the 32-bit lanes of the vector loops on some rows and not on
+// others; those rows take the wider loops, and every pixel is still the reference walker's, clamped.
+TEST_F(Raster, IteratedColoursPastTheLanesDrawAsTheReference) {
+    struct Case {
+        const char* name;
+        int preset, blendSrc, blendDst;
+        float oow1;
+    };
+    const Case cases[] = {
+        {"gouraud", GR_COLORCOMBINE_ITRGB, GR_BLEND_ONE, GR_BLEND_ZERO, 1.0f},
+        {"gouraud additive", GR_COLORCOMBINE_ITRGB, GR_BLEND_ONE, GR_BLEND_ONE, 1.0f},
+        {"textured perspective", GR_COLORCOMBINE_TEXTURE_TIMES_ITRGB, GR_BLEND_ONE, GR_BLEND_ZERO, 0.5f},
+    };
+    std::vector<uint16_t> texels(64 * 64, 0xFFFF); // white: the texture leaves the colour as it is
+    useTexture(0, GR_LOD_64, GR_ASPECT_1x1, GR_TEXFMT_RGB_565, texels);
+    grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_BILINEAR, GR_TEXTUREFILTER_BILINEAR);
+    for (const Case& k : cases) {
+        guColorCombineFunction(k.preset);
+        grAlphaBlendFunction(k.blendSrc, k.blendDst, GR_BLEND_ZERO, GR_BLEND_ZERO);
+        // Red from -40000 at the top to 0 on the middle rows to 40000 at the bottom: 16.16 values
+        // past 2^31 at both ends.
+        GrVertex v[3] = {vtx(20, 10, -40000, 100, 0, 255, 0, 0), vtx(300, 150, 0, 100, 0, 255, 60, 0, k.oow1),
+                         vtx(40, 290, 40000, 100, 0, 255, 0, 60)};
+        auto draw = [&](bool reference, int simd) {
+            clearBack(0x0841);
+            glideUseReferencePipeline(reference);
+            glideUseSimdLevel(simd);
+            grDrawTriangle(&v[0], &v[1], &v[2]);
+            return std::vector<uint16_t>(glideBackBuffer(), glideBackBuffer() + 512 * 384);
+        };
+        const std::vector<uint16_t> reference = draw(true, 0);
+        glideUseReferencePipeline(false);
+        // Both clamps show: no red at the top, full red at the bottom.
+        EXPECT_EQ(reference[size_t(14 * 512 + 24)] >> 11, k.blendDst == GR_BLEND_ONE ? 1 : 0) << k.name;
+        EXPECT_EQ(reference[size_t(284 * 512 + 40)] >> 11, 31) << k.name;
+        for (int simd = 0; simd <= glideBestSimdLevel(); ++simd)
+            EXPECT_EQ(draw(false, simd), reference) << k.name << " vector path " << simd;
+    }
+}
+
 } // namespace
