@@ -39,10 +39,18 @@ DemoLevelFiles demoGalleryFiles(const std::string& theme, std::span<const DemoGa
         const std::vector<int16_t> anims =
             !p.anims.empty() ? p.anims : std::vector<int16_t>(std::begin(kDemoGalleryAnims), std::end(kDemoGalleryAnims));
         ScriptTypeSpec t = demoTouchableType(p.type, p.type, p.box, colour, anims);
-        t.typeData = !p.typeData.empty() ? p.typeData : std::vector<uint32_t>(kDemoGalleryBlockBytes / 4, 0);
+        if (!p.typeData.empty())
+            t.typeData = p.typeData;
+        else if (!p.bare)
+            t.typeData.assign(kDemoGalleryBlockBytes / 4, 0);
         t.spawnRadius = p.spawnRadius;
         const uint32_t placement = lv.place(lv.type(t), at[0], at[1], at[2]);
-        lv.params(placement, p.params != nullptr ? p.params(lv) : zeroBlock());
+        if (p.paramsAt != nullptr)
+            lv.params(placement, p.paramsAt(lv, {at[0], at[1], at[2]}));
+        else if (p.params != nullptr)
+            lv.params(placement, p.params(lv));
+        else if (!p.bare)
+            lv.params(placement, zeroBlock());
     }
     return finishInCorridor(lv, uint32_t(pieces.size()));
 }
@@ -62,6 +70,17 @@ std::string demoGalleryWhipWalkScript() {
 
 ParamBlock demoGalleryBonusTimer(ScriptLevelWriter&) {
     return ParamBlock().i16(120).i16(0).u32(0);
+}
+
+ParamBlock demoGalleryBug(ScriptLevelWriter&, const std::array<int16_t, 3>& at) {
+    const int16_t height = 150;
+    return ParamBlock()
+        .i16(height)
+        .i16(int16_t(at[0] - kDemoGalleryBugReachX))
+        .i16(int16_t(at[1] - kDemoGalleryBugReachY))
+        .i16(int16_t(at[0] + kDemoGalleryBugReachX))
+        .i16(int16_t(at[1] + kDemoGalleryBugReachY))
+        .i16(kDemoGalleryBugChaseSpeed);
 }
 
 int32_t demoGalleryMade(Object*) {

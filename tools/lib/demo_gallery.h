@@ -30,6 +30,12 @@ struct DemoGalleryPiece {
     // A piece that a routine of its theme's demo level places (with its type, block and keys) at `at`;
     // it returns the placement. Null: the gallery makes the type and places it as above.
     uint32_t (*place)(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at) = nullptr;
+    // No type data and no parameter block (unless `typeData` or `params` give one): the type takes its
+    // own defaults, which for many types are the ones that make it act (a ninja's sight, a pendulum's
+    // swing, an insect's patrol rectangle around where it stands).
+    bool bare = false;
+    // A parameter block that depends on where the piece stands (in place of `params`).
+    ParamBlock (*paramsAt)(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at) = nullptr;
 };
 
 // Zero blocks are as long as the longest block of any gallery type, so that no read runs past them.
@@ -53,5 +59,9 @@ inline constexpr uint32_t kDemoGalleryWhipEvery = 40;
 std::string demoGalleryWhipWalkScript();
 // A bonus timer's block: two minutes on the clock (longer than the walk), no message shown.
 ParamBlock demoGalleryBonusTimer(ScriptLevelWriter& lv);
+// A flying insect's block: it patrols and chases the hero inside a rectangle around where it stands, more
+// slowly than he walks, so the walk meets the chase and leaves it behind.
+ParamBlock demoGalleryBug(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at);
+inline constexpr int16_t kDemoGalleryBugReachX = 700, kDemoGalleryBugReachY = 500, kDemoGalleryBugChaseSpeed = 8;
 // A reader for meetings: 1 for any object, so that a meeting on it asks only that the walk made one.
 int32_t demoGalleryMade(Object* obj);
