@@ -9,7 +9,7 @@ DemoLevelFiles demoGalLooneyFiles() {
         {"shittrn_"},
         {"bouncer_"},
         {"colorset"},
-        {"bug_____"},
+        {.type = "bug_____", .paramsAt = demoGalleryBug},
         {"crawler_"},
         {"trapsit_"},
         {"trapmuv_"},

@@ -6,7 +6,7 @@ DemoLevelFiles demoGalPrehstFiles() {
     static const std::vector<DemoGalleryPiece> pieces = {
         {"bouncer_"},
         {"brkbone_"},
-        {"bug_____"},
+        {.type = "bug_____", .paramsAt = demoGalleryBug},
         {"cavetl__"},
         {"cavevuz_"},
         {"crawler_"},

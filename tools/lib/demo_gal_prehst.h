@@ -9,6 +9,7 @@
 #include "game/scripts/prehst/columns.h"
 #include "game/scripts/prehst/hazards.h"
 #include "game/scripts/prehst/ptera.h"
+#include "game/scripts/common/enemies.h"
 #include "tools/lib/demo_gallery.h"
 #include "tools/lib/demo_themes.h"
 
@@ -19,6 +20,7 @@ inline constexpr int16_t kDemoGalPrehstLevelNumber = 2;
 DemoLevelFiles demoGalPrehstFiles();
 // What the walk meets as it passes the gallery's types (the walk whips the tail on the way).
 inline constexpr DemoMeeting kDemoGalPrehstMeetings[] = {
+    {"bug_____", BUG_CHASING, 1, "the insect chasing the hero through its rectangle"},
     {"spitplt_", SPIT_SPIT, 1, "the spitting plant spitting"},
     {"gas_____", GAS_PUFFING, 1, "the gas vent puffing"},
     {"ttplat__", COLUMN_COASTING, 1, "the column coasting"},

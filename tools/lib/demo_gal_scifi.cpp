@@ -7,7 +7,7 @@ DemoLevelFiles demoGalScifiFiles() {
         {"onoff___"},
         {"gas_____"},
         {"crawler_"},
-        {"qora____"},
+        {.type = "qora____", .typeData = demoGalleryAgentTypeData()},
         {"genbrk__"},
         {"abubble_"},
         {"acrate__"},

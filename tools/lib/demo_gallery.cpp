@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "game/objects/object.h"
+#include "game/scripts/common/enemies.h"
 #include "tools/lib/demo_kit.h"
 #include "tools/lib/demoparts.h"
 
@@ -81,6 +83,19 @@ ParamBlock demoGalleryBug(ScriptLevelWriter&, const std::array<int16_t, 3>& at) 
         .i16(int16_t(at[0] + kDemoGalleryBugReachX))
         .i16(int16_t(at[1] + kDemoGalleryBugReachY))
         .i16(kDemoGalleryBugChaseSpeed);
+}
+
+std::vector<uint32_t> demoGalleryAgentTypeData() {
+    return typeWords16({kDemoGalleryAgentPeriod, 0, kDemoGalleryAgentChaseStep});
+}
+
+int32_t demoGalleryAgentStepped(Object* obj) {
+    const bool chasing = (qoraView(obj).flags & AGENT_CHASING) != 0;
+    return chasing && (obj->pos.x != obj->refPos.x || obj->pos.y != obj->refPos.y) ? 1 : 0;
+}
+
+int32_t demoGalleryAgentOpen(Object* obj) {
+    return (qoraView(obj).flags & AGENT_VULNERABLE) != 0 ? 1 : 0;
 }
 
 int32_t demoGalleryMade(Object*) {

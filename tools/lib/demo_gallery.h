@@ -63,5 +63,13 @@ ParamBlock demoGalleryBonusTimer(ScriptLevelWriter& lv);
 // slowly than he walks, so the walk meets the chase and leaves it behind.
 ParamBlock demoGalleryBug(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at);
 inline constexpr int16_t kDemoGalleryBugReachX = 700, kDemoGalleryBugReachY = 500, kDemoGalleryBugChaseSpeed = 8;
+// The villain's agent's type data: open to a hit every few frames of its walk, and chasing more slowly
+// than the hero walks.
+std::vector<uint32_t> demoGalleryAgentTypeData();
+inline constexpr int16_t kDemoGalleryAgentPeriod = 4, kDemoGalleryAgentChaseStep = 6;
+// Readers for meetings on the agent: 1 when it stepped toward the hero this frame; 1 while it is open to
+// a hit.
+int32_t demoGalleryAgentStepped(Object* obj);
+int32_t demoGalleryAgentOpen(Object* obj);
 // A reader for meetings: 1 for any object, so that a meeting on it asks only that the walk made one.
 int32_t demoGalleryMade(Object* obj);
