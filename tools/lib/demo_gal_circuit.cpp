@@ -1,5 +1,6 @@
 #include "tools/lib/demo_gal_circuit.h"
 
+#include <array>
 #include <vector>
 
 DemoLevelFiles demoGalCircuitFiles() {
@@ -35,7 +36,9 @@ DemoLevelFiles demoGalCircuitFiles() {
         {"trampln_"},
         {"camlift_"},
         {"tiltflap"},
-        {"sinkplat"},
+        {.type = "sinkplat",
+         .onWalk = true,
+         .place = [](ScriptLevelWriter& lv, const std::array<int16_t, 3>& at) { return demoGalleryPad(lv, "sinkplat", at); }},
         {"riseplat"},
     };
     return demoGalleryFiles("circuit_", pieces);

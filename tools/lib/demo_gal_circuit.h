@@ -55,6 +55,6 @@ inline constexpr DemoMeeting kDemoGalCircuitMeetings[] = {
     {"trampln_", 1, 1, "the walk makes its trampln", demoGalleryMade},
     {"camlift_", 1, 1, "the walk makes its camlift", demoGalleryMade},
     {"tiltflap", 1, 1, "the walk makes its tiltflap", demoGalleryMade},
-    {"sinkplat", 1, 1, "the walk makes its sinkplat", demoGalleryMade},
-    {"riseplat", 1, 1, "the walk makes its riseplat", demoGalleryMade},
+    {"sinkplat", 1, 1, "the sinking platform going down under the hero"},
+    {"riseplat", 1, 1, "the rising platform rising", demoObjectRose},
 };

@@ -98,6 +98,16 @@ int32_t demoGalleryAgentOpen(Object* obj) {
     return (qoraView(obj).flags & AGENT_VULNERABLE) != 0 ? 1 : 0;
 }
 
+uint32_t demoGalleryPad(ScriptLevelWriter& lv, const char* type, const std::array<int16_t, 3>& at) {
+    ScriptTypeSpec t;
+    t.name = type;
+    t.script = type;
+    t.animFrames.assign(std::begin(kDemoGalleryAnims), std::end(kDemoGalleryAnims));
+    const uint32_t def =
+        demoPadType(lv, t, {kDemoGalleryPadHalf[0], kDemoGalleryPadHalf[1]}, kDemoGalleryPadTop, 0x20C0A040);
+    return lv.place(def, at[0], at[1], at[2]);
+}
+
 int32_t demoGalleryMade(Object*) {
     return 1;
 }

@@ -71,5 +71,10 @@ inline constexpr int16_t kDemoGalleryAgentPeriod = 4, kDemoGalleryAgentChaseStep
 // a hit.
 int32_t demoGalleryAgentStepped(Object* obj);
 int32_t demoGalleryAgentOpen(Object* obj);
+// A piece the hero walks onto: a flat pad of `type` (its object and script name) across the walk at `at`,
+// kDemoGalleryPadTop high, its top a face he stands on. Returns the placement.
+uint32_t demoGalleryPad(ScriptLevelWriter& lv, const char* type, const std::array<int16_t, 3>& at);
+inline constexpr int16_t kDemoGalleryPadHalf[2] = {160, 100};
+inline constexpr int16_t kDemoGalleryPadTop = 16;
 // A reader for meetings: 1 for any object, so that a meeting on it asks only that the walk made one.
 int32_t demoGalleryMade(Object* obj);
