@@ -38,7 +38,8 @@ DemoLevelFiles demoGalCircuitFiles() {
         {"tiltflap"},
         {.type = "sinkplat",
          .onWalk = true,
-         .place = [](ScriptLevelWriter& lv, const std::array<int16_t, 3>& at) { return demoGalleryPad(lv, "sinkplat", at); }},
+         .place = [](ScriptLevelWriter& lv,
+                     const std::array<int16_t, 3>& at) { return demoGalleryPad(lv, "sinkplat", at); }},
         {"riseplat"},
     };
     return demoGalleryFiles("circuit_", pieces);

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "game/scripts/common/enemies.h"
 #include "game/scripts/common/sprayer.h"
 #include "game/scripts/horror/chand.h"
 #include "game/scripts/horror/huck.h"
 #include "game/scripts/horror/zombie.h"
-#include "game/scripts/common/enemies.h"
 #include "tools/lib/demo_gallery.h"
 #include "tools/lib/demo_themes.h"
 

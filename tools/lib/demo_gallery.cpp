@@ -4,6 +4,8 @@
 
 #include "game/objects/object.h"
 #include "game/scripts/common/enemies.h"
+#include "game/scripts/common/scriptdata.h"
+#include "game/scripts/scifi/eel.h"
 #include "tools/lib/demo_kit.h"
 #include "tools/lib/demoparts.h"
 
@@ -39,7 +41,9 @@ DemoLevelFiles demoGalleryFiles(const std::string& theme, std::span<const DemoGa
             continue;
         }
         const std::vector<int16_t> anims =
-            !p.anims.empty() ? p.anims : std::vector<int16_t>(std::begin(kDemoGalleryAnims), std::end(kDemoGalleryAnims));
+            !p.anims.empty()
+                ? p.anims
+                : std::vector<int16_t>(std::begin(kDemoGalleryAnims), std::end(kDemoGalleryAnims));
         ScriptTypeSpec t = demoTouchableType(p.type, p.type, p.box, colour, anims);
         if (!p.typeData.empty())
             t.typeData = p.typeData;
@@ -64,10 +68,12 @@ std::string demoGalleryWalkScript() {
 
 std::string demoGalleryWhipWalkScript() {
     std::vector<DemoKeyHold> holds = {{"W", kDemoGalleryWalkFrom, kDemoGalleryWalkTo}};
-    for (uint32_t f = kDemoGalleryWalkFrom + kDemoGalleryWhipEvery; f + 3 < kDemoGalleryWalkTo; f += kDemoGalleryWhipEvery)
+    for (uint32_t f = kDemoGalleryWalkFrom + kDemoGalleryWhipEvery; f + 3 < kDemoGalleryWalkTo;
+         f += kDemoGalleryWhipEvery)
         holds.push_back({"K", f, f + 3});
-    return demoKeyScript("# A gallery of the demo: down the corridor past each of its pieces, tail whips on the way.\n",
-                         holds);
+    return demoKeyScript(
+        "# A gallery of the demo: down the corridor past each of its pieces, tail whips on the way.\n",
+        holds);
 }
 
 ParamBlock demoGalleryBonusTimer(ScriptLevelWriter&) {
@@ -106,6 +112,15 @@ uint32_t demoGalleryPad(ScriptLevelWriter& lv, const char* type, const std::arra
     const uint32_t def =
         demoPadType(lv, t, {kDemoGalleryPadHalf[0], kDemoGalleryPadHalf[1]}, kDemoGalleryPadTop, 0x20C0A040);
     return lv.place(def, at[0], at[1], at[2]);
+}
+
+std::vector<uint32_t> demoGalleryEelTypeData() {
+    return {0, 0, uint32_t(kDemoGalleryEelReach * kDemoGalleryEelReach)};
+}
+
+int32_t demoGalleryVentPuffing(Object* obj) {
+    const StmventData& v = scriptData<StmventData>(obj);
+    return v.period > 0 && !(v.flags & 1) && v.counter % v.period > v.quietFrames ? 1 : 0;
 }
 
 int32_t demoGalleryMade(Object*) {

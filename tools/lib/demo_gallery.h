@@ -62,7 +62,8 @@ ParamBlock demoGalleryBonusTimer(ScriptLevelWriter& lv);
 // A flying insect's block: it patrols and chases the hero inside a rectangle around where it stands, more
 // slowly than he walks, so the walk meets the chase and leaves it behind.
 ParamBlock demoGalleryBug(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at);
-inline constexpr int16_t kDemoGalleryBugReachX = 700, kDemoGalleryBugReachY = 500, kDemoGalleryBugChaseSpeed = 8;
+inline constexpr int16_t kDemoGalleryBugReachX = 700, kDemoGalleryBugReachY = 500,
+                         kDemoGalleryBugChaseSpeed = 8;
 // The villain's agent's type data: open to a hit every few frames of its walk, and chasing more slowly
 // than the hero walks.
 std::vector<uint32_t> demoGalleryAgentTypeData();
@@ -76,5 +77,10 @@ int32_t demoGalleryAgentOpen(Object* obj);
 uint32_t demoGalleryPad(ScriptLevelWriter& lv, const char* type, const std::array<int16_t, 3>& at);
 inline constexpr int16_t kDemoGalleryPadHalf[2] = {160, 100};
 inline constexpr int16_t kDemoGalleryPadTop = 16;
+// The pop-up eel's type data: it rises and bites when the hero comes within kDemoGalleryEelReach.
+std::vector<uint32_t> demoGalleryEelTypeData();
+inline constexpr int32_t kDemoGalleryEelReach = 600;
+// A reader for meetings on the steam vent (standing bare, its own rhythm): 1 while it puffs.
+int32_t demoGalleryVentPuffing(Object* obj);
 // A reader for meetings: 1 for any object, so that a meeting on it asks only that the walk made one.
 int32_t demoGalleryMade(Object* obj);
