@@ -95,9 +95,12 @@ std::vector<uint32_t> demoGalleryAgentTypeData() {
     return typeWords16({kDemoGalleryAgentPeriod, 0, kDemoGalleryAgentChaseStep});
 }
 
+int32_t demoGalleryMoved(Object* obj) {
+    return obj->pos.x != obj->refPos.x || obj->pos.y != obj->refPos.y ? 1 : 0;
+}
+
 int32_t demoGalleryAgentStepped(Object* obj) {
-    const bool chasing = (qoraView(obj).flags & AGENT_CHASING) != 0;
-    return chasing && (obj->pos.x != obj->refPos.x || obj->pos.y != obj->refPos.y) ? 1 : 0;
+    return (qoraView(obj).flags & AGENT_CHASING) != 0 ? demoGalleryMoved(obj) : 0;
 }
 
 int32_t demoGalleryAgentOpen(Object* obj) {

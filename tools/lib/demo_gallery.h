@@ -68,6 +68,8 @@ inline constexpr int16_t kDemoGalleryBugReachX = 700, kDemoGalleryBugReachY = 50
 // than the hero walks.
 std::vector<uint32_t> demoGalleryAgentTypeData();
 inline constexpr int16_t kDemoGalleryAgentPeriod = 4, kDemoGalleryAgentChaseStep = 6;
+// A reader for meetings: 1 when the object moved across the floor during this frame's process step.
+int32_t demoGalleryMoved(Object* obj);
 // Readers for meetings on the agent: 1 when it stepped toward the hero this frame; 1 while it is open to
 // a hit.
 int32_t demoGalleryAgentStepped(Object* obj);
