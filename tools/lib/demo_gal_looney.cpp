@@ -11,7 +11,7 @@ DemoLevelFiles demoGalLooneyFiles() {
         {"colorset"},
         {.type = "bug_____", .paramsAt = demoGalleryBug},
         {"crawler_"},
-        {"trapsit_"},
+        {.type = "trapsit_", .bare = true},
         {"trapmuv_"},
         {"pusher__"},
         {"genbrk__"},

@@ -26,7 +26,7 @@ inline constexpr DemoMeeting kDemoGalLooneyMeetings[] = {
     {"colorset", 1, 1, "the walk makes its colorset", demoGalleryMade},
     {"bug_____", BUG_CHASING, 1, "the insect chasing the hero through its rectangle"},
     {"crawler_", 1, 1, "the walk makes its crawler", demoGalleryMade},
-    {"trapsit_", 1, 1, "the walk makes its trapsit", demoGalleryMade},
+    {"trapsit_", 1, 1, "the springing trap rising out of the floor", demoObjectRose},
     {"trapmuv_", 1, 1, "the walk makes its trapmuv", demoGalleryMade},
     {"pusher__", 1, 1, "the walk makes its pusher", demoGalleryMade},
     {"genbrk__", 1, 1, "the walk makes its genbrk", demoGalleryMade},
