@@ -1,12 +1,14 @@
 // The demo's galleries: each passes the load-time check, every type it places binds to a registry row
 // of its own name under the level's theme (or a row that serves every theme), and its walk asks that
-// every one of them is made.
+// every one of them is made (or meets it acting). A piece stands with a zero block, bare (its type's own
+// defaults) or with a block made for where it stands.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
 #include <string>
 
+#include "game/scripts/common/enemies.h"
 #include "scripts/script_fixture.h"
 #include "tools/lib/demo_gal_circuit.h"
 #include "tools/lib/demo_gal_junk.h"
@@ -43,9 +45,10 @@ TEST_P(DemoGalleryBinding, EveryTypeItPlacesBindsUnderItsThemeAndItsWalkMakesIt)
     std::string why;
     ASSERT_TRUE(loadFile(row->files().image, &why)) << why;
     const std::string theme = GetParam().theme;
+    // Every meeting asks that the walk makes its type: a gallery type is met made, or met acting.
     std::set<std::string> made;
     for (const DemoMeeting& m : row->meetings)
-        if (m.read == demoGalleryMade) made.insert(std::string(m.type, 8));
+        made.insert(std::string(m.type, 8));
 
     std::set<std::string> types;
     const Addr32 list = levelObjectDefList(gs->levelHeader);
@@ -75,5 +78,43 @@ INSTANTIATE_TEST_SUITE_P(Galleries, DemoGalleryBinding, ::testing::ValuesIn(kGal
                          [](const ::testing::TestParamInfo<GalleryCase>& info) {
                              return std::string(info.param.level);
                          });
+
+class DemoGalleryPieces : public ScriptTest {};
+
+TEST_F(DemoGalleryPieces, StandZeroFilledBareOrWithABlockForWhereTheyStand) {
+    static const DemoGalleryPiece pieces[] = {
+        {"pend____"},
+        {.type = "ninja___", .bare = true},
+        {.type = "bug_____", .paramsAt = demoGalleryBug},
+    };
+    std::string why;
+    ASSERT_TRUE(loadFile(demoGalleryFiles("kungfu__", pieces).image, &why)) << why;
+
+    // The default piece: type data and a block, all zeros.
+    Object* pend = spawnNamed("pend____");
+    ASSERT_NE(pend, nullptr);
+    ASSERT_NE(pend->typeData, 0u);
+    ASSERT_NE(pend->params, 0u);
+    EXPECT_EQ(rd32(ptr32<uint8_t>(pend->typeData, 4)), 0u);
+    EXPECT_EQ(rd32(ptr32<uint8_t>(pend->params, 4)), 0u);
+
+    // The bare piece: neither, so the type takes its own defaults.
+    Object* ninja = spawnNamed("ninja___");
+    ASSERT_NE(ninja, nullptr);
+    EXPECT_EQ(ninja->typeData, 0u);
+    EXPECT_EQ(ninja->params, 0u);
+
+    // The insect's rectangle lies around the place the gallery gave it.
+    int16_t at[3];
+    demoGalleryAt(2, false, at);
+    Object* bug = spawnNamed("bug_____");
+    ASSERT_NE(bug, nullptr);
+    const BugView v = bugView(bug);
+    EXPECT_EQ(v.x0, at[0] - kDemoGalleryBugReachX);
+    EXPECT_EQ(v.x1, at[0] + kDemoGalleryBugReachX);
+    EXPECT_EQ(v.y0, at[1] - kDemoGalleryBugReachY);
+    EXPECT_EQ(v.y1, at[1] + kDemoGalleryBugReachY);
+    EXPECT_EQ(v.chaseSpeed, kDemoGalleryBugChaseSpeed);
+}
 
 } // namespace

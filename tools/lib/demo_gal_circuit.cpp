@@ -1,5 +1,6 @@
 #include "tools/lib/demo_gal_circuit.h"
 
+#include <array>
 #include <vector>
 
 DemoLevelFiles demoGalCircuitFiles() {
@@ -9,9 +10,9 @@ DemoLevelFiles demoGalCircuitFiles() {
         {"btimer__", {}, [](ScriptLevelWriter&) { return ParamBlock().i16(120).i16(0).u32(0); }},
         {"follow__"},
         {"bouncer_"},
-        {"bug_____"},
+        {.type = "bug_____", .paramsAt = demoGalleryBug},
         {"crawler_"},
-        {"qora____"},
+        {.type = "qora____", .typeData = demoGalleryAgentTypeData()},
         {"explode_"},
         {"plat____"},
         {"orbplat_"},
@@ -35,7 +36,10 @@ DemoLevelFiles demoGalCircuitFiles() {
         {"trampln_"},
         {"camlift_"},
         {"tiltflap"},
-        {"sinkplat"},
+        {.type = "sinkplat",
+         .onWalk = true,
+         .place = [](ScriptLevelWriter& lv,
+                     const std::array<int16_t, 3>& at) { return demoGalleryPad(lv, "sinkplat", at); }},
         {"riseplat"},
     };
     return demoGalleryFiles(kDemoGalCircuitLevel, "circuit_", pieces);

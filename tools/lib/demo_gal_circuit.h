@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/scripts/circuit/circuit.h"
+#include "game/scripts/common/enemies.h"
 #include "tools/lib/demo_gallery.h"
 #include "tools/lib/demo_themes.h"
 
@@ -28,9 +29,10 @@ inline constexpr DemoMeeting kDemoGalCircuitMeetings[] = {
     {"btimer__", 1, 1, "the walk makes its btimer", demoGalleryMade},
     {"follow__", 1, 1, "the walk makes its follow", demoGalleryMade},
     {"bouncer_", 1, 1, "the walk makes its bouncer", demoGalleryMade},
-    {"bug_____", 1, 1, "the walk makes its bug", demoGalleryMade},
+    {"bug_____", BUG_CHASING, 1, "the insect chasing the hero through its rectangle"},
     {"crawler_", 1, 1, "the walk makes its crawler", demoGalleryMade},
-    {"qora____", 1, 1, "the walk makes its qora", demoGalleryMade},
+    {"qora____", 1, 1, "the agent chasing the hero", demoGalleryAgentStepped},
+    {"qora____", 1, 1, "the agent open to a hit", demoGalleryAgentOpen},
     {"explode_", 1, 1, "the walk makes its explode", demoGalleryMade},
     {"plat____", 1, 1, "the walk makes its plat", demoGalleryMade},
     {"orbplat_", 1, 1, "the walk makes its orbplat", demoGalleryMade},
@@ -53,6 +55,6 @@ inline constexpr DemoMeeting kDemoGalCircuitMeetings[] = {
     {"trampln_", 1, 1, "the walk makes its trampln", demoGalleryMade},
     {"camlift_", 1, 1, "the walk makes its camlift", demoGalleryMade},
     {"tiltflap", 1, 1, "the walk makes its tiltflap", demoGalleryMade},
-    {"sinkplat", 1, 1, "the walk makes its sinkplat", demoGalleryMade},
-    {"riseplat", 1, 1, "the walk makes its riseplat", demoGalleryMade},
+    {"sinkplat", 1, 1, "the sinking platform going down under the hero"},
+    {"riseplat", 1, 1, "the rising platform rising", demoObjectRose},
 };

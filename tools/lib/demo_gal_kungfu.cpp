@@ -1,13 +1,18 @@
 #include "tools/lib/demo_gal_kungfu.h"
 
+#include <cstdlib>
 #include <vector>
+
+#include "game/objects/object.h"
+#include "game/scripts/common/scriptdata.h"
+#include "game/scripts/kungfu/pendulum.h"
 
 DemoLevelFiles demoGalKungfuFiles() {
     static const std::vector<DemoGalleryPiece> pieces = {
         {"boat____"},
         {"brkbone_"},
         {"btimer__", {}, demoGalleryBonusTimer},
-        {"bug_____"},
+        {.type = "bug_____", .paramsAt = demoGalleryBug},
         {"canball_"},
         {"cannon__"},
         {"crawler_"},
@@ -19,13 +24,18 @@ DemoLevelFiles demoGalKungfuFiles() {
         {"kboat___"},
         {"launch__"},
         {"leafgen_"},
-        {"ninja___"},
+        {.type = "ninja___", .bare = true},
         {"oneway__"},
         {"onoff___"},
-        {"pend____"},
+        {.type = "pend____", .bare = true},
         {"slider__"},
         {"spray___"},
         {"swing___"},
     };
     return demoGalleryFiles(kDemoGalKungfuLevel, "kungfu__", pieces);
+}
+
+int32_t demoGalKungfuPendAtBottom(Object* obj) {
+    const PendData& p = scriptData<PendData>(obj);
+    return p.topSpeed != 0 && std::abs(p.speed) == p.topSpeed ? 1 : 0;
 }

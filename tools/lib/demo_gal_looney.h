@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "game/scripts/common/enemies.h"
 #include "tools/lib/demo_gallery.h"
 #include "tools/lib/demo_themes.h"
 
@@ -23,9 +24,9 @@ inline constexpr DemoMeeting kDemoGalLooneyMeetings[] = {
     {"shittrn_", 1, 1, "the walk makes its shittrn", demoGalleryMade},
     {"bouncer_", 1, 1, "the walk makes its bouncer", demoGalleryMade},
     {"colorset", 1, 1, "the walk makes its colorset", demoGalleryMade},
-    {"bug_____", 1, 1, "the walk makes its bug", demoGalleryMade},
+    {"bug_____", BUG_CHASING, 1, "the insect chasing the hero through its rectangle"},
     {"crawler_", 1, 1, "the walk makes its crawler", demoGalleryMade},
-    {"trapsit_", 1, 1, "the walk makes its trapsit", demoGalleryMade},
+    {"trapsit_", 1, 1, "the springing trap rising out of the floor", demoObjectRose},
     {"trapmuv_", 1, 1, "the walk makes its trapmuv", demoGalleryMade},
     {"pusher__", 1, 1, "the walk makes its pusher", demoGalleryMade},
     {"genbrk__", 1, 1, "the walk makes its genbrk", demoGalleryMade},

@@ -2,6 +2,10 @@
 
 #include <vector>
 
+#include "game/objects/object.h"
+#include "game/scripts/common/scriptdata.h"
+#include "game/scripts/unreg/rebound.h"
+
 DemoLevelFiles demoGalMooshuFiles() {
     static const std::vector<DemoGalleryPiece> pieces = {
         // Types of the second registry first: the arena's types last, where the walk ends.
@@ -10,7 +14,7 @@ DemoLevelFiles demoGalMooshuFiles() {
         {"emptyb__"},
         {"emptyc__"},
         {"rebound_"},
-        {"wanderer"},
+        {.type = "wanderer", .bare = true},
         {"deflectr"},
         {"handbeam"},
         // The arena's types.
@@ -30,4 +34,8 @@ DemoLevelFiles demoGalMooshuFiles() {
         {"vandb___", {}, nullptr, 40, false, 4000, kDemoGalMooshuZapperY},
     };
     return demoGalleryFiles(kDemoGalMooshuLevel, "mooshu__", pieces);
+}
+
+int32_t demoGalMooshuWandererChasing(Object* obj) {
+    return scriptData<WandererData>(obj).mode == WANDER_CHASE ? 1 : 0;
 }

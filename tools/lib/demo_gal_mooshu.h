@@ -19,6 +19,8 @@ inline constexpr int16_t kDemoGalMooshuLevelNumber = 1;
 inline constexpr int16_t kDemoGalMooshuCowY = -7900, kDemoGalMooshuZapperY = -7700;
 
 DemoLevelFiles demoGalMooshuFiles();
+// A reader for meetings: 1 while the wanderer chases the hero.
+int32_t demoGalMooshuWandererChasing(Object* obj);
 
 // Every piece is made as the walk comes up to it; the burrower turns at the end of its patrol.
 inline constexpr DemoMeeting kDemoGalMooshuMeetings[] = {
@@ -28,7 +30,8 @@ inline constexpr DemoMeeting kDemoGalMooshuMeetings[] = {
     {"emptyb__", 1, 1, "the walk makes its emptyb", demoGalleryMade},
     {"emptyc__", 1, 1, "the walk makes its emptyc", demoGalleryMade},
     {"rebound_", 1, 1, "the walk makes its rebound", demoGalleryMade},
-    {"wanderer", 1, 1, "the walk makes its wanderer", demoGalleryMade},
+    {"wanderer", 1, 1, "the wanderer roaming round where it stands", demoGalleryMoved},
+    {"wanderer", 1, 1, "the wanderer chasing the hero", demoGalMooshuWandererChasing},
     {"deflectr", 1, 1, "the walk makes its deflectr", demoGalleryMade},
     {"handbeam", 1, 1, "the walk makes its handbeam", demoGalleryMade},
     {"ebolt___", 1, 1, "the walk makes its ebolt", demoGalleryMade},

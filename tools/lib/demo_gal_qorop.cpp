@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "game/objects/object.h"
+
 DemoLevelFiles demoGalQoropFiles() {
     static const std::vector<DemoGalleryPiece> pieces = {
         {"btimer__", {}, demoGalleryBonusTimer},
@@ -30,4 +32,8 @@ DemoLevelFiles demoGalQoropFiles() {
         {"tvgurny_"},
     };
     return demoGalleryFiles(kDemoGalQoropLevel, "qorop___", pieces);
+}
+
+int32_t demoGalQoropBotHunting(Object* obj) {
+    return obj->state() == QORBOT_HUNT ? demoGalleryMoved(obj) : 0;
 }

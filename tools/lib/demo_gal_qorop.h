@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/scripts/city/lairbots.h"
 #include "game/scripts/common/props.h"
 #include "tools/lib/demo_gallery.h"
 #include "tools/lib/demo_themes.h"
@@ -14,8 +15,10 @@ inline constexpr const char* kDemoGalQoropTvPrefix = "qorop";
 inline constexpr int16_t kDemoGalQoropLevelNumber = 1;
 
 DemoLevelFiles demoGalQoropFiles();
+// A reader for meetings: 1 when the lair robot hunts and moved toward the hero this frame.
+int32_t demoGalQoropBotHunting(Object* obj);
 // What the walk meets as it passes the gallery's types (the walk whips the tail on the way).
 inline constexpr DemoMeeting kDemoGalQoropMeetings[] = {
     {"gas_____", GAS_PUFFING, 1, "the gas vent puffing"},
-    {"qorbot__", 0, 1, "the lair robot made"},
+    {"qorbot__", 1, 1, "the lair robot flying after the hero", demoGalQoropBotHunting},
 };

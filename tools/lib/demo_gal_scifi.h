@@ -9,6 +9,7 @@
 
 #include "game/scripts/common/props.h"
 #include "game/scripts/scifi/alien.h"
+#include "game/scripts/scifi/eel.h"
 #include "game/scripts/scifi/robot.h"
 #include "tools/lib/demo_gallery.h"
 #include "tools/lib/demo_themes.h"
@@ -29,7 +30,8 @@ inline constexpr DemoMeeting kDemoGalScifiMeetings[] = {
     {"onoff___", 1, 1, "the walk makes its onoff", demoGalleryMade},
     {"gas_____", 1, 1, "the walk makes its gas", demoGalleryMade},
     {"crawler_", 1, 1, "the walk makes its crawler", demoGalleryMade},
-    {"qora____", 1, 1, "the walk makes its qora", demoGalleryMade},
+    {"qora____", 1, 1, "the agent chasing the hero", demoGalleryAgentStepped},
+    {"qora____", 1, 1, "the agent open to a hit", demoGalleryAgentOpen},
     {"genbrk__", 1, 1, "the walk makes its genbrk", demoGalleryMade},
     {"abubble_", 1, 1, "the walk makes its abubble", demoGalleryMade},
     {"acrate__", 1, 1, "the walk makes its acrate", demoGalleryMade},
@@ -39,8 +41,8 @@ inline constexpr DemoMeeting kDemoGalScifiMeetings[] = {
     {"bldbota_", 1, 1, "the walk makes its bldbota", demoGalleryMade},
     {"bldbotc_", 1, 1, "the walk makes its bldbotc", demoGalleryMade},
     {"xa______", 1, 1, "the walk makes its xa", demoGalleryMade},
-    {"eel_____", 1, 1, "the walk makes its eel", demoGalleryMade},
-    {"stmvent_", 1, 1, "the walk makes its stmvent", demoGalleryMade},
+    {"eel_____", EEL_BITING, 1, "the eel up and biting as the hero passes"},
+    {"stmvent_", 1, 1, "the steam vent puffing", demoGalleryVentPuffing},
     {"alien___", 1, 1, "the walk makes its alien", demoGalleryMade},
     {"rt______", 1, 1, "the walk makes its rt", demoGalleryMade},
     {"rtblast_", 1, 1, "the walk makes its rtblast", demoGalleryMade},

@@ -7,7 +7,7 @@ DemoLevelFiles demoGalTrainFiles() {
         {"axe_____"},
         {"bkshlf__"},
         {"bouncer_"},
-        {"bug_____"},
+        {.type = "bug_____", .paramsAt = demoGalleryBug},
         {"chand___"},
         {"door____"},
         {"drawer__"},

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "game/scripts/common/enemies.h"
 #include "game/scripts/common/sprayer.h"
 #include "game/scripts/horror/chand.h"
+#include "game/scripts/horror/hhprops.h"
 #include "game/scripts/horror/huck.h"
 #include "game/scripts/horror/zombie.h"
 #include "tools/lib/demo_gallery.h"
@@ -19,6 +21,9 @@ inline constexpr int16_t kDemoGalTrainLevelNumber = 30;
 DemoLevelFiles demoGalTrainFiles();
 // What the walk meets as it passes the gallery's types (the walk whips the tail on the way).
 inline constexpr DemoMeeting kDemoGalTrainMeetings[] = {
+    {"drawer__", DRAWER_OPENING, 1, "the drawer sliding open"},
+    {"face____", FACE_HIDDEN, 1, "the face shown and gone again"},
+    {"bug_____", BUG_CHASING, 1, "the insect chasing the hero through its rectangle"},
     {"axe_____", AXE_SWINGING, 1, "the axe swinging down"},
     {"zombie__", ZOMBIE_STALKING, 1, "the zombie stalking the hero"},
     {"huck____", HUCK_WALKING, 1, "the huck walking"},

@@ -3,6 +3,10 @@
 #include <iterator>
 
 #include "game/core/levelload.h"
+#include "game/objects/object.h"
+#include "game/scripts/common/enemies.h"
+#include "game/scripts/common/scriptdata.h"
+#include "game/scripts/scifi/eel.h"
 #include "tools/lib/demo_kit.h"
 #include "tools/lib/demoparts.h"
 
@@ -43,12 +47,22 @@ DemoLevelFiles demoGalleryFiles(const char* level, const std::string& theme, std
             continue;
         }
         const std::vector<int16_t> anims =
-            !p.anims.empty() ? p.anims : std::vector<int16_t>(std::begin(kDemoGalleryAnims), std::end(kDemoGalleryAnims));
+            !p.anims.empty()
+                ? p.anims
+                : std::vector<int16_t>(std::begin(kDemoGalleryAnims), std::end(kDemoGalleryAnims));
         ScriptTypeSpec t = demoTouchableType(p.type, p.type, p.box, colour, anims);
-        t.typeData = !p.typeData.empty() ? p.typeData : std::vector<uint32_t>(kDemoGalleryBlockBytes / 4, 0);
+        if (!p.typeData.empty())
+            t.typeData = p.typeData;
+        else if (!p.bare)
+            t.typeData.assign(kDemoGalleryBlockBytes / 4, 0);
         t.spawnRadius = p.spawnRadius;
         const uint32_t placement = lv.place(lv.type(t), at[0], at[1], at[2]);
-        lv.params(placement, p.params != nullptr ? p.params(lv) : zeroBlock());
+        if (p.paramsAt != nullptr)
+            lv.params(placement, p.paramsAt(lv, {at[0], at[1], at[2]}));
+        else if (p.params != nullptr)
+            lv.params(placement, p.params(lv));
+        else if (!p.bare)
+            lv.params(placement, zeroBlock());
     }
     uint32_t placements = uint32_t(pieces.size());
     const int32_t index = levelFindByName(level);
@@ -86,6 +100,52 @@ std::string demoGalleryWhipWalkScript() {
 
 ParamBlock demoGalleryBonusTimer(ScriptLevelWriter&) {
     return ParamBlock().i16(120).i16(0).u32(0);
+}
+
+ParamBlock demoGalleryBug(ScriptLevelWriter&, const std::array<int16_t, 3>& at) {
+    const int16_t height = 150;
+    return ParamBlock()
+        .i16(height)
+        .i16(int16_t(at[0] - kDemoGalleryBugReachX))
+        .i16(int16_t(at[1] - kDemoGalleryBugReachY))
+        .i16(int16_t(at[0] + kDemoGalleryBugReachX))
+        .i16(int16_t(at[1] + kDemoGalleryBugReachY))
+        .i16(kDemoGalleryBugChaseSpeed);
+}
+
+std::vector<uint32_t> demoGalleryAgentTypeData() {
+    return typeWords16({kDemoGalleryAgentPeriod, 0, kDemoGalleryAgentChaseStep});
+}
+
+int32_t demoGalleryMoved(Object* obj) {
+    return obj->pos.x != obj->refPos.x || obj->pos.y != obj->refPos.y ? 1 : 0;
+}
+
+int32_t demoGalleryAgentStepped(Object* obj) {
+    return (qoraView(obj).flags & AGENT_CHASING) != 0 ? demoGalleryMoved(obj) : 0;
+}
+
+int32_t demoGalleryAgentOpen(Object* obj) {
+    return (qoraView(obj).flags & AGENT_VULNERABLE) != 0 ? 1 : 0;
+}
+
+uint32_t demoGalleryPad(ScriptLevelWriter& lv, const char* type, const std::array<int16_t, 3>& at) {
+    ScriptTypeSpec t;
+    t.name = type;
+    t.script = type;
+    t.animFrames.assign(std::begin(kDemoGalleryAnims), std::end(kDemoGalleryAnims));
+    const uint32_t def =
+        demoPadType(lv, t, {kDemoGalleryPadHalf[0], kDemoGalleryPadHalf[1]}, kDemoGalleryPadTop, 0x20C0A040);
+    return lv.place(def, at[0], at[1], at[2]);
+}
+
+std::vector<uint32_t> demoGalleryEelTypeData() {
+    return {0, 0, uint32_t(kDemoGalleryEelReach * kDemoGalleryEelReach)};
+}
+
+int32_t demoGalleryVentPuffing(Object* obj) {
+    const StmventData& v = scriptData<StmventData>(obj);
+    return v.period > 0 && !(v.flags & 1) && v.counter % v.period > v.quietFrames ? 1 : 0;
 }
 
 int32_t demoGalleryMade(Object*) {

@@ -30,6 +30,12 @@ struct DemoGalleryPiece {
     // A piece that a routine of its theme's demo level places (with its type, block and keys) at `at`;
     // it returns the placement. Null: the gallery makes the type and places it as above.
     uint32_t (*place)(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at) = nullptr;
+    // No type data and no parameter block (unless `typeData` or `params` give one): the type takes its
+    // own defaults, which for many types are the ones that make it act (a ninja's sight, a pendulum's
+    // swing, an insect's patrol rectangle around where it stands).
+    bool bare = false;
+    // A parameter block that depends on where the piece stands (in place of `params`).
+    ParamBlock (*paramsAt)(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at) = nullptr;
 };
 
 // Zero blocks are as long as the longest block of any gallery type, so that no read runs past them.
@@ -66,5 +72,30 @@ inline constexpr uint32_t kDemoGalleryWhipEvery = 40;
 std::string demoGalleryWhipWalkScript();
 // A bonus timer's block: two minutes on the clock (longer than the walk), no message shown.
 ParamBlock demoGalleryBonusTimer(ScriptLevelWriter& lv);
+// A flying insect's block: it patrols and chases the hero inside a rectangle around where it stands, more
+// slowly than he walks, so the walk meets the chase and leaves it behind.
+ParamBlock demoGalleryBug(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at);
+inline constexpr int16_t kDemoGalleryBugReachX = 700, kDemoGalleryBugReachY = 500,
+                         kDemoGalleryBugChaseSpeed = 8;
+// The villain's agent's type data: open to a hit every few frames of its walk, and chasing more slowly
+// than the hero walks.
+std::vector<uint32_t> demoGalleryAgentTypeData();
+inline constexpr int16_t kDemoGalleryAgentPeriod = 4, kDemoGalleryAgentChaseStep = 6;
+// A reader for meetings: 1 when the object moved across the floor during this frame's process step.
+int32_t demoGalleryMoved(Object* obj);
+// Readers for meetings on the agent: 1 when it stepped toward the hero this frame; 1 while it is open to
+// a hit.
+int32_t demoGalleryAgentStepped(Object* obj);
+int32_t demoGalleryAgentOpen(Object* obj);
+// A piece the hero walks onto: a flat pad of `type` (its object and script name) across the walk at `at`,
+// kDemoGalleryPadTop high, its top a face he stands on. Returns the placement.
+uint32_t demoGalleryPad(ScriptLevelWriter& lv, const char* type, const std::array<int16_t, 3>& at);
+inline constexpr int16_t kDemoGalleryPadHalf[2] = {160, 100};
+inline constexpr int16_t kDemoGalleryPadTop = 16;
+// The pop-up eel's type data: it rises and bites when the hero comes within kDemoGalleryEelReach.
+std::vector<uint32_t> demoGalleryEelTypeData();
+inline constexpr int32_t kDemoGalleryEelReach = 600;
+// A reader for meetings on the steam vent (standing bare, its own rhythm): 1 while it puffs.
+int32_t demoGalleryVentPuffing(Object* obj);
 // A reader for meetings: 1 for any object, so that a meeting on it asks only that the walk made one.
 int32_t demoGalleryMade(Object* obj);

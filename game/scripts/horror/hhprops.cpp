@@ -27,16 +27,12 @@ const uint8_t* block(const Object* obj, uint32_t bytes) {
 
 // Drawer ----------------------------------------------------------------------------------------------
 
-enum DrawerState : int32_t { DRAWER_CLOSING = 0, DRAWER_OPENING = 1, DRAWER_CLOSED = 2, DRAWER_OPEN = 3 };
-
 struct DrawerData {
     ScriptWords engine;
     int32_t counter;
 };
 
 // Face ------------------------------------------------------------------------------------------------
-
-enum FaceState : int32_t { FACE_FIRST_WAIT = 0, FACE_SHOWN = 1, FACE_HIDDEN = 2, FACE_NO_BLOCK = 3 };
 
 struct FaceData {
     ScriptWords engine;

@@ -13,6 +13,9 @@ struct Object;
 
 extern const ObjectScript kHauntedPropRows[];
 
+enum DrawerState : int32_t { DRAWER_CLOSING = 0, DRAWER_OPENING = 1, DRAWER_CLOSED = 2, DRAWER_OPEN = 3 };
+enum FaceState : int32_t { FACE_FIRST_WAIT = 0, FACE_SHOWN = 1, FACE_HIDDEN = 2, FACE_NO_BLOCK = 3 };
+
 inline constexpr int32_t kDrawerStep = 292, kDrawerMoveFrames = 14, kDrawerHoldFrames = 40;
 inline constexpr int32_t kDrawerSound = 2327, kFaceSound = 2332, kChestEndSound = 2334;
 inline constexpr int32_t kFaceVertexNormal = 93;
