@@ -258,17 +258,26 @@ void tallyScreen(Object* player, GameState* gs, PlayerState* ps, int32_t found, 
     textPrintCentred("press enter to continue", 220);
 }
 
+// A level television of the hub: its block is a screen slot, then the level's number and family name.
+bool levelTelevision(const Object* exit) {
+    return exit != nullptr && exit->def != nullptr && exit->def->scriptName() != 0 &&
+           signalInImage(exit->def->scriptName(), 8) &&
+           std::memcmp(ptr32<char>(exit->def->scriptName(), 8), "lvltv___", 8) == 0;
+}
+
 void leaveTally(Object* player, GameState* gs, const Object* exit) {
     gs->secretLevelSaved = gs->secretLevelWord;
     playerFlagsWord(player) &= ~PF_EXIT_TOUCHED;
     if (gs->camera != nullptr) cameraPopMode(gs->camera);
+    // A level television's number and name stand one word further on.
+    const uint32_t skip = levelTelevision(exit) ? 2 : 0;
     // An exit without its whole block of level number and family name leads to the hub as well.
-    if (endTelevision(exit) || exit->params == 0 || !signalInImage(exit->params, 10)) {
+    if (endTelevision(exit) || exit->params == 0 || !signalInImage(exit->params, 10 + skip)) {
         setNextLevel("map", "map5", gs);
         return;
     }
-    // The exit's block: an i16 number, then an 8-character level-family name.
-    const uint8_t* block = ptr32<uint8_t>(exit->params, 10);
+    // The exit's block: an i16 number, then an 8-character level-family name (NUL-padded).
+    const uint8_t* block = ptr32<uint8_t>(exit->params, 10 + skip) + skip;
     char family[9] = {};
     std::memcpy(family, block + 2, 8);
     char name[24];

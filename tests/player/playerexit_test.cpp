@@ -25,16 +25,19 @@ class HeroExit : public ScriptTest {
     PlayerState* ps = nullptr;
     MatrixRecord exitXform{};
 
-    void build(const char* exitName = "tvend___", int16_t yaw = 0, bool familyBlock = false) {
-        const uint32_t exitType = type(exitName, "", {}, 60);
+    // A level television's block (`script` "lvltv___") is a screen slot, then the number and family.
+    void build(const char* exitName = "tvend___", int16_t yaw = 0, bool familyBlock = false, const char* script = "") {
+        const uint32_t exitType = type(exitName, script, {}, 60);
         for (const char* icon : {"remred__", "remsilv_", "remgold_", "clacker_", "coin____", "gem_____"})
             type(icon, "", {}, 20);
         level().tiers({"coin____", "gem_____", "none____"}, {10, 5, 0});
         exitPlace = level().place(exitType, 0, 0, 100);
         // The level number, then the family name NUL-padded to 8 characters.
-        if (familyBlock)
-            level().params(exitPlace,
-                           ParamBlock().i16(4).u8('h').u8('o').u8('r').u8('r').u8('o').u8('r').u8(0).u8(0));
+        if (familyBlock) {
+            ParamBlock block;
+            if (std::string(script) == "lvltv___") block.i16(3);
+            level().params(exitPlace, block.i16(4).u8('h').u8('o').u8('r').u8('r').u8('o').u8('r').u8(0).u8(0));
+        }
         loadOrFail();
         wr16(placement(exitPlace)->raw + 12, uint16_t(yaw));
         startHero();
@@ -360,6 +363,16 @@ TEST_F(HeroExit, TheNextLevelsSetUpEndsTheTally) {
     ASSERT_EQ(gs->tallyMode, 1);
     callPlayerLevelSetup(gs);
     EXPECT_EQ(gs->tallyMode, 0);
+}
+
+// The hub's level television as the exit (an open boss television's button was stood on): its block
+// holds a screen slot before the number and the name.
+TEST_F(HeroExit, ALevelTelevisionLeavesForTheLevelItsBlockNames) {
+    build("bosstv__", 0, true, "lvltv___");
+    startTally(30);
+    tally();
+    EXPECT_EQ(gs->levelExitRequest, 1);
+    EXPECT_NE(std::string(gs->levelImagePath).find("horror4.dfx"), std::string::npos) << gs->levelImagePath;
 }
 
 TEST_F(HeroExit, AnotherExitObjectLeavesAtOnceForTheLevelItNames) {

@@ -63,14 +63,13 @@ const char* acrossKey(int16_t heading, int32_t dx) {
     return (dx > 0) == (heading == kFacingUp) ? "D" : "A";
 }
 
-uint32_t legFrames(int32_t distance) {
-    return uint32_t(std::max<int32_t>(int32_t(kDemoHubWalkMinFrames),
-                                      std::abs(distance) / kDemoHubWalkSpeed - kDemoHubWalkCarry));
+uint32_t legFrames(int32_t distance, int32_t carry = kDemoHubWalkCarry) {
+    return uint32_t(std::max<int32_t>(int32_t(kDemoHubWalkMinFrames), std::abs(distance) / kDemoHubWalkSpeed - carry));
 }
 
 // The hub walk from `from` into the television at `tv`, from frame `at`: back to the middle of the walk,
 // along it to the television's row, then across into it. Returns the frame after the last leg.
-uint32_t hubWalk(Part& p, const HubSpot& from, const int16_t tv[3], uint32_t at) {
+uint32_t hubWalk(Part& p, const HubSpot& from, const int16_t tv[3], uint32_t at, bool button = false) {
     if (from.x != tv[0] && from.x != 0) {
         const uint32_t n = kDemoHubAcrossFrames;
         hold(p, acrossKey(from.heading, -from.x), at, at + n);
@@ -83,7 +82,7 @@ uint32_t hubWalk(Part& p, const HubSpot& from, const int16_t tv[3], uint32_t at)
         return at + n;
     }
     if (from.y != tv[1]) {
-        const uint32_t n = legFrames(tv[1] - from.y);
+        const uint32_t n = legFrames(tv[1] - from.y, button ? kDemoHubButtonCarry : kDemoHubWalkCarry);
         hold(p, alongKey(from.heading, tv[1] - from.y), at, at + n);
         at += n + kLegGap;
     }
@@ -186,6 +185,10 @@ std::vector<PlayedLevel> playOrder() {
         out.push_back({g, demoMissionWalk(m.mission), kDemoMissionFrames, true});
         counts.red += 1;
     };
+    // The further missions, while the hero still walks from the hub's start (see the end of the bosses'
+    // loop): each wins a red remote, and the boss televisions open as the counts pass their marks.
+    while (nextMission < missions.size())
+        playMission(missions[nextMission++]);
     // The bosses, in the level table's order, while the game's rules let the hero reach them: the
     // television open (its unlock bit) and every gate before it open (theirs).
     uint32_t goldBits = 0;
@@ -209,6 +212,10 @@ std::vector<PlayedLevel> playOrder() {
         played(row);
         goldBits |= 1u << level;
         counts.gold += 1;
+        // Back from a boss level the hero stands in front of its television with the camera looking
+        // along the wing, not up or down the walk: the hub walks are composed from the walk's line only,
+        // so the game ends in the hub after its first boss.
+        break;
     }
     return out;
 }
@@ -270,7 +277,7 @@ std::vector<Part> gameParts(const std::vector<PlayedLevel>& order, const HubEnd&
             at = kDemoGameHubWalk;
         }
         firstArrival = false;
-        at = hubWalk(hub, hero, level.game.tvAt, at);
+        at = hubWalk(hub, hero, level.game.tvAt, at, !level.game.loadsAtOnce);
         hub.frames = hintKeys(hub, at + kDemoGameHintDelay, level.game.mission);
         std::stable_sort(hub.events.begin(), hub.events.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -22,10 +22,11 @@ struct DemoGameLevel {
 // The levels the game script plays, in order: the corridor through the hub's first television, then
 // the themed rows whose walks win their level and end in the hub (mission 1), ordinary levels in table
 // order, then the boss levels as the remotes won open their televisions and the gates in front of them
-// (a boss level counts as beaten once its walk is played). Before a boss whose television or gates are
-// still closed, the further missions of the ordinary levels are played (demoMissionWalk), in table
-// order, each winning one more red remote, until they open. The final level, whose walk ends in the
-// credits, comes last. A level whose walk does not end in the hub is played only for its missions.
+// (a boss level counts as beaten once its walk is played). Before the bosses, the further missions of
+// the ordinary levels are played (demoMissionWalk), in table order, each winning one more red remote.
+// The final level, whose walk ends in the credits, would come last; but after the first boss the script
+// ends in the hub (see playOrder). A level whose walk does not end in the hub is played only for its
+// missions.
 std::vector<DemoGameLevel> demoGamePlayOrder();
 
 // The level files the game script goes through, in order, as `vuz --hash` names them in its level
@@ -33,10 +34,15 @@ std::vector<DemoGameLevel> demoGamePlayOrder();
 std::vector<std::string> demoGameLevels();
 
 // A leg of the hub walk along the walk holds its key distance / kDemoHubWalkSpeed - kDemoHubWalkCarry
-// frames (at least kDemoHubWalkMinFrames): the hero's run carries him on past the key's release and
-// through the turn that follows (measured on the demo hub: it lines him up with each row). A leg
-// across the walk, into a television beside it, holds its key kDemoHubAcrossFrames frames.
-inline constexpr int32_t kDemoHubWalkSpeed = 14, kDemoHubWalkCarry = 45;
+// frames (at least kDemoHubWalkMinFrames): the hero stops at the key's release some 490 short of the
+// television's row, and the turn across that follows carries him on along the walk as he goes
+// (measured on the demo hub: about 170 on by the time he is 60 across, 390 by 230 across, 490 by 380
+// across), so that he walks into an ordinary television near its middle. An open boss television is
+// taken by standing on its button plate, which lies on the floor in front of it (170 to 330 short of its
+// row, 120 either side of it across): its leg leaves kDemoHubButtonCarry frames, stopping him some 690
+// short, so that the turn takes him over the plate. A leg across the walk, into a television beside it,
+// holds its key kDemoHubAcrossFrames frames.
+inline constexpr int32_t kDemoHubWalkSpeed = 14, kDemoHubWalkCarry = 31, kDemoHubButtonCarry = 45;
 inline constexpr uint32_t kDemoHubWalkMinFrames = 12, kDemoHubAcrossFrames = 72;
 // The title: JUMP on "new game".
 inline constexpr uint32_t kDemoGameNewGameFrame = 150;

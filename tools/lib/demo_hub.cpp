@@ -162,6 +162,17 @@ uint32_t touchable(ScriptLevelWriter& lv, const std::string& name, const std::st
     return lv.type(demoTouchableType(name, script, box, colour));
 }
 
+// A television of the hub: made only near the camera, as the hub's walk passes it. Each brings its label
+// and remote icons, and the object pool holds 90 objects: made at the types' usual reach, the
+// televisions along a long walk left none for those the walk meets last.
+constexpr int16_t kHubTvSpawnRadius = 2500, kHubTvCullDistance = 3500;
+uint32_t hubTv(ScriptLevelWriter& lv, const std::string& name) {
+    ScriptTypeSpec t = demoTouchableType(name, "lvltv___", 120, 0x20404040);
+    t.spawnRadius = kHubTvSpawnRadius;
+    t.cullDistance = kHubTvCullDistance;
+    return lv.type(t);
+}
+
 // Gives a type two box models of one size: a bright one and a dim one (a pressed button, an icon not
 // yet taken).
 void twoLooks(ScriptLevelWriter& lv, uint32_t def, int16_t half, uint32_t bright, uint32_t dim) {
@@ -324,7 +335,7 @@ DemoLevelFiles demoHubFiles() {
     lv.params(select, sp);
     // The television into the corridor: the hero walks into it (it loads its level at once), with the
     // level's remote icons above it and its label behind.
-    const uint32_t walkInTv = touchable(lv, "bobbox__", "lvltv___", 120, 0x20404040);
+    const uint32_t walkInTv = hubTv(lv, "bobbox__");
     const uint32_t tv = lv.place(walkInTv, kDemoHubTvAt[0], kDemoHubTvAt[1], kDemoHubTvAt[2]);
     ParamBlock tp;
     tp.i16(0).i16(4);
@@ -340,7 +351,7 @@ DemoLevelFiles demoHubFiles() {
         int16_t at[3];
         demoThemeTvAt(row, at);
         const uint32_t def =
-            demoThemeIsBoss(row) ? touchable(lv, demoThemeTvType(row), "lvltv___", 120, 0x20404040) : walkInTv;
+            demoThemeIsBoss(row) ? hubTv(lv, demoThemeTvType(row)) : walkInTv;
         const uint32_t themeTv = lv.place(def, at[0], at[1], at[2]);
         ParamBlock p;
         p.i16(0).i16(themes[row].tvNumber);

@@ -173,20 +173,16 @@ uint32_t demoEndTv(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at, int1
     const uint32_t tv = lv.place(defs[0], at[0], at[1], at[2]);
     lv.w.putI16(tv + 12, yaw);
     demoEndTvWrite(lv.w, defs, tv, 0, plateHalfWidth);
-    uint32_t added = 1;
+    if (missions < 2) return 1;
     constexpr int16_t kFacingDownTheCorridor = 2048;
-    for (int32_t m = 2; m <= std::min(missions, kDemoMissionsMax); ++m) {
-        const uint32_t more = lv.place(defs[0], kDemoStart[0], kDemoMissionTvY, kDemoStart[2]);
-        lv.w.putI16(more + 12, kFacingDownTheCorridor);
-        demoEndTvBlock(lv.w, more, uint16_t(m - 1), kDemoMissionLogic[m - 2]);
-        // The hint of mission m opens its television (in place of the level's start signal).
-        const uint32_t open = lv.signal(SignalStream()
-                                            .cmd(EV_LOGIC_VALUE, {SignalArg::word(kDemoMissionLogic[m - 2]), SignalArg::word(1)})
-                                            .cmd(EV_END));
-        lv.w.pointer(lv.root + lvh::kHintSignals + 4 * uint32_t(m), open);
-        ++added;
-    }
-    return added;
+    const uint32_t second = lv.place(defs[0], kDemoStart[0], kDemoMissionTvY, kDemoStart[2]);
+    lv.w.putI16(second + 12, kFacingDownTheCorridor);
+    demoEndTvBlock(lv.w, second, 1, kDemoMissionLogic);
+    // The hint of mission 2 opens its television (in place of the level's start signal).
+    const uint32_t open = lv.signal(
+        SignalStream().cmd(EV_LOGIC_VALUE, {SignalArg::word(kDemoMissionLogic), SignalArg::word(1)}).cmd(EV_END));
+    lv.w.pointer(lv.root + lvh::kHintSignals + 4 * 2, open);
+    return 2;
 }
 
 std::string demoMissionWalk(int32_t mission) {

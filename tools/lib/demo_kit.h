@@ -75,16 +75,17 @@ void demoEndTvBlock(ImageWriter& w, uint32_t tv, uint16_t remote, uint16_t gate 
 uint32_t demoEndTv(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at, int16_t yaw, int32_t missions = 1,
                    int16_t plateHalfWidth = kDemoEndTvPlateHalfWidth);
 
-// A level's missions: one a red remote of the level (the level table's count, at most three), at
-// least one. Mission 1 is won at the level's end television; mission m > 1 at a television of its own
-// behind the start, closed (its gate is logic variable kDemoMissionLogic[m - 2], with no remote shown)
-// until the level's hint signal m (the hint the player picks before the level) opens it. It holds the
-// remote of bit m - 1, and stands behind the start facing +y, down the corridor, so far back that the
-// hero starts on its plate: once it opens (and its remote has grown) he takes its remote where he
-// stands. Closed, its plate is only a low step he walks off.
+// A level's missions: one a red remote of the level (the level table's count), at least one and at
+// most kDemoMissionsMax. Mission 1 is won at the level's end television; mission 2 at a television of
+// its own behind the start, closed (its gate is logic variable kDemoMissionLogic, with no remote shown)
+// until the level's hint signal 2 (the hint the player picks before the level) opens it. It holds the
+// remote of bit 1, and stands behind the start facing +y, down the corridor, so far back that the hero
+// starts on its plate: once it opens (and its remote has grown) he takes its remote where he stands.
+// Closed, its plate is only a low step he walks off. A third mission would need a second plate under
+// the hero's start, and the hero stands on one object only: the demo's levels have two missions.
 int32_t demoMissions(const char* level);
-inline constexpr int32_t kDemoMissionsMax = 3;
-inline constexpr uint16_t kDemoMissionLogic[2] = {29, 30};
+inline constexpr int32_t kDemoMissionsMax = 2;
+inline constexpr uint16_t kDemoMissionLogic = 29;
 inline constexpr int16_t kDemoMissionTvY = -16550;
 // The walk of mission m > 1 from the level's first frame: the hero stands on the plate; ENTER leaves
 // the tally for the hub.

@@ -61,8 +61,9 @@ const DemoThemeLevel kThemes[] = {
      kDemoFinalMeetings, kDemoFinalEndsIn},
     // The galleries: the types that no other demo level places. Each ends at its end television (a
     // boss level's at its gold remote), and the hub follows; but in the ghost train's a piece keeps the
-    // hero from the far end, and in the maze's the hero passes over the television's plate without
-    // pressing it: their missions behind the start win their remotes.
+    // hero from the far end, in the maze's the hero passes over the television's plate without pressing
+    // it (their missions behind the start win their remotes), and in the cow arena's the wanderer
+    // catches him on the way.
     {kDemoGalScifiLevel, kDemoGalScifiTvPrefix, kDemoGalScifiLevelNumber, demoGalScifiFiles,
      demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalScifiMeetings, kDemoHubLevel},
     {kDemoGalCircuitLevel, kDemoGalCircuitTvPrefix, kDemoGalCircuitLevelNumber, demoGalCircuitFiles,
@@ -70,7 +71,7 @@ const DemoThemeLevel kThemes[] = {
     {kDemoGalLooneyLevel, kDemoGalLooneyTvPrefix, kDemoGalLooneyLevelNumber, demoGalLooneyFiles,
      demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalLooneyMeetings, kDemoHubLevel},
     {kDemoGalMooshuLevel, kDemoGalMooshuTvPrefix, kDemoGalMooshuLevelNumber, demoGalMooshuFiles,
-     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalMooshuMeetings, kDemoHubLevel},
+     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalMooshuMeetings},
     {kDemoGalSpyLevel, kDemoGalSpyTvPrefix, kDemoGalSpyLevelNumber, demoGalSpyFiles,
      demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalSpyMeetings, kDemoHubLevel},
     // The galleries whose pieces react to the tail: the walk whips it on the way.
@@ -96,8 +97,9 @@ const DemoThemeLevel kThemes[] = {
 
 constexpr int16_t kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;
 // Past a row of televisions to the first gate, between gates, and past the last gate of a wing to its
-// televisions.
-constexpr int16_t kGateGap = 500, kGateStep = 300;
+// televisions. The hub puts a hero back from a boss level 1000 in front of its television: the gaps keep
+// that spot clear of the televisions before it.
+constexpr int16_t kGateGap = 800, kGateStep = 300;
 constexpr int32_t kBossFirstLevel = 26;
 
 // The boss wings: the gates in front of each and the boss levels behind them.
