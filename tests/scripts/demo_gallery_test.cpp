@@ -12,6 +12,7 @@
 #include "scripts/script_fixture.h"
 #include "tools/lib/demo_gal_circuit.h"
 #include "tools/lib/demo_gal_junk.h"
+#include "tools/lib/demo_gal_kungfu.h"
 #include "tools/lib/demo_gal_looney.h"
 #include "tools/lib/demo_gal_mooshu.h"
 #include "tools/lib/demo_gal_scifi.h"
@@ -88,7 +89,7 @@ TEST_F(DemoGalleryPieces, StandZeroFilledBareOrWithABlockForWhereTheyStand) {
         {.type = "bug_____", .paramsAt = demoGalleryBug},
     };
     std::string why;
-    ASSERT_TRUE(loadFile(demoGalleryFiles("kungfu__", pieces).image, &why)) << why;
+    ASSERT_TRUE(loadFile(demoGalleryFiles(kDemoGalKungfuLevel, "kungfu__", pieces).image, &why)) << why;
 
     // The default piece: type data and a block, all zeros.
     Object* pend = spawnNamed("pend____");

@@ -345,9 +345,12 @@ std::string demoSaveScript(uint32_t* frames) {
         end.push_back({from, std::string("keydown ") + key});
         end.push_back({from + 3, std::string("keyup ") + key});
     }
+    end.push_back({kDemoSaveLeave + 20, "keydown W"});
+    end.push_back({kDemoSaveLeave + 20 + kDemoHubStepsOn, "keyup W"});
     return render("# A game saved: the corridor won from a new game; in the hub, \"save game\" on the statistics\n"
-                  "# screen, JUMP on the save screen's first button (a new save), and PAUSE to leave it.\n",
-                  gameParts(order, end, kDemoSaveLeave + 60), frames);
+                  "# screen, JUMP on the save screen's first button (a new save), PAUSE to leave it, and a few\n"
+                  "# steps toward the corridor's television.\n",
+                  gameParts(order, end, kDemoSaveLeave + 80 + kDemoHubStepsOn), frames);
 }
 
 std::string demoLoadScript(uint32_t* frames) {
@@ -360,7 +363,12 @@ std::string demoLoadScript(uint32_t* frames) {
     title.frames = kDemoLoadPress + 120;
     Part hub;
     hub.level = kDemoHubLevel;
-    hub.comment = "the hub of the loaded game";
+    hub.comment = "the hub of the loaded game: \"resume play\" on the statistics screen, a few steps toward the\n"
+                  "# corridor's television";
+    hold(hub, "S", kDemoGameStatsDown, kDemoGameStatsDown + 3);
+    hold(hub, "S", kDemoGameStatsDown + 15, kDemoGameStatsDown + 18);
+    hold(hub, "J", kDemoGameStatsJump + 15, kDemoGameStatsJump + 18);
+    hold(hub, "W", kDemoLoadHubSteps, kDemoLoadHubSteps + kDemoHubStepsOn);
     hub.frames = kDemoLoadHubFrames;
     return render("# A saved game loaded from the title: it goes on to the hub with what the save holds.\n",
                   {title, hub}, frames);

@@ -68,7 +68,12 @@ std::string demoSaveScript(uint32_t* frames = nullptr);
 // A game loaded ("load.input"): on the title the stick down to "load", JUMP; JUMP on the load screen's
 // first button (the first save listed); the loaded game goes on to the hub, which it then shows for
 // kDemoLoadHubFrames frames.
-inline constexpr uint32_t kDemoLoadDown = 150, kDemoLoadOpen = 170, kDemoLoadPress = 300, kDemoLoadHubFrames = 200;
+inline constexpr uint32_t kDemoLoadDown = 150, kDemoLoadOpen = 170, kDemoLoadPress = 300, kDemoLoadHubFrames = 260;
+// The hub makes its televisions near the camera only: at the end of the save's and the load's hub the
+// hero takes kDemoHubStepsOn frames of steps toward the corridor's television (from kDemoLoadHubSteps in
+// the loaded hub, after "resume play", the third entry of its statistics screen), so that it stands made
+// with its remote icons.
+inline constexpr uint32_t kDemoHubStepsOn = 40, kDemoLoadHubSteps = 150;
 std::string demoLoadScript(uint32_t* frames = nullptr);
 
 // The title's new game, then the hub walk from the hub's start into the television of themed row `row`,

@@ -157,19 +157,16 @@ uint32_t gateWallType(ScriptLevelWriter& lv) {
     return def;
 }
 
-uint32_t touchable(ScriptLevelWriter& lv, const std::string& name, const std::string& script, int16_t box,
-                   uint32_t colour) {
-    return lv.type(demoTouchableType(name, script, box, colour));
-}
-
 // A television of the hub: made only near the camera, as the hub's walk passes it. Each brings its label
 // and remote icons, and the object pool holds 90 objects: made at the types' usual reach, the
 // televisions along a long walk left none for those the walk meets last.
-constexpr int16_t kHubTvSpawnRadius = 2500, kHubTvCullDistance = 3500;
-uint32_t hubTv(ScriptLevelWriter& lv, const std::string& name) {
+constexpr int16_t kHubTvSpawnRadius = 2500, kHubTvCullDistance = 3000;
+uint32_t hubTv(ScriptLevelWriter& lv, const std::string& name, bool nearOnly = true) {
     ScriptTypeSpec t = demoTouchableType(name, "lvltv___", 120, 0x20404040);
-    t.spawnRadius = kHubTvSpawnRadius;
-    t.cullDistance = kHubTvCullDistance;
+    if (nearOnly) {
+        t.spawnRadius = kHubTvSpawnRadius;
+        t.cullDistance = kHubTvCullDistance;
+    }
     return lv.type(t);
 }
 
@@ -335,8 +332,8 @@ DemoLevelFiles demoHubFiles() {
     lv.params(select, sp);
     // The television into the corridor: the hero walks into it (it loads its level at once), with the
     // level's remote icons above it and its label behind.
-    const uint32_t walkInTv = hubTv(lv, "bobbox__");
-    const uint32_t tv = lv.place(walkInTv, kDemoHubTvAt[0], kDemoHubTvAt[1], kDemoHubTvAt[2]);
+    // (It is made at the usual reach, as the hero stands at the start: its remote icons show from there.)
+    const uint32_t tv = lv.place(hubTv(lv, "bobbox__", false), kDemoHubTvAt[0], kDemoHubTvAt[1], kDemoHubTvAt[2]);
     ParamBlock tp;
     tp.i16(0).i16(4);
     for (char c : std::string("horror"))
@@ -347,6 +344,7 @@ DemoLevelFiles demoHubFiles() {
     // another "bobbox__" (walked into, it loads its level at once); a boss level's is a type of its own,
     // which stays closed until its logic variable opens it.
     const std::span<const DemoThemeLevel> themes = demoThemeLevels();
+    const uint32_t walkInTv = hubTv(lv, "bobbox__");
     for (size_t row = 0; row < themes.size(); ++row) {
         int16_t at[3];
         demoThemeTvAt(row, at);
