@@ -28,12 +28,13 @@ set -euo pipefail
 export XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
 "$vuz" --data "$work/data" > "$out/sdl_window.log" 2>&1 &
 pid=\$!
-id=\$("$xsmoke" find "Vuz: Enter the Mirlo" 30000)
-# The first picture can take a while on a loaded machine: look again for up to 20 seconds.
-for i in \$(seq 20); do
+id=\$("$xsmoke" find "Vuz: Enter the Mirlo" 60000)
+# The first picture can take a while on a loaded machine (the demo replays run beside this test): look
+# again for up to 60 seconds.
+for i in \$(seq 60); do
     sleep 1
     if "$xsmoke" shot "\$id" "$out/sdl_window.ppm"; then break; fi
-    [ \$i -lt 20 ] || exit 1
+    [ \$i -lt 60 ] || exit 1
 done
 "$xsmoke" close "\$id"
 for i in \$(seq 300); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
