@@ -46,10 +46,16 @@ TEST_P(DemoGalleryBinding, EveryTypeItPlacesBindsUnderItsThemeAndItsWalkMakesIt)
     std::string why;
     ASSERT_TRUE(loadFile(row->files().image, &why)) << why;
     const std::string theme = GetParam().theme;
+    // The gallery's end (its televisions, a boss level's gold remote) is no piece of it.
+    const auto isEnd = [](const std::string& name) {
+        for (const char* script : demoGalleryEndScripts())
+            if (name == script) return true;
+        return false;
+    };
     // Every meeting asks that the walk makes its type: a gallery type is met made, or met acting.
     std::set<std::string> made;
     for (const DemoMeeting& m : row->meetings)
-        made.insert(std::string(m.type, 8));
+        if (!isEnd(std::string(m.type, 8))) made.insert(std::string(m.type, 8));
 
     std::set<std::string> types;
     const Addr32 list = levelObjectDefList(gs->levelHeader);
@@ -58,11 +64,7 @@ TEST_P(DemoGalleryBinding, EveryTypeItPlacesBindsUnderItsThemeAndItsWalkMakesIt)
         const ObjectDef* def = ptr32<const ObjectDef>(*ptr32<uint32_t>(at));
         if (def->scriptName() == 0) continue;
         const std::string name(ptr32<const char>(def->scriptName(), 8), 8);
-        // The gallery's end (its televisions, a boss level's gold remote) is no piece of it.
-        bool end = false;
-        for (const char* script : demoGalleryEndScripts())
-            end = end || name == script;
-        if (end) continue;
+        if (isEnd(name)) continue;
         types.insert(name);
         const ObjectScript* bound = objectScriptRow(def->scriptRow());
         ASSERT_NE(bound, nullptr) << name << " binds to no row in " << row->level;
