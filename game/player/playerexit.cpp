@@ -262,7 +262,7 @@ void tallyScreen(Object* player, GameState* gs, PlayerState* ps, int32_t found, 
 bool levelTelevision(const Object* exit) {
     return exit != nullptr && exit->def != nullptr && exit->def->scriptName() != 0 &&
            signalInImage(exit->def->scriptName(), 8) &&
-           std::memcmp(ptr32<char>(exit->def->scriptName(), 8), "lvltv___", 8) == 0;
+           objectNameEquals(ptr32<char>(exit->def->scriptName(), 8), "lvltv___");
 }
 
 void leaveTally(Object* player, GameState* gs, const Object* exit) {

@@ -1,7 +1,6 @@
 #include "tools/lib/demo_game.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -24,12 +23,6 @@ constexpr int32_t kTvReturnDistance = 1000;
 constexpr uint32_t kLegGap = 4;
 // The last leg walks on into the television: it stops the hero, and the level loads.
 constexpr uint32_t kIntoTheTv = 40;
-
-std::string rowLevelName(const DemoThemeLevel& t) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%s%d", t.tvPrefix, int(t.tvNumber));
-    return name;
-}
 
 // Whether a level's win adds a red remote: an end television in a level that has red remotes.
 bool winsRedRemote(int32_t level) {
@@ -164,7 +157,7 @@ std::vector<PlayedLevel> playOrder() {
     std::vector<Mission> missions;
     for (size_t row = 0; row < rows.size(); ++row) {
         if (demoThemeIsBoss(row)) continue;
-        const int32_t level = levelFindByName(rowLevelName(rows[row]).c_str());
+        const int32_t level = demoThemeLevelIndex(row);
         if (winsRedRemote(level))
             for (int32_t m = 2; m <= demoMissions(rows[row].level); ++m)
                 missions.push_back({row, m});
@@ -173,42 +166,33 @@ std::vector<PlayedLevel> playOrder() {
         if (winsRedRemote(level)) counts.red += 1;
     }
     std::sort(missions.begin(), missions.end(), [&](const Mission& a, const Mission& b) {
-        const int32_t la = levelFindByName(rowLevelName(rows[a.row]).c_str());
-        const int32_t lb = levelFindByName(rowLevelName(rows[b.row]).c_str());
+        const int32_t la = demoThemeLevelIndex(a.row), lb = demoThemeLevelIndex(b.row);
         return la != lb ? la < lb : a.mission < b.mission;
     });
-    size_t nextMission = 0;
-    const auto playMission = [&](const Mission& m) {
+    // The further missions, while the hero still walks from the hub's start (see the end of the bosses'
+    // loop): each wins a red remote, and the boss televisions open as the counts pass their marks.
+    for (const Mission& m : missions) {
         const DemoThemeLevel& t = rows[m.row];
         DemoGameLevel g{t.level, {}, true, kDemoHubLevel, m.mission};
         demoThemeTvAt(m.row, g.tvAt);
         out.push_back({g, demoMissionWalk(m.mission), kDemoMissionFrames, true});
         counts.red += 1;
-    };
-    // The further missions, while the hero still walks from the hub's start (see the end of the bosses'
-    // loop): each wins a red remote, and the boss televisions open as the counts pass their marks.
-    while (nextMission < missions.size())
-        playMission(missions[nextMission++]);
+    }
     // The bosses, in the level table's order, while the game's rules let the hero reach them: the
     // television open (its unlock bit) and every gate before it open (theirs).
     uint32_t goldBits = 0;
     for (int32_t level = kFirstBossLevel; level <= kLastBossLevel; ++level) {
         size_t row = rows.size();
         for (size_t r = 0; r < rows.size(); ++r)
-            if (levelFindByName(rowLevelName(rows[r]).c_str()) == level) row = r;
+            if (demoThemeLevelIndex(r) == level) row = r;
         if (row == rows.size() || rows[row].endsIn == nullptr) break;
         int16_t at[3];
         demoThemeTvAt(row, at);
-        const auto open = [&] {
-            const uint32_t bits = progressRankBits(counts, goldBits);
-            bool reached = (bits & (1u << (level - 14))) != 0;
-            for (const DemoHubGate& g : demoHubGates())
-                if (g.y < at[1] && !(bits & (1u << g.logic))) reached = false;
-            return reached;
-        };
-        while (!open() && nextMission < missions.size())
-            playMission(missions[nextMission++]);
-        if (!open()) break;
+        const uint32_t bits = progressRankBits(counts, goldBits);
+        bool open = (bits & (1u << (level - 14))) != 0;
+        for (const DemoHubGate& g : demoHubGates())
+            if (g.y < at[1] && !(bits & (1u << g.logic))) open = false;
+        if (!open) break;
         played(row);
         goldBits |= 1u << level;
         counts.gold += 1;

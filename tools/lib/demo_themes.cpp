@@ -109,13 +109,6 @@ struct Wing {
 };
 const Wing kWings[] = {{{18}, {26, 27}}, {{16, 17}, {28}}, {{19, 20}, {29}}};
 
-int32_t rowLevel(size_t row) {
-    const DemoThemeLevel& t = kThemes[row];
-    char name[64];
-    std::snprintf(name, sizeof name, "%s%d", t.tvPrefix, int(t.tvNumber));
-    return levelFindByName(name);
-}
-
 struct HubLayout {
     std::vector<std::array<int16_t, 3>> tvAt;
     std::vector<DemoHubGate> gates;
@@ -128,7 +121,7 @@ HubLayout layOut() {
     // Ordinary levels: pairs left and right along the walk.
     size_t k = 0;
     for (size_t row = 0; row < rows; ++row) {
-        if (rowLevel(row) >= kBossFirstLevel) continue;
+        if (demoThemeLevelIndex(row) >= kBossFirstLevel) continue;
         l.tvAt[row] = {int16_t(k % 2 == 0 ? -kDemoHubTvSideX : kDemoHubTvSideX), int16_t(kTvFirstY + kTvStepY * int(k / 2)),
                        kTvHeight};
         ++k;
@@ -143,7 +136,7 @@ HubLayout layOut() {
         size_t side = 0;
         for (const int32_t level : wing.levels) {
             for (size_t row = 0; row < rows; ++row) {
-                if (rowLevel(row) != level) continue;
+                if (demoThemeLevelIndex(row) != level) continue;
                 l.tvAt[row] = {int16_t(side % 2 == 0 ? -kDemoHubTvSideX : kDemoHubTvSideX),
                                int16_t(y + kTvStepY * int32_t(side / 2)), kTvHeight};
                 ++side;
@@ -163,6 +156,13 @@ const HubLayout& hubLayout() {
 
 std::span<const DemoThemeLevel> demoThemeLevels() {
     return kThemes;
+}
+
+int32_t demoThemeLevelIndex(size_t row) {
+    const DemoThemeLevel& t = kThemes[row];
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%d", t.tvPrefix, int(t.tvNumber));
+    return levelFindByName(name);
 }
 
 bool demoMeetingSeen(const DemoMeeting& meeting, Object* obj) {
@@ -197,7 +197,7 @@ void demoThemeTvAt(size_t row, int16_t at[3]) {
 }
 
 bool demoThemeIsBoss(size_t row) {
-    return rowLevel(row) >= kBossFirstLevel;
+    return demoThemeLevelIndex(row) >= kBossFirstLevel;
 }
 
 std::span<const DemoHubGate> demoHubGates() {

@@ -45,6 +45,9 @@ struct DemoThemeLevel {
 };
 
 std::span<const DemoThemeLevel> demoThemeLevels();
+// The level-table index of row `row`'s television's level ("%s%d" of its prefix and number), -1 for a
+// level outside the table.
+int32_t demoThemeLevelIndex(size_t row);
 // The level a row's walk ends in: the last of its `endsIn`, or its own level.
 std::string demoThemeLastLevel(const DemoThemeLevel& theme);
 
