@@ -46,6 +46,7 @@ void hold(Part& p, const char* key, uint32_t from, uint32_t to) {
 struct HubSpot {
     int32_t x, y;
     int16_t heading;
+    bool bossReturn = false; // put back in front of a boss television (see bossReturnWalk)
 };
 
 // The walk keys, camera-relative: forward and back along the heading, left and right across it.
@@ -81,6 +82,25 @@ uint32_t hubWalk(Part& p, const HubSpot& from, const int16_t tv[3], uint32_t at,
     }
     hold(p, acrossKey(from.heading, tv[0]), at, at + kDemoHubAcrossFrames);
     return at + kDemoHubAcrossFrames;
+}
+
+// The hub walk from a boss television's return point into the television at `tv`, from frame `at`.
+// The hub puts the hero 1000 in front of the boss television, facing away from it, with the camera some
+// 3000 behind that spot looking up the walk (+y), so the keys move him as from the hub's start (UP: +y,
+// RIGHT: +x). The first leg, across toward the walk's middle, turns him and carries him past it: some
+// 610 across and 580 along (measured on the demo hub). From there a television in the same row is one
+// short step up onto its plate; a further one is the usual walk from the walk's line.
+uint32_t bossReturnWalk(Part& p, const HubSpot& from, const int16_t tv[3], uint32_t at) {
+    constexpr int32_t kAlongCarry = 580;
+    hold(p, acrossKey(kFacingUp, -from.x), at, at + kDemoHubAcrossFrames);
+    at += kDemoHubAcrossFrames + kLegGap;
+    const int32_t y = from.y + kAlongCarry;
+    if (tv[1] - y < kTvReturnDistance) {
+        hold(p, "W", at, at + kIntoTheTv);
+        return at + kIntoTheTv;
+    }
+    // He stands some 200 past the walk's middle: near enough to it for the walk's legs.
+    return hubWalk(p, {0, y, kFacingUp}, tv, at, true);
 }
 
 // The hint screen's keys from frame `at` (each taken when the screen waits for a key): the pointer up
@@ -196,10 +216,6 @@ std::vector<PlayedLevel> playOrder() {
         played(row);
         goldBits |= 1u << level;
         counts.gold += 1;
-        // Back from a boss level the hero stands in front of its television with the camera looking
-        // along the wing, not up or down the walk: the hub walks are composed from the walk's line only,
-        // so the game ends in the hub after its first boss.
-        break;
     }
     return out;
 }
@@ -261,7 +277,8 @@ std::vector<Part> gameParts(const std::vector<PlayedLevel>& order, const HubEnd&
             at = kDemoGameHubWalk;
         }
         firstArrival = false;
-        at = hubWalk(hub, hero, level.game.tvAt, at, !level.game.loadsAtOnce);
+        at = hero.bossReturn ? bossReturnWalk(hub, hero, level.game.tvAt, at)
+                             : hubWalk(hub, hero, level.game.tvAt, at, !level.game.loadsAtOnce);
         hub.frames = hintKeys(hub, at + kDemoGameHintDelay, level.game.mission);
         std::stable_sort(hub.events.begin(), hub.events.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -278,7 +295,7 @@ std::vector<Part> gameParts(const std::vector<PlayedLevel>& order, const HubEnd&
         if (level.game.loadsAtOnce) {
             hero = {kDemoStart[0], kDemoStart[1], kFacingUp};
         } else {
-            hero = {level.game.tvAt[0], level.game.tvAt[1] - kTvReturnDistance, kFacingDown};
+            hero = {level.game.tvAt[0], level.game.tvAt[1] - kTvReturnDistance, kFacingDown, true};
         }
     }
     // A game that ends in the credits has no hub after its last level.

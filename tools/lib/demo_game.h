@@ -24,9 +24,9 @@ struct DemoGameLevel {
 // order, then the boss levels as the remotes won open their televisions and the gates in front of them
 // (a boss level counts as beaten once its walk is played). Before the bosses, the further missions of
 // the ordinary levels are played (demoMissionWalk), in table order, each winning one more red remote.
-// The final level, whose walk ends in the credits, would come last; but after the first boss the script
-// ends in the hub (see playOrder). A level whose walk does not end in the hub is played only for its
-// missions.
+// The final level, whose walk ends in the credits, comes last when the remotes won open it. After a
+// boss level the hub walk starts from the boss television's return point. A level whose walk does not
+// end in the hub is played only for its missions.
 std::vector<DemoGameLevel> demoGamePlayOrder();
 
 // The level files the game script goes through, in order, as `vuz --hash` names them in its level

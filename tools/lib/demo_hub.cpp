@@ -160,12 +160,20 @@ uint32_t gateWallType(ScriptLevelWriter& lv) {
 // A television of the hub: made only near the camera, as the hub's walk passes it. Each brings its label
 // and remote icons, and the object pool holds 90 objects: made at the types' usual reach, the
 // televisions along a long walk left none for those the walk meets last.
+// A boss television is made from further away: the hub puts a hero back from a boss level in front of
+// it with the camera some 3000 behind him, and the next boss television, in the same wing or the next,
+// must stand made (with its button) as he walks to it. There are four of them.
 constexpr int16_t kHubTvSpawnRadius = 2500, kHubTvCullDistance = 3000;
-uint32_t hubTv(ScriptLevelWriter& lv, const std::string& name, bool nearOnly = true) {
+constexpr int16_t kHubBossTvSpawnRadius = 3600, kHubBossTvCullDistance = 4000;
+enum class HubTvReach { Usual, Near, Boss };
+uint32_t hubTv(ScriptLevelWriter& lv, const std::string& name, HubTvReach reach = HubTvReach::Near) {
     ScriptTypeSpec t = demoTouchableType(name, "lvltv___", 120, 0x20404040);
-    if (nearOnly) {
+    if (reach == HubTvReach::Near) {
         t.spawnRadius = kHubTvSpawnRadius;
         t.cullDistance = kHubTvCullDistance;
+    } else if (reach == HubTvReach::Boss) {
+        t.spawnRadius = kHubBossTvSpawnRadius;
+        t.cullDistance = kHubBossTvCullDistance;
     }
     return lv.type(t);
 }
@@ -333,7 +341,7 @@ DemoLevelFiles demoHubFiles() {
     // The television into the corridor: the hero walks into it (it loads its level at once), with the
     // level's remote icons above it and its label behind.
     // (It is made at the usual reach, as the hero stands at the start: its remote icons show from there.)
-    const uint32_t tv = lv.place(hubTv(lv, "bobbox__", false), kDemoHubTvAt[0], kDemoHubTvAt[1], kDemoHubTvAt[2]);
+    const uint32_t tv = lv.place(hubTv(lv, "bobbox__", HubTvReach::Usual), kDemoHubTvAt[0], kDemoHubTvAt[1], kDemoHubTvAt[2]);
     ParamBlock tp;
     tp.i16(0).i16(4);
     for (char c : std::string("horror"))
@@ -349,7 +357,7 @@ DemoLevelFiles demoHubFiles() {
         int16_t at[3];
         demoThemeTvAt(row, at);
         const uint32_t def =
-            demoThemeIsBoss(row) ? hubTv(lv, demoThemeTvType(row)) : walkInTv;
+            demoThemeIsBoss(row) ? hubTv(lv, demoThemeTvType(row), HubTvReach::Boss) : walkInTv;
         const uint32_t themeTv = lv.place(def, at[0], at[1], at[2]);
         ParamBlock p;
         p.i16(0).i16(themes[row].tvNumber);
