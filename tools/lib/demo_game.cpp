@@ -87,20 +87,24 @@ uint32_t hubWalk(Part& p, const HubSpot& from, const int16_t tv[3], uint32_t at,
 // The hub walk from a boss television's return point into the television at `tv`, from frame `at`.
 // The hub puts the hero 1000 in front of the boss television, facing away from it, with the camera some
 // 3000 behind that spot looking up the walk (+y), so the keys move him as from the hub's start (UP: +y,
-// RIGHT: +x). The first leg, across toward the walk's middle, turns him and carries him past it: some
-// 610 across and 580 along (measured on the demo hub). From there a television in the same row is one
-// short step up onto its plate; a further one is the usual walk from the walk's line.
+// RIGHT: +x). A leg across toward the walk's middle turns him (measured on the demo hub): held
+// kDemoHubAcrossFrames it carries him some 610 across, past the middle, and 580 along, and a television
+// in the same row on the other side of the walk is then one short step up onto its plate; held
+// kBossReturnToMiddle it leaves him some 110 short of the middle and 430 along, facing up the walk, and
+// the usual walk along the walk's line follows (the turn up the walk takes him the rest of the way).
 uint32_t bossReturnWalk(Part& p, const HubSpot& from, const int16_t tv[3], uint32_t at) {
-    constexpr int32_t kAlongCarry = 580;
-    hold(p, acrossKey(kFacingUp, -from.x), at, at + kDemoHubAcrossFrames);
-    at += kDemoHubAcrossFrames + kLegGap;
-    const int32_t y = from.y + kAlongCarry;
-    if (tv[1] - y < kTvReturnDistance) {
+    constexpr uint32_t kBossReturnToMiddle = 40;
+    constexpr int32_t kAcrossAlong = 580, kToMiddleAlong = 430;
+    const char* across = acrossKey(kFacingUp, -from.x);
+    if (tv[1] - (from.y + kAcrossAlong) < kTvReturnDistance) {
+        hold(p, across, at, at + kDemoHubAcrossFrames);
+        at += kDemoHubAcrossFrames + kLegGap;
         hold(p, "W", at, at + kIntoTheTv);
         return at + kIntoTheTv;
     }
-    // He stands some 200 past the walk's middle: near enough to it for the walk's legs.
-    return hubWalk(p, {0, y, kFacingUp}, tv, at, true);
+    hold(p, across, at, at + kBossReturnToMiddle);
+    at += kBossReturnToMiddle + kLegGap;
+    return hubWalk(p, {0, from.y + kToMiddleAlong, kFacingUp}, tv, at, true);
 }
 
 // The hint screen's keys from frame `at` (each taken when the screen waits for a key): the pointer up
