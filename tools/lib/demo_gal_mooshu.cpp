@@ -28,8 +28,8 @@ DemoLevelFiles demoGalMooshuFiles() {
         {"camzexit"},
         // The far plane marker keeps the corridor's far distance.
         {"farplane", {}, [](ScriptLevelWriter&) { return ParamBlock().i32(8000); }},
-        // Last, the cow and a ground zapper, beyond where the walk stops: close up, the cow charges and
-        // strikes and the zapper shocks the hero until he dies.
+        // Last, the cow and a ground zapper, beyond the end television where the walk stops: close up,
+        // the cow charges and strikes and the zapper shocks the hero until he dies.
         {"moo_____", {}, nullptr, 40, false, 4000, kDemoGalMooshuCowY},
         {"vandb___", {}, nullptr, 40, false, 4000, kDemoGalMooshuZapperY},
     };

@@ -14,9 +14,10 @@
 inline constexpr const char* kDemoGalMooshuLevel = "mooshu1";
 inline constexpr const char* kDemoGalMooshuTvPrefix = "mooshu";
 inline constexpr int16_t kDemoGalMooshuLevelNumber = 1;
-// The cow and the ground zapper stand beyond the walk's end, out of the zapper's reach (650 along the
-// corridor) of the hero where he stops.
-inline constexpr int16_t kDemoGalMooshuCowY = -7900, kDemoGalMooshuZapperY = -7700;
+// The cow and the ground zapper stand beyond the end television, so that the walk to it keeps out of
+// the zapper's reach (650 along the corridor): the hero stops at the boss's gold remote, short of the
+// television's plate, which lies from 700 to 430 in front of it.
+inline constexpr int16_t kDemoGalMooshuCowY = -6400, kDemoGalMooshuZapperY = -6200;
 
 DemoLevelFiles demoGalMooshuFiles();
 // A reader for meetings: 1 while the wanderer chases the hero.

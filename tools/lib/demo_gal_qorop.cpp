@@ -1,8 +1,23 @@
 #include "tools/lib/demo_gal_qorop.h"
 
+#include <iterator>
 #include <vector>
 
 #include "game/objects/object.h"
+#include "tools/lib/demo_kit.h"
+
+namespace {
+
+// The rat maze's zapper glides to the hero's place and keeps its height: standing on the floor it would
+// settle under his feet, and his ground probe would meet it in place of what he walks onto (the end
+// television's plate). It hovers where its generator puts its own, above his head.
+uint32_t hoveringZapper(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at) {
+    ScriptTypeSpec t = demoTouchableType("rrzap___", "rrzap___", 40, 0x20E0E040,
+                                         std::vector<int16_t>(std::begin(kDemoGalleryAnims), std::end(kDemoGalleryAnims)));
+    return lv.place(lv.type(t), at[0], at[1], int16_t(at[2] + kDemoGalQoropZapperRise));
+}
+
+} // namespace
 
 DemoLevelFiles demoGalQoropFiles() {
     static const std::vector<DemoGalleryPiece> pieces = {
@@ -21,7 +36,7 @@ DemoLevelFiles demoGalQoropFiles() {
         {"rrdoor__"},
         {"rrgen___"},
         {"rrspark_"},
-        {"rrzap___"},
+        {.type = "rrzap___", .place = hoveringZapper},
         {"snkplat_"},
         {"spnplat_"},
         {"spotlit_"},
@@ -36,4 +51,8 @@ DemoLevelFiles demoGalQoropFiles() {
 
 int32_t demoGalQoropBotHunting(Object* obj) {
     return obj->state() == QORBOT_HUNT ? demoGalleryMoved(obj) : 0;
+}
+
+int32_t demoGalQoropZapperHovering(Object* obj) {
+    return obj->pos.z >= kDemoGalQoropZapperRise ? demoGalleryMoved(obj) : 0;
 }

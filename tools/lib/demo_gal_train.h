@@ -18,6 +18,10 @@ inline constexpr const char* kDemoGalTrainLevel = "train30";
 inline constexpr const char* kDemoGalTrainTvPrefix = "train";
 inline constexpr int16_t kDemoGalTrainLevelNumber = 30;
 
+// The huck and the zombie stalk the hero only this far from where they stand (beside the walk), so
+// that he passes them.
+inline constexpr int16_t kDemoGalTrainLeash = 150;
+
 DemoLevelFiles demoGalTrainFiles();
 // What the walk meets as it passes the gallery's types (the walk whips the tail on the way).
 inline constexpr DemoMeeting kDemoGalTrainMeetings[] = {
@@ -27,5 +31,7 @@ inline constexpr DemoMeeting kDemoGalTrainMeetings[] = {
     {"axe_____", AXE_SWINGING, 1, "the axe swinging down"},
     {"zombie__", ZOMBIE_STALKING, 1, "the zombie stalking the hero"},
     {"huck____", HUCK_WALKING, 1, "the huck walking"},
+    {"huck____", 1, 1, "the huck stepping toward the hero inside its leash", demoGalleryMoved},
+    {"zombie__", 1, 1, "the zombie stepping toward the hero inside its leash", demoGalleryMoved},
     {"spray___", SPRAY_SPRAYING, 1, "the sprayer spraying"},
 };

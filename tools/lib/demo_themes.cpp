@@ -60,10 +60,7 @@ const DemoThemeLevel kThemes[] = {
     {kDemoFinalLevel, kDemoFinalTvPrefix, kDemoFinalLevelNumber, demoFinalFiles, demoFinalWalkScript, kDemoFinalFrames,
      kDemoFinalMeetings, kDemoFinalEndsIn},
     // The galleries: the types that no other demo level places. Each ends at its end television (a
-    // boss level's at its gold remote), and the hub follows; but in the ghost train's a piece keeps the
-    // hero from the far end, in the maze's the hero passes over the television's plate without pressing
-    // it (their missions behind the start win their remotes), and in the cow arena's the wanderer
-    // catches him on the way.
+    // boss level's at its gold remote), and the hub follows.
     {kDemoGalScifiLevel, kDemoGalScifiTvPrefix, kDemoGalScifiLevelNumber, demoGalScifiFiles,
      demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalScifiMeetings, kDemoHubLevel},
     {kDemoGalCircuitLevel, kDemoGalCircuitTvPrefix, kDemoGalCircuitLevelNumber, demoGalCircuitFiles,
@@ -71,16 +68,16 @@ const DemoThemeLevel kThemes[] = {
     {kDemoGalLooneyLevel, kDemoGalLooneyTvPrefix, kDemoGalLooneyLevelNumber, demoGalLooneyFiles,
      demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalLooneyMeetings, kDemoHubLevel},
     {kDemoGalMooshuLevel, kDemoGalMooshuTvPrefix, kDemoGalMooshuLevelNumber, demoGalMooshuFiles,
-     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalMooshuMeetings},
+     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalMooshuMeetings, kDemoHubLevel},
     {kDemoGalSpyLevel, kDemoGalSpyTvPrefix, kDemoGalSpyLevelNumber, demoGalSpyFiles,
      demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalSpyMeetings, kDemoHubLevel},
     // The galleries whose pieces react to the tail: the walk whips it on the way.
     {kDemoGalHorrorLevel, kDemoGalHorrorTvPrefix, kDemoGalHorrorLevelNumber, demoGalHorrorFiles,
      demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalHorrorMeetings, kDemoHubLevel},
     {kDemoGalTrainLevel, kDemoGalTrainTvPrefix, kDemoGalTrainLevelNumber, demoGalTrainFiles,
-     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalTrainMeetings},
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalTrainMeetings, kDemoHubLevel},
     {kDemoGalQoropLevel, kDemoGalQoropTvPrefix, kDemoGalQoropLevelNumber, demoGalQoropFiles,
-     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalQoropMeetings},
+     demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalQoropMeetings, kDemoHubLevel},
     {kDemoGalKungfuLevel, kDemoGalKungfuTvPrefix, kDemoGalKungfuLevelNumber, demoGalKungfuFiles,
      demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalKungfuMeetings, kDemoHubLevel},
     {kDemoGalGilligLevel, kDemoGalGilligTvPrefix, kDemoGalGilligLevelNumber, demoGalGilligFiles,
