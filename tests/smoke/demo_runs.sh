@@ -114,6 +114,9 @@ game)
     expect "two runs exit 0 and print the same lines; the hashes are the golden trace's" '[ $rc = 0 ]'
     expect "it prints $frames frame lines" '[ "$(grep -c "^frame " "$run")" = "$frames" ]'
     expect "it goes through $planned" '[ "$(levels "$run")" = "$planned" ]'
+    # The game is played to its end: every boss beaten, the final level won, its credits and the title.
+    expect "it plays every boss level, then the final level, the credits and the title" \
+        '[ "$(levels "$run" | grep -o "gillig1 .*" | tr " " "\n" | grep -v map5 | tr "\n" " ")" = "gillig1 mooshu1 vuzzil9 final01 map8 map7 " ]'
     ;;
 hubwalks)
     "$vuztool" demo-data "$out/data" >/dev/null || exit 1
