@@ -172,7 +172,8 @@ void observeIcons(GameState* gs) {
     gTakenIcons = 0;
     for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next) {
         if (o->def == nullptr || std::memcmp(ptr32<char>(o->def->objectName(), 8), "remrlow_", 8) != 0) continue;
-        if (std::abs(o->pos.y - kDemoHubTvAt[1]) > 400) continue;
+        if (std::abs(o->pos.y - kDemoHubTvAt[1]) > 400 || std::abs(o->pos.x - kDemoHubTvAt[0]) >= kDemoHubTvSideX)
+            continue; // another television's (the first themed one stands across the walk)
         if (o->model == 0) ++gTakenIcons;
     }
 }

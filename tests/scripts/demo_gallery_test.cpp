@@ -10,13 +10,17 @@
 
 #include "game/scripts/common/enemies.h"
 #include "scripts/script_fixture.h"
+#include "tools/lib/demo_gal_aztec.h"
 #include "tools/lib/demo_gal_circuit.h"
+#include "tools/lib/demo_gal_final.h"
 #include "tools/lib/demo_gal_junk.h"
 #include "tools/lib/demo_gal_kungfu.h"
 #include "tools/lib/demo_gal_looney.h"
+#include "tools/lib/demo_gal_map.h"
 #include "tools/lib/demo_gal_mooshu.h"
 #include "tools/lib/demo_gal_scifi.h"
 #include "tools/lib/demo_gal_spy.h"
+#include "tools/lib/demo_gal_vuzzil.h"
 
 namespace {
 
@@ -29,7 +33,8 @@ struct GalleryCase {
 const GalleryCase kGalleryCases[] = {
     {kDemoGalScifiLevel, "scifi___"},  {kDemoGalCircuitLevel, "circuit_"}, {kDemoGalLooneyLevel, "looney__"},
     {kDemoGalMooshuLevel, "mooshu__"}, {kDemoGalSpyLevel, "spy_____"},
-    {kDemoGalJunkLevel, "junk____"},
+    {kDemoGalJunkLevel, "junk____"},   {kDemoGalAztecLevel, "aztec___"},  {kDemoGalMapLevel, "map_____"},
+    {kDemoGalVuzzilLevel, "vuzzil__"}, {kDemoGalFinalLevel, "final___"},
 };
 
 const DemoThemeLevel* galleryRow(const char* level) {

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 
 #include "game/core/levelload.h"
 #include "scripts/script_fixture.h"
+#include "tools/lib/demodata.h"
 
 namespace {
 
@@ -21,7 +23,8 @@ TEST_F(DemoThemes, TheHubHasATelevisionIntoEachThemedLevel) {
     ASSERT_TRUE(loadFile(demoHubFiles().image));
     const std::span<const DemoThemeLevel> themes = demoThemeLevels();
     ASSERT_FALSE(themes.empty());
-    std::set<std::pair<int16_t, int16_t>> places;
+    // The corridor's television (the hub's first) has its own place too.
+    std::set<std::pair<int16_t, int16_t>> places = {{kDemoHubTvAt[0], kDemoHubTvAt[1]}};
     std::map<std::string, std::vector<Object*>> byType; // each type's televisions, made once
     for (size_t row = 0; row < themes.size(); ++row) {
         int16_t at[3];
@@ -39,6 +42,31 @@ TEST_F(DemoThemes, TheHubHasATelevisionIntoEachThemedLevel) {
         EXPECT_TRUE(places.insert({tvs[0]->pos.x, tvs[0]->pos.y}).second) << themes[row].level;
         EXPECT_GE(std::abs(tvs[0]->pos.x), 300) << themes[row].level;
     }
+}
+
+// The hub's walk runs from its start to kDemoHubWalkEnd, short of the floor's far end: every television
+// and every gate stands along it, and every boss television behind a gate.
+TEST_F(DemoThemes, EveryTelevisionAndGateStandsAlongTheHubsWalk) {
+    const std::span<const DemoThemeLevel> themes = demoThemeLevels();
+    int16_t lastOrdinary = kDemoHubTvAt[1], firstBoss = kDemoHubWalkEnd;
+    for (size_t row = 0; row < themes.size(); ++row) {
+        int16_t at[3];
+        demoThemeTvAt(row, at);
+        EXPECT_GE(at[1], kDemoHubTvAt[1]) << themes[row].level;
+        EXPECT_LE(at[1], kDemoHubWalkEnd) << themes[row].level << " stands beyond the walk's end";
+        if (demoThemeIsBoss(row)) {
+            firstBoss = std::min(firstBoss, at[1]);
+        } else {
+            lastOrdinary = std::max(lastOrdinary, at[1]);
+        }
+    }
+    const std::span<const DemoHubGate> gates = demoHubGates();
+    ASSERT_FALSE(gates.empty());
+    for (const DemoHubGate& g : gates) {
+        EXPECT_GT(g.y, lastOrdinary) << "gate " << g.logic << " stands across the ordinary televisions";
+        EXPECT_LE(g.y, kDemoHubWalkEnd) << "gate " << g.logic;
+    }
+    EXPECT_LT(gates.front().y, firstBoss) << "a boss television stands in front of the first gate";
 }
 
 TEST_F(DemoThemes, EachLevelIsInTheLevelTable) {

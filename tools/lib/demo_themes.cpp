@@ -11,13 +11,16 @@
 #include "tools/lib/demo_circuit.h"
 #include "tools/lib/demo_cartoon.h"
 #include "tools/lib/demo_final.h"
+#include "tools/lib/demo_gal_aztec.h"
 #include "tools/lib/demo_gal_circuit.h"
+#include "tools/lib/demo_gal_final.h"
 #include "tools/lib/demo_gal_gillig.h"
 #include "tools/lib/demo_gal_horror.h"
 #include "tools/lib/demo_gal_junk.h"
 #include "tools/lib/demo_gal_kungfu.h"
 #include "tools/lib/demo_gal_looney.h"
 #include "tools/lib/demo_gal_lost.h"
+#include "tools/lib/demo_gal_map.h"
 #include "tools/lib/demo_gal_mooshu.h"
 #include "tools/lib/demo_gal_nypd.h"
 #include "tools/lib/demo_gal_prehst.h"
@@ -25,6 +28,7 @@
 #include "tools/lib/demo_gal_scifi.h"
 #include "tools/lib/demo_gal_spy.h"
 #include "tools/lib/demo_gal_train.h"
+#include "tools/lib/demo_gal_vuzzil.h"
 #include "tools/lib/demo_horror.h"
 #include "tools/lib/demo_unreg.h"
 #include "tools/lib/demo_qorop.h"
@@ -90,13 +94,28 @@ const DemoThemeLevel kThemes[] = {
      demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalLostMeetings, kDemoHubLevel},
     {kDemoGalJunkLevel, kDemoGalJunkTvPrefix, kDemoGalJunkLevelNumber, demoGalJunkFiles,
      demoGalleryWhipWalkScript, kDemoGalleryFrames, kDemoGalJunkMeetings, kDemoHubLevel},
+    // The galleries of the themes whose only levels of the table are the title and the hub (map), the
+    // final arena (final), the city boss level (vuzzil) and the temple level (aztec), under free level
+    // names: three bonus levels and a secret one.
+    {kDemoGalAztecLevel, kDemoGalAztecTvPrefix, kDemoGalAztecLevelNumber, demoGalAztecFiles, demoGalleryWalkScript,
+     kDemoGalleryFrames, kDemoGalAztecMeetings, kDemoHubLevel},
+    {kDemoGalMapLevel, kDemoGalMapTvPrefix, kDemoGalMapLevelNumber, demoGalMapFiles, demoGalMapWalkScript,
+     kDemoGalleryFrames, kDemoGalMapMeetings, kDemoHubLevel},
+    {kDemoGalVuzzilLevel, kDemoGalVuzzilTvPrefix, kDemoGalVuzzilLevelNumber, demoGalVuzzilFiles,
+     demoGalleryWalkScript, kDemoGalleryFrames, kDemoGalVuzzilMeetings, kDemoHubLevel},
+    {kDemoGalFinalLevel, kDemoGalFinalTvPrefix, kDemoGalFinalLevelNumber, demoGalFinalFiles, demoGalleryWalkScript,
+     kDemoGalleryFrames, kDemoGalFinalMeetings, kDemoHubLevel},
 };
 
-constexpr int16_t kTvFirstY = -13000, kTvStepY = 700, kTvHeight = 120;
+// The ordinary levels' televisions fill the places of a grid of pairs, kTvStepY apart along the walk,
+// whose first place (left, at the first row) is the corridor's television: the first themed row's stands
+// across the walk from it.
+constexpr int16_t kTvFirstY = kDemoHubTvAt[1], kTvStepY = 700, kTvHeight = 120;
+static_assert(kDemoHubTvAt[0] == -kDemoHubTvSideX, "the corridor's television takes the grid's first place");
 // Past a row of televisions to the first gate, between gates, and past the last gate of a wing to its
 // televisions. The hub puts a hero back from a boss level 1000 in front of its television: the gaps keep
 // that spot clear of the televisions before it.
-constexpr int16_t kGateGap = 800, kGateStep = 300;
+constexpr int16_t kGateGap = 800, kGateStep = 200;
 constexpr int32_t kBossFirstLevel = 26;
 
 // The boss wings: the gates in front of each and the boss levels behind them.
@@ -115,8 +134,8 @@ HubLayout layOut() {
     HubLayout l;
     const size_t rows = std::size(kThemes);
     l.tvAt.resize(rows);
-    // Ordinary levels: pairs left and right along the walk.
-    size_t k = 0;
+    // Ordinary levels: pairs left and right along the walk, from the place after the corridor's.
+    size_t k = 1;
     for (size_t row = 0; row < rows; ++row) {
         if (demoThemeLevelIndex(row) >= kBossFirstLevel) continue;
         l.tvAt[row] = {int16_t(k % 2 == 0 ? -kDemoHubTvSideX : kDemoHubTvSideX), int16_t(kTvFirstY + kTvStepY * int(k / 2)),

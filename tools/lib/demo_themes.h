@@ -53,8 +53,9 @@ std::string demoThemeLastLevel(const DemoThemeLevel& theme);
 
 // The hub's television of row `row`: its type's name ("bobbox__", the type of the televisions walked
 // into, for an ordinary level; a type of its own for a boss level's) and where it stands. The
-// televisions line the hub's walk beyond its first television, left and right in turn, away from the
-// line the hero walks from the start to the first: first the rows of ordinary levels in table order,
+// televisions line the hub's walk from its first television on (the first row's across the walk from
+// it), left and right in turn, away from the line the hero walks: first the rows of ordinary levels in
+// table order,
 // then, behind the hub's gates, the boss levels' (the level table's levels 26..29) in wings:
 //   gate 18 (14 red remotes)                          -> levels 26 and 27
 //   gates 16 and 17 (the bosses of 26 and 27 beaten)  -> level 28
