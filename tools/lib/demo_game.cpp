@@ -63,7 +63,8 @@ uint32_t legFrames(int32_t distance, int32_t carry = kDemoHubWalkCarry) {
 
 // The hub walk from `from` into the television at `tv`, from frame `at`: back to the middle of the walk,
 // along it to the television's row, then across into it. Returns the frame after the last leg.
-uint32_t hubWalk(Part& p, const HubSpot& from, const int16_t tv[3], uint32_t at, bool button = false) {
+uint32_t hubWalk(Part& p, const HubSpot& from, const int16_t tv[3], uint32_t at, bool button = false,
+                 int32_t buttonCarry = kDemoHubButtonCarry) {
     if (from.x != tv[0] && from.x != 0) {
         const uint32_t n = kDemoHubAcrossFrames;
         hold(p, acrossKey(from.heading, -from.x), at, at + n);
@@ -76,7 +77,7 @@ uint32_t hubWalk(Part& p, const HubSpot& from, const int16_t tv[3], uint32_t at,
         return at + n;
     }
     if (from.y != tv[1]) {
-        const uint32_t n = legFrames(tv[1] - from.y, button ? kDemoHubButtonCarry : kDemoHubWalkCarry);
+        const uint32_t n = legFrames(tv[1] - from.y, button ? buttonCarry : kDemoHubWalkCarry);
         hold(p, alongKey(from.heading, tv[1] - from.y), at, at + n);
         at += n + kLegGap;
     }
@@ -90,11 +91,14 @@ uint32_t hubWalk(Part& p, const HubSpot& from, const int16_t tv[3], uint32_t at,
 // RIGHT: +x). A leg across toward the walk's middle turns him (measured on the demo hub): held
 // kDemoHubAcrossFrames it carries him some 610 across, past the middle, and 580 along, and a television
 // in the same row on the other side of the walk is then one short step up onto its plate; held
-// kBossReturnToMiddle it leaves him some 110 short of the middle and 430 along, facing up the walk, and
-// the usual walk along the walk's line follows (the turn up the walk takes him the rest of the way).
+// kBossReturnToMiddle it leaves him some 110 short of the middle and 430 along, and the usual walk along
+// the walk's line follows. Its leg up the walk begins with his turn up it, and the camera still looks a
+// little aside, so the leg leaves kBossReturnCarry frames (not kDemoHubButtonCarry): on the demo hub the
+// walks from the second and third boss televisions take the next one's button with the leg from 19
+// frames shorter to 7 longer and from 7 shorter to 11 longer.
 uint32_t bossReturnWalk(Part& p, const HubSpot& from, const int16_t tv[3], uint32_t at) {
     constexpr uint32_t kBossReturnToMiddle = 40;
-    constexpr int32_t kAcrossAlong = 580, kToMiddleAlong = 430;
+    constexpr int32_t kAcrossAlong = 580, kToMiddleAlong = 430, kBossReturnCarry = kDemoHubButtonCarry - 19;
     const char* across = acrossKey(kFacingUp, -from.x);
     if (tv[1] - (from.y + kAcrossAlong) < kTvReturnDistance) {
         hold(p, across, at, at + kDemoHubAcrossFrames);
@@ -104,7 +108,7 @@ uint32_t bossReturnWalk(Part& p, const HubSpot& from, const int16_t tv[3], uint3
     }
     hold(p, across, at, at + kBossReturnToMiddle);
     at += kBossReturnToMiddle + kLegGap;
-    return hubWalk(p, {0, from.y + kToMiddleAlong, kFacingUp}, tv, at, true);
+    return hubWalk(p, {0, from.y + kToMiddleAlong, kFacingUp}, tv, at, true, kBossReturnCarry);
 }
 
 // The hint screen's keys from frame `at` (each taken when the screen waits for a key): the pointer up

@@ -120,9 +120,15 @@ uint32_t addHubParts(ScriptLevelWriter& lv) {
     return added;
 }
 
+// The logic variable a printed line counts its frames down in: one the hub leaves free (0 to 15 are its
+// unlocks, 16 to 20 its gates, 29 the unlock guard). A gate's variable would close the gate again: the
+// count ends at 0.
+constexpr uint32_t kHubPrintLogic = 24;
+
 uint32_t printSignal(ScriptLevelWriter& lv, const char* text, int16_t x, int16_t y, int16_t frames) {
     const uint32_t t = lv.w.placeString(text);
-    return lv.signal(SignalStream().cmd(EV_PRINT, {A::pair(x, y), A::pair(frames, 20), A::at(t)}).cmd(EV_END));
+    return lv.signal(
+        SignalStream().cmd(EV_PRINT, {A::pair(x, y), A::pair(frames, kHubPrintLogic), A::at(t)}).cmd(EV_END));
 }
 
 // A type of one box model (none for 0) of that half size and colour.
