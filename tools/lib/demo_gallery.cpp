@@ -33,7 +33,11 @@ void demoGalleryAt(size_t i, bool onWalk, int16_t at[3]) {
 }
 
 DemoLevelFiles demoGalleryFiles(const char* level, const std::string& theme, std::span<const DemoGalleryPiece> pieces) {
-    ScriptLevelWriter lv(theme, uint32_t(pieces.size()) + 8 + kDemoMissionsMax);
+    // Room for the pieces, a boss's gold remote and the end televisions, with some to spare. The reserve
+    // lies before the level's later records, so a change of it moves them all.
+    constexpr uint32_t kEndPlacements = 10;
+    static_assert(kEndPlacements >= 1 + kDemoMissionsMax);
+    ScriptLevelWriter lv(theme, uint32_t(pieces.size()) + kEndPlacements);
     for (size_t i = 0; i < pieces.size(); ++i) {
         const DemoGalleryPiece& p = pieces[i];
         // A colour a piece, so that neighbours are told apart.

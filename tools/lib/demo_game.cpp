@@ -203,7 +203,7 @@ std::vector<PlayedLevel> playOrder() {
         const DemoThemeLevel& t = rows[m.row];
         DemoGameLevel g{t.level, {}, true, kDemoHubLevel, m.mission};
         demoThemeTvAt(m.row, g.tvAt);
-        out.push_back({g, demoMissionWalk(m.mission), kDemoMissionFrames, true});
+        out.push_back({g, demoMissionWalk(m.mission), demoMissionFrames(m.mission), true});
         counts.red += 1;
     }
     // The bosses, in the level table's order, while the game's rules let the hero reach them: the
@@ -401,4 +401,14 @@ std::string demoHubWalkScript(size_t row, uint32_t* frames) {
                                                       "# a boss television: closed, behind a gate, in a new game\n"
                                                     : "# The hub walk into one television from the hub's start.\n";
     return render(header, {titleNewGame(), hub, level}, frames);
+}
+
+std::string demoMissionScript(size_t row, int32_t mission, int32_t hint, uint32_t* frames) {
+    const DemoThemeLevel& t = demoThemeLevels()[row];
+    DemoGameLevel g{t.level, {}, true, kDemoHubLevel, hint};
+    demoThemeTvAt(row, g.tvAt);
+    HubEnd end;
+    return render("# One mission from a new game: the hub walk into the level's television, a hint picked, and the\n"
+                  "# mission's walk; then the hub.\n",
+                  gameParts({{g, demoMissionWalk(mission), demoMissionFrames(mission), true}}, end, 20), frames);
 }

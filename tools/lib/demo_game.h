@@ -79,3 +79,8 @@ std::string demoLoadScript(uint32_t* frames = nullptr);
 // The title's new game, then the hub walk from the hub's start into the television of themed row `row`,
 // and a `level` line for its level: the script that checks the hub walk to that television.
 std::string demoHubWalkScript(size_t row, uint32_t* frames = nullptr);
+
+// The title's new game, the hub walk into the television of themed row `row` (an ordinary level), hint
+// `hint` picked on its hint screen, and the walk of mission `mission` (demoMissionWalk); then a few
+// frames of the hub: the script that checks one mission from a new game.
+std::string demoMissionScript(size_t row, int32_t mission, int32_t hint, uint32_t* frames = nullptr);

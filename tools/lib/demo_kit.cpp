@@ -175,19 +175,34 @@ uint32_t demoEndTv(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at, int1
     demoEndTvWrite(lv.w, defs, tv, 0, plateHalfWidth);
     if (missions < 2) return 1;
     constexpr int16_t kFacingDownTheCorridor = 2048;
-    const uint32_t second = lv.place(defs[0], kDemoStart[0], kDemoMissionTvY, kDemoStart[2]);
-    lv.w.putI16(second + 12, kFacingDownTheCorridor);
-    demoEndTvBlock(lv.w, second, 1, kDemoMissionLogic);
-    // The hint of mission 2 opens its television (in place of the level's start signal).
-    const uint32_t open = lv.signal(
-        SignalStream().cmd(EV_LOGIC_VALUE, {SignalArg::word(kDemoMissionLogic), SignalArg::word(1)}).cmd(EV_END));
-    lv.w.pointer(lv.root + lvh::kHintSignals + 4 * 2, open);
-    return 2;
+    // The further missions' televisions, each gated by its own logic variable and opened by its hint's
+    // signal (in place of the level's start signal).
+    const int32_t further = std::min(missions, kDemoMissionsMax);
+    for (int32_t m = 2; m <= further; ++m) {
+        const DemoMissionTv& at = kDemoMissionTvs[size_t(m - 2)];
+        const uint32_t tvAt = lv.place(defs[0], kDemoStart[0], at.y, kDemoStart[2]);
+        lv.w.putI16(tvAt + 12, kFacingDownTheCorridor);
+        demoEndTvBlock(lv.w, tvAt, uint16_t(m - 1), at.logic);
+        const uint32_t open = lv.signal(
+            SignalStream().cmd(EV_LOGIC_VALUE, {SignalArg::word(at.logic), SignalArg::word(1)}).cmd(EV_END));
+        lv.w.pointer(lv.root + lvh::kHintSignals + 4 * uint32_t(m), open);
+    }
+    return uint32_t(further);
 }
 
 std::string demoMissionWalk(int32_t mission) {
-    return demoKeyScript("# Mission " + std::to_string(mission) + ": the hero starts on its television's plate.\n",
-                         {{"0x0D", kDemoMissionEnter, kDemoMissionEnter + 2}});
+    if (mission < 3)
+        return demoKeyScript("# Mission " + std::to_string(mission) + ": the hero starts on its television's plate.\n",
+                             {{"0x0D", kDemoMissionEnter, kDemoMissionEnter + 2}});
+    return demoKeyScript("# Mission " + std::to_string(mission) +
+                             ": once its remote has grown, the hero walks up off the plate he starts on onto its\n"
+                             "# television's plate.\n",
+                         {{"W", kDemoMission3WalkFrom, kDemoMission3WalkTo},
+                          {"0x0D", kDemoMission3Enter, kDemoMission3Enter + 2}});
+}
+
+uint32_t demoMissionFrames(int32_t mission) {
+    return mission < 3 ? kDemoMissionFrames : kDemoMission3Enter + 10;
 }
 
 std::string demoEndTvWalk(uint32_t from, uint32_t to, uint32_t enter, std::vector<DemoKeyHold> steer) {

@@ -70,28 +70,45 @@ void demoEndTvBlock(ImageWriter& w, uint32_t tv, uint16_t remote, uint16_t gate 
 // 0 faces -y, toward a hero walking up +y) and writes it with demoEndTvWrite, holding the red remote of
 // the level's first mission (bit 0). The hero walks onto the plate from the front; the exit walk then
 // stops him 575 in front of the television. A level of more than one mission (`missions`, see
-// demoMissions) also gets the closed televisions of its further missions (demoMissionTv). Returns the
-// number of placements added, in order. The plates are `plateHalfWidth` across each way.
+// demoMissions) also gets the closed televisions of its further missions (kDemoMissionTvs), each with
+// the hint signal that opens it. Returns the number of placements added, in order. The plates are
+// `plateHalfWidth` across each way.
 uint32_t demoEndTv(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at, int16_t yaw, int32_t missions = 1,
                    int16_t plateHalfWidth = kDemoEndTvPlateHalfWidth);
 
 // A level's missions: one a red remote of the level (the level table's count), at least one and at
-// most kDemoMissionsMax. Mission 1 is won at the level's end television; mission 2 at a television of
-// its own behind the start, closed (its gate is logic variable kDemoMissionLogic, with no remote shown)
-// until the level's hint signal 2 (the hint the player picks before the level) opens it. It holds the
-// remote of bit 1, and stands behind the start facing +y, down the corridor, so far back that the hero
+// most kDemoMissionsMax. Mission 1 is won at the level's end television. Mission m > 1 is won at a
+// television of its own behind the start on the walk's line (kDemoMissionTvs[m - 2]), facing +y, down
+// the corridor; it holds the remote of bit m - 1 and stays closed (its gate is the mission's logic
+// variable, with no remote shown) until the level's hint signal m (run when the player picks hint m on
+// the hint screen before the level) sets that variable. Mission 2's stands so far back that the hero
 // starts on its plate: once it opens (and its remote has grown) he takes its remote where he stands.
-// Closed, its plate is only a low step he walks off. A third mission would need a second plate under
-// the hero's start, and the hero stands on one object only: the demo's levels have two missions.
+// Mission 3's stands between it and the start, its plate just ahead of mission 2's (a gallery's plates
+// are as wide as its corridor, so the two cannot stand side by side): the hero walks up (W) onto it.
+// Closed, a plate is only a thin step on the floor that does not lift the hero: the levels' own walks
+// cross mission 3's as they cross mission 2's, on the same path as without them.
 int32_t demoMissions(const char* level);
-inline constexpr int32_t kDemoMissionsMax = 2;
-inline constexpr uint16_t kDemoMissionLogic = 29;
-inline constexpr int16_t kDemoMissionTvY = -16550;
-// The walk of mission m > 1 from the level's first frame: the hero stands on the plate; ENTER leaves
-// the tally for the hub.
+inline constexpr int32_t kDemoMissionsMax = 3;
+// The gates: level logic variables no script of the demo's levels reads (31 arms the cartoon rocket; the
+// title's and the hub's are their own levels').
+inline constexpr uint16_t kDemoMissionLogic = 29, kDemoMission3Logic = 30;
+inline constexpr int16_t kDemoMissionTvY = -16550, kDemoMission3TvY = -16270;
+struct DemoMissionTv {
+    int16_t y;
+    uint16_t logic;
+};
+inline constexpr DemoMissionTv kDemoMissionTvs[kDemoMissionsMax - 1] = {{kDemoMissionTvY, kDemoMissionLogic},
+                                                                        {kDemoMission3TvY, kDemoMission3Logic}};
+// The walk of mission m > 1 from the level's first frame: mission 2's hero stands on the plate and
+// ENTER leaves the tally for the hub (kDemoMissionEnter); mission 3's waits for its remote to grow,
+// holds W from kDemoMission3WalkFrom to kDemoMission3WalkTo onto its plate (he meets it some 15 frames
+// on, and the exit walk takes over), and ENTER at kDemoMission3Enter leaves the tally.
+// demoMissionFrames: the frames mission m's walk runs.
 std::string demoMissionWalk(int32_t mission);
+uint32_t demoMissionFrames(int32_t mission);
 inline constexpr uint32_t kDemoMissionEnter = 120;
 inline constexpr uint32_t kDemoMissionFrames = kDemoMissionEnter + 10;
+inline constexpr uint32_t kDemoMission3WalkFrom = 40, kDemoMission3WalkTo = 60, kDemoMission3Enter = 200;
 
 // The last leg of a walk that ends its level at an end television: W held from `from` to `to` carries
 // the hero onto the plate (the exit walk and the tally follow), with the keys of `steer` held beside it,
