@@ -890,30 +890,39 @@ __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i step8(int64_t step) {
     return _mm256_set1_epi32(int(uint32_t(uint64_t(8 * step))));
 }
 
-// Two neighbouring texels at `lo` (low half) and at `hi` (high half), interleaved as texelPair does.
+// The filter of pixels 2J (low half) and 2J + 1 (high half) in 16-bit lanes, before the sum of its
+// two columns: each half holds (t00 w00 + t01 w01) of the pixel's channels, then (t10 w10 + t11 w11).
+// Every product and every sum stays below 2^16: the weights sum to 256 and a channel is at most 255,
+// so the sums are at most 255 x 256 and the lanes never carry. The weights come as w0 and w1 of
+// footprint order: the even pixels' in the low half, the odd pixels' in the high half, so that dword
+// J of each half is the pair's; a byte shuffle spreads its (w00, w10) to four lanes each.
+// Two neighbouring texels at `lo` (low half) and two at `hi` (high half).
 __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i texelPairs(const uint64_t* lo, const uint64_t* hi) {
-    __m256i x =
-        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
-                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
-    return _mm256_unpacklo_epi16(x, _mm256_srli_si256(x, 8));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
 }
 
-// The filtered texels of pixels 2J (low half) and 2J + 1 (high half), four 32-bit channels each. The
-// weights come as w0 and w1 of footprint order: the even pixels' in the low half, the odd pixels' in
-// the high half, so that dword J of each half is the pair's.
 template <int J>
-__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i bilinearPair(const Sampler& sp, const int32_t* idx,
-                                                                      __m256i w0, __m256i w1) {
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i bilinearColumns(const Sampler& sp, const int32_t* idx,
+                                                                         __m256i w0, __m256i w1) {
     const uint64_t* a = sp.texels + idx[2 * J];
     const uint64_t* b = sp.texels + idx[2 * J + 1];
-    __m256i sum = _mm256_add_epi32(
-        _mm256_madd_epi16(texelPairs(a, b), _mm256_shuffle_epi32(w0, J * 0x55)),
-        _mm256_madd_epi16(texelPairs(a + sp.stride, b + sp.stride), _mm256_shuffle_epi32(w1, J * 0x55)));
-    return _mm256_srli_epi32(sum, 8);
+    constexpr char l = char(4 * J), h = char(4 * J + 1), l2 = char(4 * J + 2), h2 = char(4 * J + 3);
+    const __m256i spread = _mm256_setr_epi8(l, h, l, h, l, h, l, h, l2, h2, l2, h2, l2, h2, l2, h2, //
+                                            l, h, l, h, l, h, l, h, l2, h2, l2, h2, l2, h2, l2, h2);
+    return _mm256_add_epi16(_mm256_mullo_epi16(texelPairs(a, b), _mm256_shuffle_epi8(w0, spread)),
+                            _mm256_mullo_epi16(texelPairs(a + sp.stride, b + sp.stride), _mm256_shuffle_epi8(w1, spread)));
+}
+
+// Two pairs' columns (pixels 2J, 2J + 1 and 2J + 2, 2J + 3) summed and scaled: the four pixels'
+// filtered texels, four 16-bit lanes (b g r a) each, in pixel order.
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i bilinearFour(__m256i even, __m256i odd) {
+    const __m256i sum = _mm256_add_epi16(_mm256_unpacklo_epi64(even, odd), _mm256_unpackhi_epi64(even, odd));
+    return _mm256_permute4x64_epi64(_mm256_srli_epi16(sum, 8), _MM_SHUFFLE(3, 1, 2, 0));
 }
 
 // The texels of a row, eight pixels at a time, in registers: coordinates (the perspective divide or
-// the affine step), the bilinear footprint, and two pixels' filter in each 256-bit multiply-add.
+// the affine step), the bilinear footprint, and two pixels' filter in each 256-bit register.
 // What stays the same over the primitive is set once; `start` places it at a row's first pixel.
 // `next` gives pixels 0..3 and 4..7 of the group, four 16-bit lanes (b g r a) each, in pixel order.
 template <int TEX> struct Texels8 {
@@ -956,19 +965,15 @@ template <int TEX> struct Texels8 {
             const __m256 tv = _mm256_mul_ps(_mm256_add_ps(rtw, _mm256_mul_ps(gtw, px)), w);
             // Below 2^15 texels the reduction of toFixedTexel takes nothing off (the quotient
             // truncates to 0), so the coordinates go straight to fixed point: the same values with a
-            // shorter chain of steps. NaN and larger values take the reduction.
-            const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
-            const __m256 limit = _mm256_set1_ps(0x1p15f);
-            const int far = _mm256_movemask_ps(
-                _mm256_or_ps(_mm256_cmp_ps(_mm256_and_ps(sv, magnitude), limit, _CMP_NLT_UQ),
-                             _mm256_cmp_ps(_mm256_and_ps(tv, magnitude), limit, _CMP_NLT_UQ)));
-            if (far == 0) {
-                const __m256 fixed = _mm256_set1_ps(65536.0f);
-                s = _mm256_cvttps_epi32(_mm256_mul_ps(sv, fixed));
-                t = _mm256_cvttps_epi32(_mm256_mul_ps(tv, fixed));
-            } else {
-                s = toFixedTexel8(sv), t = toFixedTexel8(tv);
-            }
+            // shorter chain of steps. From 2^15 texels on (and for NaN) the scaled value leaves the
+            // int32 range or is -2^31, and the conversion gives INT32_MIN: exactly those lanes take
+            // the reduction.
+            const __m256 fixed = _mm256_set1_ps(65536.0f);
+            s = _mm256_cvttps_epi32(_mm256_mul_ps(sv, fixed));
+            t = _mm256_cvttps_epi32(_mm256_mul_ps(tv, fixed));
+            const __m256i outside = _mm256_set1_epi32(INT32_MIN);
+            const __m256i far = _mm256_or_si256(_mm256_cmpeq_epi32(s, outside), _mm256_cmpeq_epi32(t, outside));
+            if (!_mm256_testz_si256(far, far)) s = toFixedTexel8(sv), t = toFixedTexel8(tv);
             s = _mm256_sub_epi32(s, half), t = _mm256_sub_epi32(t, half);
             px = _mm256_add_ps(px, _mm256_set1_ps(8));
         }
@@ -981,7 +986,7 @@ template <int TEX> struct Texels8 {
         __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi16(fu, fv), 8);
         __m256i w10 = _mm256_sub_epi32(fu, w11), w01 = _mm256_sub_epi32(fv, w11);
         __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(c256, fu), fv), w11);
-        // Even pixels' weights to the low half, odd pixels' to the high half (see bilinearPair).
+        // Even pixels' weights to the low half, odd pixels' to the high half (see bilinearColumns).
         const __m256i order = _mm256_set_epi32(7, 5, 3, 1, 6, 4, 2, 0);
         __m256i W0 = _mm256_permutevar8x32_epi32(_mm256_or_si256(w00, _mm256_slli_epi32(w10, 16)), order);
         __m256i W1 = _mm256_permutevar8x32_epi32(_mm256_or_si256(w01, _mm256_slli_epi32(w11, 16)), order);
@@ -989,22 +994,24 @@ template <int TEX> struct Texels8 {
         _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
         // Only the pairs of pixels the span reaches are filtered; the lanes of the others repeat a
         // filtered pair and are never written.
-        const __m256i p0 = bilinearPair<0>(sp, idx, W0, W1);
-        const __m256i p1 = count > 2 ? bilinearPair<1>(sp, idx, W0, W1) : p0;
-        tex[0] = tex[1] = _mm256_permute4x64_epi64(_mm256_packs_epi32(p0, p1), _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i p0 = bilinearColumns<0>(sp, idx, W0, W1);
+        const __m256i p1 = count > 2 ? bilinearColumns<1>(sp, idx, W0, W1) : p0;
+        tex[0] = tex[1] = bilinearFour(p0, p1);
         if (count > 4) {
-            const __m256i p2 = bilinearPair<2>(sp, idx, W0, W1);
-            const __m256i p3 = count > 6 ? bilinearPair<3>(sp, idx, W0, W1) : p2;
-            tex[1] = _mm256_permute4x64_epi64(_mm256_packs_epi32(p2, p3), _MM_SHUFFLE(3, 1, 2, 0));
+            const __m256i p2 = bilinearColumns<2>(sp, idx, W0, W1);
+            const __m256i p3 = count > 6 ? bilinearColumns<3>(sp, idx, W0, W1) : p2;
+            tex[1] = bilinearFour(p2, p3);
         }
         if constexpr (TEX != kTexPerspective) s = _mm256_add_epi32(s, ds), t = _mm256_add_epi32(t, dt);
     }
 };
 
 // The combine's colour of a row, eight pixels at a time: constant, or iterated (16.16 in 32-bit
-// lanes, clamp8 by 16-bit saturation), as (b g r 0) lanes of pixels 0..3 and 4..7.
+// lanes, clamp8 by 16-bit saturation), as (b g r 0) lanes of pixels 0..3 and 4..7. An iterated colour
+// keeps each pixel's three channels (and a zero) together in one half: four registers hold pixels
+// (0, 2), (1, 3), (4, 6) and (5, 7), so that one pack of two of them gives four pixels in order.
 template <bool ITER> struct Colour8 {
-    __m256i k, ir, ig, ib, dr, dg, db, rRamp, gRamp, bRamp;
+    __m256i k, at[4], ramp[4], step;
 
     // Whether an iterated colour stays in 32-bit lanes over the span.
     static bool fits(const Ctx& c, int py, int xl, int n) {
@@ -1012,42 +1019,47 @@ template <bool ITER> struct Colour8 {
     }
 
     __attribute__((target("avx2"))) explicit Colour8(const Ctx& c) {
-        ir = ig = ib = dr = dg = db = rRamp = gRamp = bRamp = _mm256_setzero_si256();
+        step = _mm256_setzero_si256();
+        for (int i = 0; i < 4; ++i)
+            at[i] = ramp[i] = _mm256_setzero_si256();
         if constexpr (ITER) {
-            rRamp = start8(0, c.r.gx), dr = step8(c.r.gx);
-            gRamp = start8(0, c.g.gx), dg = step8(c.g.gx);
-            bRamp = start8(0, c.b.gx), db = step8(c.b.gx);
+            // Lane values j steps on, modulo 2^32, of pixel j.
+            auto of = [&](int64_t j) {
+                auto lane = [&](const Plane& p) { return int(uint32_t(uint64_t(j * p.gx))); };
+                return _mm_setr_epi32(lane(c.b), lane(c.g), lane(c.r), 0);
+            };
+            static constexpr int kPixels[4][2] = {{0, 2}, {1, 3}, {4, 6}, {5, 7}};
+            for (int i = 0; i < 4; ++i)
+                ramp[i] = _mm256_setr_m128i(of(kPixels[i][0]), of(kPixels[i][1]));
+            step = _mm256_broadcastsi128_si256(of(8));
         }
         uint32_t kr = (c.constant >> 16) & 255, kg = (c.constant >> 8) & 255, kb = c.constant & 255;
         if (c.colour == ColSrc::White) kr = kg = kb = 255;
         if (c.colour == ColSrc::Zero) kr = kg = kb = 0;
         k = _mm256_set1_epi64x(int64_t(uint64_t(kr) << 32 | uint64_t(kg) << 16 | kb));
     }
-    // Lane j of a plane at pixel xl + j of row py, modulo 2^32.
-    __attribute__((target("avx2"))) static VUZ_GLIDE_INLINE __m256i lanes(const Plane& p, int py, int xl,
-                                                                          __m256i ramp) {
-        return _mm256_add_epi32(_mm256_set1_epi32(int(uint32_t(uint64_t(p.at(xl, py))))), ramp);
-    }
     __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void start(const Ctx& c, int py, int xl) {
         if constexpr (ITER) {
-            ir = lanes(c.r, py, xl, rRamp), ig = lanes(c.g, py, xl, gRamp), ib = lanes(c.b, py, xl, bRamp);
+            auto lane = [&](const Plane& p) { return int(uint32_t(uint64_t(p.at(xl, py)))); };
+            const __m256i first = _mm256_broadcastsi128_si256(_mm_setr_epi32(lane(c.b), lane(c.g), lane(c.r), 0));
+            for (int i = 0; i < 4; ++i)
+                at[i] = _mm256_add_epi32(first, ramp[i]);
         }
     }
 
+    // clamp8 of four pixels' colours from the registers of pixels (0, 2) and (1, 3), in order.
+    // The integer parts fit 16 bits; the unsigned pack takes negative ones to 0.
+    __attribute__((target("avx2"))) static VUZ_GLIDE_INLINE __m256i four(__m256i even, __m256i odd) {
+        return _mm256_min_epu16(_mm256_packus_epi32(_mm256_srai_epi32(even, 16), _mm256_srai_epi32(odd, 16)),
+                                _mm256_set1_epi16(255));
+    }
     __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void next(__m256i colour[2]) {
         colour[0] = colour[1] = k;
         if constexpr (ITER) {
-            const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
-            __m256i rg = _mm256_packs_epi32(_mm256_srai_epi32(ir, 16), _mm256_srai_epi32(ig, 16));
-            __m256i bz = _mm256_packs_epi32(_mm256_srai_epi32(ib, 16), zero);
-            rg = _mm256_min_epi16(_mm256_max_epi16(rg, zero), c255);
-            bz = _mm256_min_epi16(_mm256_max_epi16(bz, zero), c255);
-            __m256i bg = _mm256_unpacklo_epi16(bz, _mm256_unpackhi_epi64(rg, rg));
-            __m256i r0 = _mm256_unpacklo_epi16(rg, zero);
-            __m256i lo = _mm256_unpacklo_epi32(bg, r0), hi = _mm256_unpackhi_epi32(bg, r0);
-            colour[0] = _mm256_permute2x128_si256(lo, hi, 0x20);
-            colour[1] = _mm256_permute2x128_si256(lo, hi, 0x31);
-            ir = _mm256_add_epi32(ir, dr), ig = _mm256_add_epi32(ig, dg), ib = _mm256_add_epi32(ib, db);
+            colour[0] = four(at[0], at[1]);
+            colour[1] = four(at[2], at[3]);
+            for (int i = 0; i < 4; ++i)
+                at[i] = _mm256_add_epi32(at[i], step);
         }
     }
 };
@@ -1072,6 +1084,18 @@ struct Dither4 {
         p = _mm256_permutevar8x32_epi32(p, _mm256_set_epi32(6, 4, 2, 0, 6, 4, 2, 0));
         __m128i v = _mm256_castsi256_si128(p);
         return _mm_packus_epi32(v, v);
+    }
+    // Each pixel's 565 value as the sum of its two dwords.
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i place4(__m256i m) const {
+        return _mm256_madd_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(m, levels), thr), c257),
+                                 place);
+    }
+    // Both halves at once: pixels 0..3 from `lo` and 4..7 from `hi`, in order.
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m128i eight(__m256i lo, __m256i hi) const {
+        // Sums of each pixel's two dwords: (0 1 4 5) in the low half, (2 3 6 7) in the high half.
+        const __m256i p = _mm256_hadd_epi32(place4(lo), place4(hi));
+        const __m256i v = _mm256_packus_epi32(p, p);
+        return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5)));
     }
 };
 
@@ -1175,15 +1199,22 @@ template <int TEX, bool ITER, bool KEY, int PAIR> struct Loop8 {
             if constexpr (TEX != kTexNone) texels.next(tex, n - i);
             __m256i colour[2];
             colours.next(colour);
-            for (int h = 0; h < 2; ++h) {
-                const int base = i + 4 * h, count = std::min(4, n - base);
-                if (count <= 0) break;
-                __m256i m = mul8Lanes8(tex[h], colour[h]);
-                if constexpr (PAIR >= 0) {
-                    m = blendExpanded8<PAIR>(m, expand4(load4(out + base, count)), a, inv);
-                }
-                store4(out + base, dither(m), count, KEY ? keyed4(tex[h], key) : 0);
+            // Pixels 0..3 and 4..7 of the group; a group the span ends in leaves out what it does
+            // not reach (the high half's pixels are computed, never read or written, when count <= 4).
+            const int count = std::min(8, n - i), countLo = std::min(4, count), countHi = count - countLo;
+            __m256i lo = mul8Lanes8(tex[0], colour[0]), hi = mul8Lanes8(tex[1], colour[1]);
+            if constexpr (PAIR >= 0) {
+                lo = blendExpanded8<PAIR>(lo, expand4(load4(out + i, countLo)), a, inv);
+                if (countHi > 0) hi = blendExpanded8<PAIR>(hi, expand4(load4(out + i + 4, countHi)), a, inv);
             }
+            const __m128i v = dither.eight(lo, hi);
+            const int keyed = KEY ? keyed4(tex[0], key) | keyed4(tex[1], key) << 4 : 0;
+            if (count == 8 && keyed == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+                continue;
+            }
+            store4(out + i, v, countLo, keyed & 15);
+            if (countHi > 0) store4(out + i + 4, _mm_unpackhi_epi64(v, v), countHi, keyed >> 4);
         }
     }
 };
