@@ -880,6 +880,13 @@ inline void thresholdPairs(int py, int xl, __m128i thr[2]) {
     thr[1] = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 8));
 }
 
+// A constant of the eight-pixel loops made opaque to the compiler, so that it is kept (in a register
+// or on the stack) once for a primitive instead of being built again for every row.
+template <typename V> __attribute__((target("avx2"))) VUZ_GLIDE_INLINE V opaque(V v) {
+    asm("" : "+x"(v));
+    return v;
+}
+
 // Eight 32-bit lanes v + j step (j = 0..7), wrapped to 32 bits, and their step of eight.
 __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i start8(int64_t v, int64_t step) {
     return _mm256_add_epi32(_mm256_set1_epi32(int(uint32_t(uint64_t(v)))),
@@ -890,28 +897,29 @@ __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i step8(int64_t step) {
     return _mm256_set1_epi32(int(uint32_t(uint64_t(8 * step))));
 }
 
+// Two neighbouring texels at `lo` (low half) and two at `hi` (high half).
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i texelPairs(const char* lo, const char* hi) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
+}
+
 // The filter of pixels 2J (low half) and 2J + 1 (high half) in 16-bit lanes, before the sum of its
 // two columns: each half holds (t00 w00 + t01 w01) of the pixel's channels, then (t10 w10 + t11 w11).
 // Every product and every sum stays below 2^16: the weights sum to 256 and a channel is at most 255,
 // so the sums are at most 255 x 256 and the lanes never carry. The weights come as w0 and w1 of
 // footprint order: the even pixels' in the low half, the odd pixels' in the high half, so that dword
-// J of each half is the pair's; a byte shuffle spreads its (w00, w10) to four lanes each.
-// Two neighbouring texels at `lo` (low half) and two at `hi` (high half).
-__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i texelPairs(const uint64_t* lo, const uint64_t* hi) {
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
-                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
-}
-
+// J of each half is the pair's; a byte shuffle spreads its (w00, w10) to four lanes each. `at` holds
+// the pixels' texel offsets in bytes, from the texture's first row (`row0`) and from the next
+// (`row1`): unsigned, so that they serve as addresses as they are.
 template <int J>
-__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i bilinearColumns(const Sampler& sp, const int32_t* idx,
-                                                                         __m256i w0, __m256i w1) {
-    const uint64_t* a = sp.texels + idx[2 * J];
-    const uint64_t* b = sp.texels + idx[2 * J + 1];
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i bilinearColumns(const char* row0, const char* row1,
+                                                                         const uint32_t* at, __m256i w0, __m256i w1) {
     constexpr char l = char(4 * J), h = char(4 * J + 1), l2 = char(4 * J + 2), h2 = char(4 * J + 3);
     const __m256i spread = _mm256_setr_epi8(l, h, l, h, l, h, l, h, l2, h2, l2, h2, l2, h2, l2, h2, //
                                             l, h, l, h, l, h, l, h, l2, h2, l2, h2, l2, h2, l2, h2);
-    return _mm256_add_epi16(_mm256_mullo_epi16(texelPairs(a, b), _mm256_shuffle_epi8(w0, spread)),
-                            _mm256_mullo_epi16(texelPairs(a + sp.stride, b + sp.stride), _mm256_shuffle_epi8(w1, spread)));
+    const uint32_t a = at[2 * J], b = at[2 * J + 1];
+    return _mm256_add_epi16(_mm256_mullo_epi16(texelPairs(row0 + a, row0 + b), _mm256_shuffle_epi8(w0, spread)),
+                            _mm256_mullo_epi16(texelPairs(row1 + a, row1 + b), _mm256_shuffle_epi8(w1, spread)));
 }
 
 // Two pairs' columns (pixels 2J, 2J + 1 and 2J + 2, 2J + 3) summed and scaled: the four pixels'
@@ -928,7 +936,7 @@ __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i bilinearFour(__m256i ev
 template <int TEX> struct Texels8 {
     Sampler sp;
     __m256 rsw, rtw, row, gsw, gtw, gow, px;
-    __m256i s, t, ds, dt, sRamp, tRamp, stride, wmask, hmask, m255, c256;
+    __m256i s, t, ds, dt, sRamp, tRamp, stride, wmask, hmask, m255, c256, half, outside;
 
     __attribute__((target("avx2"))) explicit Texels8(const Ctx& c) : sp(samplerOf(c)) {
         const __m256i half = _mm256_set1_epi32(int(kHalfTexel));
@@ -942,7 +950,8 @@ template <int TEX> struct Texels8 {
         }
         stride = _mm256_set1_epi32(int(sp.stride));
         wmask = _mm256_set1_epi32(int(sp.wmask)), hmask = _mm256_set1_epi32(int(sp.hmask));
-        m255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
+        m255 = opaque(_mm256_set1_epi32(255)), c256 = opaque(_mm256_set1_epi32(256));
+        this->half = opaque(half), outside = opaque(_mm256_set1_epi32(INT32_MIN));
     }
     __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void start(const Ctx& c, int py, int xl) {
         if constexpr (TEX == kTexPerspective) {
@@ -959,7 +968,6 @@ template <int TEX> struct Texels8 {
     // The next group of eight, of which the span reaches `count` (from 1; more than 8 is all of them).
     __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void next(__m256i tex[2], int count) {
         if constexpr (TEX == kTexPerspective) {
-            const __m256i half = _mm256_set1_epi32(int(kHalfTexel));
             __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(row, _mm256_mul_ps(gow, px)));
             const __m256 sv = _mm256_mul_ps(_mm256_add_ps(rsw, _mm256_mul_ps(gsw, px)), w);
             const __m256 tv = _mm256_mul_ps(_mm256_add_ps(rtw, _mm256_mul_ps(gtw, px)), w);
@@ -971,7 +979,6 @@ template <int TEX> struct Texels8 {
             const __m256 fixed = _mm256_set1_ps(65536.0f);
             s = _mm256_cvttps_epi32(_mm256_mul_ps(sv, fixed));
             t = _mm256_cvttps_epi32(_mm256_mul_ps(tv, fixed));
-            const __m256i outside = _mm256_set1_epi32(INT32_MIN);
             const __m256i far = _mm256_or_si256(_mm256_cmpeq_epi32(s, outside), _mm256_cmpeq_epi32(t, outside));
             if (!_mm256_testz_si256(far, far)) s = toFixedTexel8(sv), t = toFixedTexel8(tv);
             s = _mm256_sub_epi32(s, half), t = _mm256_sub_epi32(t, half);
@@ -990,16 +997,18 @@ template <int TEX> struct Texels8 {
         const __m256i order = _mm256_set_epi32(7, 5, 3, 1, 6, 4, 2, 0);
         __m256i W0 = _mm256_permutevar8x32_epi32(_mm256_or_si256(w00, _mm256_slli_epi32(w10, 16)), order);
         __m256i W1 = _mm256_permutevar8x32_epi32(_mm256_or_si256(w01, _mm256_slli_epi32(w11, 16)), order);
-        alignas(32) int32_t idx[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
+        alignas(32) uint32_t idx[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(idx), _mm256_slli_epi32(at, 3));
+        const char* row0 = reinterpret_cast<const char*>(sp.texels);
+        const char* row1 = reinterpret_cast<const char*>(sp.texels + sp.stride);
         // Only the pairs of pixels the span reaches are filtered; the lanes of the others repeat a
         // filtered pair and are never written.
-        const __m256i p0 = bilinearColumns<0>(sp, idx, W0, W1);
-        const __m256i p1 = count > 2 ? bilinearColumns<1>(sp, idx, W0, W1) : p0;
+        const __m256i p0 = bilinearColumns<0>(row0, row1, idx, W0, W1);
+        const __m256i p1 = count > 2 ? bilinearColumns<1>(row0, row1, idx, W0, W1) : p0;
         tex[0] = tex[1] = bilinearFour(p0, p1);
         if (count > 4) {
-            const __m256i p2 = bilinearColumns<2>(sp, idx, W0, W1);
-            const __m256i p3 = count > 6 ? bilinearColumns<3>(sp, idx, W0, W1) : p2;
+            const __m256i p2 = bilinearColumns<2>(row0, row1, idx, W0, W1);
+            const __m256i p3 = count > 6 ? bilinearColumns<3>(row0, row1, idx, W0, W1) : p2;
             tex[1] = bilinearFour(p2, p3);
         }
         if constexpr (TEX != kTexPerspective) s = _mm256_add_epi32(s, ds), t = _mm256_add_epi32(t, dt);
@@ -1072,7 +1081,8 @@ struct Dither4 {
         thr = _mm256_setzero_si256();
         levels = _mm256_set1_epi64x(int64_t(31ull << 32 | 63ull << 16 | 31ull));
         place = _mm256_set1_epi64x(int64_t(2048ull << 32 | 32ull << 16 | 1ull));
-        c257 = _mm256_set1_epi16(257);
+        c257 = opaque(_mm256_set1_epi16(257));
+        levels = opaque(levels), place = opaque(place);
     }
     __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void start(int py, int xl) {
         thr = _mm256_load_si256(reinterpret_cast<const __m256i*>(kThresholdRows.lanes[4 * (py & 3) + (xl & 3)]));
