@@ -936,11 +936,14 @@ __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i bilinearFour(__m256i ev
 template <int TEX> struct Texels8 {
     Sampler sp;
     __m256 rsw, rtw, row, gsw, gtw, gow, px;
+    __m256d planeBase, planeGy; // the perspective planes' (sw, tw, ow) terms of PlaneF::row
     __m256i s, t, ds, dt, sRamp, tRamp, stride, wmask, hmask, m255, c256, half, outside;
 
     __attribute__((target("avx2"))) explicit Texels8(const Ctx& c) : sp(samplerOf(c)) {
         const __m256i half = _mm256_set1_epi32(int(kHalfTexel));
         gsw = _mm256_set1_ps(c.sw.gx), gtw = _mm256_set1_ps(c.tw.gx), gow = _mm256_set1_ps(c.ow.gx);
+        planeBase = _mm256_setr_pd(c.sw.base, c.tw.base, c.ow.base, 0);
+        planeGy = _mm256_setr_pd(c.sw.gy, c.tw.gy, c.ow.gy, 0);
         rsw = rtw = row = px = _mm256_setzero_ps();
         s = t = ds = dt = sRamp = tRamp = _mm256_setzero_si256();
         if constexpr (TEX == kTexBilinear) {
@@ -955,8 +958,12 @@ template <int TEX> struct Texels8 {
     }
     __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void start(const Ctx& c, int py, int xl) {
         if constexpr (TEX == kTexPerspective) {
-            rsw = _mm256_set1_ps(c.sw.row(py)), rtw = _mm256_set1_ps(c.tw.row(py));
-            row = _mm256_set1_ps(c.ow.row(py));
+            // PlaneF::row of the three planes: the same double operations, then to single precision.
+            const __m128 rows =
+                _mm256_cvtpd_ps(_mm256_add_pd(planeBase, _mm256_mul_pd(planeGy, _mm256_set1_pd(double(py)))));
+            rsw = _mm256_broadcastss_ps(rows);
+            rtw = _mm256_broadcastss_ps(_mm_shuffle_ps(rows, rows, 1));
+            row = _mm256_broadcastss_ps(_mm_shuffle_ps(rows, rows, 2));
             px = _mm256_add_ps(_mm256_set1_ps(float(xl)), _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0));
         }
         if constexpr (TEX == kTexBilinear) {
@@ -1020,7 +1027,7 @@ template <int TEX> struct Texels8 {
 // keeps each pixel's three channels (and a zero) together in one half: four registers hold pixels
 // (0, 2), (1, 3), (4, 6) and (5, 7), so that one pack of two of them gives four pixels in order.
 template <bool ITER> struct Colour8 {
-    __m256i k, at[4], ramp[4], step;
+    __m256i k, at[4], ramp[4], step, base, gx, gy;
 
     // Whether an iterated colour stays in 32-bit lanes over the span.
     static bool fits(const Ctx& c, int py, int xl, int n) {
@@ -1028,7 +1035,7 @@ template <bool ITER> struct Colour8 {
     }
 
     __attribute__((target("avx2"))) explicit Colour8(const Ctx& c) {
-        step = _mm256_setzero_si256();
+        step = base = gx = gy = _mm256_setzero_si256();
         for (int i = 0; i < 4; ++i)
             at[i] = ramp[i] = _mm256_setzero_si256();
         if constexpr (ITER) {
@@ -1041,6 +1048,14 @@ template <bool ITER> struct Colour8 {
             for (int i = 0; i < 4; ++i)
                 ramp[i] = _mm256_setr_m128i(of(kPixels[i][0]), of(kPixels[i][1]));
             step = _mm256_broadcastsi128_si256(of(8));
+            // The planes' terms modulo 2^32, for start.
+            auto terms = [](int64_t b, int64_t g, int64_t r) {
+                auto lane = [](int64_t v) { return int(uint32_t(uint64_t(v))); };
+                return _mm_setr_epi32(lane(b), lane(g), lane(r), 0);
+            };
+            base = _mm256_broadcastsi128_si256(terms(c.b.base, c.g.base, c.r.base));
+            gx = _mm256_broadcastsi128_si256(terms(c.b.gx, c.g.gx, c.r.gx));
+            gy = _mm256_broadcastsi128_si256(terms(c.b.gy, c.g.gy, c.r.gy));
         }
         uint32_t kr = (c.constant >> 16) & 255, kg = (c.constant >> 8) & 255, kb = c.constant & 255;
         if (c.colour == ColSrc::White) kr = kg = kb = 255;
@@ -1049,8 +1064,12 @@ template <bool ITER> struct Colour8 {
     }
     __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void start(const Ctx& c, int py, int xl) {
         if constexpr (ITER) {
-            auto lane = [&](const Plane& p) { return int(uint32_t(uint64_t(p.at(xl, py)))); };
-            const __m256i first = _mm256_broadcastsi128_si256(_mm_setr_epi32(lane(c.b), lane(c.g), lane(c.r), 0));
+            // Plane::at modulo 2^32, in 32-bit lanes: the low 32 bits of a sum of products are those of
+            // the sum of the products' low 32 bits.
+            (void)c;
+            const __m256i first = _mm256_add_epi32(
+                base, _mm256_add_epi32(_mm256_mullo_epi32(gy, _mm256_set1_epi32(py)),
+                                       _mm256_mullo_epi32(gx, _mm256_set1_epi32(xl))));
             for (int i = 0; i < 4; ++i)
                 at[i] = _mm256_add_epi32(first, ramp[i]);
         }
