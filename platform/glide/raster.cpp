@@ -880,6 +880,13 @@ inline void thresholdPairs(int py, int xl, __m128i thr[2]) {
     thr[1] = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 8));
 }
 
+// A constant of the eight-pixel loops made opaque to the compiler, so that it is kept (in a register
+// or on the stack) once for a primitive instead of being built again for every row.
+template <typename V> __attribute__((target("avx2"))) VUZ_GLIDE_INLINE V opaque(V v) {
+    asm("" : "+x"(v));
+    return v;
+}
+
 // Eight 32-bit lanes v + j step (j = 0..7), wrapped to 32 bits, and their step of eight.
 __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i start8(int64_t v, int64_t step) {
     return _mm256_add_epi32(_mm256_set1_epi32(int(uint32_t(uint64_t(v)))),
@@ -890,40 +897,53 @@ __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i step8(int64_t step) {
     return _mm256_set1_epi32(int(uint32_t(uint64_t(8 * step))));
 }
 
-// Two neighbouring texels at `lo` (low half) and at `hi` (high half), interleaved as texelPair does.
-__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i texelPairs(const uint64_t* lo, const uint64_t* hi) {
-    __m256i x =
-        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
-                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
-    return _mm256_unpacklo_epi16(x, _mm256_srli_si256(x, 8));
+// Two neighbouring texels at `lo` (low half) and two at `hi` (high half).
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i texelPairs(const char* lo, const char* hi) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
 }
 
-// The filtered texels of pixels 2J (low half) and 2J + 1 (high half), four 32-bit channels each. The
-// weights come as w0 and w1 of footprint order: the even pixels' in the low half, the odd pixels' in
-// the high half, so that dword J of each half is the pair's.
+// The filter of pixels 2J (low half) and 2J + 1 (high half) in 16-bit lanes, before the sum of its
+// two columns: each half holds (t00 w00 + t01 w01) of the pixel's channels, then (t10 w10 + t11 w11).
+// Every product and every sum stays below 2^16: the weights sum to 256 and a channel is at most 255,
+// so the sums are at most 255 x 256 and the lanes never carry. The weights come as w0 and w1 of
+// footprint order: the even pixels' in the low half, the odd pixels' in the high half, so that dword
+// J of each half is the pair's; a byte shuffle spreads its (w00, w10) to four lanes each. `at` holds
+// the pixels' texel offsets in bytes, from the texture's first row (`row0`) and from the next
+// (`row1`): unsigned, so that they serve as addresses as they are.
 template <int J>
-__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i bilinearPair(const Sampler& sp, const int32_t* idx,
-                                                                      __m256i w0, __m256i w1) {
-    const uint64_t* a = sp.texels + idx[2 * J];
-    const uint64_t* b = sp.texels + idx[2 * J + 1];
-    __m256i sum = _mm256_add_epi32(
-        _mm256_madd_epi16(texelPairs(a, b), _mm256_shuffle_epi32(w0, J * 0x55)),
-        _mm256_madd_epi16(texelPairs(a + sp.stride, b + sp.stride), _mm256_shuffle_epi32(w1, J * 0x55)));
-    return _mm256_srli_epi32(sum, 8);
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i bilinearColumns(const char* row0, const char* row1,
+                                                                         const uint32_t* at, __m256i w0, __m256i w1) {
+    constexpr char l = char(4 * J), h = char(4 * J + 1), l2 = char(4 * J + 2), h2 = char(4 * J + 3);
+    const __m256i spread = _mm256_setr_epi8(l, h, l, h, l, h, l, h, l2, h2, l2, h2, l2, h2, l2, h2, //
+                                            l, h, l, h, l, h, l, h, l2, h2, l2, h2, l2, h2, l2, h2);
+    const uint32_t a = at[2 * J], b = at[2 * J + 1];
+    return _mm256_add_epi16(_mm256_mullo_epi16(texelPairs(row0 + a, row0 + b), _mm256_shuffle_epi8(w0, spread)),
+                            _mm256_mullo_epi16(texelPairs(row1 + a, row1 + b), _mm256_shuffle_epi8(w1, spread)));
+}
+
+// Two pairs' columns (pixels 2J, 2J + 1 and 2J + 2, 2J + 3) summed and scaled: the four pixels'
+// filtered texels, four 16-bit lanes (b g r a) each, in pixel order.
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i bilinearFour(__m256i even, __m256i odd) {
+    const __m256i sum = _mm256_add_epi16(_mm256_unpacklo_epi64(even, odd), _mm256_unpackhi_epi64(even, odd));
+    return _mm256_permute4x64_epi64(_mm256_srli_epi16(sum, 8), _MM_SHUFFLE(3, 1, 2, 0));
 }
 
 // The texels of a row, eight pixels at a time, in registers: coordinates (the perspective divide or
-// the affine step), the bilinear footprint, and two pixels' filter in each 256-bit multiply-add.
+// the affine step), the bilinear footprint, and two pixels' filter in each 256-bit register.
 // What stays the same over the primitive is set once; `start` places it at a row's first pixel.
 // `next` gives pixels 0..3 and 4..7 of the group, four 16-bit lanes (b g r a) each, in pixel order.
 template <int TEX> struct Texels8 {
     Sampler sp;
     __m256 rsw, rtw, row, gsw, gtw, gow, px;
-    __m256i s, t, ds, dt, sRamp, tRamp, stride, wmask, hmask, m255, c256;
+    __m256d planeBase, planeGy; // the perspective planes' (sw, tw, ow) terms of PlaneF::row
+    __m256i s, t, ds, dt, sRamp, tRamp, stride, wmask, hmask, m255, c256, half, outside;
 
     __attribute__((target("avx2"))) explicit Texels8(const Ctx& c) : sp(samplerOf(c)) {
         const __m256i half = _mm256_set1_epi32(int(kHalfTexel));
         gsw = _mm256_set1_ps(c.sw.gx), gtw = _mm256_set1_ps(c.tw.gx), gow = _mm256_set1_ps(c.ow.gx);
+        planeBase = _mm256_setr_pd(c.sw.base, c.tw.base, c.ow.base, 0);
+        planeGy = _mm256_setr_pd(c.sw.gy, c.tw.gy, c.ow.gy, 0);
         rsw = rtw = row = px = _mm256_setzero_ps();
         s = t = ds = dt = sRamp = tRamp = _mm256_setzero_si256();
         if constexpr (TEX == kTexBilinear) {
@@ -933,12 +953,17 @@ template <int TEX> struct Texels8 {
         }
         stride = _mm256_set1_epi32(int(sp.stride));
         wmask = _mm256_set1_epi32(int(sp.wmask)), hmask = _mm256_set1_epi32(int(sp.hmask));
-        m255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
+        m255 = opaque(_mm256_set1_epi32(255)), c256 = opaque(_mm256_set1_epi32(256));
+        this->half = opaque(half), outside = opaque(_mm256_set1_epi32(INT32_MIN));
     }
     __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void start(const Ctx& c, int py, int xl) {
         if constexpr (TEX == kTexPerspective) {
-            rsw = _mm256_set1_ps(c.sw.row(py)), rtw = _mm256_set1_ps(c.tw.row(py));
-            row = _mm256_set1_ps(c.ow.row(py));
+            // PlaneF::row of the three planes: the same double operations, then to single precision.
+            const __m128 rows =
+                _mm256_cvtpd_ps(_mm256_add_pd(planeBase, _mm256_mul_pd(planeGy, _mm256_set1_pd(double(py)))));
+            rsw = _mm256_broadcastss_ps(rows);
+            rtw = _mm256_broadcastss_ps(_mm_shuffle_ps(rows, rows, 1));
+            row = _mm256_broadcastss_ps(_mm_shuffle_ps(rows, rows, 2));
             px = _mm256_add_ps(_mm256_set1_ps(float(xl)), _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0));
         }
         if constexpr (TEX == kTexBilinear) {
@@ -950,25 +975,19 @@ template <int TEX> struct Texels8 {
     // The next group of eight, of which the span reaches `count` (from 1; more than 8 is all of them).
     __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void next(__m256i tex[2], int count) {
         if constexpr (TEX == kTexPerspective) {
-            const __m256i half = _mm256_set1_epi32(int(kHalfTexel));
             __m256 w = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(row, _mm256_mul_ps(gow, px)));
             const __m256 sv = _mm256_mul_ps(_mm256_add_ps(rsw, _mm256_mul_ps(gsw, px)), w);
             const __m256 tv = _mm256_mul_ps(_mm256_add_ps(rtw, _mm256_mul_ps(gtw, px)), w);
             // Below 2^15 texels the reduction of toFixedTexel takes nothing off (the quotient
             // truncates to 0), so the coordinates go straight to fixed point: the same values with a
-            // shorter chain of steps. NaN and larger values take the reduction.
-            const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
-            const __m256 limit = _mm256_set1_ps(0x1p15f);
-            const int far = _mm256_movemask_ps(
-                _mm256_or_ps(_mm256_cmp_ps(_mm256_and_ps(sv, magnitude), limit, _CMP_NLT_UQ),
-                             _mm256_cmp_ps(_mm256_and_ps(tv, magnitude), limit, _CMP_NLT_UQ)));
-            if (far == 0) {
-                const __m256 fixed = _mm256_set1_ps(65536.0f);
-                s = _mm256_cvttps_epi32(_mm256_mul_ps(sv, fixed));
-                t = _mm256_cvttps_epi32(_mm256_mul_ps(tv, fixed));
-            } else {
-                s = toFixedTexel8(sv), t = toFixedTexel8(tv);
-            }
+            // shorter chain of steps. From 2^15 texels on (and for NaN) the scaled value leaves the
+            // int32 range or is -2^31, and the conversion gives INT32_MIN: exactly those lanes take
+            // the reduction.
+            const __m256 fixed = _mm256_set1_ps(65536.0f);
+            s = _mm256_cvttps_epi32(_mm256_mul_ps(sv, fixed));
+            t = _mm256_cvttps_epi32(_mm256_mul_ps(tv, fixed));
+            const __m256i far = _mm256_or_si256(_mm256_cmpeq_epi32(s, outside), _mm256_cmpeq_epi32(t, outside));
+            if (!_mm256_testz_si256(far, far)) s = toFixedTexel8(sv), t = toFixedTexel8(tv);
             s = _mm256_sub_epi32(s, half), t = _mm256_sub_epi32(t, half);
             px = _mm256_add_ps(px, _mm256_set1_ps(8));
         }
@@ -981,30 +1000,34 @@ template <int TEX> struct Texels8 {
         __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi16(fu, fv), 8);
         __m256i w10 = _mm256_sub_epi32(fu, w11), w01 = _mm256_sub_epi32(fv, w11);
         __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(c256, fu), fv), w11);
-        // Even pixels' weights to the low half, odd pixels' to the high half (see bilinearPair).
+        // Even pixels' weights to the low half, odd pixels' to the high half (see bilinearColumns).
         const __m256i order = _mm256_set_epi32(7, 5, 3, 1, 6, 4, 2, 0);
         __m256i W0 = _mm256_permutevar8x32_epi32(_mm256_or_si256(w00, _mm256_slli_epi32(w10, 16)), order);
         __m256i W1 = _mm256_permutevar8x32_epi32(_mm256_or_si256(w01, _mm256_slli_epi32(w11, 16)), order);
-        alignas(32) int32_t idx[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
+        alignas(32) uint32_t idx[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(idx), _mm256_slli_epi32(at, 3));
+        const char* row0 = reinterpret_cast<const char*>(sp.texels);
+        const char* row1 = reinterpret_cast<const char*>(sp.texels + sp.stride);
         // Only the pairs of pixels the span reaches are filtered; the lanes of the others repeat a
         // filtered pair and are never written.
-        const __m256i p0 = bilinearPair<0>(sp, idx, W0, W1);
-        const __m256i p1 = count > 2 ? bilinearPair<1>(sp, idx, W0, W1) : p0;
-        tex[0] = tex[1] = _mm256_permute4x64_epi64(_mm256_packs_epi32(p0, p1), _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i p0 = bilinearColumns<0>(row0, row1, idx, W0, W1);
+        const __m256i p1 = count > 2 ? bilinearColumns<1>(row0, row1, idx, W0, W1) : p0;
+        tex[0] = tex[1] = bilinearFour(p0, p1);
         if (count > 4) {
-            const __m256i p2 = bilinearPair<2>(sp, idx, W0, W1);
-            const __m256i p3 = count > 6 ? bilinearPair<3>(sp, idx, W0, W1) : p2;
-            tex[1] = _mm256_permute4x64_epi64(_mm256_packs_epi32(p2, p3), _MM_SHUFFLE(3, 1, 2, 0));
+            const __m256i p2 = bilinearColumns<2>(row0, row1, idx, W0, W1);
+            const __m256i p3 = count > 6 ? bilinearColumns<3>(row0, row1, idx, W0, W1) : p2;
+            tex[1] = bilinearFour(p2, p3);
         }
         if constexpr (TEX != kTexPerspective) s = _mm256_add_epi32(s, ds), t = _mm256_add_epi32(t, dt);
     }
 };
 
 // The combine's colour of a row, eight pixels at a time: constant, or iterated (16.16 in 32-bit
-// lanes, clamp8 by 16-bit saturation), as (b g r 0) lanes of pixels 0..3 and 4..7.
+// lanes, clamp8 by 16-bit saturation), as (b g r 0) lanes of pixels 0..3 and 4..7. An iterated colour
+// keeps each pixel's three channels (and a zero) together in one half: four registers hold pixels
+// (0, 2), (1, 3), (4, 6) and (5, 7), so that one pack of two of them gives four pixels in order.
 template <bool ITER> struct Colour8 {
-    __m256i k, ir, ig, ib, dr, dg, db, rRamp, gRamp, bRamp;
+    __m256i k, at[4], ramp[4], step, base, gx, gy;
 
     // Whether an iterated colour stays in 32-bit lanes over the span.
     static bool fits(const Ctx& c, int py, int xl, int n) {
@@ -1012,42 +1035,59 @@ template <bool ITER> struct Colour8 {
     }
 
     __attribute__((target("avx2"))) explicit Colour8(const Ctx& c) {
-        ir = ig = ib = dr = dg = db = rRamp = gRamp = bRamp = _mm256_setzero_si256();
+        step = base = gx = gy = _mm256_setzero_si256();
+        for (int i = 0; i < 4; ++i)
+            at[i] = ramp[i] = _mm256_setzero_si256();
         if constexpr (ITER) {
-            rRamp = start8(0, c.r.gx), dr = step8(c.r.gx);
-            gRamp = start8(0, c.g.gx), dg = step8(c.g.gx);
-            bRamp = start8(0, c.b.gx), db = step8(c.b.gx);
+            // Lane values j steps on, modulo 2^32, of pixel j.
+            auto of = [&](int64_t j) {
+                auto lane = [&](const Plane& p) { return int(uint32_t(uint64_t(j * p.gx))); };
+                return _mm_setr_epi32(lane(c.b), lane(c.g), lane(c.r), 0);
+            };
+            static constexpr int kPixels[4][2] = {{0, 2}, {1, 3}, {4, 6}, {5, 7}};
+            for (int i = 0; i < 4; ++i)
+                ramp[i] = _mm256_setr_m128i(of(kPixels[i][0]), of(kPixels[i][1]));
+            step = _mm256_broadcastsi128_si256(of(8));
+            // The planes' terms modulo 2^32, for start.
+            auto terms = [](int64_t b, int64_t g, int64_t r) {
+                auto lane = [](int64_t v) { return int(uint32_t(uint64_t(v))); };
+                return _mm_setr_epi32(lane(b), lane(g), lane(r), 0);
+            };
+            base = _mm256_broadcastsi128_si256(terms(c.b.base, c.g.base, c.r.base));
+            gx = _mm256_broadcastsi128_si256(terms(c.b.gx, c.g.gx, c.r.gx));
+            gy = _mm256_broadcastsi128_si256(terms(c.b.gy, c.g.gy, c.r.gy));
         }
         uint32_t kr = (c.constant >> 16) & 255, kg = (c.constant >> 8) & 255, kb = c.constant & 255;
         if (c.colour == ColSrc::White) kr = kg = kb = 255;
         if (c.colour == ColSrc::Zero) kr = kg = kb = 0;
         k = _mm256_set1_epi64x(int64_t(uint64_t(kr) << 32 | uint64_t(kg) << 16 | kb));
     }
-    // Lane j of a plane at pixel xl + j of row py, modulo 2^32.
-    __attribute__((target("avx2"))) static VUZ_GLIDE_INLINE __m256i lanes(const Plane& p, int py, int xl,
-                                                                          __m256i ramp) {
-        return _mm256_add_epi32(_mm256_set1_epi32(int(uint32_t(uint64_t(p.at(xl, py))))), ramp);
-    }
     __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void start(const Ctx& c, int py, int xl) {
         if constexpr (ITER) {
-            ir = lanes(c.r, py, xl, rRamp), ig = lanes(c.g, py, xl, gRamp), ib = lanes(c.b, py, xl, bRamp);
+            // Plane::at modulo 2^32, in 32-bit lanes: the low 32 bits of a sum of products are those of
+            // the sum of the products' low 32 bits.
+            (void)c;
+            const __m256i first = _mm256_add_epi32(
+                base, _mm256_add_epi32(_mm256_mullo_epi32(gy, _mm256_set1_epi32(py)),
+                                       _mm256_mullo_epi32(gx, _mm256_set1_epi32(xl))));
+            for (int i = 0; i < 4; ++i)
+                at[i] = _mm256_add_epi32(first, ramp[i]);
         }
     }
 
+    // clamp8 of four pixels' colours from the registers of pixels (0, 2) and (1, 3), in order.
+    // The integer parts fit 16 bits; the unsigned pack takes negative ones to 0.
+    __attribute__((target("avx2"))) static VUZ_GLIDE_INLINE __m256i four(__m256i even, __m256i odd) {
+        return _mm256_min_epu16(_mm256_packus_epi32(_mm256_srai_epi32(even, 16), _mm256_srai_epi32(odd, 16)),
+                                _mm256_set1_epi16(255));
+    }
     __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void next(__m256i colour[2]) {
         colour[0] = colour[1] = k;
         if constexpr (ITER) {
-            const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
-            __m256i rg = _mm256_packs_epi32(_mm256_srai_epi32(ir, 16), _mm256_srai_epi32(ig, 16));
-            __m256i bz = _mm256_packs_epi32(_mm256_srai_epi32(ib, 16), zero);
-            rg = _mm256_min_epi16(_mm256_max_epi16(rg, zero), c255);
-            bz = _mm256_min_epi16(_mm256_max_epi16(bz, zero), c255);
-            __m256i bg = _mm256_unpacklo_epi16(bz, _mm256_unpackhi_epi64(rg, rg));
-            __m256i r0 = _mm256_unpacklo_epi16(rg, zero);
-            __m256i lo = _mm256_unpacklo_epi32(bg, r0), hi = _mm256_unpackhi_epi32(bg, r0);
-            colour[0] = _mm256_permute2x128_si256(lo, hi, 0x20);
-            colour[1] = _mm256_permute2x128_si256(lo, hi, 0x31);
-            ir = _mm256_add_epi32(ir, dr), ig = _mm256_add_epi32(ig, dg), ib = _mm256_add_epi32(ib, db);
+            colour[0] = four(at[0], at[1]);
+            colour[1] = four(at[2], at[3]);
+            for (int i = 0; i < 4; ++i)
+                at[i] = _mm256_add_epi32(at[i], step);
         }
     }
 };
@@ -1060,7 +1100,8 @@ struct Dither4 {
         thr = _mm256_setzero_si256();
         levels = _mm256_set1_epi64x(int64_t(31ull << 32 | 63ull << 16 | 31ull));
         place = _mm256_set1_epi64x(int64_t(2048ull << 32 | 32ull << 16 | 1ull));
-        c257 = _mm256_set1_epi16(257);
+        c257 = opaque(_mm256_set1_epi16(257));
+        levels = opaque(levels), place = opaque(place);
     }
     __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void start(int py, int xl) {
         thr = _mm256_load_si256(reinterpret_cast<const __m256i*>(kThresholdRows.lanes[4 * (py & 3) + (xl & 3)]));
@@ -1072,6 +1113,18 @@ struct Dither4 {
         p = _mm256_permutevar8x32_epi32(p, _mm256_set_epi32(6, 4, 2, 0, 6, 4, 2, 0));
         __m128i v = _mm256_castsi256_si128(p);
         return _mm_packus_epi32(v, v);
+    }
+    // Each pixel's 565 value as the sum of its two dwords.
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i place4(__m256i m) const {
+        return _mm256_madd_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(m, levels), thr), c257),
+                                 place);
+    }
+    // Both halves at once: pixels 0..3 from `lo` and 4..7 from `hi`, in order.
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m128i eight(__m256i lo, __m256i hi) const {
+        // Sums of each pixel's two dwords: (0 1 4 5) in the low half, (2 3 6 7) in the high half.
+        const __m256i p = _mm256_hadd_epi32(place4(lo), place4(hi));
+        const __m256i v = _mm256_packus_epi32(p, p);
+        return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5)));
     }
 };
 
@@ -1175,15 +1228,22 @@ template <int TEX, bool ITER, bool KEY, int PAIR> struct Loop8 {
             if constexpr (TEX != kTexNone) texels.next(tex, n - i);
             __m256i colour[2];
             colours.next(colour);
-            for (int h = 0; h < 2; ++h) {
-                const int base = i + 4 * h, count = std::min(4, n - base);
-                if (count <= 0) break;
-                __m256i m = mul8Lanes8(tex[h], colour[h]);
-                if constexpr (PAIR >= 0) {
-                    m = blendExpanded8<PAIR>(m, expand4(load4(out + base, count)), a, inv);
-                }
-                store4(out + base, dither(m), count, KEY ? keyed4(tex[h], key) : 0);
+            // Pixels 0..3 and 4..7 of the group; a group the span ends in leaves out what it does
+            // not reach (the high half's pixels are computed, never read or written, when count <= 4).
+            const int count = std::min(8, n - i), countLo = std::min(4, count), countHi = count - countLo;
+            __m256i lo = mul8Lanes8(tex[0], colour[0]), hi = mul8Lanes8(tex[1], colour[1]);
+            if constexpr (PAIR >= 0) {
+                lo = blendExpanded8<PAIR>(lo, expand4(load4(out + i, countLo)), a, inv);
+                if (countHi > 0) hi = blendExpanded8<PAIR>(hi, expand4(load4(out + i + 4, countHi)), a, inv);
             }
+            const __m128i v = dither.eight(lo, hi);
+            const int keyed = KEY ? keyed4(tex[0], key) | keyed4(tex[1], key) << 4 : 0;
+            if (count == 8 && keyed == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+                continue;
+            }
+            store4(out + i, v, countLo, keyed & 15);
+            if (countHi > 0) store4(out + i + 4, _mm_unpackhi_epi64(v, v), countHi, keyed >> 4);
         }
     }
 };
