@@ -1,7 +1,6 @@
 #include "tools/lib/demo_gal_map.h"
 
 #include <algorithm>
-#include <iterator>
 #include <vector>
 
 #include "game/objects/object.h"
@@ -12,10 +11,7 @@ namespace {
 
 // A piece's type as the gallery makes it (a box model, zero type data), for the pieces placed here.
 uint32_t pieceType(ScriptLevelWriter& lv, const char* name, uint32_t colour) {
-    ScriptTypeSpec t = demoTouchableType(name, name, 40, colour,
-                                         std::vector<int16_t>(std::begin(kDemoGalleryAnims), std::end(kDemoGalleryAnims)));
-    t.typeData.assign(kDemoGalleryBlockBytes / 4, 0);
-    return lv.type(t);
+    return lv.type(demoGalleryPieceType({name}, colour));
 }
 
 // The pair of level-choice televisions: JUMP in front of the chosen one loads its level, and the first

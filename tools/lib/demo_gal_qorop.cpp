@@ -1,6 +1,5 @@
 #include "tools/lib/demo_gal_qorop.h"
 
-#include <iterator>
 #include <vector>
 
 #include "game/objects/object.h"
@@ -12,8 +11,7 @@ namespace {
 // settle under his feet, and his ground probe would meet it in place of what he walks onto (the end
 // television's plate). It hovers where its generator puts its own, above his head.
 uint32_t hoveringZapper(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at) {
-    ScriptTypeSpec t = demoTouchableType("rrzap___", "rrzap___", 40, 0x20E0E040,
-                                         std::vector<int16_t>(std::begin(kDemoGalleryAnims), std::end(kDemoGalleryAnims)));
+    const ScriptTypeSpec t = demoGalleryPieceType({.type = "rrzap___", .bare = true}, 0x20E0E040);
     return lv.place(lv.type(t), at[0], at[1], int16_t(at[2] + kDemoGalQoropZapperRise));
 }
 

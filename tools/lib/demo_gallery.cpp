@@ -32,6 +32,17 @@ void demoGalleryAt(size_t i, bool onWalk, int16_t at[3]) {
     at[2] = 0;
 }
 
+ScriptTypeSpec demoGalleryPieceType(const DemoGalleryPiece& p, uint32_t colour) {
+    const std::vector<int16_t> anims =
+        !p.anims.empty() ? p.anims : std::vector<int16_t>(std::begin(kDemoGalleryAnims), std::end(kDemoGalleryAnims));
+    ScriptTypeSpec t = demoTouchableType(p.type, p.type, p.box, colour, anims);
+    if (!p.typeData.empty())
+        t.typeData = p.typeData;
+    else if (!p.bare)
+        t.typeData.assign(kDemoGalleryBlockBytes / 4, 0);
+    return t;
+}
+
 DemoLevelFiles demoGalleryFiles(const char* level, const std::string& theme, std::span<const DemoGalleryPiece> pieces) {
     // Room for the pieces, a boss's gold remote and the end televisions, with some to spare. The reserve
     // lies before the level's later records, so a change of it moves them all.
@@ -50,15 +61,7 @@ DemoLevelFiles demoGalleryFiles(const char* level, const std::string& theme, std
             p.place(lv, {at[0], at[1], at[2]});
             continue;
         }
-        const std::vector<int16_t> anims =
-            !p.anims.empty()
-                ? p.anims
-                : std::vector<int16_t>(std::begin(kDemoGalleryAnims), std::end(kDemoGalleryAnims));
-        ScriptTypeSpec t = demoTouchableType(p.type, p.type, p.box, colour, anims);
-        if (!p.typeData.empty())
-            t.typeData = p.typeData;
-        else if (!p.bare)
-            t.typeData.assign(kDemoGalleryBlockBytes / 4, 0);
+        ScriptTypeSpec t = demoGalleryPieceType(p, colour);
         t.spawnRadius = p.spawnRadius;
         const uint32_t placement = lv.place(lv.type(t), at[0], at[1], at[2]);
         if (p.paramsAt != nullptr)

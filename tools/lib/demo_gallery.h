@@ -62,6 +62,9 @@ inline constexpr int16_t kDemoGalleryGoldAt[3] = {0, -7900, 60};
 // beside its pieces.
 std::span<const char* const> demoGalleryEndScripts();
 DemoLevelFiles demoGalleryFiles(const char* level, const std::string& theme, std::span<const DemoGalleryPiece> pieces);
+// The type of piece `p` as the gallery makes it, in `colour`: its box model, animations and type data
+// (spawn reach aside); for the pieces a `place` routine places itself.
+ScriptTypeSpec demoGalleryPieceType(const DemoGalleryPiece& p, uint32_t colour);
 // Where piece `i` stands.
 void demoGalleryAt(size_t i, bool onWalk, int16_t at[3]);
 // The walk of every gallery ("<level>.input"): UP held down the corridor past every piece.

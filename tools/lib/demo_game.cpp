@@ -63,8 +63,8 @@ uint32_t legFrames(int32_t distance, int32_t carry = kDemoHubWalkCarry) {
 
 // The hub walk from `from` into the television at `tv`, from frame `at`: back to the middle of the walk,
 // along it to the television's row, then across into it. Returns the frame after the last leg.
-uint32_t hubWalk(Part& p, const HubSpot& from, const int16_t tv[3], uint32_t at, bool button = false,
-                 int32_t buttonCarry = kDemoHubButtonCarry) {
+// `carry`: the frames the leg along the walk leaves (kDemoHubButtonCarry for a boss television's button).
+uint32_t hubWalk(Part& p, const HubSpot& from, const int16_t tv[3], uint32_t at, int32_t carry = kDemoHubWalkCarry) {
     if (from.x != tv[0] && from.x != 0) {
         const uint32_t n = kDemoHubAcrossFrames;
         hold(p, acrossKey(from.heading, -from.x), at, at + n);
@@ -77,7 +77,7 @@ uint32_t hubWalk(Part& p, const HubSpot& from, const int16_t tv[3], uint32_t at,
         return at + n;
     }
     if (from.y != tv[1]) {
-        const uint32_t n = legFrames(tv[1] - from.y, button ? buttonCarry : kDemoHubWalkCarry);
+        const uint32_t n = legFrames(tv[1] - from.y, carry);
         hold(p, alongKey(from.heading, tv[1] - from.y), at, at + n);
         at += n + kLegGap;
     }
@@ -94,7 +94,7 @@ uint32_t hubWalk(Part& p, const HubSpot& from, const int16_t tv[3], uint32_t at,
 // kBossReturnToMiddle it leaves him some 110 short of the middle and 430 along, and the usual walk along
 // the walk's line follows. Its leg up the walk begins with his turn up it, and the camera still looks a
 // little aside, so the leg leaves kBossReturnCarry frames (not kDemoHubButtonCarry): on the demo hub the
-// walks from the second and third boss televisions take the next one's button with the leg from 19
+// walks from the second and third boss televisions take the next one's button with the leg from 23
 // frames shorter to 7 longer and from 7 shorter to 11 longer.
 uint32_t bossReturnWalk(Part& p, const HubSpot& from, const int16_t tv[3], uint32_t at) {
     constexpr uint32_t kBossReturnToMiddle = 40;
@@ -108,7 +108,7 @@ uint32_t bossReturnWalk(Part& p, const HubSpot& from, const int16_t tv[3], uint3
     }
     hold(p, across, at, at + kBossReturnToMiddle);
     at += kBossReturnToMiddle + kLegGap;
-    return hubWalk(p, {0, from.y + kToMiddleAlong, kFacingUp}, tv, at, true, kBossReturnCarry);
+    return hubWalk(p, {0, from.y + kToMiddleAlong, kFacingUp}, tv, at, kBossReturnCarry);
 }
 
 // The hint screen's keys from frame `at` (each taken when the screen waits for a key): the pointer up
@@ -286,7 +286,8 @@ std::vector<Part> gameParts(const std::vector<PlayedLevel>& order, const HubEnd&
         }
         firstArrival = false;
         at = hero.bossReturn ? bossReturnWalk(hub, hero, level.game.tvAt, at)
-                             : hubWalk(hub, hero, level.game.tvAt, at, !level.game.loadsAtOnce);
+                             : hubWalk(hub, hero, level.game.tvAt, at,
+                                       level.game.loadsAtOnce ? kDemoHubWalkCarry : kDemoHubButtonCarry);
         hub.frames = hintKeys(hub, at + kDemoGameHintDelay, level.game.mission);
         std::stable_sort(hub.events.begin(), hub.events.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
