@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 #include <GL/osmesa.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -127,7 +128,9 @@ void BM_PeerFill(benchmark::State& state, Mode m, double area) {
     for (const Tri& t : tris)
         grDrawTriangle(&t.v[0], &t.v[1], &t.v[2]);
     batch.draw();
-    double ours = 0, theirs = 0;
+    // Each side's best round, as BM_PeerFrame takes them: on a shared machine a round that another
+    // program slowed says nothing of either renderer, and the rounds alternate between the two.
+    double ours = 1e300, theirs = 1e300;
     for (auto _ : state) {
         auto t0 = Clock::now();
         for (const Tri& t : tris)
@@ -135,12 +138,11 @@ void BM_PeerFill(benchmark::State& state, Mode m, double area) {
         auto t1 = Clock::now();
         batch.draw();
         auto t2 = Clock::now();
-        ours += std::chrono::duration<double>(t1 - t0).count();
-        theirs += std::chrono::duration<double>(t2 - t1).count();
+        ours = std::min(ours, std::chrono::duration<double>(t1 - t0).count());
+        theirs = std::min(theirs, std::chrono::duration<double>(t2 - t1).count());
     }
-    double total = pixels * double(state.iterations()) / 1e6;
-    state.counters["ours_Mpix"] = total / ours;
-    state.counters["peer_Mpix"] = total / theirs;
+    state.counters["ours_Mpix"] = pixels / 1e6 / ours;
+    state.counters["peer_Mpix"] = pixels / 1e6 / theirs;
     state.counters["ratio"] = theirs / ours;
     glideReset();
 }

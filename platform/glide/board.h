@@ -10,6 +10,10 @@ namespace glideboard {
 
 inline constexpr int kMaxWidth = 640;
 inline constexpr int kMaxHeight = 480;
+// Pixels after each colour buffer's last pixel: the span loops read and write eight pixels at a time,
+// those past a row's end with the values they already hold, so a row ending at the buffer's last
+// pixel reaches up to seven more.
+inline constexpr int kBufferSlack = 8;
 
 // The register block: everything grGlideGetState saves.
 struct Registers {
@@ -53,7 +57,7 @@ struct Board {
     int width = 512;
     int height = 384;
     int front = 0; // index of the front buffer in `buffers`
-    uint16_t buffers[2][kMaxWidth * kMaxHeight] = {};
+    uint16_t buffers[2][kMaxWidth * kMaxHeight + kBufferSlack] = {};
     uint8_t texMemory[kGlideTextureMemoryBytes] = {};
     GuNccTable ncc[2] = {};
     GuTexPalette palette = {};

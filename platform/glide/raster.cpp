@@ -1133,37 +1133,14 @@ __attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m256i mul8Lanes8(__m256i a, _
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(255)), 8);
 }
 
-// Which of four pixels' texels the key discards, one bit each.
-__attribute__((target("avx2"))) VUZ_GLIDE_INLINE int keyed4(__m256i tex, uint64_t key) {
-    return _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(
-        _mm256_and_si256(tex, _mm256_set1_epi64x(int64_t(kTexRGB))), _mm256_set1_epi64x(int64_t(key)))));
-}
-
-// Writes `count` of the four pixels in the low 64 bits of `v`, leaving those whose `keyed` bit is set.
-VUZ_GLIDE_INLINE void store4(uint16_t* out, __m128i v, int count, int keyed) {
-    if (count == 4 && keyed == 0) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), v);
-        return;
-    }
-    const uint64_t bits = uint64_t(_mm_cvtsi128_si64(v));
-    if (keyed == 0) {
-        // One store of two pixels and one of one, as the count needs.
-        if (count >= 2) std::memcpy(out, &bits, 4);
-        if (count & 1) out[count - 1] = uint16_t(bits >> (16 * (count - 1)));
-        return;
-    }
-    for (int j = 0; j < count; ++j)
-        if (!(keyed >> j & 1)) out[j] = uint16_t(bits >> (16 * j));
-}
-
-// `count` (1 to 4) pixels from `at`, the first in the low bits, the missing ones 0.
-VUZ_GLIDE_INLINE uint64_t load4(const uint16_t* at, int count) {
-    uint64_t four = 0;
-    if (count == 4)
-        std::memcpy(&four, at, 8);
-    else
-        std::memcpy(&four, at, size_t(2 * count));
-    return four;
+// Which of eight pixels' texels the key discards: all ones in a pixel's 16-bit lane, in pixel order.
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE __m128i keyed8(const __m256i tex[2], uint64_t key) {
+    const __m256i rgb = _mm256_set1_epi64x(int64_t(kTexRGB)), k = _mm256_set1_epi64x(int64_t(key));
+    // Each pixel's 64-bit mask halved twice: pixels (0 1 4 5) in the low half, (2 3 6 7) in the high.
+    __m256i m = _mm256_packs_epi32(_mm256_cmpeq_epi64(_mm256_and_si256(tex[0], rgb), k),
+                                   _mm256_cmpeq_epi64(_mm256_and_si256(tex[1], rgb), k));
+    m = _mm256_packs_epi32(m, m);
+    return _mm_unpacklo_epi32(_mm256_castsi256_si128(m), _mm256_extracti128_si256(m, 1));
 }
 
 // A 128-bit pattern in both halves.
@@ -1224,26 +1201,23 @@ template <int TEX, bool ITER, bool KEY, int PAIR> struct Loop8 {
         dither.start(py, xl);
         // Untextured: texels of white, which the combine leaves the colour unchanged by.
         __m256i tex[2] = {rgb, rgb};
+        const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
         for (int i = 0; i < n; i += 8) {
             if constexpr (TEX != kTexNone) texels.next(tex, n - i);
             __m256i colour[2];
             colours.next(colour);
-            // Pixels 0..3 and 4..7 of the group; a group the span ends in leaves out what it does
-            // not reach (the high half's pixels are computed, never read or written, when count <= 4).
-            const int count = std::min(8, n - i), countLo = std::min(4, count), countHi = count - countLo;
+            // Every group reads and writes eight pixels: those past the span's end (and those the key
+            // discards) get back what they held. The buffers have room for a row's last group.
+            const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
             __m256i lo = mul8Lanes8(tex[0], colour[0]), hi = mul8Lanes8(tex[1], colour[1]);
             if constexpr (PAIR >= 0) {
-                lo = blendExpanded8<PAIR>(lo, expand4(load4(out + i, countLo)), a, inv);
-                if (countHi > 0) hi = blendExpanded8<PAIR>(hi, expand4(load4(out + i + 4, countHi)), a, inv);
+                lo = blendExpanded8<PAIR>(lo, expand4(uint64_t(_mm_cvtsi128_si64(held))), a, inv);
+                hi = blendExpanded8<PAIR>(hi, expand4(uint64_t(_mm_extract_epi64(held, 1))), a, inv);
             }
-            const __m128i v = dither.eight(lo, hi);
-            const int keyed = KEY ? keyed4(tex[0], key) | keyed4(tex[1], key) << 4 : 0;
-            if (count == 8 && keyed == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
-                continue;
-            }
-            store4(out + i, v, countLo, keyed & 15);
-            if (countHi > 0) store4(out + i + 4, _mm_unpackhi_epi64(v, v), countHi, keyed >> 4);
+            __m128i write = _mm_cmpgt_epi16(_mm_set1_epi16(short(n - i)), lane);
+            if constexpr (KEY) write = _mm_andnot_si128(keyed8(tex, key), write);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_blendv_epi8(held, dither.eight(lo, hi), write));
         }
     }
 };
@@ -1276,21 +1250,24 @@ __attribute__((target("avx2"))) bool fogPairAvx2(const Ctx& o, const Ctx& c, int
     dither.start(py, xl);
     const __m256i rgb = _mm256_set1_epi64x(int64_t(kTexRGB)), c255 = _mm256_set1_epi16(255);
     const __m256i alpha = _mm256_set1_epi16(short(c.alphaValue));
+    const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
     for (int i = 0; i < n; i += 8) {
         __m256i tex[2], colour[2], shade[2];
         texels.next(tex, n - i);
         colours.next(colour);
         overlay.next(shade);
+        // Eight pixels read and written, as in Loop8::row: those past the span's end get back what
+        // they held.
+        const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        __m128i v[2];
         for (int h = 0; h < 2; ++h) {
-            const int base = i + 4 * h, count = std::min(4, n - base);
-            if (count <= 0) break;
-            const __m256i d = expand4(load4(out + base, count));
+            const __m256i d = expand4(uint64_t(h == 0 ? _mm_cvtsi128_si64(held) : _mm_extract_epi64(held, 1)));
             const __m128i dark =
                 dither(mul8Lanes8(d, _mm256_sub_epi16(c255, _mm256_and_si256(shade[h], rgb))));
             const __m256i m = mul8Lanes8(tex[h], colour[h]);
             const __m256i lit = _mm256_min_epi16(
                 _mm256_add_epi16(mul8Lanes8(m, alpha), expand4(uint64_t(_mm_cvtsi128_si64(dark)))), c255);
-            __m128i v = dither(lit);
+            v[h] = dither(lit);
             if constexpr (KEY) {
                 // Keyed pixels keep the darkened value.
                 const __m256i k =
@@ -1298,10 +1275,12 @@ __attribute__((target("avx2"))) bool fogPairAvx2(const Ctx& o, const Ctx& c, int
                 const __m128i sel = _mm_packs_epi32(
                     _mm_packs_epi32(_mm256_castsi256_si128(k), _mm256_extracti128_si256(k, 1)),
                     _mm_setzero_si128());
-                v = _mm_blendv_epi8(v, dark, sel);
+                v[h] = _mm_blendv_epi8(v[h], dark, sel);
             }
-            store4(out + base, v, count, 0);
         }
+        const __m128i write = _mm_cmpgt_epi16(_mm_set1_epi16(short(n - i)), lane);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_blendv_epi8(held, _mm_unpacklo_epi64(v[0], v[1]), write));
     }
     return true;
 }
@@ -1822,15 +1801,23 @@ __attribute__((target("avx2"))) void walkAvx2(const Ctx& c, const Triangle& tri,
     Loop8<TEX, ITER, KEY, PAIR> loop(c);
     const RowSpans rows(tri);
     RowLanes lanes(rows);
-    for (int py = rows.first(); py <= rows.last(); ++py, lanes.next()) {
-        int xl, xr;
-        lanes.span(xl, xr);
-        if (xl > xr) continue;
-        const int n = xr - xl + 1;
-        if (Colour8<ITER>::fits(c, py, xl, n))
-            loop.row(c, py, xl, n, c.fb + py * c.width + xl);
-        else
-            span(c, py, xl, xr);
+    // The spans of a run of rows first, then their pixels: the edges' registers are not kept (or
+    // saved and restored) around every row's pixel loop.
+    constexpr int kRun = 64;
+    int xls[kRun], xrs[kRun];
+    for (int top = rows.first(); top <= rows.last(); top += kRun) {
+        const int count = std::min(kRun, rows.last() - top + 1);
+        for (int k = 0; k < count; ++k, lanes.next())
+            lanes.span(xls[k], xrs[k]);
+        for (int k = 0; k < count; ++k) {
+            const int py = top + k, xl = xls[k], xr = xrs[k];
+            if (xl > xr) continue;
+            const int n = xr - xl + 1;
+            if (Colour8<ITER>::fits(c, py, xl, n))
+                loop.row(c, py, xl, n, c.fb + py * c.width + xl);
+            else
+                span(c, py, xl, xr);
+        }
     }
 }
 

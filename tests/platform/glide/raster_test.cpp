@@ -650,4 +650,55 @@ TEST_F(Raster, IteratedColoursPastTheLanesDrawAsTheReference) {
     }
 }
 
+// The vector loops read and write whole groups of eight pixels; on the largest screen a row ending at
+// the last pixel of the buffer has its group reach past it. Those pixels keep what they held, and
+// every pixel drawn is the reference walker's, in the modes of each loop (replace, blended, keyed).
+TEST_F(Raster, SpansEndingAtTheBuffersLastPixelDrawAsTheReference) {
+    glideReset();
+    ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_640x480, GR_REFRESH_75Hz, GR_COLORFORMAT_ARGB,
+                             GR_ORIGIN_UPPER_LEFT, 2, 0));
+    gameStartState();
+    ASSERT_EQ(glideScreenWidth(), 640);
+    ASSERT_EQ(glideScreenHeight(), 480);
+    struct Case {
+        const char* name;
+        int preset, blendSrc, blendDst;
+        bool key;
+    };
+    const Case cases[] = {
+        {"textured gouraud", GR_COLORCOMBINE_TEXTURE_TIMES_ITRGB, GR_BLEND_ONE, GR_BLEND_ZERO, false},
+        {"textured additive", GR_COLORCOMBINE_TEXTURE_TIMES_ITRGB, GR_BLEND_ONE, GR_BLEND_ONE, false},
+        {"textured keyed", GR_COLORCOMBINE_TEXTURE_TIMES_ITRGB, GR_BLEND_ONE, GR_BLEND_ZERO, true},
+        {"gouraud", GR_COLORCOMBINE_ITRGB, GR_BLEND_ONE, GR_BLEND_ZERO, false},
+    };
+    std::vector<uint16_t> texels(64 * 64);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = i % 3 == 0 ? 0 : uint16_t(i * 2654435761u >> 7);
+    useTexture(0, GR_LOD_64, GR_ASPECT_1x1, GR_TEXFMT_RGB_565, texels);
+    grTexFilterMode(GR_TMU0, GR_TEXTUREFILTER_BILINEAR, GR_TEXTUREFILTER_BILINEAR);
+    grChromakeyValue(0);
+    for (const Case& k : cases) {
+        guColorCombineFunction(k.preset);
+        grAlphaBlendFunction(k.blendSrc, k.blendDst, GR_BLEND_ZERO, GR_BLEND_ZERO);
+        grChromakeyMode(k.key ? GR_CHROMAKEY_ENABLE : GR_CHROMAKEY_DISABLE);
+        // Rows from 1 to 40 pixels wide, each ending at the screen's right edge, the last row the
+        // buffer's last.
+        GrVertex v[3] = {vtx(640, 440, 200, 40, 90, 255, 0, 0, 0.5f), vtx(640, 480, 30, 220, 60, 255, 40, 40),
+                         vtx(600, 480, 90, 90, 250, 255, 0, 40, 0.8f)};
+        auto draw = [&](bool reference, int simd) {
+            clearBack(0x7BEF);
+            glideUseReferencePipeline(reference);
+            glideUseSimdLevel(simd);
+            grDrawTriangle(&v[0], &v[1], &v[2]);
+            return std::vector<uint16_t>(glideBackBuffer(), glideBackBuffer() + 640 * 480);
+        };
+        const std::vector<uint16_t> reference = draw(true, 0);
+        glideUseReferencePipeline(false);
+        EXPECT_NE(reference[size_t(479 * 640 + 639)], 0x7BEF) << k.name; // the last pixel is drawn
+        EXPECT_EQ(reference[size_t(479 * 640 + 598)], 0x7BEF) << k.name; // left of the span is not
+        for (int simd = 0; simd <= glideBestSimdLevel(); ++simd)
+            EXPECT_EQ(draw(false, simd), reference) << k.name << " vector path " << simd;
+    }
+}
+
 } // namespace
