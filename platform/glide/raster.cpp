@@ -1235,53 +1235,76 @@ __attribute__((target("avx2"))) bool spanAvx2(const Ctx& c, int py, int xl, int 
 // The fog pair eight pixels at a time (see fogPairSse2): each destination pixel darkened by the
 // overlay's colour and dithered, then expanded again, added to by the textured pass (texels and
 // colour in registers, scaled by a constant alpha) and dithered once more; a keyed texel keeps the
-// darkened pixel. False (nothing drawn) when an iterated colour leaves the 32-bit range.
+// darkened pixel. What stays the same over the primitive is set once, as for Loop8.
+template <int TEX, bool ITER_O, bool ITER, bool KEY> struct FogLoop8 {
+    Texels8<TEX> texels;
+    Colour8<ITER_O> overlay;
+    Colour8<ITER> colours;
+    Dither4 dither;
+    __m256i rgb, alpha, key;
+
+    __attribute__((target("avx2"))) FogLoop8(const Ctx& o, const Ctx& c) : texels(c), overlay(o), colours(c) {
+        rgb = _mm256_set1_epi64x(int64_t(kTexRGB)), alpha = _mm256_set1_epi16(short(c.alphaValue));
+        key = _mm256_set1_epi64x(int64_t(c.keyWide));
+    }
+
+    // Whether both draws' iterated colours stay in 32-bit lanes over the span.
+    static bool fits(const Ctx& o, const Ctx& c, int py, int xl, int n) {
+        return Colour8<ITER_O>::fits(o, py, xl, n) && Colour8<ITER>::fits(c, py, xl, n);
+    }
+
+    // The span of n pixels from xl of row py; the colours must fit their lanes (fits).
+    __attribute__((target("avx2"))) VUZ_GLIDE_INLINE void row(const Ctx& o, const Ctx& c, int py, int xl, int n,
+                                                              uint16_t* out) {
+        texels.start(c, py, xl);
+        overlay.start(o, py, xl);
+        colours.start(c, py, xl);
+        dither.start(py, xl);
+        const __m256i c255 = _mm256_set1_epi16(255);
+        const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+        for (int i = 0; i < n; i += 8) {
+            __m256i tex[2], colour[2], shade[2];
+            texels.next(tex, n - i);
+            colours.next(colour);
+            overlay.next(shade);
+            // Eight pixels read and written, as in Loop8::row: those past the span's end get back what
+            // they held.
+            const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+            __m128i v[2];
+            for (int h = 0; h < 2; ++h) {
+                const __m256i d =
+                    expand4(uint64_t(h == 0 ? _mm_cvtsi128_si64(held) : _mm_extract_epi64(held, 1)));
+                const __m128i dark =
+                    dither(mul8Lanes8(d, _mm256_sub_epi16(c255, _mm256_and_si256(shade[h], rgb))));
+                const __m256i m = mul8Lanes8(tex[h], colour[h]);
+                const __m256i lit = _mm256_min_epi16(
+                    _mm256_add_epi16(mul8Lanes8(m, alpha), expand4(uint64_t(_mm_cvtsi128_si64(dark)))), c255);
+                v[h] = dither(lit);
+                if constexpr (KEY) {
+                    // Keyed pixels keep the darkened value.
+                    const __m256i k = _mm256_cmpeq_epi64(_mm256_and_si256(tex[h], rgb), key);
+                    const __m128i sel = _mm_packs_epi32(
+                        _mm_packs_epi32(_mm256_castsi256_si128(k), _mm256_extracti128_si256(k, 1)),
+                        _mm_setzero_si128());
+                    v[h] = _mm_blendv_epi8(v[h], dark, sel);
+                }
+            }
+            const __m128i write = _mm_cmpgt_epi16(_mm_set1_epi16(short(n - i)), lane);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_blendv_epi8(held, _mm_unpacklo_epi64(v[0], v[1]), write));
+        }
+    }
+};
+
+// One span of the fog pair through FogLoop8. False (nothing drawn) when an iterated colour leaves the
+// 32-bit range.
 template <int TEX, bool ITER_O, bool ITER, bool KEY>
 __attribute__((target("avx2"))) bool fogPairAvx2(const Ctx& o, const Ctx& c, int py, int xl, int n,
                                                  uint16_t* out) {
-    if (!Colour8<ITER_O>::fits(o, py, xl, n) || !Colour8<ITER>::fits(c, py, xl, n)) return false;
-    Texels8<TEX> texels(c);
-    Colour8<ITER_O> overlay(o);
-    Colour8<ITER> colours(c);
-    Dither4 dither;
-    texels.start(c, py, xl);
-    overlay.start(o, py, xl);
-    colours.start(c, py, xl);
-    dither.start(py, xl);
-    const __m256i rgb = _mm256_set1_epi64x(int64_t(kTexRGB)), c255 = _mm256_set1_epi16(255);
-    const __m256i alpha = _mm256_set1_epi16(short(c.alphaValue));
-    const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    for (int i = 0; i < n; i += 8) {
-        __m256i tex[2], colour[2], shade[2];
-        texels.next(tex, n - i);
-        colours.next(colour);
-        overlay.next(shade);
-        // Eight pixels read and written, as in Loop8::row: those past the span's end get back what
-        // they held.
-        const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-        __m128i v[2];
-        for (int h = 0; h < 2; ++h) {
-            const __m256i d = expand4(uint64_t(h == 0 ? _mm_cvtsi128_si64(held) : _mm_extract_epi64(held, 1)));
-            const __m128i dark =
-                dither(mul8Lanes8(d, _mm256_sub_epi16(c255, _mm256_and_si256(shade[h], rgb))));
-            const __m256i m = mul8Lanes8(tex[h], colour[h]);
-            const __m256i lit = _mm256_min_epi16(
-                _mm256_add_epi16(mul8Lanes8(m, alpha), expand4(uint64_t(_mm_cvtsi128_si64(dark)))), c255);
-            v[h] = dither(lit);
-            if constexpr (KEY) {
-                // Keyed pixels keep the darkened value.
-                const __m256i k =
-                    _mm256_cmpeq_epi64(_mm256_and_si256(tex[h], rgb), _mm256_set1_epi64x(int64_t(c.keyWide)));
-                const __m128i sel = _mm_packs_epi32(
-                    _mm_packs_epi32(_mm256_castsi256_si128(k), _mm256_extracti128_si256(k, 1)),
-                    _mm_setzero_si128());
-                v[h] = _mm_blendv_epi8(v[h], dark, sel);
-            }
-        }
-        const __m128i write = _mm_cmpgt_epi16(_mm_set1_epi16(short(n - i)), lane);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                         _mm_blendv_epi8(held, _mm_unpacklo_epi64(v[0], v[1]), write));
-    }
+    using Loop = FogLoop8<TEX, ITER_O, ITER, KEY>;
+    if (!Loop::fits(o, c, py, xl, n)) return false;
+    Loop loop(o, c);
+    loop.row(o, c, py, xl, n, out);
     return true;
 }
 
@@ -1794,31 +1817,72 @@ struct RowLanes {
     }
 };
 
-// A whole primitive through Loop8: its constants set once, then each row's span; a row whose iterated
-// colour leaves the 32-bit lanes takes the row loop `span` instead, as spanAvx2's callers do.
-template <int TEX, bool ITER, bool KEY, int PAIR>
-__attribute__((target("avx2"))) void walkAvx2(const Ctx& c, const Triangle& tri, SpanFn span) {
-    Loop8<TEX, ITER, KEY, PAIR> loop(c);
+// Each non-empty row of a primitive, top to bottom, as (py, xl, xr) to `fn`: the spans of a run of
+// rows first (RowLanes), then their pixels, so that the edges' registers are not kept (or saved and
+// restored) around every row's pixel loop.
+template <typename RowFn>
+__attribute__((target("avx2"))) VUZ_GLIDE_INLINE void forEachRowAvx2(const Triangle& tri, RowFn&& fn) {
     const RowSpans rows(tri);
     RowLanes lanes(rows);
-    // The spans of a run of rows first, then their pixels: the edges' registers are not kept (or
-    // saved and restored) around every row's pixel loop.
     constexpr int kRun = 64;
     int xls[kRun], xrs[kRun];
     for (int top = rows.first(); top <= rows.last(); top += kRun) {
         const int count = std::min(kRun, rows.last() - top + 1);
         for (int k = 0; k < count; ++k, lanes.next())
             lanes.span(xls[k], xrs[k]);
-        for (int k = 0; k < count; ++k) {
-            const int py = top + k, xl = xls[k], xr = xrs[k];
-            if (xl > xr) continue;
-            const int n = xr - xl + 1;
-            if (Colour8<ITER>::fits(c, py, xl, n))
-                loop.row(c, py, xl, n, c.fb + py * c.width + xl);
-            else
-                span(c, py, xl, xr);
-        }
+        for (int k = 0; k < count; ++k)
+            if (xls[k] <= xrs[k]) fn(top + k, xls[k], xrs[k]);
     }
+}
+
+// A whole primitive through Loop8: its constants set once, then each row's span; a row whose iterated
+// colour leaves the 32-bit lanes takes the row loop `span` instead, as spanAvx2's callers do.
+template <int TEX, bool ITER, bool KEY, int PAIR>
+__attribute__((target("avx2"))) void walkAvx2(const Ctx& c, const Triangle& tri, SpanFn span) {
+    Loop8<TEX, ITER, KEY, PAIR> loop(c);
+    forEachRowAvx2(tri, [&](int py, int xl, int xr) __attribute__((target("avx2"))) {
+        const int n = xr - xl + 1;
+        if (Colour8<ITER>::fits(c, py, xl, n))
+            loop.row(c, py, xl, n, c.fb + py * c.width + xl);
+        else
+            span(c, py, xl, xr);
+    });
+}
+
+// The fog pair's whole primitive through FogLoop8, likewise; `span` draws a row whose colours leave
+// the lanes.
+template <int TEX, bool ITER_O, bool ITER, bool KEY>
+__attribute__((target("avx2"))) void fogWalkAvx2(const Ctx& o, const Ctx& c, const Triangle& tri,
+                                                 PairSpanFn span) {
+    using Loop = FogLoop8<TEX, ITER_O, ITER, KEY>;
+    Loop loop(o, c);
+    forEachRowAvx2(tri, [&](int py, int xl, int xr) __attribute__((target("avx2"))) {
+        const int n = xr - xl + 1;
+        if (Loop::fits(o, c, py, xl, n))
+            loop.row(o, c, py, xl, n, c.fb + py * c.width + xl);
+        else
+            span(o, c, py, xl, xr);
+    });
+}
+
+using PairWalkFn = void (*)(const Ctx&, const Ctx&, const Triangle&, PairSpanFn);
+
+// The whole-primitive loop of the fog pair (pickFogPair's modes) on AVX2 with a bilinear filter, as
+// spanFogPair takes FogLoop8, or null.
+PairWalkFn pickFogWalk(const Ctx& o, const Ctx& c) {
+    if (c.simd < 2 || !c.bilinear || pickFogPair(o, c) == nullptr) return nullptr;
+    // [perspective][overlay iterated][iterated][key]
+    static constexpr PairWalkFn kTable[2][2][2][2] = {
+        {{{fogWalkAvx2<kTexBilinear, false, false, false>, fogWalkAvx2<kTexBilinear, false, false, true>},
+          {fogWalkAvx2<kTexBilinear, false, true, false>, fogWalkAvx2<kTexBilinear, false, true, true>}},
+         {{fogWalkAvx2<kTexBilinear, true, false, false>, fogWalkAvx2<kTexBilinear, true, false, true>},
+          {fogWalkAvx2<kTexBilinear, true, true, false>, fogWalkAvx2<kTexBilinear, true, true, true>}}},
+        {{{fogWalkAvx2<kTexPerspective, false, false, false>, fogWalkAvx2<kTexPerspective, false, false, true>},
+          {fogWalkAvx2<kTexPerspective, false, true, false>, fogWalkAvx2<kTexPerspective, false, true, true>}},
+         {{fogWalkAvx2<kTexPerspective, true, false, false>, fogWalkAvx2<kTexPerspective, true, false, true>},
+          {fogWalkAvx2<kTexPerspective, true, true, false>, fogWalkAvx2<kTexPerspective, true, true, true>}}},
+    };
+    return kTable[c.perspective][o.colour == ColSrc::Iterated][c.colour == ColSrc::Iterated][c.keyOn];
 }
 
 // walkAvx2 of one texture walk, colour and key for each blend pair, the replace loop (-1) first.
@@ -1965,6 +2029,12 @@ void fillPair(const Ctx& o, const Snapped (&po)[3], const Ctx& c, const Snapped 
     Triangle tri;
     if (!makeTriangle(pc[0], pc[1], pc[2], c.width, c.height, tri)) return;
     const PairSpanFn fused = pickFogPair(o, c);
+#if VUZ_GLIDE_SSE2
+    if (const PairWalkFn walk = pickFogWalk(o, c)) {
+        walk(o, c, tri, fused);
+        return;
+    }
+#endif
     const SpanFn first = pickSpan(o), second = pickSpan(c);
     RowSpans rows(tri);
     for (int py = rows.first(); py <= rows.last(); ++py, rows.next()) {

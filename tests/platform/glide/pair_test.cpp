@@ -118,6 +118,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, PairTest, ::testing::ValuesIn(kCases),
                              return n;
                          });
 
+// A fog pair whose overlay colour runs far past 255 leaves the 32-bit lanes of the fused loop on some
+// rows and not on others; those rows take the row loops, and every pixel is still the two draws'.
+TEST_F(BoardTest, AFogPairWhoseColoursLeaveTheLanesDrawsAsTheTwoDraws) {
+    std::vector<uint16_t> texels(64 * 64);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = i % 5 == 0 ? 0 : uint16_t(i * 40503u);
+    useTexture(0, GR_LOD_64, GR_ASPECT_1x1, GR_TEXFMT_RGB_565, texels);
+    // Red from -40000 at the top to 40000 at the bottom: 16.16 values past 2^31 at both ends.
+    GrVertex a[3] = {vtx(20, 10, -40000, 100, 0), vtx(300, 150, 0, 100, 0), vtx(40, 290, 40000, 100, 0)};
+    GrVertex b[3] = {vtx(20, 10, 200, 90, 40, 255, 0, 0, 0.5f), vtx(300, 150, 60, 220, 90, 255, 60, 0),
+                     vtx(40, 290, 120, 30, 250, 255, 0, 60, 0.8f)};
+    auto draw = [&](bool paired, bool reference, int simd) {
+        clearBack(0xC618);
+        glideUseReferencePipeline(reference);
+        glideUseSimdLevel(simd);
+        if (paired) glidePairBegin();
+        setState(kDarkenIterated, 255);
+        grDrawTriangle(&a[0], &a[1], &a[2]);
+        setState({6, GR_BLEND_SRC_ALPHA, GR_BLEND_ONE, true, true, true}, 160);
+        grDrawTriangle(&b[0], &b[1], &b[2]);
+        if (paired) glidePairEnd();
+        return std::vector<uint16_t>(glideBackBuffer(), glideBackBuffer() + 512 * 384);
+    };
+    const std::vector<uint16_t> expected = draw(false, true, 0);
+    glideUseReferencePipeline(false);
+    // Both clamps show: the overlay takes nothing off red at the top and all of it at the bottom.
+    EXPECT_NE(expected[size_t(14 * 512 + 24)], expected[size_t(284 * 512 + 40)]);
+    for (int simd = 0; simd <= glideBestSimdLevel(); ++simd)
+        EXPECT_EQ(draw(true, false, simd), expected) << "path " << simd;
+}
+
 class PairHold : public BoardTest {};
 
 // A held first triangle is drawn before anything else reaches the buffers: by glidePairEnd when no
