@@ -1241,11 +1241,12 @@ template <int TEX, bool ITER_O, bool ITER, bool KEY> struct FogLoop8 {
     Colour8<ITER_O> overlay;
     Colour8<ITER> colours;
     Dither4 dither;
-    __m256i rgb, alpha, key;
+    __m256i rgb, alpha;
+    uint64_t key;
 
-    __attribute__((target("avx2"))) FogLoop8(const Ctx& o, const Ctx& c) : texels(c), overlay(o), colours(c) {
+    __attribute__((target("avx2"))) FogLoop8(const Ctx& o, const Ctx& c)
+        : texels(c), overlay(o), colours(c), key(c.keyWide) {
         rgb = _mm256_set1_epi64x(int64_t(kTexRGB)), alpha = _mm256_set1_epi16(short(c.alphaValue));
-        key = _mm256_set1_epi64x(int64_t(c.keyWide));
     }
 
     // Whether both draws' iterated colours stay in 32-bit lanes over the span.
@@ -1270,28 +1271,21 @@ template <int TEX, bool ITER_O, bool ITER, bool KEY> struct FogLoop8 {
             // Eight pixels read and written, as in Loop8::row: those past the span's end get back what
             // they held.
             const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-            __m128i v[2];
+            __m128i dark[2], lit[2];
             for (int h = 0; h < 2; ++h) {
                 const __m256i d =
                     expand4(uint64_t(h == 0 ? _mm_cvtsi128_si64(held) : _mm_extract_epi64(held, 1)));
-                const __m128i dark =
-                    dither(mul8Lanes8(d, _mm256_sub_epi16(c255, _mm256_and_si256(shade[h], rgb))));
+                dark[h] = dither(mul8Lanes8(d, _mm256_sub_epi16(c255, _mm256_and_si256(shade[h], rgb))));
                 const __m256i m = mul8Lanes8(tex[h], colour[h]);
-                const __m256i lit = _mm256_min_epi16(
-                    _mm256_add_epi16(mul8Lanes8(m, alpha), expand4(uint64_t(_mm_cvtsi128_si64(dark)))), c255);
-                v[h] = dither(lit);
-                if constexpr (KEY) {
-                    // Keyed pixels keep the darkened value.
-                    const __m256i k = _mm256_cmpeq_epi64(_mm256_and_si256(tex[h], rgb), key);
-                    const __m128i sel = _mm_packs_epi32(
-                        _mm_packs_epi32(_mm256_castsi256_si128(k), _mm256_extracti128_si256(k, 1)),
-                        _mm_setzero_si128());
-                    v[h] = _mm_blendv_epi8(v[h], dark, sel);
-                }
+                lit[h] = dither(_mm256_min_epi16(
+                    _mm256_add_epi16(mul8Lanes8(m, alpha), expand4(uint64_t(_mm_cvtsi128_si64(dark[h])))),
+                    c255));
             }
+            __m128i v = _mm_unpacklo_epi64(lit[0], lit[1]);
+            // Keyed pixels keep the darkened value.
+            if constexpr (KEY) v = _mm_blendv_epi8(v, _mm_unpacklo_epi64(dark[0], dark[1]), keyed8(tex, key));
             const __m128i write = _mm_cmpgt_epi16(_mm_set1_epi16(short(n - i)), lane);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                             _mm_blendv_epi8(held, _mm_unpacklo_epi64(v[0], v[1]), write));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_blendv_epi8(held, v, write));
         }
     }
 };
