@@ -67,7 +67,9 @@ TEST_F(FollowRide, CarriesTheHeroAlongThePathOneKeyUnitAFrameAndNeverGrounded) {
             EXPECT_EQ(hero->pos.z, keys[next].second.z) << "frame " << f;
             ++next;
         }
-        if (f > 0) EXPECT_GT(hero->pos.y, y) << "frame " << f << ": onward every frame";
+        if (f > 0) {
+            EXPECT_GT(hero->pos.y, y) << "frame " << f << ": onward every frame";
+        }
         y = hero->pos.y;
         EXPECT_FALSE(objectIsGrounded(hero)) << "frame " << f;
         if (f < 2 * kLeg) {
