@@ -7,6 +7,7 @@
 #include "game/core/rotation.h"
 #include "game/objects/collision.h"
 #include "game/objects/object.h"
+#include "game/objects/primitive.h"
 #include "game/objects/services.h"
 #include "game/player/player.h"
 #include "game/player/playerdamage.h"
@@ -41,12 +42,6 @@ uint16_t primFlags(Addr32 prim) {
 uint8_t primKind(Addr32 prim) {
     return prim != 0 ? rd8(ptr32<uint8_t>(prim + coll::kSphereKind, 1)) : 0;
 }
-// The id (class) byte: the high byte of a sphere's kind word, the fourth byte of a box.
-uint8_t primId(Addr32 prim, int16_t kind) {
-    if (prim == 0) return 0;
-    return rd8(ptr32<uint8_t>(prim + (kind == CONTACT_BOX ? 3 : coll::kSphereKind + 1), 1));
-}
-
 void setContact(PlayerState* ps, uint16_t bits) {
     ps->setI16(pst::kContactFlags, ps->u16(pst::kContactFlags) | bits);
 }
@@ -112,7 +107,8 @@ void collideWithObjectPrimitive(Object* player, GameState* gs, PlayerState* ps, 
     }
     const bool firstTailContact = ownKind == kKindTail && !(playerFlagsWord(player) & PF_IMPACT_MADE);
     playerAttackHit(player, rec);
-    if (!firstTailContact && primId(rec->otherPrim, rec->otherKind) > primId(rec->thisPrim, k))
+    if (!firstTailContact &&
+        primitiveClass(rec->otherPrim, rec->otherKind) > primitiveClass(rec->thisPrim, k))
         playerHurtDefault(player, gs);
 }
 

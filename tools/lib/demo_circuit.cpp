@@ -35,8 +35,8 @@ DemoLevelFiles demoCircuitFiles() {
     for (const auto& at : kDemoBridgeAt)
         group.push_back(lv.place(segmentDef, at[0], at[1], at[2]));
     lv.group(group);
-    // The pad lies flush with the floor (hidden until it throws); its sphere, sunk into the floor, reaches
-    // only the hero's feet: the body box of the charged hero walking over it.
+    // The pad lies on the floor (hidden until it throws); its sphere meets the body box of the charged
+    // hero walking over it.
     ScriptTypeSpec padType = circuitType("launch__", "launch__", 60, 0x20F06040, false);
     padType.sphere = kDemoLaunchSphere;
     const uint32_t pad = lv.place(lv.type(padType), kDemoLaunchAt[0], kDemoLaunchAt[1], kDemoLaunchAt[2]);

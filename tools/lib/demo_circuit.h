@@ -24,9 +24,11 @@ inline constexpr int16_t kDemoCharge = 600; // frames of charge
 // The bridge's segments stand right of the walk, one behind the other.
 inline constexpr int16_t kDemoBridgeAt[2][3] = {{500, -14700, 0}, {500, -14400, 0}};
 inline constexpr int16_t kDemoBridgeDuration = 200;
-inline constexpr int16_t kDemoLaunchAt[3] = {0, -14000, 0};
+// The pad's sphere sits on the floor (its centre 30 up, in the hero's body box as the hero walks over
+// it; clear of the hero's body sphere, which would push the hero off it).
+inline constexpr int16_t kDemoLaunchAt[3] = {0, -14000, 30};
 inline constexpr int16_t kDemoLaunchHeight = 900;
-inline constexpr uint16_t kDemoLaunchSphere = 60; // reaches 60 above the floor: the hero's feet
+inline constexpr uint16_t kDemoLaunchSphere = 30;
 // The path-follow trigger and its path ({key frames, x, y, z} per key): up over the walk and down
 // again beyond it, where the hero is let go in the air.
 inline constexpr int16_t kDemoFollowAt[3] = {0, -13300, 60};

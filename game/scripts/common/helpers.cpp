@@ -7,27 +7,11 @@
 #include "game/core/maths.h"
 #include "game/events/signal.h"
 #include "game/objects/collision.h"
+#include "game/objects/primitive.h"
 #include "game/scripts/common/services.h"
 
 namespace {
 constexpr uint32_t kPlacementDeathSignal = 44;
-// A sphere keeps its number (part) and class in the two bytes of its kind word at byte 4; a box keeps
-// them at bytes 2 and 3, ahead of its corners.
-constexpr uint32_t kPrimPartByte = 4;
-constexpr uint32_t kPrimClassByte = 5;
-constexpr uint32_t kBoxPartByte = 2;
-constexpr uint32_t kBoxClassByte = 3;
-
-int32_t primPart(Addr32 prim, int16_t kind) {
-    if (prim == 0) return 0;
-    return ptr32<uint8_t>(prim, 8)[kind == CONTACT_BOX ? kBoxPartByte : kPrimPartByte];
-}
-
-int32_t primClass(Addr32 prim, int16_t kind) {
-    if (prim == 0) return 0;
-    return ptr32<uint8_t>(prim, 8)[kind == CONTACT_BOX ? kBoxClassByte : kPrimClassByte];
-}
-
 uint32_t imageWord(Addr32 a) {
     return signalInImage(a, 4) ? *ptr32<uint32_t>(a, 4) : 0;
 }
@@ -66,7 +50,7 @@ Addr32 optionalSignal(Addr32 markerWord, uint32_t marker) {
 }
 
 int32_t contactClass(const CollisionRecord* c) {
-    return c != nullptr ? primClass(c->otherPrim, c->otherKind) : 0;
+    return c != nullptr ? primitiveClass(c->otherPrim, c->otherKind) : 0;
 }
 
 bool contactHitByClass(const CollisionRecord* c, int32_t minClass) {
@@ -78,15 +62,15 @@ bool contactHeroHitByClass(const CollisionRecord* c, const GameState* gs, int32_
 }
 
 int32_t contactOwnPart(const CollisionRecord* c) {
-    return c != nullptr ? primPart(c->thisPrim, c->thisKind) : 0;
+    return c != nullptr ? primitivePart(c->thisPrim, c->thisKind) : 0;
 }
 
 int32_t contactOtherPart(const CollisionRecord* c) {
-    return c != nullptr ? primPart(c->otherPrim, c->otherKind) : 0;
+    return c != nullptr ? primitivePart(c->otherPrim, c->otherKind) : 0;
 }
 
 int32_t contactOwnClass(const CollisionRecord* c) {
-    return c != nullptr ? primClass(c->thisPrim, c->thisKind) : 0;
+    return c != nullptr ? primitiveClass(c->thisPrim, c->thisKind) : 0;
 }
 
 bool contactHeroHit(const CollisionRecord* c, const GameState* gs) {
