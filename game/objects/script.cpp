@@ -3,10 +3,11 @@
 #include <cstring>
 
 #include "game/core/diag.h"
-#include "game/core/levelfile.h"
 #include "game/core/gamestate.h"
+#include "game/core/levelfile.h"
 #include "game/objects/anim.h"
 #include "game/objects/keytrack.h"
+#include "game/objects/primitive.h"
 
 namespace {
 
@@ -84,12 +85,6 @@ ObjectDef* findInLevel(const LevelHeader* level, const char* name) {
         return found != nullptr;
     });
     return found;
-}
-
-// Strength of a collision primitive: byte 3 for a box, byte 5 otherwise.
-uint8_t primitiveStrength(Addr32 prim, int16_t kind) {
-    const uint8_t* p = ptr32<uint8_t>(prim, 8);
-    return kind == 5 ? p[3] : p[5];
 }
 
 } // namespace
@@ -240,7 +235,7 @@ void objectDefaultCollide(Object* obj, GameState* gameState) {
         bodyOrSphere(c->otherKind) && bodyOrSphere(c->thisKind)) {
         // A primitive flagged 0x8000 in its first word is never outmatched.
         if (rd32(ptr32<uint8_t>(c->thisPrim, 4)) & 0x8000) return;
-        if (primitiveStrength(c->thisPrim, c->thisKind) < primitiveStrength(c->otherPrim, c->otherKind) &&
+        if (primitiveClass(c->thisPrim, c->thisKind) < primitiveClass(c->otherPrim, c->otherKind) &&
             gObjectServices.objectKillUnlessDead != nullptr)
             gObjectServices.objectKillUnlessDead(obj);
         return;

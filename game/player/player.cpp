@@ -6,7 +6,6 @@
 #include "game/audio/sound.h"
 #include "game/audio/voice.h"
 #include "game/camera/camerastate.h"
-#include "platform/sys/addr32.h"
 #include "game/core/gamestate.h"
 #include "game/core/levelfile.h"
 #include "game/core/maths.h"
@@ -17,12 +16,14 @@
 #include "game/player/playercontact.h"
 #include "game/player/playercostume.h"
 #include "game/player/playerhooks.h"
+#include "game/player/playerpath.h"
 #include "game/player/playerpower.h"
-#include "game/render/matrixrecord.h"
 #include "game/player/playerstates.h"
 #include "game/render/fxspawn.h"
+#include "game/render/matrixrecord.h"
 #include "game/render/model.h"
 #include "game/render/renderservices.h"
+#include "platform/sys/addr32.h"
 #include "platform/sys/crt.h"
 #include "platform/sys/fixedrecords.h"
 
@@ -289,6 +290,7 @@ void playerRunReset() {
     playerCostumeReset();
     iceSpanClear();
     playerSurfaceEffectReset();
+    playerFollowReset();
 }
 
 void playerBindHeroImage(const char* path, Addr32 image, uint32_t size) {
@@ -733,8 +735,11 @@ void playerUpdate(GameState* gs) {
     playerRestoreFaceTexture(headFaceRecord(ps), ps->u16(pst::kHeadTexture), 102, 10404);
     player->points = lookPose(ps);
 
+    // A path ride carries the hero in place of its own movement, in the modes it can move in.
     const int32_t mode = playerMovementMode(player);
-    if (mode >= 0 && mode < kPlayerModes && PlayerModeHandler[mode] != nullptr)
+    if (playerFollowing(player) && (mode == PLAYER_MODE_NORMAL || mode == PLAYER_MODE_WALL))
+        playerFollowStep(player, gs, ps, pad);
+    else if (mode >= 0 && mode < kPlayerModes && PlayerModeHandler[mode] != nullptr)
         PlayerModeHandler[mode](player, gs, ps, pad);
 
     if (gs->lives < 1 || (playerFlagsWord(player) & PF_SKIP_FRAME)) return;

@@ -7,12 +7,16 @@
 #include "game/core/rotation.h"
 #include "game/objects/collision.h"
 #include "game/objects/object.h"
+#include "game/objects/primitive.h"
 #include "game/objects/services.h"
 #include "game/player/player.h"
 #include "game/player/playerdamage.h"
 #include "game/player/playerhooks.h"
 #include "game/player/playermove.h"
+#include "game/player/playerpath.h"
+#include "game/render/fxspawn.h"
 #include "game/render/matrixrecord.h"
+#include "game/render/model.h"
 
 namespace {
 
@@ -38,10 +42,6 @@ uint16_t primFlags(Addr32 prim) {
 uint8_t primKind(Addr32 prim) {
     return prim != 0 ? rd8(ptr32<uint8_t>(prim + coll::kSphereKind, 1)) : 0;
 }
-uint8_t primId(Addr32 prim) {
-    return prim != 0 ? rd8(ptr32<uint8_t>(prim + coll::kSphereKind + 1, 1)) : 0;
-}
-
 void setContact(PlayerState* ps, uint16_t bits) {
     ps->setI16(pst::kContactFlags, ps->u16(pst::kContactFlags) | bits);
 }
@@ -107,7 +107,9 @@ void collideWithObjectPrimitive(Object* player, GameState* gs, PlayerState* ps, 
     }
     const bool firstTailContact = ownKind == kKindTail && !(playerFlagsWord(player) & PF_IMPACT_MADE);
     playerAttackHit(player, rec);
-    if (!firstTailContact && primId(rec->otherPrim) > primId(rec->thisPrim)) playerHurtDefault(player, gs);
+    if (!firstTailContact &&
+        primitiveClass(rec->otherPrim, rec->otherKind) > primitiveClass(rec->thisPrim, k))
+        playerHurtDefault(player, gs);
 }
 
 } // namespace
@@ -213,7 +215,9 @@ void playerInteract(GameState* gs) {
             player->groundZ = stop.z;
         }
         const int32_t ground = player->groundZ;
-        if (playerVelocity(player)[2] < 1 && ground > z - 64 && ground < z + kReach) {
+        // A hero carried along a path stands on nothing.
+        if (playerVelocity(player)[2] < 1 && ground > z - 64 && ground < z + kReach &&
+            !playerFollowing(player)) {
             CollisionProbe query{};
             query.state = int32_t(ps->u32(pst::kGroundQuery));
             query.hitPrim = ps->u32(pst::kGroundQuery + 4);
@@ -253,4 +257,29 @@ void playerProbeFloorAhead(Object* player, GameState* gs, PlayerState* ps, int32
     SVector stop;
     const CollisionProbe probe = groundProbe(player, gs, x, y, player->pos.z - 128, player->pos.z + 128, &stop);
     if (probe.state != CONTACT_NONE) setContact(ps, CONTACT_FLOOR_AHEAD | kContactFloorProbed);
+}
+
+int32_t playerPartSegment(const Object* player, Addr32 prim) {
+    const Model* model = player != nullptr && player->def != nullptr ? defModel(player->def, 0) : nullptr;
+    if (model == nullptr || prim == 0) return -1;
+    constexpr struct {
+        uint32_t which, bytes;
+    } kLists[] = {{kCollSpheres, coll::kSphereBytes}, {kCollBoxes, coll::kBoxBytes}};
+    for (uint32_t seg = 0; seg < model->segmentCount(); ++seg)
+        for (const auto& l : kLists) {
+            const Addr32 at = segmentCollision(model, seg, l.which);
+            if (at == 0) continue;
+            const CollisionList list = collisionList(at);
+            const uint64_t end = uint64_t(list.array) + uint64_t(list.count) * l.bytes;
+            if (list.array != 0 && prim >= list.array && prim < end && (prim - list.array) % l.bytes == 0)
+                return int32_t(seg);
+        }
+    return -1;
+}
+
+bool playerPartIsHeld(const Object* player, Addr32 prim) {
+    const PlayerState* ps = playerStateOf(player);
+    if (ps == nullptr || ps->u32(pst::kHeldObject) == 0) return false;
+    const int32_t seg = playerPartSegment(player, prim);
+    return seg >= 0 && seg == ps->i16(pst::kHeldSegment);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/render/geometry.h"
+#include "platform/sys/addr32.h"
 
 struct CollisionProbe;
 struct GameState;
@@ -26,3 +27,10 @@ void playerSendBump(const CollisionProbe* query, const SVector& push);
 // the interaction pass; the reset forgets last frame's word, point and loop sound.
 void playerUpdateSurfaceEffect(Object* player);
 void playerSurfaceEffectReset();
+
+// The segment of the hero's current model whose sphere set or box list holds the primitive `prim`
+// (-1 when none does).
+int32_t playerPartSegment(const Object* player, Addr32 prim);
+// Whether `prim` is a held part: the hero holds an object and the primitive lies on the segment that
+// carries it.
+bool playerPartIsHeld(const Object* player, Addr32 prim);

@@ -21,6 +21,7 @@
 #include "game/player/playerdamage.h"
 #include "game/player/playerhooks.h"
 #include "game/player/playermove.h"
+#include "game/player/playerpath.h"
 #include "game/player/playerpower.h"
 #include "game/render/hud.h"
 #include "game/render/text.h"
@@ -111,6 +112,7 @@ void playerStartDeath(Object* player, GameState* gs) {
     PlayerState* ps = playerStateOf(player);
     if (mode == PLAYER_MODE_WALL && ps != nullptr) playerLeaveWallMode(player, gs, ps);
     playerMovementMode(player) = PLAYER_MODE_DYING;
+    playerFollowDrop(player);
     const bool alternative = (crt::rand() & 3) == 3 && !(playerFlagsWord(player) & PF_SILENT);
     player->anim = alternative ? kDeathAnimAlt : kDeathAnim;
     player->frame = 0;

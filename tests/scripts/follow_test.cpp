@@ -5,6 +5,7 @@
 #include "game/events/commands.h"
 #include "game/events/signal.h"
 #include "game/player/player.h"
+#include "game/player/playerride.h"
 #include "game/scripts/common/scriptdata.h"
 #include "scripts/script_fixture.h"
 #include "tools/lib/signalwriter.h"
@@ -78,9 +79,11 @@ TEST_F(Follow, ATouchHandsTheHeroToThePathAndLocksOutFor30Frames) {
     level({});
     EXPECT_TRUE(trigger->flags & OBJ_HIDDEN);
     touch();
-    EXPECT_EQ(playerFlagsWord(hero) & kPlayerFlagFollowPath, kPlayerFlagFollowPath);
+    // Flag 0x2 (follow a path), and 0x1 that the ride holds while it runs.
+    EXPECT_EQ(playerFlagsWord(hero), PF_FOLLOW_PATH | PF_RIDING);
     EXPECT_EQ(objectRefGet(gPlayerFollow.trigger), trigger);
     EXPECT_EQ(gPlayerFollow.pathLength, 45) << "the last key starts after 20 + 25 frames";
+    EXPECT_EQ(data().pathLength, 45);
     // Another touch within the lock-out does nothing, even with the hero off the path.
     playerFlagsWord(hero) = 0;
     frames(29);
@@ -88,7 +91,7 @@ TEST_F(Follow, ATouchHandsTheHeroToThePathAndLocksOutFor30Frames) {
     EXPECT_EQ(playerFlagsWord(hero), 0u);
     frames(1);
     touch();
-    EXPECT_EQ(playerFlagsWord(hero), kPlayerFlagFollowPath);
+    EXPECT_EQ(playerFlagsWord(hero), PF_FOLLOW_PATH | PF_RIDING);
 }
 
 TEST_F(Follow, WithoutAPathOrWithTheHeroBusyATouchOnlyLocksOut) {
@@ -97,25 +100,27 @@ TEST_F(Follow, WithoutAPathOrWithTheHeroBusyATouchOnlyLocksOut) {
     EXPECT_EQ(data().lockOut, kFollowLockOut);
     EXPECT_EQ(playerFlagsWord(hero), 0u);
     EXPECT_EQ(objectRefGet(gPlayerFollow.trigger), nullptr);
+    EXPECT_FALSE(playerFollowing(hero));
 }
 
 TEST_F(Follow, ABusyHeroIsNotCaptured) {
     level({});
-    playerFlagsWord(hero) = kPlayerFlagPathBusy;
+    playerFlagsWord(hero) = PF_RIDING;
     touch();
-    EXPECT_EQ(playerFlagsWord(hero), kPlayerFlagPathBusy);
+    EXPECT_EQ(playerFlagsWord(hero), PF_RIDING);
+    EXPECT_FALSE(playerFollowing(hero));
 }
 
 // Word 0 below 11 counts and word 1 is the signal; 11 or more is the signal itself; 0 runs nothing.
 TEST_F(Follow, TheParameterEventListTakesItsSignalByWordZero) {
     const uint32_t viaCount = signalSetting(8);
     level({{2}, {viaCount, true}});
-    data().state = FOLLOW_RUN_SIGNAL;
+    data().engine.state = FOLLOW_RUN_SIGNAL;
     frames(1);
     EXPECT_EQ(logicVariables[8], 1);
-    EXPECT_EQ(data().state, 2) << "counts frames since the signal";
+    EXPECT_EQ(data().engine.state, 2) << "counts frames since the signal";
     frames(3);
-    EXPECT_EQ(data().state, 5);
+    EXPECT_EQ(data().engine.state, 5);
 }
 
 TEST_F(Follow, AWordZeroOfElevenOrMoreIsTheSignalAndZeroIsNone) {
@@ -134,7 +139,7 @@ TEST_F(Follow, AWordZeroOfElevenOrMoreIsTheSignalAndZeroIsNone) {
 TEST_F(Follow, OnThePathTheAirborneHeroIsHeldAndLandingRunsTheLandingSignal) {
     const uint32_t landing = signalSetting(9);
     level({{3}, {0}, {0}, {landing, true}});
-    data().state = FOLLOW_ON_PATH;
+    data().engine.state = FOLLOW_ON_PATH;
     for (int f = 0; f < 3; ++f) {
         hero->flags = 0;
         frames(1);
@@ -144,7 +149,7 @@ TEST_F(Follow, OnThePathTheAirborneHeroIsHeldAndLandingRunsTheLandingSignal) {
     playerMovementMode(hero) = PLAYER_MODE_WALL; // clinging counts as grounded
     frames(1);
     EXPECT_EQ(logicVariables[9], 1);
-    EXPECT_EQ(data().state, FOLLOW_IDLE);
+    EXPECT_EQ(data().engine.state, FOLLOW_IDLE);
 }
 
 TEST_F(Follow, AHiddenPlacementDropsTheKeepAlive) {

@@ -380,16 +380,18 @@ class ScriptTest : public ::testing::Test {
     void hitOwn(Object* obj, int16_t kind, uint8_t cls, uint8_t ownPart, uint8_t ownClass, Object* other = nullptr) {
         contact(obj, kind, cls, other, primitive(ownPart, ownClass));
     }
-    // A sphere primitive's 8 bytes: its number (part) at byte 4, its class at byte 5.
-    static Addr32 primitive(uint8_t part, uint8_t cls) {
+    // A primitive's 8 bytes: a sphere's number (part) at byte 4 and class at byte 5, a box's (kind 5) at
+    // bytes 2 and 3.
+    static Addr32 primitive(uint8_t part, uint8_t cls, int16_t kind = CONTACT_SPHERE) {
         const Addr32 prim = memPackAlloc(8);
         std::memset(ptr32<uint8_t>(prim, 8), 0, 8);
-        ptr32<uint8_t>(prim, 8)[4] = part;
-        ptr32<uint8_t>(prim, 8)[5] = cls;
+        const uint32_t at = kind == CONTACT_BOX ? 2 : 4;
+        ptr32<uint8_t>(prim, 8)[at] = part;
+        ptr32<uint8_t>(prim, 8)[at + 1] = cls;
         return prim;
     }
     void contact(Object* obj, int16_t kind, uint8_t cls, Object* other, Addr32 ownPrim) {
-        const Addr32 prim = primitive(0, cls);
+        const Addr32 prim = primitive(0, cls, kind);
         gCollisionRecord = CollisionRecord{};
         gCollisionRecord.otherKind = kind;
         gCollisionRecord.thisKind = 1;
@@ -444,13 +446,13 @@ class ScriptTest : public ::testing::Test {
         r.sideBits = t.sideBits;
         r.thisKind = t.thisKind;
         r.otherKind = t.otherKind;
-        r.thisPrim = primitive(t.ownPart, t.ownClass);
+        r.thisPrim = primitive(t.ownPart, t.ownClass, t.thisKind);
         r.self = obj;
         if (t.otherKind == CONTACT_TERRAIN) {
             r.otherPrim = t.polygon != 0 ? addr(t.polygon) : lonePolygon(t.polygonFlags);
             r.other = t.other;
         } else {
-            r.otherPrim = primitive(t.otherPart, t.otherClass);
+            r.otherPrim = primitive(t.otherPart, t.otherClass, t.otherKind);
             r.other = t.other != nullptr ? t.other : hero;
         }
         r.push = t.push;

@@ -98,6 +98,7 @@ uint32_t writeBoxList(ImageWriter& w, const std::vector<BoxSpec>& boxes) {
         const uint32_t at = array + uint32_t(28 * i);
         w.putI16(at, boxes[i].flags);
         w.put8(at + 2, boxes[i].tag);
+        w.put8(at + 3, boxes[i].cls);
         putVec(w, at + 4, boxes[i].min);
         putVec(w, at + 10, boxes[i].max);
     }

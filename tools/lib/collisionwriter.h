@@ -46,7 +46,8 @@ uint32_t writeSphereSet(ImageWriter& w, const std::vector<CollisionSphereSpec>& 
 struct BoxSpec {
     int16_t flags = 0x2000; // active
     Vec3i16 min{0, 0, 0}, max{0, 0, 0};
-    uint8_t tag = 0; // byte 2: a mark the object's own type reads (an end television's button: 1)
+    uint8_t tag = 0; // byte 2: its number, a mark the object's own type reads (an end television's button: 1)
+    uint8_t cls = 0; // byte 3: its strength class (the hero's body parts below 8)
 };
 uint32_t writeBoxList(ImageWriter& w, const std::vector<BoxSpec>& boxes);
 

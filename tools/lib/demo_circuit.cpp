@@ -1,5 +1,8 @@
 #include "tools/lib/demo_circuit.h"
 
+#include <array>
+#include <vector>
+
 #include "game/objects/object.h"
 #include "tools/lib/demo_kit.h"
 #include "tools/lib/demoparts.h"
@@ -32,12 +35,20 @@ DemoLevelFiles demoCircuitFiles() {
     for (const auto& at : kDemoBridgeAt)
         group.push_back(lv.place(segmentDef, at[0], at[1], at[2]));
     lv.group(group);
-    // The pad lies flush with the floor (hidden until it throws): the hero walks over it.
+    // The pad lies on the floor (hidden until it throws); its sphere meets the body box of the charged
+    // hero walking over it.
     ScriptTypeSpec padType = circuitType("launch__", "launch__", 60, 0x20F06040, false);
-    padType.sphere = 0;
+    padType.sphere = kDemoLaunchSphere;
     const uint32_t pad = lv.place(lv.type(padType), kDemoLaunchAt[0], kDemoLaunchAt[1], kDemoLaunchAt[2]);
-    lv.params(pad, ParamBlock().i32(900));
-    placements += 5;
+    lv.params(pad, ParamBlock().i32(kDemoLaunchHeight));
+    // The path-follow trigger (hidden) on the walk beyond the pad, its key set the path the hero rides.
+    const uint32_t follow = lv.place(lv.type(circuitType("follow__", "follow__", 40, 0x20F0F0F0, false)),
+                                     kDemoFollowAt[0], kDemoFollowAt[1], kDemoFollowAt[2]);
+    std::vector<std::array<int16_t, 4>> path;
+    for (const auto& key : kDemoFollowPath)
+        path.push_back({key[0], key[1], key[2], key[3]});
+    lv.keys(follow, path);
+    placements += 6;
     // What the charger and the pad spawn.
     lv.type(circuitType("chrganm_", "chrganm_", 12, 0x20F0F080, false));
     lv.type(circuitType("pufstar_", "", 10, 0x20F0F0F0, false));
@@ -46,8 +57,10 @@ DemoLevelFiles demoCircuitFiles() {
 }
 
 std::string demoCircuitWalkScript() {
-    std::string s = "# The demo's circuit level: over the charger and the bridge jack, past the bridge as it extends,\n"
-                    "# to the launch pad.\n";
+    std::string s =
+        "# The demo's circuit level: over the charger and the bridge jack, past the bridge as it extends,\n"
+        "# onto the launch pad, which throws the charged hero up, and into the path-follow trigger,\n"
+        "# which carries the hero along its path.\n";
     s += std::to_string(kDemoCircuitWalkFrame) + " keydown W\n";
     s += std::to_string(kDemoCircuitWalkFrame + kDemoCircuitWalkFrames) + " keyup W\n";
     s += demoEndTvWalk(kDemoCircuitToTvFrame, kDemoCircuitToTvUntil, kDemoCircuitEnterFrame);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/scripts/circuit/circuit.h"
+#include "game/scripts/routines/follow.h"
 #include "tools/lib/demo_themes.h"
 #include "tools/lib/demodata.h"
 
@@ -23,7 +24,16 @@ inline constexpr int16_t kDemoCharge = 600; // frames of charge
 // The bridge's segments stand right of the walk, one behind the other.
 inline constexpr int16_t kDemoBridgeAt[2][3] = {{500, -14700, 0}, {500, -14400, 0}};
 inline constexpr int16_t kDemoBridgeDuration = 200;
-inline constexpr int16_t kDemoLaunchAt[3] = {0, -14000, 0};
+// The pad's sphere sits on the floor (its centre 30 up, in the hero's body box as the hero walks over
+// it; clear of the hero's body sphere, which would push the hero off it).
+inline constexpr int16_t kDemoLaunchAt[3] = {0, -14000, 30};
+inline constexpr int16_t kDemoLaunchHeight = 900;
+inline constexpr uint16_t kDemoLaunchSphere = 30;
+// The path-follow trigger and its path ({key frames, x, y, z} per key): up over the walk and down
+// again beyond it, where the hero is let go in the air.
+inline constexpr int16_t kDemoFollowAt[3] = {0, -13300, 60};
+inline constexpr int16_t kDemoFollowPath[3][4] = {
+    {15, 0, -13300, 0}, {15, 0, -13100, 250}, {1, 0, -12950, 100}};
 
 DemoLevelFiles demoCircuitFiles();
 
@@ -39,10 +49,12 @@ inline constexpr uint32_t kDemoCircuitFrames = kDemoCircuitEnterFrame + 10;
 std::string demoCircuitWalkScript();
 
 // The walk charges the hero (the charger's sparkle rides on it), extends both segments of the bridge
-// from the jack and passes the launch pad.
+// from the jack, is thrown up by the launch pad and rides the trigger's path to its end, where the
+// trigger waits for the landing (its state -1).
 inline constexpr DemoMeeting kDemoCircuitMeetings[] = {
     {"chrganm_", 0, 1, "the charger's sparkle on the charged hero"},
     {"ebridge_", BRIDGE_EXTENDING, 2, "both bridge segments extending from the plugged jack"},
     {"ebridge_", BRIDGE_EXTENDED, 2, "both bridge segments out"},
-    {"launch__", LAUNCH_IDLE, 1, "the launch pad beyond the bridge"},
+    {"launch__", LAUNCH_RISE, 1, "the launch pad throwing the charged hero up"},
+    {"follow__", FOLLOW_ON_PATH, 1, "the hero let go at the end of the trigger's path"},
 };

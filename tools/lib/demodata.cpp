@@ -485,6 +485,8 @@ std::vector<uint8_t> heroModelFile() {
     HeroSpec spec = heroStatesSpec();
     // The body sphere rides above the corridor's step (64 high), so that the hero walks up onto it.
     spec.spheres[kHeroBodySegment] = {CollisionSphereSpec{0x2000, 0, 0, {0, 0, 150}, 80}};
+    // Its body part: the box that a launch pad's sphere meets (a pad answers no sphere).
+    addHeroBodyBox(spec);
     return heroModelFile(spec);
 }
 

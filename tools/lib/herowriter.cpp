@@ -112,9 +112,11 @@ std::vector<uint8_t> heroModelFile(const HeroSpec& spec, HeroLayout* layout) {
     if (!spec.model.segments.empty()) {
         l.model = placeModel(w, spec.model);
         std::vector<SegmentCollisionSpec> collision = spec.collision;
-        collision.resize(std::max(collision.size(), spec.spheres.size()));
+        collision.resize(std::max({collision.size(), spec.spheres.size(), spec.boxes.size()}));
         for (size_t i = 0; i < spec.spheres.size(); ++i)
             if (!spec.spheres[i].empty()) collision[i].spheres = writeSphereSet(w, spec.spheres[i]);
+        for (size_t i = 0; i < spec.boxes.size(); ++i)
+            if (!spec.boxes[i].empty()) collision[i].boxes = writeBoxList(w, spec.boxes[i]);
         if (!collision.empty()) writeModelCollision(w, l.model, collision);
         std::vector<uint32_t> anims;
         std::vector<uint32_t> placed;
@@ -126,6 +128,14 @@ std::vector<uint8_t> heroModelFile(const HeroSpec& spec, HeroLayout* layout) {
     }
     if (layout != nullptr) *layout = l;
     return w.file();
+}
+
+void addHeroBodyBox(HeroSpec& spec) {
+    spec.boxes.resize(std::max<size_t>(spec.boxes.size(), kHeroBodySegment + 1));
+    BoxSpec body;
+    body.min = kHeroBodyBoxMin;
+    body.max = kHeroBodyBoxMax;
+    spec.boxes[kHeroBodySegment] = {body};
 }
 
 HeroSpec referenceHeroSpec() {

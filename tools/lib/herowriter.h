@@ -36,6 +36,7 @@ struct HeroSpec {
     ModelSpec model;
     std::vector<SegmentCollisionSpec> collision;           // written as given (image offsets from `spheres`)
     std::vector<std::vector<CollisionSphereSpec>> spheres; // per segment
+    std::vector<std::vector<BoxSpec>> boxes;               // per segment
     std::vector<AnimationSpec> animations;
     int32_t animCount = 0;
     // State tuning (PlayerState +12, +14, +16, +20, +24, +30) and the idle weights (percent; written
@@ -56,6 +57,12 @@ std::vector<uint8_t> heroModelFile(const HeroSpec& spec, HeroLayout* layout = nu
 // tables of four steps.
 inline constexpr int kHeroBodySegment = 1, kHeroHeadSegment = 2, kHeroTailSegment = 3, kHeroTongueSegment = 4;
 HeroSpec referenceHeroSpec();
+// Gives the hero's body segment its body part: a box over the body's own extent, part 0 of class 0
+// (below 8: not an attack), the part a launch pad's sphere answers. It starts 20 above the hero's feet,
+// so that what lies on the floor where the hero stands (a teleporter's goal marker, centred on the
+// floor) is not inside it.
+inline constexpr Vec3i16 kHeroBodyBoxMin{-50, -40, 20}, kHeroBodyBoxMax{50, 40, 140};
+void addHeroBodyBox(HeroSpec& spec);
 
 // The reference hero with state tuning (late jump 5 frames, rebound factor one half, idle weights
 // 40/30/20/10 percent) and an animation of its own per index: `heroStateAnimFrames` frames each (the

@@ -123,7 +123,10 @@ void launchInit(Object* obj, GameState*) {
 void launchCollide(Object* obj, GameState* gs) {
     const CollisionRecord* r = obj->collision;
     if (r == nullptr || gs == nullptr || gs->player == nullptr || r->other != gs->player) return;
-    if (r->otherKind != CONTACT_BOX || contactClass(r) >= kBodyParts) return;
+    // Only a body part of the hero counts, and not the part that carries what the hero holds.
+    if (r->otherKind != CONTACT_BOX || contactClass(r) >= kBodyParts ||
+        playerPartIsHeld(gs->player, r->otherPrim))
+        return;
     LaunchData& d = pad(obj);
     if (obj->state() != LAUNCH_IDLE || d.risen > 0) return;
     if (d.flags & LAUNCH_ON_BOUNCE) {

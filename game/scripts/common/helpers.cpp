@@ -6,13 +6,12 @@
 #include "game/core/gamestate.h"
 #include "game/core/maths.h"
 #include "game/events/signal.h"
+#include "game/objects/collision.h"
+#include "game/objects/primitive.h"
 #include "game/scripts/common/services.h"
 
 namespace {
 constexpr uint32_t kPlacementDeathSignal = 44;
-constexpr uint32_t kPrimPartByte = 4;
-constexpr uint32_t kPrimClassByte = 5;
-
 uint32_t imageWord(Addr32 a) {
     return signalInImage(a, 4) ? *ptr32<uint32_t>(a, 4) : 0;
 }
@@ -51,8 +50,7 @@ Addr32 optionalSignal(Addr32 markerWord, uint32_t marker) {
 }
 
 int32_t contactClass(const CollisionRecord* c) {
-    if (c == nullptr || c->otherPrim == 0) return 0;
-    return ptr32<uint8_t>(c->otherPrim, 8)[kPrimClassByte];
+    return c != nullptr ? primitiveClass(c->otherPrim, c->otherKind) : 0;
 }
 
 bool contactHitByClass(const CollisionRecord* c, int32_t minClass) {
@@ -64,18 +62,15 @@ bool contactHeroHitByClass(const CollisionRecord* c, const GameState* gs, int32_
 }
 
 int32_t contactOwnPart(const CollisionRecord* c) {
-    if (c == nullptr || c->thisPrim == 0) return 0;
-    return ptr32<uint8_t>(c->thisPrim, 8)[kPrimPartByte];
+    return c != nullptr ? primitivePart(c->thisPrim, c->thisKind) : 0;
 }
 
 int32_t contactOtherPart(const CollisionRecord* c) {
-    if (c == nullptr || c->otherPrim == 0) return 0;
-    return ptr32<uint8_t>(c->otherPrim, 8)[kPrimPartByte];
+    return c != nullptr ? primitivePart(c->otherPrim, c->otherKind) : 0;
 }
 
 int32_t contactOwnClass(const CollisionRecord* c) {
-    if (c == nullptr || c->thisPrim == 0) return 0;
-    return ptr32<uint8_t>(c->thisPrim, 8)[kPrimClassByte];
+    return c != nullptr ? primitiveClass(c->thisPrim, c->thisKind) : 0;
 }
 
 bool contactHeroHit(const CollisionRecord* c, const GameState* gs) {

@@ -31,7 +31,9 @@ Addr32 optionalSignal(Addr32 markerWord, uint32_t marker);
 // Contact kinds a collide operation reads from the record (the other party's primitive kind).
 inline constexpr int16_t kContactHit = 1;     // struck by a primitive of another object
 inline constexpr int16_t kContactStoodOn = 4; // stood on or touched
-// Class byte of the other party's primitive (its strength: 6 and above are the hero's attacks).
+// Class byte of the other party's primitive (its strength: 6 and above are the hero's attacks). The
+// part and class bytes are read where the primitive's kind keeps them: a sphere's at bytes 4 and 5, a
+// box's at bytes 2 and 3.
 int32_t contactClass(const CollisionRecord* c);
 // A hit by a primitive of at least `minClass`, from anybody.
 bool contactHitByClass(const CollisionRecord* c, int32_t minClass);

@@ -7,8 +7,6 @@
 #include "game/scripts/common/helpers.h"
 #include "game/scripts/common/scriptdata.h"
 
-PlayerFollow gPlayerFollow;
-
 namespace {
 
 FollowData& follow(Object* obj) {
@@ -30,10 +28,6 @@ int16_t pathLength(const Placement* p) {
 
 } // namespace
 
-void playerFollowReset() {
-    gPlayerFollow = PlayerFollow{};
-}
-
 void objectRunParamEventList(Object* obj, GameState*) {
     const uint32_t w0 = paramWord(obj, 0);
     if (w0 == 0) return;
@@ -54,16 +48,17 @@ void followProcess(Object* obj, GameState* gs) {
     obj->flags |= OBJ_KEEP_ALIVE;
     FollowData& f = follow(obj);
     if (f.lockOut > 0) f.lockOut -= 1;
-    if (f.state == FOLLOW_RUN_SIGNAL) objectRunParamEventList(obj, gs);
-    if (f.state == FOLLOW_ON_PATH && gs->player != nullptr) {
+    int32_t& state = f.engine.state;
+    if (state == FOLLOW_RUN_SIGNAL) objectRunParamEventList(obj, gs);
+    if (state == FOLLOW_ON_PATH && gs->player != nullptr) {
         if (objectIsGrounded(gs->player)) {
             if (paramWord(obj, 0) == kParamLandingForm) scriptSignalForced(obj, paramWord(obj, 3));
-            f.state = FOLLOW_IDLE;
+            state = FOLLOW_IDLE;
         } else {
             gs->player->flags |= kPlayerHoldFlag;
         }
     }
-    if (f.state > 0) f.state += 1;
+    if (state > 0) state += 1;
 }
 
 void followCollide(Object* obj, GameState* gs) {
@@ -71,12 +66,9 @@ void followCollide(Object* obj, GameState* gs) {
     if (f.lockOut > 0 || gs->player == nullptr) return;
     f.lockOut = kFollowLockOut;
     if (obj->placement == nullptr || obj->placement->keySet() == 0) return;
-    uint32_t& flags = playerFlagsWord(gs->player);
-    if (flags & kPlayerFlagPathBusy) return;
-    objectRefSet(&gPlayerFollow.trigger, obj);
-    f.pathLength = pathLength(obj->placement);
-    gPlayerFollow.pathLength = f.pathLength;
-    flags |= kPlayerFlagFollowPath;
+    // A hero already on a ride (player flag 0x1) stays on it; the capture sets flag 0x2 (follow a path).
+    const int16_t length = pathLength(obj->placement);
+    if (playerFollowCapture(gs->player, obj, obj->placement->keySet(), length)) f.pathLength = length;
 }
 
 const ObjectScript kFollowRows[] = {

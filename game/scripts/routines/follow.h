@@ -5,20 +5,18 @@
 
 #include <cstdint>
 
-#include "game/objects/objref.h"
 #include "game/objects/script.h"
+#include "game/player/playerpath.h"
+#include "game/scripts/common/scriptdata.h"
 
 struct GameState;
 
-// Player flags word bits that the trigger reads and sets: the hero already follows something, and the
-// hero is to follow a path.
-inline constexpr uint32_t kPlayerFlagPathBusy = 0x1;
-inline constexpr uint32_t kPlayerFlagFollowPath = 0x2;
 inline constexpr int32_t kFollowLockOut = 30;
 // Parameter word 0 values of 11 and above are the signal's address itself.
 inline constexpr uint32_t kParamCountLimit = 11;
 inline constexpr uint32_t kParamLandingForm = 3;
 
+// The trigger's state, in the object's state word (the hero's path ride sets -1 when it lets go).
 enum FollowState : int32_t {
     FOLLOW_IDLE = 0,
     FOLLOW_RUN_SIGNAL = 1, // runs the parameter signal next frame; above 1 counts frames since
@@ -26,19 +24,11 @@ enum FollowState : int32_t {
 };
 
 struct FollowData {
-    int32_t state;
+    ScriptWords engine; // state: FollowState
     int32_t lockOut;
     int32_t active;
     int16_t pathLength;
 };
-
-// The hero's capture by a path: the trigger and the path's length (the last key's time).
-struct PlayerFollow {
-    ObjectRef trigger;
-    int16_t pathLength;
-};
-extern PlayerFollow gPlayerFollow;
-void playerFollowReset();
 
 // Runs the signal the object's parameters name (forced); nothing without parameters or for word 0 = 0.
 void objectRunParamEventList(Object* obj, GameState* gs);

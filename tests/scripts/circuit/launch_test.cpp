@@ -2,8 +2,11 @@
 // in a group.
 #include <gtest/gtest.h>
 
+#include "game/objects/collision.h"
 #include "game/player/player.h"
+#include "game/render/fxspawn.h"
 #include "scripts/circuit/circuit_fixture.h"
+#include "tools/lib/herowriter.h"
 
 namespace {
 
@@ -111,6 +114,98 @@ TEST_F(LaunchPad, AVisiblePadSquashesAndComesHome) {
     EXPECT_EQ(o->scale.x, 4096);
     EXPECT_EQ(o->pos.x, 100);
     EXPECT_FALSE(o->flags & OBJ_HIDDEN);
+}
+
+// The hero's own body part: the box of its body segment, as its model file gives it, reaching the pad
+// through the contact record as the collision pass fills it.
+class LaunchBody : public LaunchPad {
+  protected:
+    Object* padObj = nullptr;
+    Object* gem = nullptr;
+
+    void SetUp() override {
+        LaunchPad::SetUp();
+        const uint32_t p = pad(LAUNCH_NO_CHARGE);
+        const uint32_t g = level().place(type("gem", ""), 0, 300, 0);
+        level().floor(-8000, -8000, 8000, 8000, 0);
+        level().start(0, 0, 0);
+        ASSERT_TRUE(load());
+        HeroSpec spec = referenceHeroSpec();
+        addHeroBodyBox(spec);
+        startHero(spec);
+        heroAt(0, 0, 0);
+        padObj = spawn(p);
+        gem = spawn(g);
+    }
+    // The first primitive of the hero's segment `seg` in the list `which` (spheres or boxes).
+    Addr32 heroPrim(uint32_t seg, uint32_t which) const {
+        const Addr32 at = segmentCollision(defModel(hero->def, 0), seg, which);
+        return at != 0 ? collisionList(at).array : 0;
+    }
+    void hold(int16_t segment) {
+        playerStateOf(hero)->setU32(pst::kHeldObject, addr32(gem));
+        playerStateOf(hero)->setI16(pst::kHeldSegment, segment);
+    }
+    void contactWith(int16_t kind, Addr32 prim) {
+        gCollisionRecord = CollisionRecord{};
+        gCollisionRecord.thisKind = CONTACT_SPHERE;
+        gCollisionRecord.thisPrim = primitive(0, 0);
+        gCollisionRecord.otherKind = kind;
+        gCollisionRecord.otherPrim = prim;
+        gCollisionRecord.self = padObj;
+        gCollisionRecord.other = hero;
+        padObj->collision = &gCollisionRecord;
+        launchCollide(padObj, gs);
+        padObj->collision = nullptr;
+    }
+};
+
+TEST_F(LaunchBody, TheHerosBodyBoxIsABodyPartThatThrowsTheHero) {
+    const Addr32 box = heroPrim(kHeroBodySegment, kCollBoxes);
+    ASSERT_NE(box, 0u);
+    EXPECT_EQ(playerPartSegment(hero, box), kHeroBodySegment);
+    EXPECT_EQ(playerPartSegment(hero, heroPrim(kHeroTailSegment, kCollSpheres)), kHeroTailSegment);
+    EXPECT_EQ(playerPartSegment(hero, addr32(gem)), -1);
+    contactWith(CONTACT_BOX, box);
+    EXPECT_EQ(padObj->state(), LAUNCH_RISE);
+}
+
+struct HeldCase {
+    const char* name;
+    int16_t heldOn; // segment carrying the held object; -1: nothing held
+    bool throws;
+};
+class LaunchHeld : public LaunchBody, public ::testing::WithParamInterface<HeldCase> {};
+
+// Only a part that carries nothing counts: the body box throws the hero unless what it holds rides on
+// the body segment.
+TEST_P(LaunchHeld, TheBodyThrowsUnlessItIsTheHeldPart) {
+    const HeldCase& c = GetParam();
+    if (c.heldOn >= 0) hold(c.heldOn);
+    contactWith(CONTACT_BOX, heroPrim(kHeroBodySegment, kCollBoxes));
+    EXPECT_EQ(padObj->state() == LAUNCH_RISE, c.throws);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LaunchHeld,
+                         ::testing::Values(HeldCase{"NothingHeld", -1, true},
+                                           HeldCase{"HeldOnTheTail", kHeroTailSegment, true},
+                                           HeldCase{"HeldOnTheBody", kHeroBodySegment, false}),
+                         [](const ::testing::TestParamInfo<HeldCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// A box's class is its fourth byte: a box of class 8 or more is not a body part; and a sphere of the
+// hero's body is no body contact at all.
+TEST_F(LaunchBody, AnAttackClassBoxOrABodySphereThrowsNobody) {
+    const Addr32 box = heroPrim(kHeroBodySegment, kCollBoxes);
+    ptr32<uint8_t>(box, 4)[3] = 8;
+    contactWith(CONTACT_BOX, box);
+    EXPECT_EQ(padObj->state(), LAUNCH_IDLE);
+    contactWith(CONTACT_SPHERE, heroPrim(kHeroBodySegment, kCollSpheres));
+    EXPECT_EQ(padObj->state(), LAUNCH_IDLE);
+    ptr32<uint8_t>(box, 4)[3] = 7;
+    contactWith(CONTACT_BOX, box);
+    EXPECT_EQ(padObj->state(), LAUNCH_RISE);
 }
 
 } // namespace
