@@ -422,8 +422,10 @@ void mooInit(Object* obj, GameState* gs) {
         if (gs->camera != nullptr) cameraSetMode(gs->camera, 0);
         Object* h = hero(gs);
         const MooBossData* d = mooData(obj);
-        if (h != nullptr && !(gs->lives > 0 && d != nullptr && d->action == MOO_END))
-            playerFlagsWord(h) &= ~kHeroBossFight;
+        // The hero's death keeps waiting for the cow only while the fight goes on: lives left and the
+        // cow not beaten. A cow without a record never set the bit.
+        const bool fightGoesOn = gs->lives > 0 && (d == nullptr || d->action != MOO_END);
+        if (h != nullptr && !fightGoesOn) playerFlagsWord(h) &= ~kHeroBossFight;
         return;
     }
     MooBossData* d = mooData(obj);

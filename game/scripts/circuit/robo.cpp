@@ -157,9 +157,11 @@ void walkStep(Object* obj) {
         d.legFrom = d.legTo;
         d.stepFlags = int16_t(stepFlags(obj, d.legFrom));
         d.legTo = int16_t(roboNextPoint(obj, d.legFrom));
-        if (obj->state() != ROBO_WALKING) return;
-        startLeg(obj);
-        d.firstPass = 0;
+        // A robot that stops here still takes its place on the point below.
+        if (obj->state() == ROBO_WALKING) {
+            startLeg(obj);
+            d.firstPass = 0;
+        }
     }
     const SVector a = pointAt(obj, d.legFrom), b = pointAt(obj, d.legTo);
     const int64_t f = d.frames, n = framesPerLeg(obj, d.legFrom);
@@ -357,10 +359,7 @@ struct Flipbook {
 };
 Flipbook flipbook(const Object* obj) {
     const Model* m = obj->def != nullptr ? defModel(obj->def, 0) : nullptr;
-    const int32_t frames = modelTextureFrames(m);
-    int32_t rate = 1;
-    if (frames > 0) rate = std::max<int32_t>(int32_t(rd32(ptr32<uint8_t>(m->uvAnimTable() + 12, 4))), 1);
-    return {std::max(frames, 1), rate};
+    return {std::max(modelTextureFrames(m), 1), modelTextureRate(m)};
 }
 
 // The texture frame at which tick `ticks` sounds.

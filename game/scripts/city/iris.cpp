@@ -68,6 +68,9 @@ constexpr uint32_t kPeriod = 0, kLimit = 4, kName = 8, kFlags = 16, kBytes = 18;
 constexpr int16_t kSeekFirst = 4;
 } // namespace genp
 
+// The generator's own type flag that, with kSeekFirst, starts its first child partway along the path.
+constexpr uint32_t kDefSeekFirstChild = 0x400;
+
 struct GeneratorData {
     ScriptWords engine; // state
     uint32_t counter;
@@ -187,8 +190,8 @@ void tvgenProcess(Object* obj, GameState* gs) {
     if (child == nullptr) return;
     wr32(def->raw, def->flags() | DEF_KILL_AT_KEYS_END);
     child->params = 0;
-    if (obj->def != nullptr && (obj->def->flags() & DEF_EFFECT_HANDLES) && (rdI16(p + genp::kFlags) & genp::kSeekFirst) &&
-        g.seekDone == 0) {
+    if (obj->def != nullptr && (obj->def->flags() & kDefSeekFirstChild) &&
+        (rdI16(p + genp::kFlags) & genp::kSeekFirst) && g.seekDone == 0) {
         g.seekDone = 1;
         objectSeekKeys(child, int32_t(limit & 0xFFFF), nullptr, nullptr, nullptr);
     }

@@ -173,8 +173,9 @@ void rrgenInit(Object* obj, GameState*) {
 void rrgenProcess(Object* obj, GameState*) {
     GenData& g = scriptData<GenData>(obj);
     obj->texFrame = int16_t(g.discharges);
-    // A stopped generator stays stopped, whatever the rats still discharging bring the count to.
-    if (g.discharges == kRatDischarges && g.engine.state != kGenResting && g.engine.state != kGenStopped) {
+    // A count of 5 rests the generator whatever its state: a stopped one too, for a rat still discharging
+    // when the last cell lit must not leave the count at 5, which would shock the hero over and over.
+    if (g.discharges == kRatDischarges && g.engine.state != kGenResting) {
         g.engine.state = kGenResting;
         g.counter = 0;
     }

@@ -101,10 +101,23 @@ void offset16(const SVector& a, const SVector& b, int16_t out[3]) {
     out[2] = int16_t(uint16_t(uint32_t(int32_t(a.z) - b.z)));
 }
 
-int32_t distanceEstimate(int32_t dx, int32_t dy, int32_t dz) {
-    int32_t v[3] = {std::abs(dx), std::abs(dy), std::abs(dz)};
+namespace {
+
+// 30 x largest + 12 x middle + 9 x smallest of the absolute components.
+int64_t octagonalSum(int32_t dx, int32_t dy, int32_t dz) {
+    int64_t v[3] = {std::abs(int64_t(dx)), std::abs(int64_t(dy)), std::abs(int64_t(dz))};
     std::sort(v, v + 3);
-    return int32_t((int64_t(30) * v[2] + int64_t(12) * v[1] + int64_t(9) * v[0]) / 32);
+    return 30 * v[2] + 12 * v[1] + 9 * v[0];
+}
+
+} // namespace
+
+int32_t distanceEstimate(int32_t dx, int32_t dy, int32_t dz) {
+    return int32_t(octagonalSum(dx, dy, dz) / 32);
+}
+
+int32_t octagonalLength(int32_t dx, int32_t dy, int32_t dz) {
+    return int32_t(octagonalSum(dx, dy, dz) / 8);
 }
 
 void placementSplineStart(Object* obj) {

@@ -89,6 +89,9 @@ uint32_t proxsigDistance(const int16_t v[3]);
 void offset16(const SVector& a, const SVector& b, int16_t out[3]);
 // The quick distance estimate (30 max + 12 mid + 9 min) / 32 of the absolute components.
 int32_t distanceEstimate(int32_t dx, int32_t dy, int32_t dz);
+// The octagonal length (30 max + 12 mid + 9 min) / 8 of the absolute components, about 3.75 times the
+// true length: the knock-backs scale a vector by 16384 over it.
+int32_t octagonalLength(int32_t dx, int32_t dy, int32_t dz);
 
 // Starts the object's placement spline: clears OBJ_NOT_KEY_DRIVEN, lets a looping sound start (unless
 // looping sounds are off for it) and sets keysPlaying. The bare form leaves the sound bit alone.

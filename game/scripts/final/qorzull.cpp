@@ -468,7 +468,7 @@ void qorzullProcess(Object* obj, GameState* gs) {
         const int32_t c = clampRadius2D(&obj->pos, r.centre, kQorInner, kQorOuter);
         const bool driven = r.state == QOR_SWOOP || r.state == QOR_KNOCKED_A || r.state == QOR_KNOCKED_B ||
                             r.state == QOR_DRIFT;
-        if (c == -1 && driven && !r.entry) {
+        if (c == -1 && driven) {
             go(r, QOR_HIT);
         } else if (c == 1 && r.state == QOR_SWOOP && obj->frame < kSwoopAccelFrames) {
             go(r, QOR_TURN_BACK);
@@ -489,7 +489,7 @@ void qorzullCollide(Object* obj, GameState* gs) {
     if (!attack) return;
     if (r.state == QOR_RECOVER || r.state == QOR_TURN_BACK) {
         int32_t d[2] = {obj->pos.x - hero->pos.x, obj->pos.y - hero->pos.y};
-        const int32_t n = distanceEstimate(d[0], d[1], 0) * 4;
+        const int32_t n = octagonalLength(d[0], d[1], 0);
         if (n != 0) {
             d[0] = d[0] * 16384 / n;
             d[1] = d[1] * 16384 / n;

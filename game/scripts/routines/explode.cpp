@@ -1,5 +1,8 @@
 #include "game/scripts/routines/explode.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "game/audio/objsound.h"
 #include "game/core/gamestate.h"
 #include "game/objects/lifecycle.h"
@@ -13,9 +16,25 @@
 #include "game/scripts/common/services.h"
 #include "platform/sys/crt.h"
 
+namespace {
+
+// The model's first flip-book entry {target, frames, period}, or null without one.
+const uint8_t* firstFlipbook(const Model* m) {
+    if (m == nullptr || m->uvAnimTable() == 0 || rd32(ptr32<uint8_t>(m->uvAnimTable(), 4)) == 0)
+        return nullptr;
+    return ptr32<uint8_t>(m->uvAnimTable() + 4, 12);
+}
+
+} // namespace
+
 int32_t modelTextureFrames(const Model* m) {
-    if (m == nullptr || m->uvAnimTable() == 0 || rd32(ptr32<uint8_t>(m->uvAnimTable(), 4)) == 0) return 0;
-    return int32_t(rd32(ptr32<uint8_t>(m->uvAnimTable() + 8, 4)));
+    const uint8_t* e = firstFlipbook(m);
+    return e != nullptr ? int32_t(rd32(e + 4)) : 0;
+}
+
+int32_t modelTextureRate(const Model* m) {
+    const uint8_t* e = firstFlipbook(m);
+    return e != nullptr ? std::max(int32_t(rd32(e + 8)), 1) : 1;
 }
 
 void explodeBurst(const SVector& at) {
@@ -37,8 +56,11 @@ void explodeInit(Object* obj, GameState*) {
     if (obj->flags & OBJ_IN_CLEANUP) return;
     ExplodeData& e = scriptData<ExplodeData>(obj);
     e.frameCounter = 0;
-    // One texture frame a frame: the type's frames less the first.
-    e.frameBudget = modelTextureFrames(obj->def != nullptr ? defModel(obj->def, 0) : nullptr) - 1;
+    // The texture frame rises by one a frame: the flip-book's frames after the first, each shown for its
+    // whole period.
+    const Model* m = obj->def != nullptr ? defModel(obj->def, 0) : nullptr;
+    const int64_t budget = (int64_t(modelTextureFrames(m)) - 1) * modelTextureRate(m);
+    e.frameBudget = int32_t(std::clamp<int64_t>(budget, -1, INT32_MAX));
     if (obj->parent != nullptr && objectIsNamed(obj->parent, kBombName)) {
         const uint32_t w = obj->parent->script[kBombOffsetsWord];
         obj->pos.x = int16_t(obj->pos.x + int16_t(uint16_t(w)));

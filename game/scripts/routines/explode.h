@@ -31,6 +31,8 @@ inline constexpr char kBombName[] = "bomb____";
 
 // A model's texture-frame count: the frame count of its first flip-book (0 without one).
 int32_t modelTextureFrames(const Model* model);
+// The rate of that flip-book: the ticks each of its frames is shown, at least 1 (1 without one).
+int32_t modelTextureRate(const Model* model);
 
 // A shard burst of the level's explosion model at the point; nothing when the level lacks the type.
 void explodeBurst(const SVector& at);

@@ -55,12 +55,17 @@ bool isShot(const Object* o) {
     return o != nullptr && objectIsNamed(o, "rtblast_");
 }
 
-// A strong attack (kind 1, strength of at least 8) or any contact with a robot's shot.
-bool crateBreaks(const Object* obj) {
+// An air crate breaks under a strong attack (kind 1, strength of at least 8) or any contact with a robot's
+// shot. A plain crate judges a kind-1 contact by its strength alone, a shot's too, and any other contact
+// only by whether it comes from a shot.
+enum class CrateKind { Air, Plain };
+bool crateBreaks(const Object* obj, CrateKind kind) {
     const CollisionRecord* c = obj->collision;
     if (c == nullptr) return false;
-    if (c->otherKind == kContactHit && contactClass(c) >= kCrateStrength) return true;
-    return isShot(c->other);
+    const bool kindOne = c->otherKind == kContactHit;
+    const bool strong = kindOne && contactClass(c) >= kCrateStrength;
+    if (kind == CrateKind::Plain && kindOne) return strong;
+    return strong || isShot(c->other);
 }
 
 uint32_t& levelFlags(GameState* gs) {
@@ -189,7 +194,7 @@ void acrateInit(Object* obj, GameState*) {
 }
 
 void acrateCollide(Object* obj, GameState*) {
-    if ((obj->flags & OBJ_KILLED) || !crateBreaks(obj)) return;
+    if ((obj->flags & OBJ_KILLED) || !crateBreaks(obj, CrateKind::Air)) return;
     const AcrateData& c = scriptData<AcrateData>(obj);
     if (Object* bubble = bubSpawn(obj, c.air, c.delay)) {
         // The crate's bubble belongs to no placement: it never comes back and reads no block.
@@ -201,7 +206,7 @@ void acrateCollide(Object* obj, GameState*) {
 }
 
 void crateCollide(Object* obj, GameState*) {
-    if ((obj->flags & OBJ_KILLED) || !crateBreaks(obj)) return;
+    if ((obj->flags & OBJ_KILLED) || !crateBreaks(obj, CrateKind::Plain)) return;
     objectKillMode5(obj);
 }
 

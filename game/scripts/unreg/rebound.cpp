@@ -1,8 +1,5 @@
 #include "game/scripts/unreg/rebound.h"
 
-#include <algorithm>
-#include <cstdlib>
-
 #include "game/core/gamestate.h"
 #include "game/objects/services.h"
 #include "game/player/playerdamage.h"
@@ -50,9 +47,7 @@ void reflectVector(int32_t out[3], const int32_t v[3], const SVector& n) {
 
 void reflectOffArenaCentre(Object* obj) {
     const int32_t dx = kArenaCentreX - obj->pos.x, dy = kArenaCentreY - obj->pos.y;
-    int32_t a[3] = {std::abs(dx), std::abs(dy), 0};
-    std::sort(a, a + 3);
-    const int32_t n = (30 * a[2] + 12 * a[1] + 9 * a[0]) / 8;
+    const int32_t n = octagonalLength(dx, dy, 0);
     if (n == 0) return;
     const int32_t ux = int32_t(int64_t(dx) * 16384 / n), uy = int32_t(int64_t(dy) * 16384 / n);
     int32_t* v = obj->velocity();

@@ -126,6 +126,35 @@ TEST_F(Moo, ABeatenHeroWaitsForTheCowsTriumph) {
     EXPECT_EQ(playerFlagsWord(hero) & 0x1000000u, 0u);
 }
 
+// At the cow's removal the hero keeps the boss-fight bit (his death waits for the cow) only while he
+// has lives left and the cow is not beaten (action 5, the countdown to the remote).
+struct RemovalCase {
+    const char* name;
+    int32_t lives;
+    int16_t action;
+    bool keepsBossFight;
+};
+class MooRemoval : public Moo, public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(MooRemoval, ClearsTheHerosBossFightBitUnlessTheFightGoesOn) {
+    const RemovalCase& rc = GetParam();
+    arena(false);
+    Object* c = spawn(cow);
+    ASSERT_NE(playerFlagsWord(hero) & 0x1000000u, 0u);
+    gs->lives = rc.lives;
+    mooData(c)->action = rc.action;
+    objectKill(c);
+    frames(1);
+    EXPECT_EQ(playerFlagsWord(hero) & 0x1000000u, rc.keepsBossFight ? 0x1000000u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MooRemoval,
+                         ::testing::Values(RemovalCase{"FightGoesOn", 3, MOO_RUN, true},
+                                           RemovalCase{"CowBeaten", 3, MOO_END, false},
+                                           RemovalCase{"NoLivesLeft", 0, MOO_RUN, false},
+                                           RemovalCase{"BeatenWithNoLivesLeft", 0, MOO_END, false}),
+                         CaseName());
+
 TEST_F(Moo, TouchingABarMakesAnIdleCowCharge) {
     arena(false);
     Object* c = spawn(cow);

@@ -4,6 +4,7 @@
 
 #include "game/scripts/routines/explode.h"
 #include "scripts/circuit/circuit_fixture.h"
+#include "support/casenames.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ class BombRobot : public CircuitTest {
     uint32_t robot = 0, bombType = 0;
     std::vector<uint32_t> points;
     // A robot at the first of `count` points 100 apart along x, with one program step over them all.
-    void build(uint32_t stepFlags, int32_t count = 3, uint32_t bombTicks = 3, uint32_t jump = 0) {
+    void build(uint32_t stepFlags, int32_t count = 3, uint32_t bombTicks = 3, uint32_t jump = 0,
+               uint32_t framesPerLeg = 10) {
         robot = level().place(type("robo", "robo____", kRoboAnims, 40, words16({10, 0})), 0, 0, 0);
         const uint32_t marker = type("rmark", "", {}, 0);
         std::vector<uint32_t> group{robot};
@@ -28,7 +30,13 @@ class BombRobot : public CircuitTest {
             group.push_back(points.back());
         }
         level().group(group);
-        level().params(robot, ParamBlock().i32(0).u32(uint32_t(count)).u32(stepFlags).u32(10).u32(jump).u32(bombTicks));
+        level().params(robot, ParamBlock()
+                                  .i32(0)
+                                  .u32(uint32_t(count))
+                                  .u32(stepFlags)
+                                  .u32(framesPerLeg)
+                                  .u32(jump)
+                                  .u32(bombTicks));
         bombType = type("bomb", "bomb____", {}, 10, words16({50, 200, 0}));
         type("explode", "explode_", {}, 10);
     }
@@ -88,6 +96,35 @@ TEST_F(BombRobot, WalksItsLegsAndStopsAtTheLastPoint) {
     EXPECT_EQ(r->state(), ROBO_STOPPED);
     EXPECT_EQ(r->anim, 7);
 }
+
+// The leg that ends at the last point still moves the robot onto that point on the frame it stops.
+struct LastLegCase {
+    const char* name;
+    int32_t points;
+    uint32_t framesPerLeg;
+};
+class BombRobotLastLeg : public BombRobot, public ::testing::WithParamInterface<LastLegCase> {};
+
+TEST_P(BombRobotLastLeg, StopsOnItsLastPoint) {
+    const LastLegCase& c = GetParam();
+    build(0, c.points, 3, 0, c.framesPerLeg);
+    loadOrFail();
+    Object* r = spawn(robot);
+    const int32_t walk = (c.points - 1) * int32_t(c.framesPerLeg);
+    frames(walk - 1);
+    ASSERT_EQ(r->state(), ROBO_WALKING);
+    frames(1);
+    EXPECT_EQ(r->state(), ROBO_STOPPED);
+    EXPECT_EQ(r->pos.x, 100 * (c.points - 1));
+    frames(5);
+    EXPECT_EQ(r->pos.x, 100 * (c.points - 1)) << "and stays there";
+}
+
+INSTANTIATE_TEST_SUITE_P(Legs, BombRobotLastLeg,
+                         ::testing::Values(LastLegCase{"TenFrameLegs", 3, 10},
+                                           LastLegCase{"TwoFrameLegs", 13, 2},
+                                           LastLegCase{"OneFrameLegs", 4, 1}),
+                         CaseName());
 
 TEST_F(BombRobot, AJumpStepSendsItStraightToItsTarget) {
     build(ROBO_STEP_JUMP, 4, 3, 3);

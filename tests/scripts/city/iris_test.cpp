@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/camera/camera.h"
 #include "game/camera/camerastate.h"
 #include "game/objects/lifecycle.h"
@@ -222,8 +224,11 @@ TEST_F(CityGenerator, WithoutItsTypeItKillsItself) {
     EXPECT_TRUE(children(g).empty());
 }
 
+// The generator's own type flag that lets its first child start partway along the path.
+constexpr uint32_t kDefSeekFirstChild = 0x400;
+
 TEST_F(CityGenerator, OnlyTheFirstChildStartsPartwayAlongItsPath) {
-    make(10, 50, 4, DEF_EFFECT_HANDLES);
+    make(10, 50, 4, kDefSeekFirstChild);
     Object* g = spawn(gen);
     frames();
     ASSERT_EQ(children(g).size(), 1u);
@@ -234,13 +239,21 @@ TEST_F(CityGenerator, OnlyTheFirstChildStartsPartwayAlongItsPath) {
     EXPECT_LT(children(g)[0]->pos.x, 100) << "the second starts at the path's start";
 }
 
-TEST_F(CityGenerator, NoSeekWithoutItsTypesFlag) {
-    make(10, 50, 4, 0);
+class CityGeneratorFlags : public CityGenerator, public ::testing::WithParamInterface<uint32_t> {};
+
+// Without its type's flag 0x400 (whatever other flags it has) the first child starts at the path's start.
+TEST_P(CityGeneratorFlags, NoSeekWithoutItsTypesFlag) {
+    make(10, 50, 4, GetParam());
     Object* g = spawn(gen);
     frames();
     ASSERT_EQ(children(g).size(), 1u);
     EXPECT_LT(children(g)[0]->pos.x, 100);
 }
+
+INSTANTIATE_TEST_SUITE_P(TypeFlags, CityGeneratorFlags, ::testing::Values(0u, uint32_t(DEF_EFFECT_HANDLES)),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                             return "Flags" + std::to_string(info.param);
+                         });
 
 // ---- Gurney --------------------------------------------------------------------------------------
 

@@ -227,6 +227,40 @@ TEST_F(RatMaze, FiveRatsThroughMakeTheZapperShockThePlayerAndTheGeneratorRest) {
     EXPECT_EQ(gen->texFrame, 0) << "the count starts again";
 }
 
+// The panel fills (the generator stops) while a rat still discharges into the zapper: its count of 5
+// sends even the stopped generator to rest, so the count starts again and the hero is held only once.
+TEST_F(RatMaze, AFifthDischargeAfterTheGeneratorStoppedStillRestsAndResetsTheCount) {
+    build(0, 35); // one rat on the way at a time: each is through before the next comes
+    constexpr uint32_t kNoPad = 0x100;
+    auto discharging = [&] {
+        for (Object* r : named("qorrat__"))
+            if (scriptData<ScriptWords>(r).state == 1) return true;
+        return false;
+    };
+    int frame = 0;
+    while (!(gen->texFrame == 4 && discharging()) && frame < 400) {
+        frames();
+        ++frame;
+    }
+    ASSERT_EQ(gen->texFrame, 4);
+    ASSERT_TRUE(discharging());
+    scriptData<ScriptWords>(gen).state = 4; // the twentieth cell has just lit
+    frame = 0;
+    while (!(hero->flags & kNoPad) && frame < 40) {
+        frames();
+        ++frame;
+    }
+    ASSERT_TRUE(hero->flags & kNoPad) << "the fifth rat got through";
+    EXPECT_EQ(genState(), 3) << "the count of 5 sends the stopped generator to rest";
+    frames(kRatRestFramesForTest);
+    EXPECT_FALSE(hero->flags & kNoPad);
+    EXPECT_EQ(gen->texFrame, 0) << "the rest ends with the count at 0";
+    for (int f = 0; f < 2 * kRatRestFramesForTest; ++f) {
+        frames();
+        ASSERT_FALSE(hero->flags & kNoPad) << "shocked again " << f << " frames after the rest";
+    }
+}
+
 // The generator's block is the image's last bytes: its five words must all lie inside.
 class RatMazeLoad : public RatMaze, public ::testing::WithParamInterface<uint32_t> {};
 

@@ -155,6 +155,58 @@ TEST_F(Qorzull, AKnockBackTowardTheCentreIsAHit) {
     EXPECT_EQ(gCamera.mode, CAMERA_MODE_HELD);
 }
 
+// The knock-back turns into the drift at frame 15; a boss that comes into the inner circle on that very
+// frame is hit as on any other frame of the two states.
+TEST_F(Qorzull, ReachingTheCentreAsTheKnockBackTurnsIntoTheDriftIsAHit) {
+    startFight(kArenaX, kArenaY - 2000);
+    r().state = QOR_KNOCKED_A;
+    r().entry = 1;
+    scriptData<QorzullWords>(boss).velocity[0] = 0;
+    scriptData<QorzullWords>(boss).velocity[1] = 0;
+    frames(14);
+    ASSERT_EQ(r().state, QOR_KNOCKED_A);
+    ASSERT_EQ(boss->frame, 14);
+    // The boss stands inside the inner circle when its next frame ends the knock-back.
+    boss->pos.x = kArenaX;
+    boss->pos.y = int16_t(kArenaY - 100);
+    r().fixedPos[0] = boss->pos.x * 4096;
+    r().fixedPos[1] = boss->pos.y * 4096;
+    frames(1);
+    EXPECT_EQ(r().state, QOR_HIT);
+    frames(1);
+    EXPECT_EQ(r().hits, 1u);
+}
+
+// Knocked away from the hero: d = boss - hero scaled by 16384 over (30 max + 12 mid + 9 min) / 8 of its
+// components, then by 16 (units x 4096 a frame).
+struct KnockCase {
+    const char* name;
+    int16_t dx, dy;
+    int32_t vx, vy;
+};
+class QorzullKnock : public Qorzull, public ::testing::WithParamInterface<KnockCase> {};
+
+TEST_P(QorzullKnock, TheKnockBackSpeedComesFromTheOctagonalLength) {
+    const KnockCase& c = GetParam();
+    startFight();
+    realHeroAt(int16_t(boss->pos.x - c.dx), int16_t(boss->pos.y - c.dy), 0);
+    r().state = QOR_RECOVER;
+    r().entry = 0;
+    attack(boss);
+    const QorzullWords& w = scriptData<QorzullWords>(boss);
+    EXPECT_EQ(w.velocity[0], c.vx);
+    EXPECT_EQ(w.velocity[1], c.vy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QorzullKnock,
+    ::testing::Values(
+        // n = 30 x 300 / 8 = 1125: 300 x 16384 / 1125 = 4369, x 16.
+        KnockCase{"AlongX", 300, 0, 4369 * 16, 0},
+        // n = (30 x 400 + 12 x 300) / 8 = 1950: 2520 and 3360, x 16; truncated toward zero.
+        KnockCase{"Diagonal", -300, 400, -2520 * 16, 3360 * 16}),
+    CaseName());
+
 // The pull toward the centre has no damping: a knock-back across the line to the centre would orbit in
 // the drift for ever. The drift is given up after a few loops and the boss turns back at the rim.
 TEST_F(Qorzull, ADriftThatNeverReachesTheCentreIsGivenUp) {

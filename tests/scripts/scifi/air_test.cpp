@@ -176,8 +176,14 @@ INSTANTIATE_TEST_SUITE_P(
                       CrateCase{"AirCrateShotByAFace", "acrate__", CONTACT_FACE, 0, true, true},
                       CrateCase{"AirCrateStoodOnByTheHero", "acrate__", kContactStoodOn, 9, false, false},
                       CrateCase{"CrateStrongAttack", "crate___", kContactHit, 8, false, true},
+                      CrateCase{"AirCrateWeakShot", "acrate__", kContactHit, 0, true, true},
                       CrateCase{"CrateWeakAttack", "crate___", kContactHit, 7, false, false},
-                      CrateCase{"CrateShot", "crate___", kContactHit, 0, true, true}),
+                      // A plain crate judges a kind-1 contact by its strength alone, a shot's too; any
+                      // other contact only by whether it comes from a shot.
+                      CrateCase{"CrateWeakShot", "crate___", kContactHit, 0, true, false},
+                      CrateCase{"CrateStrongShot", "crate___", kContactHit, 8, true, true},
+                      CrateCase{"CrateShotByAFace", "crate___", CONTACT_FACE, 0, true, true},
+                      CrateCase{"CrateFaceOfTheHero", "crate___", CONTACT_FACE, 9, false, false}),
     CaseName());
 
 TEST_F(ScifiTest, AirCrateBubbleCarriesTheCratesAirAndDelayAndNoPlacement) {

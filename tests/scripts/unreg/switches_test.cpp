@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/objects/objref.h"
+#include "game/render/fx.h"
+#include "game/render/matrixrecord.h"
 #include "game/render/model.h"
+#include "game/render/segxform.h"
 #include "game/scripts/common/scriptdata.h"
 #include "scripts/script_fixture.h"
 #include "scripts/unreg/unreg_fixture.h"
@@ -39,6 +44,12 @@ class Switches : public ScriptTest {
         for (uint32_t m : list)
             members.push_back(spawn(m));
         return members[0];
+    }
+    int liveParticles() const {
+        int n = 0;
+        for (const FxParticle* p = fxFirst(gFxSystem); p != nullptr; p = fxNext(p))
+            ++n;
+        return n;
     }
 };
 
@@ -115,23 +126,39 @@ TEST_F(Switches, SpinFaderRunsItsFramesAndGoes) {
     EXPECT_TRUE(gone(ref));
 }
 
-// An attack spawns the broken piece; two frames later the piece shatters and both go; further attacks
-// spawn nothing.
+// An attack spawns the broken piece; two frames later the piece shatters into one particle a polygon
+// and both go; further attacks spawn nothing.
 TEST_F(Switches, BreakableBoxBreaksTwoFramesAfterTheAttack) {
     Object* box = build("brkbox__");
     hit(box, 1, 8);
     hit(box, 1, 8);
+    Object* piece = nullptr;
     int pieces = 0;
     for (Object* o = list->activeHead; o != nullptr; o = o->next)
-        if (objectIsNamed(o, "sphere__")) ++pieces;
+        if (objectIsNamed(o, "sphere__")) {
+            piece = o;
+            ++pieces;
+        }
     EXPECT_EQ(pieces, 1);
+    ASSERT_NE(piece, nullptr);
+    const Model* model = objectModel(piece);
+    ASSERT_NE(model, nullptr);
+    ASSERT_GT(model->polygonCount(), 0u);
+    // The shatter takes each segment's place from the piece's last drawn transforms.
+    std::vector<MatrixRecord> drawn(model->segmentCount());
+    for (MatrixRecord& m : drawn) {
+        m.m[0][0] = m.m[1][1] = m.m[2][2] = 4096;
+        m.t[0] = piece->pos.x, m.t[1] = piece->pos.y, m.t[2] = piece->pos.z;
+    }
+    piece->prevSegmentXforms = drawn.data();
     ObjectRef ref;
     objectRefSet(&ref, box);
     frames();
     EXPECT_FALSE(removalAsked(ref, breakableProcess));
+    EXPECT_EQ(liveParticles(), 0);
     frames();
     EXPECT_TRUE(removalAsked(ref, breakableProcess));
-    EXPECT_EQ(gFxSystem->particleActive.next != addr32(&gFxSystem->particleActive), true) << "the piece shattered";
+    EXPECT_EQ(liveParticles(), int(model->polygonCount())) << "the piece shattered";
     frames();
     EXPECT_TRUE(gone(ref));
     for (Object* o = list->activeHead; o != nullptr; o = o->next)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "scripts/vuzzil/city_fixture.h"
+#include "support/casenames.h"
 
 namespace {
 
@@ -12,15 +13,45 @@ using namespace cityfix;
 
 class Explosion : public CityTest {
   protected:
-    // The explosion type with a flip-book of `frames` texture frames.
-    uint32_t explodeType(int frames = 5) {
+    // The explosion type with a flip-book of `frames` texture frames, each shown `rate` ticks.
+    uint32_t explodeType(int frames = 5, uint32_t rate = 1) {
         ScriptTypeSpec spec;
         spec.name = "explode";
         spec.script = "explode_";
         spec.models = {cityBuildingModel({20, 20, 20}, frames)};
+        for (ModelMaterialSpec& m : spec.models[0].materials)
+            m.period = rate;
         return level().type(spec);
     }
 };
+
+struct FlipbookCase {
+    const char* name;
+    int frames;
+    uint32_t rate;
+    int lives; // (frames - 1) x rate: every frame of the flip-book is shown for its whole rate
+};
+class ExplosionFlipbook : public Explosion, public ::testing::WithParamInterface<FlipbookCase> {};
+
+TEST_P(ExplosionFlipbook, LivesUntilItsLastTextureFrameHasBeenShownAtItsRate) {
+    const FlipbookCase& c = GetParam();
+    const uint32_t e = level().place(explodeType(c.frames, c.rate), 0, 0, 0);
+    loadOrFail();
+    Object* obj = spawn(e);
+    const Placement* p = placement(e);
+    for (int f = 1; f <= c.lives; ++f) {
+        frames(1);
+        ASSERT_EQ(p->liveObject(), addr32(obj)) << "gone after " << f << " frames";
+        EXPECT_EQ(obj->texFrame, f);
+    }
+    frames(1);
+    EXPECT_EQ(p->liveObject(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flipbooks, ExplosionFlipbook,
+                         ::testing::Values(FlipbookCase{"FiveFramesAtRate3", 5, 3, 12},
+                                           FlipbookCase{"TwoFramesAtRate4", 2, 4, 4}),
+                         CaseName());
 
 TEST_F(Explosion, BangsPlaysItsTextureFramesOnceAndEnds) {
     const uint32_t e = level().place(explodeType(5), 0, 0, 0);
