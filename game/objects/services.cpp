@@ -535,9 +535,9 @@ int32_t vertexEmitterStart(SegmentEmitter* record, Object* obj, const Model* eff
     if (gFxSystem == nullptr || model == nullptr || model->segmentCount() == 0) return 0;
     FxEmitter* emitter = fxAllocEmitter(gFxSystem);
     if (emitter == nullptr) return 0;
-    record->object = obj;
-    record->model = effectModel;
-    record->emitter = emitter;
+    record->object = addr32(obj);
+    record->model = addr32(effectModel);
+    record->emitter = addr32(emitter);
     record->nextSegment = uint32_t(crt::rand()) % model->segmentCount();
     record->framesLeft = int16_t(std::clamp<int32_t>(frames, 0, INT16_MAX));
     return 1;
@@ -546,14 +546,15 @@ int32_t vertexEmitterStart(SegmentEmitter* record, Object* obj, const Model* eff
 int32_t vertexEmitterUpdate(SegmentEmitter* record) {
     if (record->framesLeft <= 0) return 0;
     record->framesLeft -= 1;
-    Object* obj = record->object;
+    Object* obj = record->object != 0 ? ptr32<Object>(record->object) : nullptr;
     const Model* model = obj != nullptr ? objectModel(obj) : nullptr;
-    if (gFxSystem != nullptr && model != nullptr && model->segmentCount() != 0 && obj->segmentXforms != nullptr) {
+    if (gFxSystem != nullptr && model != nullptr && model->segmentCount() != 0 &&
+        obj->segmentXforms != nullptr) {
         const uint32_t segment = record->nextSegment % model->segmentCount();
         const int32_t* t = obj->segmentXforms[segment].t;
         const SVector at{clamp16(t[0]), clamp16(t[1]), clamp16(t[2])};
-        if (FxParticle* pair = fxShatterTriangles(&at, record->model, gFxSystem, kSegmentEffectLife,
-                                                  record->emitter)) {
+        if (FxParticle* pair = fxShatterTriangles(&at, ptr32<const Model>(record->model), gFxSystem,
+                                                  kSegmentEffectLife, ptr32<FxEmitter>(record->emitter))) {
             for (FxParticle* p : {pair, fxNext(pair)}) {
                 p->followObject = obj; // owned by the object at that segment, not following it
                 p->followSegment = segment;

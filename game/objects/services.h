@@ -76,17 +76,19 @@ int32_t collisionNormal(const CollisionRecord* record, SVector* out, GameState* 
 // A positional sound at the object: volume 90, range 3000. The sound handle, 0 when nothing played.
 uint32_t objectPlaySound(Object* obj, int32_t soundId, int32_t pitch);
 
-// An effect spawned at one segment of an object after another, one a frame.
+// An effect spawned at one segment of an object after another, one a frame. Five words of 32-bit
+// addresses, so that the record fits in an object's script area.
 struct FxEmitter;
 struct FxParticle;
 struct Model;
 struct SegmentEmitter {
-    Object* object;
-    const Model* model; // the effect model
+    Addr32 object;
+    Addr32 model; // the effect model
     int16_t framesLeft;
-    FxEmitter* emitter;
+    Addr32 emitter;
     uint32_t nextSegment;
 };
+static_assert(sizeof(SegmentEmitter) == 20);
 // Life, in frames, of each effect pair a segment emitter spawns.
 inline constexpr int16_t kSegmentEffectLife = 16;
 int32_t vertexEmitterStart(SegmentEmitter* record, Object* obj, const Model* effectModel, int32_t frames);

@@ -21,7 +21,6 @@
 #include "game/objects/services.h"
 #include "game/player/player.h"
 #include "game/player/playercostume.h"
-#include "game/player/playerhooks.h"
 #include "game/render/fxspawn.h"
 #include "game/render/model.h"
 #include "game/render/prim2d.h"
@@ -52,6 +51,7 @@ constexpr int32_t kSoundPowerLoop = 2051;
 constexpr int32_t kSoundRelease = 2052;
 constexpr int32_t kSoundCubeBreak = 2068;
 constexpr int32_t kSoundBreath = 2334;
+constexpr int32_t kSoundRange = 2500; // audible range of the powers' positional sounds
 constexpr int32_t kFirePowerSegment = 0;
 constexpr int32_t kHelmetSegment = 20;
 constexpr int16_t kBreathAtStart = 300;
@@ -62,10 +62,29 @@ constexpr int32_t kShieldRadius = 200;
 constexpr int kFireSpots = 4;    // i16 spots left | i16 delay << 16
 constexpr int kFireSparks = 5;   // spark cool-down
 constexpr int kFireVoice = 6;    // voice word
+// The fire power's voice: the category of its lines, the chance (one in n) of a line while the word
+// is 0, and the frames the word waits after a line.
+constexpr int32_t kFireVoiceCategory = 4;
+constexpr int32_t kFireVoiceChance = 300;
+constexpr int32_t kFireVoiceWait = 120;
 // Ice power words before its charge record.
 constexpr int kIceOwner = 0;
 constexpr int kIceCooldown = 1;
 constexpr int kIceSegment = 2;
+constexpr int kIceRun = 3; // five words: the vertex sparkle run's SegmentEmitter
+static_assert(kIceRun + sizeof(SegmentEmitter) / 4 <= kIceChargeWord);
+constexpr int32_t kSparkleLife = 60;
+constexpr int32_t kSparkleRunFrames = 30;
+constexpr int32_t kSparkleRunPitch = -32, kSparkleRunVolume = 35;
+// The ice breath: three shards from every second segment of the hero's mouth (segments 14..19), each
+// flying kIceBreathSpeed units a frame for kIceBreathLife frames along its segment's forward axis
+// turned about the vertical by up to a sixteenth of a turn either way, one and a half times its size.
+constexpr uint32_t kIceBreathFirstSegment = 14;
+constexpr uint32_t kIceBreathSegments = 6;
+constexpr int kIceBreathShards = 3;
+constexpr int32_t kIceBreathSpeed = 16;
+constexpr int16_t kIceBreathLife = 16;
+constexpr int16_t kIceBreathScale = 6144;
 // Ice cube words.
 constexpr int kCubeObject = 0, kCubePhase = 1, kCubeFrames = 2, kCubeRate = 3, kCubeTime = 4, kCubeDir = 5,
               kCubeWait = 6, kCubeSaved = 7;
@@ -120,6 +139,11 @@ const Model* modelOf(const Object* obj) {
 
 bool hasAnimations(const ObjectDef* def) {
     return def != nullptr && def->animTable() != 0 && def->animCount() > 0;
+}
+
+// A positional sound through the object system's service (tests record it there).
+void playAt(Object* obj, int32_t id, int32_t pitch, int32_t volume, int32_t range) {
+    if (gObjectServices.soundPlayAt != nullptr) gObjectServices.soundPlayAt(obj, id, pitch, volume, range);
 }
 
 void stopLoopSound(PlayerState* ps) {
@@ -432,7 +456,8 @@ void iceRelease(Object* power, PowerCharge c, GameState* gs) {
         if (obj == gs->player || obj == power || obj->placement == nullptr || obj->def == nullptr) return;
         if (!(obj->def->flags2() & kDefFreezable) || (obj->flags2 & kFrozen)) return;
         if (!iceSpanContains(obj->pos)) return;
-        if (freezeObject(obj, kFreezeFrames, gs) != nullptr) soundPlayAt(power, kSoundRelease, 0, 117, 2500);
+        if (freezeObject(obj, kFreezeFrames, gs) != nullptr)
+            playAt(power, kSoundRelease, 0, 117, kSoundRange);
     });
 }
 
@@ -594,16 +619,17 @@ void fpowerProcess(Object* obj, GameState* gs) {
         if (spots > 0) delay = 10;
     }
     obj->script[kFireSpots] = uint32_t(uint16_t(spots)) | uint32_t(uint16_t(delay)) << 16;
+    // The voice word waits while no line plays: down after a line, up from the pick-up's -20. A wait
+    // from above ends in a chance of a line each frame, a wait from below in a line at once.
     int32_t& voice = reinterpret_cast<int32_t&>(obj->script[kFireVoice]);
     if (voice == 0) {
-        gPlayerNeighbours.voiceMaybePlay(4, 300);
-        if (voiceState == 3) voice = 120;
-    } else if (voiceState != 3) {
+        if (voiceMaybePlay(kFireVoiceCategory, kFireVoiceChance) != 0) voice = kFireVoiceWait;
+    } else if (voiceState == 0) {
         if (voice > 0) {
             voice -= 1;
         } else if (++voice == 0) {
-            gPlayerNeighbours.voiceMaybePlay(4, 1);
-            voice = 120;
+            voiceForce(kFireVoiceCategory);
+            voice = kFireVoiceWait;
         }
     }
     sparks -= 1;
@@ -627,9 +653,49 @@ void colfireProcess(Object* obj, GameState* gs) {
     if (c >= 48) objectKill(obj);
 }
 
+namespace {
+
+SegmentEmitter* iceSparkleRun(Object* power) {
+    return reinterpret_cast<SegmentEmitter*>(&power->script[kIceRun]);
+}
+
+// The hero breathes ice in anim 7 frames 10..42 and anim 3 frames 12..20.
+bool breathesIce(const Object* player) {
+    return (player->anim == 7 && player->frame >= 10 && player->frame <= 42) ||
+           (player->anim == 3 && player->frame >= 12 && player->frame <= 20);
+}
+
+void iceBreath(Object* player, const Model* sparkle) {
+    const Model* model = modelOf(player);
+    if (!breathesIce(player) || model == nullptr || player->segmentXforms == nullptr ||
+        model->segmentCount() < kIceBreathFirstSegment + kIceBreathSegments)
+        return;
+    for (int k = 0; k < kIceBreathShards; ++k) {
+        const uint32_t segment =
+            kIceBreathFirstSegment + uint32_t(player->frame + 2 * k) % kIceBreathSegments;
+        const int32_t turn = (crt::rand() & 511) - 255;
+        const MatrixRecord& m = player->segmentXforms[segment];
+        // Forward is the segment's -y axis, as for every object.
+        const int32_t dx = -m.m[0][1], dy = -m.m[1][1], dz = -m.m[2][1];
+        const int32_t c = rcos(turn), s = rsin(turn);
+        const int32_t vx = fx::mul12(dx, c) - fx::mul12(dy, s), vy = fx::mul12(dx, s) + fx::mul12(dy, c);
+        const SVector at{fx::trunc16(m.t[0]), fx::trunc16(m.t[1]), fx::trunc16(m.t[2])};
+        if (FxParticle* p = shatter(&at, sparkle, kIceBreathLife)) {
+            fxSetVelocity(p, int16_t(fx::mul12(vx, kIceBreathSpeed)), int16_t(fx::mul12(vy, kIceBreathSpeed)),
+                          int16_t(fx::mul12(dz, kIceBreathSpeed)));
+            const int16_t scale[3] = {kIceBreathScale, kIceBreathScale, kIceBreathScale};
+            fxScaleShard(p, scale);
+        }
+    }
+}
+
+} // namespace
+
 void iceProcess(Object* obj, GameState* gs) {
+    const ObjectDef* sparkleDef = objectDefFind("sparkl__");
+    if (sparkleDef == nullptr) return;
+    const Model* sparkle = typeModel(sparkleDef, 0);
     Object* holder = objectAt(obj->script[kIceOwner]);
-    const Model* sparkle = typeModel(objectDefFind("sparkl__"), 0);
     const Model* model = modelOf(holder);
     if (sparkle != nullptr && model != nullptr && holder->segmentXforms != nullptr && model->segmentCount() > 0 &&
         (gs->frameCount & 1) == 0) {
@@ -637,7 +703,7 @@ void iceProcess(Object* obj, GameState* gs) {
         seg %= model->segmentCount();
         const MatrixRecord& m = holder->segmentXforms[seg];
         const SVector at{int16_t(m.t[0]), int16_t(m.t[1]), int16_t(m.t[2])};
-        if (FxParticle* s = shatter(&at, sparkle, 60)) {
+        if (FxParticle* s = shatter(&at, sparkle, kSparkleLife)) {
             fxSetVelocity(s, 0, 0, -4);
             fxRandomSpin(s);
         }
@@ -645,9 +711,13 @@ void iceProcess(Object* obj, GameState* gs) {
     }
     int32_t& cooldown = reinterpret_cast<int32_t&>(obj->script[kIceCooldown]);
     if ((crt::rand() & 31) == 0 && cooldown < 1) {
-        soundPlayAt(obj, kSoundRelease, -32, 35, 2500);
-        cooldown = 30;
+        if (gs->player != nullptr)
+            vertexEmitterStart(iceSparkleRun(obj), gs->player, sparkle, kSparkleRunFrames);
+        playAt(obj, kSoundRelease, kSparkleRunPitch, kSparkleRunVolume, kSoundRange);
+        cooldown = kSparkleRunFrames;
     }
+    vertexEmitterUpdate(iceSparkleRun(obj));
+    if (holder != nullptr && holder == gs->player) iceBreath(holder, sparkle);
     playerPowerUpdate(obj, powerChargeOf(obj), gs);
     cooldown -= 1;
 }
@@ -726,7 +796,7 @@ void icecubeCollide(Object* cube, GameState*) {
         frozen->flags2 &= ~uint32_t(OBJ2_STRUCK_B | kFrozen);
         objectKillEx(frozen, 5, 0);
     }
-    soundPlayAt(cube, kSoundCubeBreak, 0, 117, 2500);
+    playAt(cube, kSoundCubeBreak, 0, 117, kSoundRange);
     cube->flags &= ~uint32_t(OBJ_HIDDEN);
     objectKillMode5(cube);
 }

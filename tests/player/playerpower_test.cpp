@@ -3,22 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "game/events/commands.h"
 #include "game/events/signal.h"
 #include "game/objects/lifecycle.h"
+#include "game/objects/services.h"
 #include "game/player/playercontact.h"
 #include "game/player/playercostume.h"
 #include "game/player/playerpower.h"
 #include "game/render/fx.h"
 #include "game/render/fxspawn.h"
+#include "platform/sys/crt.h"
 #include "player/hero_fixture.h"
 #include "player/herotypes.h"
 #include "render/model_fixture.h"
 #include "support/casenames.h"
 #include "tools/lib/fxwriter.h"
+#include "tools/lib/voicetablewriter.h"
 
 namespace {
 
@@ -54,8 +58,8 @@ class Power : public Hero {
         iceSpanClear();
         Hero::TearDown();
     }
-    void startWith(std::vector<TypeSpec> types) {
-        start(skinnedHeroSpec(), heroLevelWith(types));
+    void startWith(std::vector<TypeSpec> types, const HeroSpec& heroSpec = skinnedHeroSpec()) {
+        start(heroSpec, heroLevelWith(types));
         gFxSystem = memPackNew<FxSystem>();
         fxInit(gFxSystem);
     }
@@ -416,6 +420,332 @@ TEST_F(Power, ABugTouchedByAnotherObjectIsNoShield) {
     bugs[0]->collision = &touch;
     powerbugCollide(bugs[0], gs);
     EXPECT_EQ(ps->u32(pst::kShield), 0u);
+}
+
+// A seed whose first `draws` - 1 draws are anything and whose last passes (true) or fails `test`.
+template <class F> uint32_t seedWhereDraw(int draws, bool passes, F test) {
+    for (uint32_t seed = 1;; ++seed) {
+        crt::srand(seed);
+        int32_t r = 0;
+        for (int i = 0; i < draws; ++i)
+            r = crt::rand();
+        if (test(r) == passes) return seed;
+    }
+}
+
+struct SoundCall {
+    const Object* at;
+    int32_t id, pitch, volume, range;
+};
+std::vector<SoundCall>& soundCalls() {
+    static std::vector<SoundCall> calls;
+    return calls;
+}
+
+// The skinned hero with segments up to its mouth's last (19), the added ones empty.
+HeroSpec mouthedHeroSpec() {
+    HeroSpec s = skinnedHeroSpec();
+    while (s.model.segments.size() < 20)
+        s.model.segments.push_back({});
+    s.spheres.resize(s.model.segments.size());
+    for (AnimationSpec& a : s.animations) {
+        a.masks.assign(s.model.segments.size(), 0);
+        a.rest.assign(s.model.segments.size(), {0, 0, 0, 0, 0, 0});
+    }
+    return s;
+}
+
+// The ice power held by a hero of twenty segments, each posed at (1000 + 10 i, 0, 300): the mouth's
+// segments 14..19 turned a quarter turn left, so that their forward axis (-y) points along +x, the
+// others unturned. The level has the sparkle type, whose card is 20 units on each side of its middle.
+// The frame count is odd: no falling sparkle.
+class IcePower : public Power {
+  protected:
+    Object* power = nullptr;
+    std::array<MatrixRecord, 20> xf{};
+    static constexpr int16_t kCard = 20;
+
+    void SetUp() override {
+        Power::SetUp();
+        soundCalls().clear();
+        startWith({plainType("ice_____"), modelType("splata__", 0x30FFFFFF),
+                   modelType("icecube_", 0x30FFE0C0), modelType("sparkl__", 0x30FFFFC0),
+                   placedType("frog____", {{300, 300}}, 0, kFreezable)},
+                  mouthedHeroSpec());
+        for (size_t i = 0; i < xf.size(); ++i) {
+            const bool mouth = i >= 14;
+            xf[i].m[0][0] = xf[i].m[1][1] = mouth ? 0 : 4096;
+            xf[i].m[0][1] = mouth ? -4096 : 0;
+            xf[i].m[1][0] = mouth ? 4096 : 0;
+            xf[i].m[2][2] = 4096;
+            xf[i].t[0] = int32_t(1000 + 10 * i);
+            xf[i].t[2] = 300;
+        }
+        hero->segmentXforms = xf.data();
+        hero->anim = 0;
+        power = spawnIcePower(hero, gs);
+        playerAttachHeld(power, 0, gs);
+        gs->frameCount = 1;
+        gObjectServices.soundPlayAt = [](Object* obj, int32_t id, int32_t pitch, int32_t volume,
+                                         int32_t range) -> uint32_t {
+            soundCalls().push_back({obj, id, pitch, volume, range});
+            return 0;
+        };
+    }
+    void TearDown() override {
+        hero->segmentXforms = nullptr;
+        Power::TearDown();
+    }
+    int32_t& cooldown() { return reinterpret_cast<int32_t&>(power->script[1]); }
+    static std::vector<const FxParticle*> live(bool (*keep)(const FxParticle*, const Object*),
+                                               const Object* o) {
+        std::vector<const FxParticle*> out;
+        for (const FxParticle* p = fxFirst(gFxSystem); p != nullptr; p = fxNext(p))
+            if (keep(p, o)) out.push_back(p);
+        return out;
+    }
+    // The run's particles: owned by the hero at a segment.
+    std::vector<const FxParticle*> runParticles() const {
+        return live([](const FxParticle* p, const Object* o) { return p->followObject == o; }, hero);
+    }
+    std::vector<const FxParticle*> allParticles() const {
+        return live([](const FxParticle*, const Object*) { return true; }, nullptr);
+    }
+};
+
+struct SparkleRunCase {
+    const char* name;
+    bool drawPasses; // the frame's draw & 31 is 0
+    int32_t cooldown;
+    bool runs;
+};
+
+const SparkleRunCase kSparkleRuns[] = {
+    {"OneIn32DrawWithCooldownDone", true, 0, true},
+    {"OneIn32DrawWhileCoolingDown", true, 1, false},
+    {"OtherDraw", false, 0, false},
+};
+
+class SparkleRun : public IcePower, public ::testing::WithParamInterface<SparkleRunCase> {};
+
+TEST_P(SparkleRun, StartsOnTheOneIn32DrawOnceCooledDownAndRunsThirtyFramesOverTheHero) {
+    const SparkleRunCase& c = GetParam();
+    cooldown() = c.cooldown;
+    crt::srand(seedWhereDraw(1, c.drawPasses, [](int32_t r) { return (r & 31) == 0; }));
+    iceProcess(power, gs);
+    if (!c.runs) {
+        EXPECT_TRUE(soundCalls().empty());
+        EXPECT_TRUE(allParticles().empty());
+        return;
+    }
+    ASSERT_EQ(soundCalls().size(), 1u);
+    EXPECT_EQ(soundCalls()[0].id, 2052);
+    EXPECT_EQ(soundCalls()[0].pitch, -32);
+    EXPECT_EQ(soundCalls()[0].volume, 35);
+    EXPECT_EQ(soundCalls()[0].range, 2500);
+    // One pair a frame, each at the hero's next segment, for thirty frames.
+    std::vector<const FxParticle*> run = runParticles();
+    ASSERT_EQ(run.size(), 2u);
+    uint32_t segment = run[0]->followSegment;
+    for (int f = 1; f <= 30; ++f) {
+        for (const FxParticle* p : run) {
+            EXPECT_EQ(p->followSegment, segment) << f;
+            EXPECT_EQ(p->position.x, 1000 + 10 * int32_t(segment)) << f;
+        }
+        segment = (segment + 1) % 20;
+        const size_t before = runParticles().size();
+        cooldown() = 100; // no second run
+        iceProcess(power, gs);
+        std::vector<const FxParticle*> now = runParticles();
+        ASSERT_EQ(now.size(), f < 30 ? before + 2 : before) << "frame " << f + 1;
+        run.assign(now.begin(), now.begin() + std::ptrdiff_t(now.size() - before));
+    }
+    EXPECT_EQ(runParticles().size(), 60u);
+}
+
+INSTANTIATE_TEST_SUITE_P(IcePower, SparkleRun, ::testing::ValuesIn(kSparkleRuns), CaseName());
+
+struct BreathCase {
+    const char* name;
+    uint8_t anim;
+    int16_t frame;
+    bool breathes;
+};
+
+const BreathCase kBreaths[] = {
+    {"Anim7BeforeFrame10", 7, 9, false}, {"Anim7Frame10", 7, 10, true},        {"Anim7Frame42", 7, 42, true},
+    {"Anim7AfterFrame42", 7, 43, false}, {"Anim3BeforeFrame12", 3, 11, false}, {"Anim3Frame12", 3, 12, true},
+    {"Anim3Frame20", 3, 20, true},       {"Anim3AfterFrame20", 3, 21, false},  {"OtherAnim", 5, 15, false},
+};
+
+class IceBreath : public IcePower, public ::testing::WithParamInterface<BreathCase> {};
+
+TEST_P(IceBreath, ThreeShardsFlyFromEverySecondMouthSegment) {
+    const BreathCase& c = GetParam();
+    hero->anim = c.anim;
+    hero->frame = c.frame;
+    cooldown() = 100; // no sparkle run
+    crt::srand(7);
+    iceProcess(power, gs);
+    const std::vector<const FxParticle*> shards = allParticles();
+    if (!c.breathes) {
+        EXPECT_TRUE(shards.empty());
+        return;
+    }
+    ASSERT_EQ(shards.size(), 6u) << "three pairs";
+    std::vector<int32_t> segments;
+    for (int k = 0; k < 3; ++k)
+        segments.push_back(14 + (c.frame + 2 * k) % 6);
+    for (const FxParticle* p : shards) {
+        const int32_t segment = (p->position.x - 1000) / 10;
+        EXPECT_NE(std::find(segments.begin(), segments.end(), segment), segments.end()) << p->position.x;
+        EXPECT_EQ(p->position.z, 300);
+        // Along the segment's forward axis (+x here) turned by at most 256 of 4096 either way.
+        const double speed = std::hypot(p->velocity.x, p->velocity.y);
+        EXPECT_GT(p->velocity.x, 0);
+        EXPECT_GE(p->velocity.x, std::lround(speed * std::cos(2 * M_PI * 256 / 4096)) - 1);
+        EXPECT_EQ(p->velocity.z, 0);
+        EXPECT_EQ(std::abs(p->vertices[0][0]), kCard * 6144 / 4096) << "scaled by 6144";
+        EXPECT_EQ(std::abs(p->vertices[0][2]), kCard * 6144 / 4096);
+    }
+    for (size_t a = 0; a < shards.size(); a += 2)
+        EXPECT_NE(shards[a]->position.x, shards[(a + 2) % shards.size()]->position.x) << "three segments";
+}
+
+INSTANTIATE_TEST_SUITE_P(IcePower, IceBreath, ::testing::ValuesIn(kBreaths), CaseName());
+
+// The random turns of the three shards cover -255..256: over many breaths the shards leave on both
+// sides of the forward axis, never further out than 256.
+TEST_F(IcePower, BreathShardsTurnBothWaysWithinASixteenthOfATurn) {
+    hero->anim = 7;
+    hero->frame = 20;
+    cooldown() = 1 << 20;
+    crt::srand(11);
+    int left = 0, right = 0;
+    // At 16 units a frame, a turn of at most 256 leaves at most 16 sin(256) across and at least
+    // 16 cos(256) along, each within the one unit the flooring takes.
+    const double across = 16 * std::sin(2 * M_PI * 256 / 4096), along = 16 * std::cos(2 * M_PI * 256 / 4096);
+    for (int f = 0; f < 200; ++f) {
+        fxInit(gFxSystem);
+        iceProcess(power, gs);
+        for (const FxParticle* p : allParticles()) {
+            left += p->velocity.y > 0;
+            right += p->velocity.y < 0;
+            EXPECT_LE(std::abs(p->velocity.y), across + 1);
+            EXPECT_GE(p->velocity.x, along - 1);
+        }
+    }
+    EXPECT_GT(left, 0);
+    EXPECT_GT(right, 0);
+}
+
+TEST_F(IcePower, NoBreathFromAPowerAnotherObjectHolds) {
+    Object* frog = spawnPlacements()[0];
+    Object* other = spawnIcePower(frog, gs);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other, power);
+    hero->anim = 7;
+    hero->frame = 20;
+    reinterpret_cast<int32_t&>(other->script[1]) = 100;
+    iceProcess(other, gs);
+    EXPECT_TRUE(allParticles().empty());
+}
+
+TEST_F(Power, WithoutTheSparkleTypeTheIcePowerDoesNothing) {
+    startWith({plainType("ice_____"), modelType("splata__", 0x30FFFFFF), modelType("icecube_", 0x30FFE0C0)},
+              mouthedHeroSpec());
+    Object* power = spawnIcePower(hero, gs);
+    ASSERT_NE(power, nullptr);
+    playerAttachHeld(power, 0, gs);
+    hero->anim = 7;
+    hero->frame = 20;
+    const uint32_t seed = seedWhereDraw(1, true, [](int32_t r) { return (r & 31) == 0; });
+    crt::srand(seed);
+    const int32_t first = crt::rand();
+    crt::srand(seed);
+    iceProcess(power, gs);
+    EXPECT_EQ(crt::rand(), first) << "it draws nothing";
+    EXPECT_EQ(power->script[1], 0u) << "its cool-down stands";
+    EXPECT_EQ(fxFirst(gFxSystem), nullptr);
+}
+
+// The fire power's voice word: -20 at the pick-up, counting while no line plays.
+class FireVoice : public Power {
+  protected:
+    TempDir voices{"vuz_firevoice"};
+    Object* power = nullptr;
+
+    void SetUp() override {
+        Power::SetUp();
+        startWith({modelType("flame___", 0x300040FF), plainType("fpower__")});
+        voiceStateReset();
+        gGameState->audio.voiceOn = 1;
+        gGameState->audio.voiceVolume = 100;
+        const std::string table = (voices.path() / "lines.tab").string();
+        ASSERT_TRUE(writeFileBytes(
+            table, voiceTableFile({{4, "fire00", {1}}, {4, "fire01", {2}}, {9, "other00", {3}}})));
+        voiceLoadTable(table.c_str());
+        voiceReset();
+        power = spawnFirePower(hero, gs);
+        ASSERT_NE(power, nullptr);
+        sparks() = 1 << 20; // no sparks: the voice's chance is the frame's second draw
+    }
+    void TearDown() override {
+        voiceStateReset();
+        Power::TearDown();
+    }
+    int32_t& sparks() { return reinterpret_cast<int32_t&>(power->script[5]); }
+    int32_t& word() { return reinterpret_cast<int32_t&>(power->script[6]); }
+};
+
+TEST_F(FireVoice, TwentyFramesAfterThePickUpALineOfCategory4Plays) {
+    EXPECT_EQ(word(), -20);
+    for (int f = 1; f < 20; ++f) {
+        fpowerProcess(power, gs);
+        EXPECT_EQ(voiceState, 0) << f;
+    }
+    fpowerProcess(power, gs);
+    EXPECT_EQ(voiceState, 3);
+    EXPECT_EQ(voiceStatus().current, 4);
+    EXPECT_EQ(word(), 120);
+    for (int f = 0; f < 10; ++f)
+        fpowerProcess(power, gs);
+    EXPECT_EQ(word(), 120) << "the word waits while the line plays";
+    voiceState = 0;
+    fpowerProcess(power, gs);
+    EXPECT_EQ(word(), 119);
+}
+
+TEST_F(FireVoice, AtZeroAOneIn300DrawStartsALine) {
+    word() = 0;
+    crt::srand(seedWhereDraw(2, false, [](int32_t r) { return r % 300 == 0; }));
+    fpowerProcess(power, gs);
+    EXPECT_EQ(voiceState, 0);
+    EXPECT_EQ(word(), 0);
+    crt::srand(seedWhereDraw(2, true, [](int32_t r) { return r % 300 == 0; }));
+    fpowerProcess(power, gs);
+    EXPECT_EQ(voiceState, 3);
+    EXPECT_EQ(voiceStatus().current, 4);
+    EXPECT_EQ(word(), 120);
+}
+
+TEST_F(FireVoice, AtZeroWhileAnotherLinePlaysTheWordStaysAtZero) {
+    voicePlayCategory(9);
+    ASSERT_EQ(voiceState, 3);
+    word() = 0;
+    crt::srand(seedWhereDraw(2, true, [](int32_t r) { return r % 300 == 0; }));
+    fpowerProcess(power, gs);
+    EXPECT_EQ(voiceStatus().current, 9);
+    EXPECT_EQ(word(), 0) << "no line of its own started";
+}
+
+TEST_F(FireVoice, WithVoiceSwitchedOffNoLinePlays) {
+    gGameState->audio.voiceOn = 0;
+    word() = -1;
+    fpowerProcess(power, gs);
+    EXPECT_EQ(voiceState, 0);
+    EXPECT_EQ(voiceStatus().lastLine, -1) << "nothing was started";
+    EXPECT_EQ(word(), 120);
 }
 
 // The hero at a surface (its surface-effect word set by the line queries) with a fire power held, on a
