@@ -15,9 +15,8 @@
 #              hash, level); vuz does not print the hero's.
 #
 # A trace line "N HASH ..." is the state after the run's N-th game frame; vuz --hash numbers its frames
-# from 0, so it is vuz's line "frame N-1 HASH". The first differing frame is printed.
-# VUZ_TRACE_KNOWN_DIFF="NAME ..." names walks whose hashes are known to differ from their trace (the
-# difference is printed as "known:" and not counted as a failure; the two runs must still agree).
+# from 0, so it is vuz's line "frame N-1 HASH". The first differing frame is printed, and any
+# difference from the trace fails.
 set -uo pipefail
 second="" jobs=1 update=0
 while [ $# -gt 0 ]; do
@@ -111,10 +110,6 @@ for walk in "${picked[@]}"; do
         "$out/$name.hashes" "$out/$name.golden")
     if [ -n "$first" ]; then
         read -r frame want got <<<"$first"
-        if [[ " ${VUZ_TRACE_KNOWN_DIFF:-} " == *" $name "* ]]; then
-            echo "ok: $name: known: frame $((frame - 1)) (trace line $frame) hashes $got, the golden $want; two runs alike"
-            passes=$((passes + 1)); continue
-        fi
         echo "FAILED: $name: frame $((frame - 1)) (trace line $frame) hashes $got, the golden $want"
         failures=$((failures + 1)); continue
     fi

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/audio/stream.h"
@@ -136,15 +137,18 @@ int32_t voiceCategoryOfType(const char* name8) {
 
 void voiceLoadTable(const char* path) {
     gVoice.table = VoiceTable{};
+    // The messages name the file as it was looked for here (slashes, each name in the case found),
+    // not the game's backslashed path.
+    const std::string tried = sysResolvePath(path);
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!sysReadFile(path, kVoiceTableMaxBytes, &bytes, &error)) {
-        diagPrintf("voice: no line table %s (%s): voice-overs stay silent\n", path, error.c_str());
+    if (!sysReadFile(tried.c_str(), kVoiceTableMaxBytes, &bytes, &error)) {
+        diagPrintf("voice: no line table %s (%s): voice-overs stay silent\n", tried.c_str(), error.c_str());
         return;
     }
     if (!voiceTableParse(bytes.data(), bytes.size(), &gVoice.table, &error)) {
         gVoice.table = VoiceTable{};
-        fatalError("Voice line table %s: %s.", path, error.c_str());
+        fatalError("Voice line table %s: %s.", tried.c_str(), error.c_str());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "game/audio/voice.h"
+#include "game/core/diag.h"
 #include "game/core/gamestate.h"
 #include "game/core/startup.h"
 #include "game/objects/lifecycle.h"
@@ -343,18 +344,36 @@ INSTANTIATE_TEST_SUITE_P(
         BadTableCase{"BytesAfterTheLastLine", withByte(kOneLine, 4, 0), "bytes after the last line"}),
     CaseName());
 
-TEST_F(Voice, AMalformedTableIsFatalNamingTheFile) {
-    const std::string path = (data.path() / "audio" / "voiceuk" / "lines.tab").string();
+// The messages name the table as this system opened it: slashes throughout, and each name in the case
+// it has on disk.
+TEST_F(Voice, AMalformedTableIsFatalNamingTheFileAsOpened) {
+    std::filesystem::remove_all(data.path() / "audio");
+    std::filesystem::create_directories(data.path() / "Audio" / "VoiceUK");
+    const std::string path = (data.path() / "Audio" / "VoiceUK" / "Lines.TAB").string();
     ASSERT_TRUE(writeFileBytes(path, withByte(kOneLine, 8, 200)));
     fatalSetTrap(throwOnFatal);
     try {
         voiceInit();
         ADD_FAILURE() << "the table was accepted";
     } catch (const FatalExit& f) {
-        EXPECT_EQ(std::string(f.what()), "Voice line table " + std::string(dataDirectory) +
-                                             "\\audio\\voiceuk\\lines.tab: line 0: category past 126.");
+        EXPECT_EQ(std::string(f.what()), "Voice line table " + path + ": line 0: category past 126.");
     }
     fatalSetTrap(nullptr);
+}
+
+TEST_F(Voice, AMissingTableIsLoggedWithThePathTriedHere) {
+    std::filesystem::remove(data.path() / "audio" / "voiceuk" / "lines.tab");
+    std::FILE* log = std::tmpfile();
+    diagSetStream(log);
+    voiceInit();
+    diagSetStream(nullptr);
+    std::rewind(log);
+    char line[600] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, log), nullptr);
+    std::fclose(log);
+    const std::string tried = (data.path() / "audio" / "voiceuk" / "lines.tab").string();
+    EXPECT_EQ(std::string(line).rfind("voice: no line table " + tried + " (", 0), 0u) << line;
+    EXPECT_EQ(std::string(line).find('\\'), std::string::npos) << line;
 }
 
 // The level start and the frame triggers on a loaded level.

@@ -45,6 +45,15 @@ inline int blue8(uint16_t p) {
     return (p & 31) << 3 | ((p & 31) >> 2);
 }
 
+// A copy of the back buffer's first `count` pixels. memcpy, not a copy of the range: in the sanitizer
+// build a range copy becomes the sanitizer's memmove, which moves a byte at a time, and the tests that
+// compare whole pictures copied most of their time away.
+inline std::vector<uint16_t> backPixels(size_t count = 512 * 384) {
+    std::vector<uint16_t> pixels(count);
+    std::memcpy(pixels.data(), glideBackBuffer(), count * sizeof(uint16_t));
+    return pixels;
+}
+
 inline uint16_t backPixel(int x, int y) {
     return glideBackBuffer()[y * glideScreenWidth() + x];
 }

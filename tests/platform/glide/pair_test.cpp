@@ -100,7 +100,7 @@ TEST_P(PairTest, SamePixelsAsTheTwoDrawsOnRandomTriangles) {
             setState(pc.second, alpha);
             grDrawTriangle(&b[0], &b[1], &b[2]);
             if (paired) glidePairEnd();
-            return std::vector<uint16_t>(glideBackBuffer(), glideBackBuffer() + 512 * 384);
+            return backPixels();
         };
         const std::vector<uint16_t> expected = draw(false, true, 0);
         ASSERT_EQ(draw(true, true, 0), expected) << pc.name << " round " << round << " reference";
@@ -139,7 +139,7 @@ TEST_F(BoardTest, AFogPairWhoseColoursLeaveTheLanesDrawsAsTheTwoDraws) {
         setState({6, GR_BLEND_SRC_ALPHA, GR_BLEND_ONE, true, true, true}, 160);
         grDrawTriangle(&b[0], &b[1], &b[2]);
         if (paired) glidePairEnd();
-        return std::vector<uint16_t>(glideBackBuffer(), glideBackBuffer() + 512 * 384);
+        return backPixels();
     };
     const std::vector<uint16_t> expected = draw(false, true, 0);
     glideUseReferencePipeline(false);

@@ -224,7 +224,7 @@ TEST_F(Raster, BilinearWeightsKeepEachChannelToItself) {
         glideUseReferencePipeline(path < 0);
         glideUseSimdLevel(path);
         rect(0, 0, 8, 8, 32 * 0.75f, 32 * 0.75f, 32 * 8.75f, 32 * 8.75f);
-        drawn.emplace_back(glideBackBuffer(), glideBackBuffer() + 512 * 384);
+        drawn.push_back(backPixels());
     }
     glideUseReferencePipeline(false);
 
@@ -593,7 +593,7 @@ TEST_P(SpanVersusReference, SamePixelsOnRandomTriangles) {
             glideUseReferencePipeline(reference);
             glideUseSimdLevel(simd);
             grDrawTriangle(&v[0], &v[1], &v[2]);
-            return std::vector<uint16_t>(glideBackBuffer(), glideBackBuffer() + 512 * 384);
+            return backPixels();
         };
         const std::vector<uint16_t> reference = draw(true, 0);
         for (int simd = 0; simd <= glideBestSimdLevel(); ++simd)
@@ -638,7 +638,7 @@ TEST_F(Raster, IteratedColoursPastTheLanesDrawAsTheReference) {
             glideUseReferencePipeline(reference);
             glideUseSimdLevel(simd);
             grDrawTriangle(&v[0], &v[1], &v[2]);
-            return std::vector<uint16_t>(glideBackBuffer(), glideBackBuffer() + 512 * 384);
+            return backPixels();
         };
         const std::vector<uint16_t> reference = draw(true, 0);
         glideUseReferencePipeline(false);
@@ -690,7 +690,7 @@ TEST_F(Raster, SpansEndingAtTheBuffersLastPixelDrawAsTheReference) {
             glideUseReferencePipeline(reference);
             glideUseSimdLevel(simd);
             grDrawTriangle(&v[0], &v[1], &v[2]);
-            return std::vector<uint16_t>(glideBackBuffer(), glideBackBuffer() + 640 * 480);
+            return backPixels(640 * 480);
         };
         const std::vector<uint16_t> reference = draw(true, 0);
         glideUseReferencePipeline(false);
