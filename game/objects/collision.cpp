@@ -479,6 +479,10 @@ void probeBucket(CollisionProbe* probe, ObjectList* list, int bucket) {
 
 } // namespace
 
+void collisionProbeObject(CollisionProbe* probe, Object* obj) {
+    if (obj != nullptr) probeVsObject(probe, obj);
+}
+
 void collisionProbe(CollisionProbe* probe, GameState* gameState) {
     if (probe->flags & PROBE_TERRAIN) {
         const Addr32 worldTree = gameState->levelHeader != nullptr

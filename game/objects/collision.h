@@ -178,6 +178,9 @@ Addr32 collideBoxList(SVector* point, const SVector* prev, Addr32 boxes, SVector
 
 // Runs a probe record against the terrain and the objects its flags name.
 void collisionProbe(CollisionProbe* probe, GameState* gameState);
+// Runs a probe record against one object's primitives alone (as collisionProbe does for each object of
+// its buckets): on a hit the record's state, primitive, object and contact point are set.
+void collisionProbeObject(CollisionProbe* probe, Object* obj);
 
 // The special-surface bits of a terrain polygon that ground walkers treat as a barrier.
 uint16_t testFlags69(Addr32 polygon);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game/core/gamestate.h"
+#include "game/objects/collision.h"
 #include "game/objects/services.h"
 #include "game/player/player.h"
 #include "game/player/playerstate.h"
@@ -50,10 +51,18 @@ bool localContact(const Object* obj, const GameState* gs, SVector* out) {
 
 } // namespace
 
-void funplatInit(Object* obj, GameState*) {
+void funplatInit(Object* obj, GameState* gs) {
     FunplatData& s = scriptData<FunplatData>(obj);
     s = FunplatData{};
     s.restZ = obj->pos.z;
+    // The terrain over the platform's first 128 units of height is asked once, as the platform: a
+    // pass-through face there runs its signal, a near wall is noted on the platform. The answer itself
+    // is not kept.
+    if (const Addr32 world = levelWorld(gs)) {
+        SVector from = obj->pos;
+        const SVector to{obj->pos.x, obj->pos.y, int16_t(obj->pos.z + kFunplatQueryHeight)};
+        terrainLineQuery(world, &from, &to, obj);
+    }
 }
 
 void funplatProcess(Object* obj, GameState* gs) {

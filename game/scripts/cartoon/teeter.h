@@ -22,6 +22,7 @@ namespace teeterp {
 inline constexpr uint32_t kDamping = 0, kTiltLimit = 2, kRateLimit = 4, kSlide = 6, kBytes = 8;
 } // namespace teeterp
 inline constexpr int32_t kFunplatLanding = -16384, kFunplatStanding = -4096;
+inline constexpr int32_t kFunplatQueryHeight = 128; // the init's terrain line query, up from the platform
 inline constexpr int32_t kTeeterSlidePush = 32;
 inline constexpr uint32_t kTeeterCreakFlag = 0x1000; // second flag word: the creak sound event
 

@@ -63,6 +63,11 @@ void aimElectricBolt(Object* obj, Object* target) {
     }
 }
 
+void electricBoltSetEnd(Object* obj, const int32_t end[3]) {
+    BoltData& b = bolt(obj);
+    if (b.targetIndex < 0) std::copy(end, end + 3, b.fixed);
+}
+
 Object* spawnElectricBolt(Object* source, Object* target, int16_t index, const int16_t start[3], uint16_t life) {
     ObjectDef* glowDef = objectDefFind("bluspot_");
     ObjectDef* boltDef = objectDefFind("ebolt___");

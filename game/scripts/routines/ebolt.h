@@ -30,6 +30,9 @@ struct BoltData {
 Object* spawnElectricBolt(Object* source, Object* target, int16_t index, const int16_t start[3], uint16_t life);
 // Turns and stretches the bolt toward the aim point and moves the glow there.
 void aimElectricBolt(Object* bolt, Object* target);
+// Moves the fixed aim point of a bolt that aims at one (a negative index), as a beam that is stopped
+// short sets its end each frame; the bolt turns toward it when it is next aimed.
+void electricBoltSetEnd(Object* bolt, const int32_t end[3]);
 
 void eboltInit(Object* obj, GameState* gs);
 void eboltProcess(Object* obj, GameState* gs);

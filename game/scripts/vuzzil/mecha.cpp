@@ -6,15 +6,17 @@
 
 #include "game/audio/voice.h"
 #include "game/camera/camera.h"
-#include "game/camera/camerastate.h"
 #include "game/camera/cameramode.h"
+#include "game/camera/camerastate.h"
 #include "game/core/diag.h"
 #include "game/core/gamestate.h"
 #include "game/core/maths.h"
+#include "game/core/rotation.h"
 #include "game/objects/anim.h"
 #include "game/objects/collision.h"
 #include "game/objects/lifecycle.h"
 #include "game/objects/lifecyclefx.h"
+#include "game/objects/objmove.h"
 #include "game/player/player.h"
 #include "game/player/playercostume.h"
 #include "game/player/playerdamage.h"
@@ -23,6 +25,7 @@
 #include "game/render/fxspawn.h"
 #include "game/render/hudsprite.h"
 #include "game/render/model.h"
+#include "game/render/segxform.h"
 #include "game/scripts/common/helpers.h"
 #include "game/scripts/common/services.h"
 #include "game/scripts/routines/ebolt.h"
@@ -42,16 +45,24 @@ enum MechaAnim : int32_t {
 };
 constexpr int32_t kHeroHeldAnim = 4, kHeroKnockedFrom = 16, kHeroKnockedTo = 23;
 constexpr int32_t kLeapLaunchFrame = 19, kLeapFlyFrom = 20, kLeapFlyTo = 46, kLeapLandFrame = 47;
-constexpr int32_t kLeapHeightExtra = 150, kLeapFramesExtra = 7, kMinTurnStep = 32, kJumpDownMargin = 240;
+constexpr int32_t kLeapHeightExtra = 150, kMinTurnStep = 32, kJumpDownMargin = 240;
+// The leap's flight adds the frames of a fall over this reach: the whole square root of reach / (16 |g|)
+// (7 frames at the usual gravity of -5).
+constexpr int32_t kLeapFallReach = 4800;
 constexpr int32_t kChargeAccel = 6;
 constexpr int32_t kDeathRewardFrame = 115;
 constexpr int32_t kBlockedRayOffset = 175, kBlockedRayRaise = 64;
-constexpr int32_t kHeadLimit = 819, kHeadRest = 8192;
+constexpr int32_t kHeadLimit = 819, kHeadRest = 8192, kHeadRise = 16;
 constexpr uint16_t kHeadSegment = 3, kHeadSecondTurn = 0x1000;
 constexpr int32_t kBoltReach = 4800, kBoltAhead = 64;
+constexpr uint32_t kJetSegment = 0;
+constexpr int32_t kJetOffset[3] = {0, 8, 116}, kJetTip = 2560;
 constexpr int32_t kCameraLead = 600, kCameraMaxDistance = 1024, kCameraTilt = -372;
 constexpr int16_t kBlastGrowth = 600, kBlastMax = 32763;
 constexpr int32_t kExplosionRange = 160;
+// The life meters' icons: 16 pixels wide, the robot's row at y 24 and the hero's at y 44 (240-line
+// units); the rows' closing icon is the second picture of the icon's type.
+constexpr int32_t kIconWidth = 16, kRobotRowY = 24, kHeroRowY = 44, kIconPicture = 0, kClosingIconPicture = 1;
 constexpr char kRobotName[] = "mecha___";
 constexpr char kBlastName[] = "mekblst_";
 constexpr char kJetType[] = "redgas__";
@@ -125,6 +136,11 @@ void moveForward(Object* obj, int32_t d) {
     obj->pos.y = int16_t(p.y + ((rsin(h) * d) >> 12));
 }
 
+// The head's point, from which it aims and its bolt's beam starts: 16 above the robot's position.
+SVector headPoint(const Object* obj) {
+    return SVector{obj->pos.x, obj->pos.y, int16_t(obj->pos.z + kHeadRise)};
+}
+
 void followGround(Object* obj) {
     const Addr32 world = levelWorld(gGameState);
     if (world == 0) return;
@@ -179,7 +195,8 @@ void solveJump(Object* obj, MechaData& m) {
     const int32_t g = std::abs(int32_t(m.gravity));
     const int32_t dz = m.waypoint[2] - obj->pos.z;
     const int32_t launch = int32_t(isqrt(uint32_t(std::max(0, 2 * g * (dz + kLeapHeightExtra)))));
-    const int32_t frames = launch / std::max(g, 1) + kLeapFramesExtra + int32_t(isqrt(uint32_t(4800 / (16 * std::max(g, 1)))));
+    const int32_t frames =
+        launch / std::max(g, 1) + int32_t(isqrt(uint32_t(kLeapFallReach / (16 * std::max(g, 1)))));
     const SVector wp{m.waypoint[0], m.waypoint[1], m.waypoint[2]};
     const int32_t ground = int32_t(isqrt(uint32_t(std::min<int64_t>(groundSquared(obj->pos, wp), UINT32_MAX))));
     const int32_t b = bearing(obj->pos, wp);
@@ -209,10 +226,15 @@ void jumpDown(Object* obj, MechaData& m, const Object* hero) {
     solveJump(obj, m);
 }
 
-// Chooses a roof and leaps onto it; `deciding` measures from the hero (else from the robot itself) and
-// jumps down when no roof is left.
-void leap(Object* obj, MechaData& m, const Object* hero, bool deciding) {
-    const SVector& from = deciding ? hero->pos : obj->pos;
+// What a leap follows: the roof is measured from the hero while deciding, and from the robot itself
+// after a volley or a bout (a hit, a charge, a fall); with no roof to take, deciding and a volley jump
+// down, a bout walks on.
+enum class LeapAfter { Deciding, Volley, Bout };
+
+// Chooses a roof and leaps onto it.
+void leap(Object* obj, MechaData& m, const Object* hero, LeapAfter after) {
+    const SVector& from = after == LeapAfter::Deciding ? hero->pos : obj->pos;
+    const bool jumpDownWhenNone = after != LeapAfter::Bout;
     Placement* best = nullptr;
     int64_t bestD = INT64_MAX;
     for (Placement* p : m.buildings) {
@@ -224,7 +246,7 @@ void leap(Object* obj, MechaData& m, const Object* hero, bool deciding) {
         }
     }
     if (best == nullptr || best == m.standingOn) {
-        if (deciding)
+        if (jumpDownWhenNone)
             jumpDown(obj, m, hero);
         else
             startWalk(obj, m);
@@ -247,7 +269,7 @@ void walkOrLeap(Object* obj, MechaData& m, const Object* hero) {
     if (m.charges < ph.chargeLimit && m.knocks < ph.knockLimit)
         startWalk(obj, m);
     else
-        leap(obj, m, hero, false);
+        leap(obj, m, hero, LeapAfter::Bout);
 }
 
 void walkStep(Object* obj, MechaData& m, const Object* hero) {
@@ -331,7 +353,7 @@ void decideStep(Object* obj, MechaData& m, const Object* hero) {
         if (m.roarFrames == 0) m.roarFrames = 1;
         if (m.roarFrames >= phaseOf(m).leapDelay) {
             m.roarFrames = 0;
-            leap(obj, m, hero, true);
+            leap(obj, m, hero, LeapAfter::Deciding);
         }
         return;
     }
@@ -380,7 +402,7 @@ void shootStep(Object* obj, MechaData& m, Object* hero) {
             mstate(m) = MECHA_DECIDE;
             setAnim(obj, m, ANIM_STAND);
         } else {
-            leap(obj, m, hero, true);
+            leap(obj, m, hero, LeapAfter::Volley);
         }
         break;
     }
@@ -580,10 +602,14 @@ void deathStep(Object* obj, MechaData& m, GameState* gs) {
     }
 }
 
-void defeatedStep(Object* obj, MechaData& m, GameState* gs) {
-    (void)obj;
+// The hero is beaten: at the end of the robot's animation (and its hurt lock) the hero's animation is
+// marked ended and the fight is over.
+void defeatedStep(MechaData& m, GameState* gs) {
     if (!m.wrapped || m.hurtLock > 0) return;
-    if (Object* hero = gs->player) playerFlagsWord(hero) &= ~kHeroBossFight;
+    if (Object* hero = gs->player) {
+        hero->flags2 |= OBJ2_ANIM_ENDED;
+        playerFlagsWord(hero) &= ~kHeroBossFight;
+    }
     mstate(m) = MECHA_DONE;
 }
 
@@ -612,7 +638,9 @@ bool stateRound(Object* obj, MechaData& m, GameState* gs) {
     case MECHA_IDLE:
         if (m.wrapped && m.idleWait == 0 && voiceState == 0) startWalk(obj, m);
         return false;
-    case MECHA_HERO_DEFEATED: defeatedStep(obj, m, gs); return false;
+    case MECHA_HERO_DEFEATED:
+        defeatedStep(m, gs);
+        return false;
     case MECHA_LEAP: leapStep(obj, m, hero); return false;
     case MECHA_WALK:
     case MECHA_WALK_START: walkStep(obj, m, hero); return false;
@@ -663,7 +691,7 @@ void aimHead(Object* obj, MechaData& m, const Object* hero) {
     int32_t wantYaw = 0, wantPitch = 0;
     m.flags &= ~MF_HEAD_AT_LIMIT;
     if (m.flags & MF_HEAD_TRACKS) {
-        const SVector eye{obj->pos.x, obj->pos.y, int16_t(obj->pos.z + 16)};
+        const SVector eye = headPoint(obj);
         const SVector aim{hero->pos.x, hero->pos.y, int16_t(hero->pos.z + m.aimHeight)};
         const int32_t ground = int32_t(isqrt(uint32_t(std::min<int64_t>(groundSquared(eye, aim), UINT32_MAX))));
         wantYaw = wrapAngle(bearing(eye, aim) - obj->rot.z);
@@ -688,46 +716,88 @@ void aimHead(Object* obj, MechaData& m, const Object* hero) {
     obj->points = m.headPose;
 }
 
-// The bolt's beam: from in front of the head toward the hero; a building it crosses first takes the
-// hit, else the hero within its reach is hurt.
-void boltStep(Object* obj, MechaData& m, GameState* gs) {
-    Object* bolt = objectRefGet(m.bolt);
-    Object* hero = gs->player;
-    if (bolt == nullptr || hero == nullptr) return;
-    const int32_t h = obj->rot.z + (m.headYaw == kHeadRest ? 0 : m.headYaw) - 1024;
-    const int16_t a[2] = {int16_t(obj->pos.x + ((rcos(h) * kBoltAhead) >> 12)), int16_t(obj->pos.y + ((rsin(h) * kBoltAhead) >> 12))};
-    const int16_t b[2] = {hero->pos.x, hero->pos.y};
-    if (groundSquared(obj->pos, hero->pos) > int64_t(kBoltReach) * kBoltReach) return;
+// A point `d` units from `p` along the 4.12 direction `dir`.
+SVector along(const SVector& p, const int32_t dir[3], int32_t d) {
+    return SVector{clamp16(p.x + ((int64_t(dir[0]) * d) >> 12)), clamp16(p.y + ((int64_t(dir[1]) * d) >> 12)),
+                   clamp16(p.z + ((int64_t(dir[2]) * d) >> 12))};
+}
+
+// The nearest standing building (not the robot's own stand) whose box the beam start -> end crosses,
+// among those nearer to the start than the beam is long; `stop` is where the beam enters it.
+Object* beamBuilding(const Object* obj, const MechaData& m, const SVector& start, const SVector& end,
+                     SVector* stop) {
+    const int64_t reach = distanceSq(start, end);
     Object* nearest = nullptr;
     int64_t nearestD = INT64_MAX;
     for (Placement* p : m.buildings) {
         Object* live = placementObject(p);
         BuildingBounds bb{};
-        if (live == nullptr || live == obj || buildingComputeBounds(p, &bb, 0) == 0) continue;
-        if (m.standingOn == p) continue;
-        const int16_t c[4][2] = {{bb.minX, bb.minY}, {bb.maxX, bb.minY}, {bb.maxX, bb.maxY}, {bb.minX, bb.maxY}};
-        for (int k = 0; k < 4; ++k)
-            if (pathSegmentsCross(a, b, c[k], c[(k + 1) % 4])) {
-                const int64_t d = groundSquared(obj->pos, live->pos);
-                if (d < nearestD) nearestD = d, nearest = live;
-                break;
-            }
+        if (live == nullptr || live == obj || p == m.standingOn || buildingComputeBounds(p, &bb, 0) == 0)
+            continue;
+        const int64_t d = distanceSq(start, live->pos);
+        const Model* model = objectModel(live);
+        if (d >= reach || d >= nearestD || model == nullptr) continue;
+        // The beam in the building's own frame against its model's box.
+        const ModelBox mb = modelBoundingBox(model);
+        SVector a{}, b{}, nearP{}, nearN{}, farP{}, farN{};
+        objectLookAt(live, start, &a);
+        objectLookAt(live, end, &b);
+        if (segmentVsBox(&nearP, &nearN, &farP, &farN, b, a, AxisBox{mb.min, mb.max}) == 0) continue;
+        nearest = live;
+        nearestD = d;
+        aimSegments(live, nearP.x, nearP.y, nearP.z, stop);
     }
-    if (nearest != nullptr) {
-        if (objectIsNamed(nearest, "theatre_")) {
+    return nearest;
+}
+
+// The bolt's beam: from 64 units in front of the head along the head's aim, 4800 long. A probe along it
+// against the hero ends it at him; the nearest building it crosses stops it there (a building takes a
+// hit, the theatre a kind-8 contact); else the terrain between the robot and the beam's end may stop
+// it. The hero is hurt only when the beam reached him with neither in the way. The bolt is drawn to
+// where the beam ends.
+void boltStep(Object* obj, MechaData& m, GameState* gs) {
+    Object* bolt = objectRefGet(m.bolt);
+    Object* hero = gs->player;
+    if (bolt == nullptr || hero == nullptr) return;
+    const int32_t yaw = obj->rot.z + (m.headYaw == kHeadRest ? 0 : m.headYaw) - 1024;
+    const int32_t pitch = m.headPitch == kHeadRest ? 0 : m.headPitch;
+    const int32_t flat = rcos(pitch);
+    const int32_t dir[3] = {(rcos(yaw) * flat) >> 12, (rsin(yaw) * flat) >> 12, rsin(pitch)};
+    const SVector head = headPoint(obj);
+    const SVector start = along(head, dir, kBoltAhead);
+    SVector end = along(start, dir, kBoltReach);
+    SVector probeFrom = start, probeTo = end;
+    CollisionProbe probe{};
+    probe.from = &probeFrom;
+    probe.to = &probeTo;
+    probe.owner = obj;
+    collisionProbeObject(&probe, hero);
+    const bool metHero = probe.state != CONTACT_NONE;
+    if (metHero) end = probe.contact;
+    SVector stop{};
+    if (Object* building = beamBuilding(obj, m, start, end, &stop)) {
+        end = stop;
+        if (objectIsNamed(building, "theatre_")) {
             CollisionRecord c{};
             c.otherKind = 8;
-            c.self = nearest;
+            c.self = building;
             c.other = obj;
-            nearest->collision = &c;
-            if (nearest->collide != nullptr) nearest->collide(nearest, gs);
-            nearest->collision = nullptr;
+            building->collision = &c;
+            if (building->collide != nullptr) building->collide(building, gs);
+            building->collision = nullptr;
         } else {
-            buildingTakeHit(nearest, gs);
+            buildingTakeHit(building, gs);
         }
-    } else if (obj->anim == ANIM_HOLD && obj->frame == 0) {
-        playerHurtByObject(obj, gs);
+    } else {
+        SVector from = head;
+        const Addr32 world = levelWorld(gs);
+        if (world != 0 && terrainLineQuery(world, &from, &end, obj) != 0)
+            end = from;
+        else if (metHero)
+            playerHurtByObject(obj, gs);
     }
+    const int32_t at[3] = {end.x, end.y, end.z};
+    electricBoltSetEnd(bolt, at);
 }
 
 void bossCamera(Object* obj, const MechaData&, GameState* gs) {
@@ -784,31 +854,61 @@ void skinStep(Object* obj, MechaData& m, GameState* gs) {
     obj->texFrame = int16_t((m.hits >= m.maxHits ? 2 : m.phase * 4) + (lit ? 2 : 0) + (odd && !mechaCanBeHurt(m) ? 1 : 0));
 }
 
-void lifeMeters(const MechaData& m, GameState* gs) {
-    const ObjectDef* robotIcon = objectDefFind(kRobotIcon);
-    const ObjectDef* heroIcon = objectDefFind(kHeroIcon);
-    constexpr int32_t kIconWidth = 16, kRobotRowY = 24, kHeroRowY = 44;
-    if (robotIcon != nullptr) {
-        int32_t x = (m.maxHits / 2) * kIconWidth + 128;
-        for (int32_t i = 0; i < m.maxHits - m.hits; ++i, x -= kIconWidth) {
-            HudSprite s{};
-            s.row = -1, s.frame = 0, s.x = x, s.y = kRobotRowY, s.scaleX = s.scaleY = 4096;
-            s.width = s.height = kIconWidth;
-            gScriptServices.drawHudIcon(&s, robotIcon);
-        }
-    }
-    if (heroIcon != nullptr) {
-        int32_t x = 2 * kIconWidth + 128;
-        for (int32_t i = 0; i < gs->hitPoints; ++i, x -= kIconWidth) {
-            HudSprite s{};
-            s.row = -1, s.frame = 0, s.x = x, s.y = kHeroRowY, s.scaleX = s.scaleY = 4096;
-            s.width = s.height = kIconWidth;
-            gScriptServices.drawHudIcon(&s, heroIcon);
-        }
+// A row of icons laid right to left from x, one per point left, then its closing icon: the type's
+// second picture, one icon further on.
+void iconRow(const ObjectDef* icon, int32_t x, int32_t y, int32_t count) {
+    if (icon == nullptr) return;
+    for (int32_t i = 0; i <= std::max(count, 0); ++i, x -= kIconWidth) {
+        HudSprite s{};
+        s.row = -1, s.frame = i < count ? kIconPicture : kClosingIconPicture, s.x = x, s.y = y;
+        s.scaleX = s.scaleY = 4096;
+        s.width = s.height = kIconWidth;
+        gScriptServices.drawHudIcon(&s, icon);
     }
 }
 
-// The jet burns while charging and leaping; otherwise it plays out.
+void lifeMeters(const MechaData& m, GameState* gs) {
+    iconRow(objectDefFind(kRobotIcon), (m.maxHits / 2) * kIconWidth + 128, kRobotRowY, m.maxHits - m.hits);
+    iconRow(objectDefFind(kHeroIcon), 2 * kIconWidth + 128, kHeroRowY, gs->hitPoints);
+}
+
+// Holds the jet at the robot: the offset (0, 8, 116) turned by the matrix of the robot's segment 0 from
+// that segment's place, plus how far the robot has moved this frame (the matrices are the last drawn
+// frame's); the jet is turned as the segment, tipped by 2560 about the segment's own x axis. Before the
+// robot has been drawn its own rotation and position stand in for the segment's.
+void followParentOffset(Object* jet, const Object* robot) {
+    int16_t r[3][3];
+    int16_t rigid[3][3];
+    int32_t t[3];
+    const Model* model = objectModel(robot);
+    if (robot->segmentXforms != nullptr && model != nullptr && kJetSegment < model->segmentCount()) {
+        const MatrixRecord& x = robot->segmentXforms[kJetSegment];
+        MatrixRecord unscaled;
+        matrixRemoveScale(&unscaled, &x);
+        std::copy(&x.m[0][0], &x.m[0][0] + 9, &r[0][0]);
+        std::copy(&unscaled.m[0][0], &unscaled.m[0][0] + 9, &rigid[0][0]);
+        const SVector moved{int16_t(robot->pos.x - robot->refPos.x), int16_t(robot->pos.y - robot->refPos.y),
+                            int16_t(robot->pos.z - robot->refPos.z)};
+        t[0] = x.t[0] + moved.x, t[1] = x.t[1] + moved.y, t[2] = x.t[2] + moved.z;
+    } else {
+        objectRotation(robot, r);
+        std::copy(&r[0][0], &r[0][0] + 9, &rigid[0][0]);
+        t[0] = robot->pos.x, t[1] = robot->pos.y, t[2] = robot->pos.z;
+    }
+    int32_t o[3];
+    matrixApply12(r, kJetOffset, o);
+    jet->pos =
+        SVector{clamp16(int64_t(t[0]) + o[0]), clamp16(int64_t(t[1]) + o[1]), clamp16(int64_t(t[2]) + o[2])};
+    int16_t tip[3][3], turned[3][3];
+    matrixIdentity(tip);
+    rotMatrixX(kJetTip, tip);
+    matrixMultiply(turned, rigid, tip);
+    EulerAngles e{};
+    matrixToEuler(turned, e, kEulerRotMatrixOrder);
+    jet->rot = SVector{e[0], e[1], e[2]};
+}
+
+// The jet burns while charging and leaping, and plays out otherwise; it is held at the robot throughout.
 void jetStep(Object* obj, MechaData& m) {
     const bool lit = obj->anim == ANIM_CHARGE || (obj->anim == ANIM_LEAP && obj->frame >= 13 && obj->frame <= 53);
     Object* jet = objectRefGet(m.jet);
@@ -825,6 +925,7 @@ void jetStep(Object* obj, MechaData& m) {
     } else if (jet != nullptr && jet->state() == 0) {
         jet->state() = 2;
     }
+    if (jet != nullptr) followParentOffset(jet, obj);
 }
 
 void bubbleStep(Object* obj, MechaData& m) {
@@ -1034,10 +1135,10 @@ void mechaProcess(Object* obj, GameState* gs) {
     lifeMeters(m, gs);
 }
 
-void mechaCollide(Object* obj, GameState* gs) {
-    MechaData& m = gMecha;
+namespace {
+
+void robotContact(Object* obj, MechaData& m, GameState* gs) {
     const CollisionRecord* c = obj->collision;
-    if (c == nullptr || !m.active) return;
     Object* hero = gs->player;
     const bool charging = mstate(m) >= MECHA_CHARGE_WAIT && mstate(m) <= 19;
     uint16_t polyFlags = 0;
@@ -1089,6 +1190,20 @@ void mechaCollide(Object* obj, GameState* gs) {
     }
 }
 
+} // namespace
+
+void mechaCollide(Object* obj, GameState* gs) {
+    MechaData& m = gMecha;
+    if (obj->collision == nullptr || !m.active) return;
+    const SVector before = obj->pos;
+    robotContact(obj, m, gs);
+    // A robot pushed out of what it touched takes its jet along.
+    if (Object* jet = objectRefGet(m.jet))
+        jet->pos =
+            SVector{int16_t(jet->pos.x + obj->pos.x - before.x), int16_t(jet->pos.y + obj->pos.y - before.y),
+                    int16_t(jet->pos.z + obj->pos.z - before.z)};
+}
+
 void mekblstInit(Object* obj, GameState*) {
     if (obj->flags & OBJ_IN_CLEANUP) return;
     obj->flags |= kNotKeyDriven;
@@ -1128,13 +1243,6 @@ void mechjetInit(Object* obj, GameState*) {
 }
 
 void mechjetProcess(Object* obj, GameState*) {
-    // Held at the robot's back, 116 above its feet.
-    if (Object* robot = obj->parent) {
-        const int32_t h = robot->rot.z - 1024;
-        obj->pos = SVector{int16_t(robot->pos.x - ((rcos(h) * 8) >> 12)), int16_t(robot->pos.y - ((rsin(h) * 8) >> 12)),
-                           int16_t(robot->pos.z + 116)};
-        obj->rot = robot->rot;
-    }
     if (obj->state() == 0) {
         if (objectAnimate(obj, -1) != 0) {
             obj->state() = 1;

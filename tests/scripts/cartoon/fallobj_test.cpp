@@ -10,6 +10,7 @@
 #include "game/scripts/common/helpers.h"
 #include "game/scripts/common/scriptdata.h"
 #include "scripts/script_fixture.h"
+#include "support/casenames.h"
 
 namespace {
 
@@ -166,6 +167,39 @@ TEST_F(SeeSaw, AWobblerSagsFourTimesHarderOnALandingThanUnderAStander) {
     EXPECT_EQ(scriptData<FunplatData>(obj).sagForce, kFunplatStanding);
     EXPECT_EQ(kFunplatLanding, 4 * kFunplatStanding);
 }
+
+// The wobbler's init asks the terrain's line query over its first 128 units of height, as the platform:
+// a pass-through face in that span runs its signal (which adds 1 to logic variable 0), one above it not.
+// The platform stands off the face's diagonal, so the query crosses one of its two triangles.
+struct WobblerQueryCase {
+    std::string name;
+    int16_t faceZ;
+    int32_t runs;
+};
+class WobblerQuery : public SeeSaw, public ::testing::WithParamInterface<WobblerQueryCase> {};
+
+TEST_P(WobblerQuery, RunsThePassThroughFacesOverItsFirst128Units) {
+    const uint32_t effect =
+        level().faceSignal(SignalStream().cmd(EV_LOGIC_ADD, {SignalArg::bytes(0, 0, kOne)}).cmd(EV_END));
+    const int16_t z = GetParam().faceZ;
+    level().world({
+        {{{-1000, -1000, -100}, {1000, -1000, -100}, {1000, 1000, -100}, {-1000, 1000, -100}}},
+        {{{-200, -200, z}, {200, -200, z}, {200, 200, z}, {-200, 200, z}}, 0x400, effect},
+    });
+    const uint32_t p = level().place(type("plat", "funplat_", {}), 100, -100, 0);
+    loadOrFail();
+    logicVariables[0] = 0;
+    Object* obj = spawn(p);
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(logicVariables[0], GetParam().runs);
+    EXPECT_EQ(scriptData<FunplatData>(obj).restZ, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WobblerQuery,
+                         ::testing::Values(WobblerQueryCase{"AFaceWithinTheSpan", 64, 1},
+                                           WobblerQueryCase{"AFaceAtItsTop", 127, 1},
+                                           WobblerQueryCase{"AFaceAboveIt", 200, 0}),
+                         CaseName());
 
 class Block : public ScriptTest {
   protected:

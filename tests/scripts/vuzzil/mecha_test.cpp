@@ -5,9 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "game/core/maths.h"
+#include "game/core/rotation.h"
 #include "game/objects/anim.h"
+#include "game/objects/collision.h"
+#include "game/objects/collisionpass.h"
 #include "game/objects/lifecycle.h"
 #include "game/player/player.h"
+#include "game/player/playerservices.h"
+#include "game/render/segxform.h"
+#include "game/render/shadow.h"
+#include "game/render/worldtree.h"
+#include "game/scripts/common/scriptdata.h"
+#include "game/scripts/routines/ebolt.h"
 #include "game/scripts/vuzzil/building.h"
 #include "scripts/vuzzil/city_fixture.h"
 #include "support/casenames.h"
@@ -38,6 +50,20 @@ INSTANTIATE_TEST_SUITE_P(Table, MechaPhaseOf,
 class Mecha : public MechaTest {
   protected:
     MechaData& m() { return mechaRecord(); }
+    // Loads the level with the effect types, puts the hero at (x, y) with 5 hit points and makes the
+    // robot of `placement`.
+    Object* begin(uint32_t placement, int16_t heroX, int16_t heroY) {
+        effectTypes();
+        if (!load()) return nullptr;
+        heroAt(heroX, heroY, 0);
+        gs->hitPoints = 5;
+        return spawn(placement);
+    }
+    // Runs frames until the robot is in `state`, at most `limit`.
+    void until(Object* obj, int32_t state, int limit = 200) {
+        for (int i = 0; i < limit && obj->state() != state; ++i)
+            frames(1);
+    }
 };
 
 TEST_F(Mecha, InitTakesItsParametersAndStartsTheFight) {
@@ -234,6 +260,264 @@ TEST_F(Mecha, LeapsOntoTheRoofNearestTheHeroAndFallsWhenItCollapses) {
     EXPECT_EQ(m().hits, 2);
     EXPECT_EQ(obj->pos.z, 0);
     EXPECT_EQ(m().destroyed, 1);
+}
+
+// The leap's flight lasts launch speed / |g| frames plus the whole square root of 4800 / (16 |g|), 7 at
+// g = -5: a roof 2500 away and 300 up (launch speed the square root of 2 x 5 x (300 + 150), 67) takes
+// 13 + 7 = 20 frames, so the robot flies at 125 a frame and comes down on the roof by its own flight:
+// the landing frame closes no more than its own step and the one the landing comes early by.
+TEST_F(Mecha, ALeapFliesAtTheGroundDistanceOverItsFlightFramesOntoTheRoof) {
+    const uint32_t roof = buildingAt(buildingType(), 0, 2500);
+    MechaSpec s;
+    s.buildings = {roof};
+    Object* obj = begin(mechaAt(0, 0, s), 0, 3000);
+    ASSERT_NE(obj, nullptr);
+    spawn(roof);
+    BuildingBounds box{};
+    ASSERT_EQ(buildingComputeBounds(placement(roof), &box, 0), 1);
+    ASSERT_EQ(box.maxZ, 300);
+    obj->state() = MECHA_DECIDE;
+    setAnimation(obj, 6, 0);
+    until(obj, MECHA_LEAP);
+    ASSERT_EQ(obj->state(), MECHA_LEAP);
+    EXPECT_EQ(m().launchSpeed, 67);
+    EXPECT_EQ(m().forwardSpeed, 125);
+    int32_t lastStep = -1;
+    for (int i = 0; i < 200 && m().standingOn == nullptr; ++i) {
+        const SVector before = obj->pos;
+        frames(1);
+        const int64_t dx = obj->pos.x - before.x, dy = obj->pos.y - before.y;
+        lastStep = int32_t(std::sqrt(double(dx * dx + dy * dy)));
+    }
+    ASSERT_EQ(m().standingOn, placement(roof));
+    EXPECT_EQ(obj->pos.y, 2500);
+    EXPECT_LE(lastStep, 2 * m().forwardSpeed + 1);
+}
+
+// After a volley the roof is the building nearest the robot itself; deciding, the one nearest the hero.
+TEST_F(Mecha, AfterAVolleyItLeapsToTheRoofNearestItselfNotTheHero) {
+    const uint32_t byRobot = buildingAt(buildingType(), 0, -2500);
+    const uint32_t byHero = buildingAt(buildingType(), 0, 2500);
+    MechaSpec s;
+    s.buildings = {byHero, byRobot};
+    Object* obj = begin(mechaAt(0, -1000, s), 0, 3000);
+    ASSERT_NE(obj, nullptr);
+    spawn(byRobot);
+    spawn(byHero);
+    // The last shot of the volley lowers its arm: at the end of animation 14 the robot leaps.
+    obj->state() = MECHA_SHOOT;
+    m().boltsFired = s.phases[0].bolts;
+    setAnimation(obj, 14, 0);
+    until(obj, MECHA_LEAP, 40);
+    ASSERT_EQ(obj->state(), MECHA_LEAP);
+    EXPECT_EQ(m().roofTarget, placement(byRobot));
+}
+
+// The hero is defeated: at the end of the robot's animation the hero's animation-ended bit (0x10 of his
+// second flag word) is set, his boss-fight flag cleared, and the robot stops.
+TEST_F(Mecha, AtTheHerosDefeatItMarksHisAnimationEndedAndStops) {
+    Object* obj = begin(mechaAt(0, 0, MechaSpec{}), 0, 1000);
+    ASSERT_NE(obj, nullptr);
+    obj->state() = MECHA_WALK;
+    hero->flags2 &= ~OBJ2_ANIM_ENDED;
+    playerFlagsWord(hero) |= kHeroDefeated;
+    frames(1);
+    ASSERT_EQ(obj->state(), MECHA_HERO_DEFEATED);
+    EXPECT_FALSE(hero->flags2 & OBJ2_ANIM_ENDED);
+    until(obj, MECHA_DONE, 100);
+    EXPECT_EQ(obj->state(), MECHA_DONE);
+    EXPECT_TRUE(hero->flags2 & OBJ2_ANIM_ENDED);
+    EXPECT_FALSE(playerFlagsWord(hero) & kHeroBossFight);
+}
+
+// Each life meter is a row of icons, one per point left, laid right to left from its x, then its closing
+// icon (the icon type's second picture) one icon width further on.
+TEST_F(Mecha, EachLifeMeterEndsInItsClosingIcon) {
+    const uint32_t r = mechaAt(0, 0, MechaSpec{});
+    type("mechlif", "");
+    type("vuzlif", "");
+    Object* obj = begin(r, 0, 1000);
+    ASSERT_NE(obj, nullptr);
+    gs->hitPoints = 3;
+    mechaTakeHit(obj, m(), 2, gs);
+    obj->state() = MECHA_STAND;
+    m().mode = kMechaModeNormal;
+    captured().clear();
+    frames(1);
+    std::vector<std::array<int32_t, 4>> icons;
+    for (const ServiceCall& c : captured().of(Svc::HudIcon))
+        icons.push_back(c.n);
+    // The robot: 9 max hits, 2 taken: 7 icons from x = (9 / 2) x 16 + 128 = 192; the hero: 3 from 2 x 16 +
+    // 128.
+    const std::vector<std::array<int32_t, 4>> want = {
+        {-1, 0, 192, 24}, {-1, 0, 176, 24}, {-1, 0, 160, 24}, {-1, 0, 144, 24},
+        {-1, 0, 128, 24}, {-1, 0, 112, 24}, {-1, 0, 96, 24},  {-1, 1, 80, 24},
+        {-1, 0, 160, 44}, {-1, 0, 144, 44}, {-1, 0, 128, 44}, {-1, 1, 112, 44},
+    };
+    EXPECT_EQ(icons, want);
+}
+
+// The jet is held at the robot from the matrix of the robot's model segment: the segment's place plus
+// the offset (0, 8, 116) turned by its matrix, plus how far the robot moved this frame; turned as the
+// segment, tipped by 2560 about its x axis.
+TEST_F(Mecha, TheJetIsHeldAtTheSegmentByItsMatrix) {
+    Object* obj = begin(mechaAt(0, 0, MechaSpec{}), 0, 3000);
+    ASSERT_NE(obj, nullptr);
+    // The segment turned a quarter about z (x -> y), at (1000, 2000, 50).
+    std::vector<MatrixRecord> segments(objectModel(obj)->segmentCount());
+    for (MatrixRecord& x : segments) {
+        x = MatrixRecord{};
+        x.m[0][1] = -4096, x.m[1][0] = 4096, x.m[2][2] = 4096;
+        x.t[0] = 1000, x.t[1] = 2000, x.t[2] = 50;
+    }
+    obj->segmentXforms = segments.data();
+    // Charging: the jet burns; the charge has not yet moved the robot this frame.
+    obj->state() = MECHA_CHARGE_START;
+    setAnimation(obj, 1, 0);
+    frames(1);
+    Object* jet = objectRefGet(m().jet);
+    ASSERT_NE(jet, nullptr);
+    EXPECT_EQ(obj->pos.x, obj->refPos.x);
+    EXPECT_EQ(obj->pos.y, obj->refPos.y);
+    // (0, 8, 116) turned a quarter about z is (-8, 0, 116).
+    EXPECT_EQ(jet->pos.x, 1000 - 8);
+    EXPECT_EQ(jet->pos.y, 2000);
+    EXPECT_EQ(jet->pos.z, 50 + 116);
+    // Its rotation: the segment's, then 2560 about the segment's x axis.
+    int16_t want[3][3], tip[3][3], got[3][3];
+    matrixIdentity(tip);
+    rotMatrixX(2560, tip);
+    matrixMultiply(want, segments[0].m, tip);
+    const int16_t angles[3] = {jet->rot.x, jet->rot.y, jet->rot.z};
+    rotMatrix(angles, got);
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+            EXPECT_NEAR(got[a][b], want[a][b], 16) << a << "," << b;
+    obj->segmentXforms = nullptr;
+}
+
+// The bolt's beam. The robot stands at the origin facing +y and fires one bolt; the real hero stands
+// on the floor ahead. Each frame also runs the parts of the game frame that keep the hero standing
+// and give him his segment matrices (which the beam's probe meets): he is in the object list, as a
+// level load puts him there.
+class MechaBeam : public Mecha {
+  protected:
+    Object* robot = nullptr;
+
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            matrixArenaBegin(gs);
+            Mecha::frames();
+            segmentMatricesUpdate(gs);
+            collideObjectsWithTerrain(list, gs);
+            instanceShadowGroundUpdate(gs);
+            callPlayerInteract(gs);
+            gs->drawParity ^= 1;
+            gs->stateFlags &= ~STATE_ONE_FRAME;
+        }
+    }
+
+    // A two-sided wall across the robot's line of fire at y, 600 high, over the floor.
+    void wallAt(int16_t y) {
+        level().world({
+            {{{-6000, -6000, 0}, {6000, -6000, 0}, {6000, 6000, 0}, {-6000, 6000, 0}}},
+            {{{500, y, 0}, {-500, y, 0}, {-500, y, 600}, {500, y, 600}}},
+            {{{-500, y, 0}, {500, y, 0}, {500, y, 600}, {-500, y, 600}}},
+        });
+    }
+    void start(uint32_t robotPlacement, int16_t heroX, int16_t heroY) {
+        effectTypes();
+        loadOrFail();
+        // No pit: the hero set down just over the floor dips below it as he lands.
+        wr32(at(lvh::kPitDepth), uint32_t(kNoPitDepth));
+        startHero();
+        heroAt(heroX, heroY, 40);
+        collisionMargin = kHeroMargin; // a level loaded by an earlier test may have left its own
+        objectListPush(list, hero);
+        robot = spawn(robotPlacement);
+        robot->state() = MECHA_DONE;
+        frames(30);
+        ASSERT_EQ(hero->pos.z, 0);
+        gs->hitPoints = 4;
+        robot->rot.z = 2048;
+        m().heading = 2048;
+        // The shot: the bolt is fired at the end of animation 12.
+        robot->state() = MECHA_SHOOT;
+        setAnimation(robot, 12, 0);
+    }
+    // Plays the shot until its bolt is withdrawn; the bolt's last aim point is kept.
+    void shoot() {
+        bool fired = false;
+        for (int i = 0; i < 60 && !(fired && objectRefGet(m().bolt) == nullptr); ++i) {
+            frames(1);
+            if (Object* b = objectRefGet(m().bolt)) {
+                const BoltData& d = scriptData<BoltData>(b);
+                boltEnd = SVector{int16_t(d.fixed[0]), int16_t(d.fixed[1]), int16_t(d.fixed[2])};
+                if (!fired) firstEnd = boltEnd;
+                fired = true;
+            }
+        }
+        ASSERT_TRUE(fired);
+    }
+    SVector boltEnd{}, firstEnd{}; // where the beam ended on the bolt's last and first frames
+    static constexpr int32_t kHeroMargin = 320, kNoPitDepth = -20000;
+};
+
+TEST_F(MechaBeam, HurtsTheHeroItReachesInTheOpen) {
+    const uint32_t r = mechaAt(0, 0, MechaSpec{});
+    start(r, 0, 1500);
+    shoot();
+    EXPECT_LT(gs->hitPoints, 4);
+    // The bolt was drawn to the hero, within his body's sphere (radius 80), when it was fired.
+    EXPECT_NEAR(firstEnd.y, 1500, 80);
+}
+
+TEST_F(MechaBeam, AWallTheTerrainLineQuerySeesStopsItShortOfTheHero) {
+    wallAt(800);
+    const uint32_t r = mechaAt(0, 0, MechaSpec{});
+    start(r, 0, 1500);
+    shoot();
+    EXPECT_EQ(gs->hitPoints, 4);
+    EXPECT_EQ(boltEnd.y, 800);
+}
+
+TEST_F(MechaBeam, MissesAHeroOffItsLine) {
+    // The hero stands square to the robot's side: the head turns at most 819 toward him and the beam
+    // passes him by.
+    const uint32_t r = mechaAt(0, 0, MechaSpec{});
+    start(r, 1500, 0);
+    shoot();
+    EXPECT_EQ(gs->hitPoints, 4);
+}
+
+TEST_F(MechaBeam, TheNearestBuildingCrossedTakesTheHitInsteadOfTheHero) {
+    const uint32_t near = buildingAt(buildingType(), 0, 700);
+    const uint32_t far = buildingAt(buildingType(), 0, 1100);
+    MechaSpec s;
+    s.buildings = {far, near};
+    const uint32_t r = mechaAt(0, 0, s);
+    start(r, 0, 1500);
+    spawn(near);
+    spawn(far);
+    shoot();
+    EXPECT_EQ(gs->hitPoints, 4);
+    EXPECT_GE(buildingHits(placement(near)), 1);
+    EXPECT_EQ(buildingHits(placement(far)), 0);
+    // Stopped where it enters the near building's model box, which reaches 52 before its centre (its
+    // damage quad stands 2 in front of its face, half depth 50).
+    EXPECT_NEAR(boltEnd.y, 700 - 52, 2);
+}
+
+TEST_F(MechaBeam, ABuildingBeyondTheHeroIsNotReached) {
+    const uint32_t beyond = buildingAt(buildingType(), 0, 2000);
+    MechaSpec s;
+    s.buildings = {beyond};
+    const uint32_t r = mechaAt(0, 0, s);
+    start(r, 0, 1500);
+    spawn(beyond);
+    shoot();
+    EXPECT_LT(gs->hitPoints, 4);
+    EXPECT_EQ(buildingHits(placement(beyond)), 0);
 }
 
 TEST_F(Mecha, ADestroyedBuildingRunsTheSignalOfItsCount) {
