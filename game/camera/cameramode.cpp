@@ -80,19 +80,15 @@ void debugLine(GameState* gs, const char* format, int32_t value) {
     if (gs != nullptr && (gs->stateFlags & kDebugCameraLines)) textPrint(format, value);
 }
 
-// A spline record: a KeyTrack, then its cursor from byte 16.
-constexpr uint32_t kSplineRecordBytes = 20;
-constexpr uint32_t kSplineCursor = 16;
-
 void splineRewind(Addr32 spline) {
-    if (spline != 0) wr32(ptr32<uint8_t>(spline, kSplineRecordBytes) + kSplineCursor, 0);
+    if (spline != 0) wr32(ptr32<uint8_t>(spline, kCameraSplineBytes) + kCameraSplineCursor, 0);
 }
 
 bool splineStep(Addr32 spline, SVector* out) {
     if (spline == 0) return false;
-    uint8_t* rec = ptr32<uint8_t>(spline, kSplineRecordBytes);
+    uint8_t* rec = ptr32<uint8_t>(spline, kCameraSplineBytes);
     const int16_t* p = keyTrackForward(reinterpret_cast<const KeyTrack*>(rec),
-                                       reinterpret_cast<KeyCursor*>(rec + kSplineCursor));
+                                       reinterpret_cast<KeyCursor*>(rec + kCameraSplineCursor));
     if (p == nullptr) return false;
     if (out != nullptr) *out = {p[0], p[1], p[2]};
     return true;
@@ -172,10 +168,9 @@ struct Marker {
     int16_t tilt, roll, heading;
     SVector point;
 };
-constexpr uint32_t kMarkerBytes = 22;
 
 Marker readMarker(Addr32 a) {
-    const uint8_t* p = ptr32<uint8_t>(a, kMarkerBytes);
+    const uint8_t* p = ptr32<uint8_t>(a, kCameraMarkerBytes);
     return {{rdI16(p), rdI16(p + 2), rdI16(p + 4)},
             rdI16(p + 8),
             rdI16(p + 10),

@@ -67,6 +67,13 @@ extern int32_t cameraFreeMove;
 int32_t cameraDistancePreset(const CameraState* camera, int32_t mode, uint32_t zoom);
 int32_t cameraTiltPreset(const CameraState* camera, int32_t mode, uint32_t zoom);
 
+// Records of the level image the camera reads. A camera marker (the target of cameraSetTarget, a pole
+// in pole mode): i16 position x, y, z, pad, tilt, roll, heading, pad, point x, y, z. A camera spline:
+// a KeyTrack, then the cursor the camera walks it with, written in play.
+inline constexpr uint32_t kCameraMarkerBytes = 22;
+inline constexpr uint32_t kCameraSplineBytes = 20;
+inline constexpr uint32_t kCameraSplineCursor = 16;
+
 // Event-command back ends.
 void cameraSetMode(CameraState* camera, int32_t mode);
 void cameraSetTarget(CameraState* camera, Addr32 marker);

@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "game/audio/objsound.h"
+#include "game/camera/cameramode.h"
 #include "game/core/diag.h"
 #include "game/core/fatal.h"
 #include "game/core/levelfile.h"
 #include "game/core/mainloop.h"
+#include "game/events/commands.h"
 #include "game/events/signalcheck.h"
 #include "game/objects/object.h"
 #include "game/player/playercostume.h"
@@ -17,6 +19,7 @@
 #include "game/player/playerstate.h"
 #include "game/render/levelanim.h"
 #include "game/render/model.h"
+#include "game/render/objdraw.h"
 #include "game/render/segxform.h"
 #include "game/render/worldtree.h"
 #include "game/scripts/shell/markey.h"
@@ -738,10 +741,41 @@ bool checkLevelHeader(Checker& c, Addr32 rec) {
         return c.fault("LevelHeader", rec, "background models", why);
     if (const char* why = levelAnimValidate(level, c.image(), c.bytes()))
         return c.fault("LevelHeader", rec, "animations", why);
-    // The signal streams: command rows and the records their arguments name.
-    if (const char* why = signalsValidate(level, c.image(), c.bytes()))
-        return c.fault("LevelHeader", rec, "signals", why);
+    // The background models, which the renderer checks and event commands write: no word written in
+    // play may lie over them.
+    const uint8_t* h = bytesAt(rec, lvh::kBytes);
+    c.cover(nullptr, rd32(h + world::kLevelBgModels),
+            uint64_t(rd32(h + world::kLevelBgCount)) * world::kBgBytes);
     return true;
+}
+
+// A Signal's stream follows its run flag.
+bool checkSignal(Checker& c, Addr32 rec) {
+    return c.visit("SignalStream", rec + 4, rec, "stream");
+}
+
+// Pairs {address, value} up to the one with a null address, all inside the image; each address a word
+// of the image, which the list writes at every respawn.
+bool checkValueList(Checker& c, Addr32 rec) {
+    for (Addr32 pair = rec;; pair += 8) {
+        if (!c.inside(pair, 8))
+            return c.fault("ValueList", rec, "pairs", "not ended by a null address inside the image");
+        const Addr32 address = rd32(bytesAt(pair, 4));
+        if (address == 0) {
+            c.cover("ValueList", rec, pair + 8 - rec);
+            return true;
+        }
+        if (address % 4 != 0 || !c.inside(address, 4))
+            return c.fault("ValueList", rec, "address", "not a word of the image");
+        c.respawnWord(rec, address);
+    }
+}
+
+// A text that is printed whole: its NUL lies inside the image.
+bool checkText(Checker& c, Addr32 rec) {
+    for (Addr32 a = rec; c.inside(a, 1); ++a)
+        if (*bytesAt(a, 1) == 0) return true;
+    return c.fault("Text", rec, "text", "not ended inside the image");
 }
 
 constexpr Count U32 = Count::U32, I32 = Count::I32, U16 = Count::U16;
@@ -786,8 +820,8 @@ const Rule kRecordRules[] = {
         {"parameters", 32, Ptr, "ParameterBlock"},
         {"key set", 40, Ptr, "KeySet"},
         {"death signal", 44, Ptr, "Signal"},
-    }, checkPlacement, 1, {{"flags", 28, 4}, {"live object", 36, 4}, {"yaw", 12, 2}}},
-    {"PlacementGroup", 4, {0, U32, 4, "Placement"}, {}},
+    }, checkPlacement, 1, {{"flags", 28, 4}, {"live object", 36, 4}, {"yaw", 12, 2}, {"death signal", 44, 4}}},
+    {"PlacementGroup", 4, {0, U32, 4, "Placement"}, {}, nullptr, 4},
     {"ObjectDef", 52, {}, {
         {"model table", 12, PtrArray, "Model", 8, Count::U16AtLeast1},
         {"animation table", 16, PtrArray, "AnimRecord", 10, U16},
@@ -828,10 +862,21 @@ const Rule kRecordRules[] = {
     {"KeyTrack", 8, {}, {}, checkKeyTrack},
     {"FogTable", kFogTableBytes, {}, {}, nullptr, 2},
     {"Checkpoint", 8, {}, {}},
+    // A Signal: its run flag, then its stream, walked command by command (signalcheck.h).
+    {"Signal", 8, {}, {}, checkSignal, 4},
+    {"SignalStream", 4, {}, {}, signalStreamCheck, 4},
+    {"ValueList", 8, {}, {}, checkValueList, 4},
+    // Records that event commands name (EventCommand::args).
+    {"Counter", kEventCounterBytes, {}, {}, nullptr, 4, {{"count", 4, 4}}},
+    {"CameraMarker", kCameraMarkerBytes, {}, {}},
+    {"CameraSplineRecord", kEventSplineRecordBytes, {}, {{"spline", kEventSplinePointer, Ptr, "CameraSpline"}}, nullptr, 4},
+    {"CameraSpline", kCameraSplineBytes, {}, {}, checkKeyTrack, 4, {{"cursor", kCameraSplineCursor, 4}}},
+    {"MirrorPlane", mirrorplane::kBytes, {}, {}, nullptr, 4},
+    {"VertexAnim", vertexanim::kBytes, {}, {}, nullptr, 4, {{"flags", vertexanim::kFlags, 4}}},
+    {"TypeName", kNameBytes, {}, {}},
+    {"Text", 1, {}, {}, checkText},
     // Records whose layouts their subsystems check: here only their first word must lie in the image.
-    {"Signal", 4, {}, {}},
     {"ParameterBlock", 4, {}, {}},
-    {"ValueList", 4, {}, {}},
     // Parameter blocks of the scripts (by the script name of the placement's type).
     {"ProximityBands", 4, {0, U32, 8}, {}, checkProximityBands},
     {"OnOffParams", 4, {0, Count::I16, 4, "Placement"}, {}, checkOnOffParams},
@@ -1114,6 +1159,14 @@ bool Checker::fault(const char* kind, Addr32 record, const char* field, const ch
     return false;
 }
 
+void Checker::cover(const char* kind, Addr32 at, uint64_t bytes) {
+    if (bytes > 0) spans_.push_back({at, bytes, findRule(kind), 0});
+}
+
+void Checker::respawnWord(Addr32 list, Addr32 word) {
+    written_.push_back({word, 4, findRule("ValueList"), list, "address", findRule("SignalStream")});
+}
+
 bool Checker::visit(const char* kind, Addr32 record, Addr32 from, const char* field) {
     if (record == 0) return true;
     const Rule* rule = findRule(kind);
@@ -1198,7 +1251,10 @@ bool Checker::field(const Rule& rule, const Field& f, Addr32 record) {
         for (Addr32 at = target;; at += 4) {
             if (!inside(at, 4)) return fault(rule.kind, record, f.name, "list not ended inside the image");
             const Addr32 entry = rd32(bytesAt(at, 4));
-            if (entry == target) return true;
+            if (entry == target) {
+                spans_.push_back({target, at + 4 - target});
+                return true;
+            }
             if (!visit(f.kind, entry, record, f.name)) return false;
         }
     }
@@ -1243,6 +1299,10 @@ bool Checker::run(const char* rootKind, Addr32 root) {
     for (const Written& w : written_)
         for (const Span& r : spans_) {
             if (!(w.at < r.at + r.bytes && r.at < w.at + w.bytes) || holdsOwner(r, w) || sameBlock(r, w)) continue;
+            if (w.only != nullptr) {
+                if (r.rule != w.only) continue;
+                return fault(w.owner->kind, w.record, w.name, "written at respawn, lies over a signal stream");
+            }
             if (w.owner == nullptr)
                 return fault("name", w.at, "rewritten at load", "overlaps a record of the image");
             return fault(w.owner->kind, w.record, w.name, "written in play, overlaps another record");

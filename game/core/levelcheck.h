@@ -78,7 +78,7 @@ struct Rule {
     uint32_t align = 1; // the record's address must be a multiple of this
     // Words written in play may not overlap any other record (or another record of the same kind at a
     // different address): a write there would change that record's checked fields behind the check.
-    LiveWord live[3] = {};
+    LiveWord live[4] = {};
 };
 
 // What an extra check works with.
@@ -91,6 +91,14 @@ class Checker {
     bool visit(const char* kind, Addr32 record, Addr32 from, const char* field);
     // Notes the fault in `record` of `kind` at `field` and returns false.
     bool fault(const char* kind, Addr32 record, const char* field, const char* what);
+    // Notes [at, at + bytes) as holding records of `kind` (null: of no rule), for the check that no word
+    // written in play lies over another record: the words of a walked signal stream, a table checked by
+    // its own subsystem.
+    void cover(const char* kind, Addr32 at, uint64_t bytes);
+    // A word the value list `list` writes at every respawn. It may lie over other records (putting their
+    // words back is what the list is for), but not over the words of a signal stream, which the walk
+    // has checked as they stand.
+    void respawnWord(Addr32 list, Addr32 word);
     Addr32 image() const { return image_; }
     uint32_t bytes() const { return uint32_t(end_ - image_); }
     // The image's root (the LevelHeader of a level; 0 for other roots).
@@ -98,6 +106,8 @@ class Checker {
     std::string reason;
     // Animation records: the most segments each has been checked against.
     std::unordered_map<Addr32, uint64_t> animSegments;
+    // Command words the signal walk has read: a stream that reaches one has been walked on from there.
+    std::unordered_set<Addr32> streamCommands;
 
     // Checks the root and everything reachable from it; false with `reason` set on the first fault.
     bool run(const char* rootKind, Addr32 root);
@@ -126,6 +136,7 @@ class Checker {
         const Rule* owner = nullptr; // the record the word belongs to (null: a name, owned by none)
         Addr32 record = 0;
         const char* name = nullptr;
+        const Rule* only = nullptr; // set: only records of this kind may not lie under the word
     };
     // True when the span holds the record `w` belongs to, at one of its own element boundaries.
     static bool holdsOwner(const Span& s, const Written& w);

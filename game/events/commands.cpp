@@ -45,7 +45,6 @@ constexpr uint32_t kObjMirrored = 0x20000000;
 constexpr uint32_t kObj2LoopMayStart = 0x1000;
 constexpr uint32_t kObj2LoopPlaying = 0x10000;
 constexpr uint32_t kObj2LoopArmed = 0x20000;
-constexpr uint32_t kBgRecordBytes = 24;
 // gameValue: an argument of kLogicRefBase + k stands for logic[35 - k].
 constexpr uint32_t kLogicRefBase = 0x7FFFFFD9u;
 
@@ -108,7 +107,7 @@ template <class F> void forFreezeList(F f) {
 }
 
 void setBgHidden(Addr32 record, bool hidden) {
-    if (uint8_t* r = eventRecord(record, kBgRecordBytes)) {
+    if (uint8_t* r = eventRecord(record, world::kBgBytes)) {
         const uint16_t w = rd16(r);
         wr16(r, hidden ? uint16_t(w | 1) : uint16_t(w & ~1u));
     }
@@ -120,7 +119,7 @@ void setAllBgHidden(bool hidden) {
     const uint32_t count = rd32(level + lvh::kBackgroundCount);
     const Addr32 array = rd32(level + lvh::kBackgroundModels);
     for (uint32_t i = 0; i < count && array != 0; ++i)
-        setBgHidden(array + kBgRecordBytes * i, hidden);
+        setBgHidden(array + world::kBgBytes * i, hidden);
 }
 
 // Logic rows: bytes 0, 1, 2 of the argument are the target and the two sources; an index past the
@@ -220,7 +219,7 @@ int32_t lightGroup(Object* o, uint32_t* c) {
     return 1;
 }
 int32_t times(Object*, uint32_t* c) {
-    uint8_t* counter = eventRecord(c[1], 8);
+    uint8_t* counter = eventRecord(c[1], kEventCounterBytes);
     if (counter == nullptr) return 1;
     const int32_t n = rdI32(counter + 4);
     if (n < 1) return 0;
@@ -413,7 +412,7 @@ int32_t miscValue(Object*, uint32_t* c) {
     return 1;
 }
 int32_t setTimes(Object*, uint32_t* c) {
-    if (uint8_t* counter = eventRecord(c[1], 8)) wr32(counter + 4, c[2]);
+    if (uint8_t* counter = eventRecord(c[1], kEventCounterBytes)) wr32(counter + 4, c[2]);
     return 1;
 }
 int32_t logicTrueElse(Object*, uint32_t* c) {
@@ -456,6 +455,13 @@ int32_t resetNoRemove(Object*, uint32_t* c) {
 }
 
 constexpr uint32_t G = kEventGated;
+// Argument kinds of the table's rows (Value where a row lists none).
+constexpr EventArg V = EventArg::Value, S = EventArg::Stream, SOPT = EventArg::StreamOrNone,
+                   SIG = EventArg::Signal, P = EventArg::Placement, GROUP = EventArg::PlacementGroup,
+                   DEF = EventArg::ObjectDef, COUNTER = EventArg::Counter, MARKER = EventArg::CameraMarker,
+                   SPLINE = EventArg::CameraSplineRecord, BG = EventArg::BackgroundModel,
+                   VA = EventArg::VertexAnim, MIRROR = EventArg::MirrorPlane, NAME = EventArg::TypeName,
+                   TEXT = EventArg::Text;
 
 } // namespace
 
@@ -512,24 +518,24 @@ void eventCommandsReset() {
 }
 
 const EventCommand EventCommandTable[kEventCommandCount] = {
-    {"hideObject", hideObject, 1},
-    {"unhideObject", unhideObject, 1},
+    {"hideObject", hideObject, 1, {P}},
+    {"unhideObject", unhideObject, 1, {P}},
     {"timer", timer, 1 | G},
     // Declared with one argument word in the format, the frame number is read from a second: both are
     // arguments here, so that the second is never run as a command.
-    {"gotoFrame", gotoFrame, 2 | G},
-    {"changeModel", changeModel, 2 | G},
+    {"gotoFrame", gotoFrame, 2 | G, {P}},
+    {"changeModel", changeModel, 2 | G, {P}},
     {"startAniTex", noOp, 1 | G},
     {"stopAniTex", noOp, 1 | G},
-    {"startSpline", startSpline, 1 | G},
-    {"stopSpline", stopSpline, 1 | G},
+    {"startSpline", startSpline, 1 | G, {P}},
+    {"stopSpline", stopSpline, 1 | G, {P}},
     {"deathZ", deathZ, 1 | G},
-    {"dsignal", dsignal, 2 | G},
+    {"dsignal", dsignal, 2 | G, {P, SIG}},
     {"gsignal", noOp, 1 | G},
     {"lightGroup", lightGroup, 1},
     {"cameraAdjust", evCameraAdjust, 1 | G},
     {"cameraMode", evCameraMode, 1 | G},
-    {"camera", evCameraTarget, 1 | G},
+    {"camera", evCameraTarget, 1 | G, {MARKER}},
     {"cameraTimer", evCameraTimer, 1 | G},
     {"cameraSmooth", evCameraSmooth, 1 | G},
     {"cameraValue??", evCameraValue, 2 | G},
@@ -545,44 +551,44 @@ const EventCommand EventCommandTable[kEventCommandCount] = {
     {"soundResumeSlot", evSoundCommand, 1 | G},
     {"soundMuteChannel", evSoundCommand, 2 | G},
     {"soundUnmuteChannel", evSoundCommand, 2 | G},
-    {"times", times, 1 | G},
-    {"freeze", freeze, 1 | G},
-    {"unfreeze", unfreeze, 1 | G},
+    {"times", times, 1 | G, {COUNTER}},
+    {"freeze", freeze, 1 | G, {P}},
+    {"unfreeze", unfreeze, 1 | G, {P}},
     {"freezeAll", freezeAll, 0 | G},
     {"unfreezeAll", unfreezeAll, 0 | G},
     {"hideBG", hideBG, 0 | G},
     {"unhideBG", unhideBG, 0 | G},
-    {"hideBGObject", hideBGObject, 1 | G},
-    {"unhideBGObject", unhideBGObject, 1 | G},
+    {"hideBGObject", hideBGObject, 1 | G, {BG}},
+    {"unhideBGObject", unhideBGObject, 1 | G, {BG}},
     {"mirror", mirror, 0},
     {"unmirror", unmirror, 0},
-    {"setMirror", setMirror, 1 | G},
+    {"setMirror", setMirror, 1 | G, {MIRROR}},
     {"fogNear", evFogNear, 1 | G},
     {"fogFar", evFogFar, 1 | G},
-    {"startVertexMorph", startVertexMorph, 1 | G},
-    {"stopVertexMorph", stopVertexMorph, 1 | G},
+    {"startVertexMorph", startVertexMorph, 1 | G, {VA}},
+    {"stopVertexMorph", stopVertexMorph, 1 | G, {VA}},
     {"logicValue", logicValue, 2 | G},
     {"cameraShake", evCameraShake, 2 | G},
     {"logicAnd", logicAnd, 1 | G},
     {"logicOr", logicOr, 1 | G},
     {"logicXor", logicXor, 1 | G},
-    {"logicTrue", logicTrue, 2 | G},
-    {"logicFalse", logicFalse, 2 | G},
-    {"callSignal", callSignal, 1 | G},
+    {"logicTrue", logicTrue, 2 | G, {V, SOPT}},
+    {"logicFalse", logicFalse, 2 | G, {V, SOPT}},
+    {"callSignal", callSignal, 1 | G, {SIG}},
     {"offset", evOffset, 2},
     {"logicAdd", logicAdd, 1 | G},
     {"logicSub", logicSub, 1 | G},
-    {"goto", gotoStream, 1},
+    {"goto", gotoStream, 1, {S}},
     {"label", noOp, 0},
     {"end", endStream, 0},
-    {"gosub", gosub, 1},
+    {"gosub", gosub, 1, {S}},
     {"stopPlayerControl", evStopPlayerControl, 0 | G},
     {"startPlayerControl", evStartPlayerControl, 0 | G},
     {"setPlayerControl", evSetPlayerControl, 2 | G},
     {"launch", evLaunch, 2 | G},
-    {"costumeChange", evCostumeChange, 1 | G},
+    {"costumeChange", evCostumeChange, 1 | G, {NAME}},
     {"gameValue", gameValue, 2 | G},
-    {"setZSignal", setZSignal, 3 | G},
+    {"setZSignal", setZSignal, 3 | G, {V, SIG, SIG}},
     {"resetZSignal", resetZSignal, 1 | G},
     {"SoundEffect", evSoundEffect, 1},
     {"MusicControl", evMusicControl, 1 | G},
@@ -590,10 +596,10 @@ const EventCommand EventCommandTable[kEventCommandCount] = {
     {"VoiceControl", noOp, 1 | G},
     {"BankChange", noOp, 1 | G},
     {"GameLoadSave", noOp, 1 | G},
-    {"HideObjectGroup", hideObjectGroup, 1 | G},
-    {"UnhideObjectGroup", unhideObjectGroup, 1 | G},
-    {"Shards", evShards, 3},
-    {"cameraSpline??", evCameraSpline, 2 | G},
+    {"HideObjectGroup", hideObjectGroup, 1 | G, {GROUP}},
+    {"UnhideObjectGroup", unhideObjectGroup, 1 | G, {GROUP}},
+    {"Shards", evShards, 3, {V, V, DEF}},
+    {"cameraSpline??", evCameraSpline, 2 | G, {V, SPLINE}},
     {"screenWipe", evScreenWipe, 1 | G},
     {"VoiceQueue", evVoiceQueue, 1 | G},
     {"VoiceUnQueue", evVoiceUnqueue, 1 | G},
@@ -602,22 +608,22 @@ const EventCommand EventCommandTable[kEventCommandCount] = {
     {"VoiceForce", evVoiceForce, 1 | G},
     {"setMusicVariable", evSoundCommand, 2 | G},
     // As gotoFrame: the stream to run is a second argument word.
-    {"introActive", introActive, 2 | G},
-    {"introFX", introFX, 2 | G},
+    {"introActive", introActive, 2 | G, {P, SOPT}},
+    {"introFX", introFX, 2 | G, {V, P}},
     {"gotoPos", evGotoPos, 2 | G},
     {"frame", frame, 1 | G},
-    {"birthObject", birthObject, 1 | G},
+    {"birthObject", birthObject, 1 | G, {P}},
     {"blendStart", blendStart, 1 | G},
     {"miscValue", miscValue, 2 | G},
     {"VoiceDisable", evVoiceDisable, 0 | G},
     {"VoiceReEnable", evVoiceEnable, 0 | G},
-    {"setTimes", setTimes, 2 | G},
+    {"setTimes", setTimes, 2 | G, {COUNTER}},
     {"screenWipeColor", evScreenWipeColor, 1 | G},
     {"relocate", evRelocate, 4 | G},
-    {"logicTrueElse", logicTrueElse, 2 | G},
-    {"logicFalseElse", logicFalseElse, 2 | G},
-    {"print", print, 3 | G},
+    {"logicTrueElse", logicTrueElse, 2 | G, {V, SOPT}},
+    {"logicFalseElse", logicFalseElse, 2 | G, {V, SOPT}},
+    {"print", print, 3 | G, {V, V, TEXT}},
     {"tagTimer", tagTimer, 0 | G},
-    {"setNoRemove", setNoRemove, 1 | G},
-    {"resetNoRemove", resetNoRemove, 1 | G},
+    {"setNoRemove", setNoRemove, 1 | G, {P}},
+    {"resetNoRemove", resetNoRemove, 1 | G, {P}},
 };

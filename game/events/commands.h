@@ -13,11 +13,42 @@ struct Placement;
 // cmd points at the command word; cmd[1..argc] are its arguments. 0 stops the stream.
 using EventCommandHandler = int32_t (*)(Object* owner, uint32_t* cmd);
 
+// What an argument word of a command is. Value: a number, packed halves or bytes, or a word no handler
+// reads. Every other kind is the address of a record of the level image that the handler reads or
+// writes, 0 meaning none (only Stream may not be 0). The load-time walk checks each address by its
+// record (signalcheck.h): inside the image, whole, aligned, one of the level's own where the kind says
+// so, and the records it leads to.
+enum class EventArg : uint8_t {
+    Value,
+    Stream,             // a SignalStream to run (goto, gosub): required
+    StreamOrNone,       // a SignalStream to run, or 0
+    Signal,             // a Signal: its run flag, then its stream
+    Placement,          // one of the level's placements (its placement array or freeze list)
+    PlacementGroup,     // {i32 count; Placement pointers}
+    ObjectDef,          // one of the level's object types
+    Counter,            // {u32; i32 count}: the count is written
+    CameraMarker,       // position, rotation and point of the camera's target (or a pole)
+    CameraSplineRecord, // a record whose word 10 names a camera spline (a KeyTrack and its cursor)
+    BackgroundModel,    // one of the level's background model records: its hidden bit is written
+    VertexAnim,         // a vertex animation record: its stopped bit is written
+    MirrorPlane,
+    TypeName, // 8 characters
+    Text,     // characters ended by a NUL inside the image
+};
+inline constexpr int kEventArgKinds = int(EventArg::Text) + 1;
+inline constexpr uint32_t kEventMaxArgs = 4;
+
 struct EventCommand {
     const char* name;
     EventCommandHandler handler;
-    uint32_t flags; // argument count | 0x10000 when gated
+    uint32_t flags;                    // argument count | 0x10000 when gated
+    EventArg args[kEventMaxArgs] = {}; // what each argument word is (Value past the count)
 };
+
+// Records the rows read through eventRecord, by size.
+inline constexpr uint32_t kEventCounterBytes = 8;       // times, setTimes
+inline constexpr uint32_t kEventSplineRecordBytes = 44; // cameraSpline??: the spline pointer at 40
+inline constexpr uint32_t kEventSplinePointer = 40;
 
 inline constexpr uint32_t kEventCommandCount = 105;
 inline constexpr uint32_t kEventGated = 0x10000;

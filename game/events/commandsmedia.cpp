@@ -194,9 +194,9 @@ int32_t evCameraSpline(Object*, uint32_t* c) {
     if (cam == nullptr || c[1] > 1) return 1;
     Addr32 spline = 0;
     if (c[2] != 0) {
-        const uint8_t* rec = eventRecord(c[2], 44);
+        const uint8_t* rec = eventRecord(c[2], kEventSplineRecordBytes);
         if (rec == nullptr) return 1;
-        spline = rd32(rec + 40);
+        spline = rd32(rec + kEventSplinePointer);
     }
     (c[1] == 0 ? cam->positionSpline : cam->lookAtSpline) = spline;
     return 1;

@@ -1,141 +1,133 @@
 #include "game/events/signalcheck.h"
 
-#include <unordered_set>
-#include <vector>
+#include <cstdio>
 
+#include "game/core/levelcheck.h"
 #include "game/core/levelfile.h"
-#include "game/events/commands.h"
+#include "game/events/signal.h"
+#include "game/render/worldtree.h"
 
 namespace {
 
-// Streams walked per level before the walk gives up as a fault (a level holds a few hundred).
-constexpr uint32_t kMaxCommandsWalked = 1u << 20;
+using levelcheck::Checker;
 
-class Walker {
-  public:
-    Walker(Addr32 image, uint32_t bytes) : image_(image), bytes_(bytes) {}
+const uint8_t* levelHeaderOf(const Checker& c) {
+    return c.level != 0 ? ptr32<const uint8_t>(c.level, lvh::kBytes) : nullptr;
+}
 
-    bool in(Addr32 a, uint32_t size) const {
-        return a >= image_ && uint64_t(a) + size <= uint64_t(image_) + bytes_;
+// One record of the `bytes`-byte records of the table whose count and address the level header holds.
+// The level check has found the table inside the image before any stream is walked.
+bool inLevelTable(const Checker& c, Addr32 a, uint32_t countField, uint32_t arrayField, uint32_t bytes) {
+    const uint8_t* h = levelHeaderOf(c);
+    if (h == nullptr) return false;
+    const uint32_t count = rd32(h + countField);
+    const Addr32 array = rd32(h + arrayField);
+    return array != 0 && a >= array && (a - array) % bytes == 0 && (a - array) / bytes < count;
+}
+
+// The records a handler acts on only when they are the level's own (eventPlacement, the Shards type).
+bool levelPlacement(const Checker& c, Addr32 a) {
+    return inLevelTable(c, a, lvh::kPlacementCount, lvh::kPlacements, 48) ||
+           inLevelTable(c, a, lvh::kFreezeCount, lvh::kFreezeList, 48);
+}
+bool levelObjectDef(const Checker& c, Addr32 a) {
+    const uint8_t* h = levelHeaderOf(c);
+    const Addr32 list = h != nullptr ? rd32(h + lvh::kObjectDefs) : 0;
+    for (Addr32 at = list; list != 0 && c.inside(at, 4); at += 4) {
+        const Addr32 entry = rd32(ptr32<const uint8_t>(at, 4));
+        if (entry == list) return false;
+        if (entry == a) return true;
     }
-    bool word(Addr32 a) const { return a % 4 == 0 && in(a, 4); }
-    uint32_t rd(Addr32 a) const { return rd32(ptr32<uint8_t>(a, 4)); }
+    return false;
+}
+bool levelBackgroundModel(const Checker& c, Addr32 a) {
+    return inLevelTable(c, a, world::kLevelBgCount, world::kLevelBgModels, world::kBgBytes);
+}
 
-    // A Signal record: its run flag, then its stream.
-    void signal(Addr32 s) {
-        if (s == 0) return;
-        if (!word(s) || !in(s, 8)) {
-            fault_ = "a signal lies outside the image";
-            return;
-        }
-        stream(s + 4);
-    }
-    void stream(Addr32 s) {
-        if (!seen_.insert(s).second) return;
-        pending_.push_back(s);
-    }
-
-    const char* run() {
-        while (fault_ == nullptr && !pending_.empty()) {
-            const Addr32 s = pending_.back();
-            pending_.pop_back();
-            walk(s);
-        }
-        return fault_;
-    }
-
-    const char* fault_ = nullptr;
-
-  private:
-    void walk(Addr32 at) {
-        for (;;) {
-            if (++walked_ > kMaxCommandsWalked) {
-                fault_ = "the signal streams are too long";
-                return;
-            }
-            if (!word(at)) {
-                fault_ = "a signal stream runs off the image";
-                return;
-            }
-            const uint32_t row = rd(at) & 0x7FFFFFFFu;
-            if (row >= kEventCommandCount) {
-                fault_ = "a signal stream names a command past the table";
-                return;
-            }
-            const uint32_t argc = eventCommandArgc(row);
-            if (!in(at, 4 + 4 * argc)) {
-                fault_ = "a signal stream runs off the image";
-                return;
-            }
-            auto arg = [&](uint32_t k) { return rd(at + 4 * k); };
-            switch (row) {
-            case EV_GOTO:
-            case EV_GOSUB:
-                if (arg(1) == 0) {
-                    fault_ = "a signal stream jumps to no stream";
-                    return;
-                }
-                stream(arg(1));
-                break;
-            case EV_CALL_SIGNAL:
-                signal(arg(1));
-                break;
-            case EV_LOGIC_TRUE:
-            case EV_LOGIC_FALSE:
-            case EV_LOGIC_TRUE_ELSE:
-            case EV_LOGIC_FALSE_ELSE:
-            case EV_INTRO_ACTIVE:
-                if (arg(2) != 0) stream(arg(2));
-                break;
-            case EV_SET_Z_SIGNAL:
-                signal(arg(2));
-                signal(arg(3));
-                break;
-            case EV_DSIGNAL:
-                signal(arg(2));
-                break;
-            default:
-                break;
-            }
-            // A stream ends at end or goto; after a timer the rest of the stream runs later.
-            if (row == EV_END || row == EV_GOTO) return;
-            at += 4 + 4 * argc;
-        }
-    }
-
-    Addr32 image_;
-    uint32_t bytes_;
-    uint32_t walked_ = 0;
-    std::unordered_set<Addr32> seen_;
-    std::vector<Addr32> pending_;
+// How an argument kind is checked, one row per EventArg in order.
+struct ArgRule {
+    EventArg arg;
+    const char* kind;                        // the record's rule in the level check (null: none)
+    bool (*ofLevel)(const Checker&, Addr32); // set: the record must be one of the level's own
+    const char* fault;                       // when it is not (or, for a required record, is 0)
+    bool required = false;                   // 0 is refused
 };
+constexpr ArgRule kArgRules[] = {
+    {EventArg::Value, nullptr, nullptr, nullptr},
+    {EventArg::Stream, "SignalStream", nullptr, "jumps to no stream", true},
+    {EventArg::StreamOrNone, "SignalStream", nullptr, nullptr},
+    {EventArg::Signal, "Signal", nullptr, nullptr},
+    {EventArg::Placement, "Placement", levelPlacement, "names no placement of the level"},
+    {EventArg::PlacementGroup, "PlacementGroup", nullptr, nullptr},
+    {EventArg::ObjectDef, "ObjectDef", levelObjectDef, "names no object type of the level"},
+    {EventArg::Counter, "Counter", nullptr, nullptr},
+    {EventArg::CameraMarker, "CameraMarker", nullptr, nullptr},
+    {EventArg::CameraSplineRecord, "CameraSplineRecord", nullptr, nullptr},
+    {EventArg::BackgroundModel, nullptr, levelBackgroundModel, "names no background model of the level"},
+    {EventArg::VertexAnim, "VertexAnim", nullptr, nullptr},
+    {EventArg::MirrorPlane, "MirrorPlane", nullptr, nullptr},
+    {EventArg::TypeName, "TypeName", nullptr, nullptr},
+    {EventArg::Text, "Text", nullptr, nullptr},
+};
+constexpr bool argRulesInOrder() {
+    for (int i = 0; i < kEventArgKinds; ++i)
+        if (int(kArgRules[i].arg) != i) return false;
+    return sizeof kArgRules / sizeof kArgRules[0] == kEventArgKinds;
+}
+static_assert(argRulesInOrder());
+
+const ArgRule& argRule(EventArg arg) {
+    return kArgRules[int(arg)];
+}
+
+// One argument word of the command at `at` in the stream that starts at `stream`.
+bool checkArg(Checker& c, Addr32 stream, Addr32 at, uint32_t row, uint32_t k) {
+    const ArgRule& rule = argRule(EventCommandTable[row].args[k - 1]);
+    if (rule.kind == nullptr && rule.ofLevel == nullptr) return true;
+    const Addr32 a = rd32(ptr32<const uint8_t>(at + 4 * k, 4));
+    const char* name = EventCommandTable[row].name;
+    char what[160];
+    if (a == 0) {
+        if (!rule.required) return true;
+        std::snprintf(what, sizeof what, "the command at image offset %u %s", at - c.image(), rule.fault);
+        return c.fault("SignalStream", stream, name, what);
+    }
+    if (rule.ofLevel != nullptr && !rule.ofLevel(c, a)) {
+        std::snprintf(what, sizeof what, "the command at image offset %u (argument %u, address 0x%x) %s",
+                      at - c.image(), k, a, rule.fault);
+        return c.fault("SignalStream", stream, name, what);
+    }
+    return rule.kind == nullptr || c.visit(rule.kind, a, stream, name);
+}
 
 } // namespace
 
-const char* signalsValidate(const LevelHeader* level, Addr32 image, uint32_t bytes) {
-    const uint8_t* h = reinterpret_cast<const uint8_t*>(level);
-    Walker w(image, bytes);
-    w.signal(rd32(h + lvh::kStartSignal));
-    for (uint32_t i = 1; i <= 3; ++i)
-        w.signal(rd32(h + lvh::kHintSignals + 4 * i));
-    for (uint32_t k = 0; k < 3; ++k)
-        w.signal(rd32(h + lvh::kTierSignals + 4 * k));
-    const uint32_t placements = rd32(h + lvh::kPlacementCount);
-    const Addr32 array = rd32(h + lvh::kPlacements);
-    if (placements != 0 && (!w.in(array, 0) || uint64_t(placements) * 48 > uint64_t(image) + bytes - array))
-        return "the placements lie outside the image";
-    for (uint32_t i = 0; i < placements && w.fault_ == nullptr; ++i)
-        w.signal(rd32(ptr32<uint8_t>(array + 48 * i, 48) + 44));
-    if (const char* f = w.run()) return f;
+const char* eventArgRecordKind(EventArg kind) {
+    return argRule(kind).kind;
+}
 
-    // The value list: pairs inside the image up to the one with a null address, each address a word of
-    // the image.
-    const Addr32 list = rd32(h + lvh::kValueList);
-    for (Addr32 pair = list; list != 0; pair += 8) {
-        if (!w.word(pair) || !w.in(pair, 8)) return "the value list runs off the image";
-        const Addr32 address = w.rd(pair);
-        if (address == 0) break;
-        if (!w.word(address)) return "the value list names a word outside the image";
+bool signalStreamCheck(Checker& c, Addr32 stream) {
+    Addr32 at = stream;
+    for (;;) {
+        // From a command already walked the rest of this stream has been walked too.
+        if (!c.streamCommands.insert(at).second) break;
+        if (at % 4 != 0 || !c.inside(at, 4))
+            return c.fault("SignalStream", stream, "commands", "run off the image");
+        const uint32_t word = rd32(ptr32<const uint8_t>(at, 4));
+        const uint32_t row = word & ~kSkipMarker;
+        if (row >= kEventCommandCount)
+            return c.fault("SignalStream", stream, "commands", "a command past the table");
+        const uint32_t argc = eventCommandArgc(row);
+        if (!c.inside(at, 4 + 4 * uint64_t(argc)))
+            return c.fault("SignalStream", stream, EventCommandTable[row].name,
+                           "its arguments run off the image");
+        for (uint32_t k = 1; k <= argc && k <= kEventMaxArgs; ++k)
+            if (!checkArg(c, stream, at, row, k)) return false;
+        at += 4 + 4 * argc;
+        // A stream ends at end or goto; after a timer the rest of the stream runs later. A row with the
+        // skip marker is passed over while the camera asks for it, so the stream may go on after it.
+        if ((row == EV_END || row == EV_GOTO) && !(word & kSkipMarker)) break;
     }
-    return nullptr;
+    c.cover("SignalStream", stream, at - stream);
+    return true;
 }

@@ -1,19 +1,21 @@
 // Runs arbitrary signal streams in a valid level: the input is the stream's words (a word 0x4000xxxx
 // points at image offset xxxx, modulo the image's size, so that arguments reach the level's records).
-// The load-time walk must judge every stream without hanging; every stream must stop, whatever its rows
-// and arguments, without reading or writing outside the level's records; the timers, height triggers and
-// texts it arms are then served for some frames.
+// The load-time check of the level, with the stream as its start signal, must judge every stream without
+// hanging; a stream it accepts must stop, whatever its rows and arguments, without reading or writing
+// outside the level's records, and the timers, height triggers and texts it arms are then served for
+// some frames.
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/camera/camera.h"
 #include "game/core/gamestate.h"
+#include "game/core/levelcheck.h"
 #include "game/core/levelfile.h"
 #include "game/core/mempack.h"
 #include "game/events/commands.h"
 #include "game/events/signal.h"
-#include "game/events/signalcheck.h"
 #include "game/objects/object.h"
 #include "game/player/player.h"
 #include "game/render/fx.h"
@@ -69,10 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (data[0] & 1) gs->gameFlags |= kGameFlagSkipMarked;
 
     const Addr32 stream = base + imageBytes;
-    // The load-time walk sees the stream as the level's start signal (its run flag is the image's last
-    // word); whatever it decides, the stream then runs, so that the run-time checks are exercised too.
+    // The load-time check sees the stream as the level's start signal (its run flag is the image's last
+    // word); a level it refuses is never played.
     wr32(p + lvh::kStartSignal, stream - 4);
-    (void)signalsValidate(gs->levelHeader, base, total);
+    std::string reason;
+    if (!levelCheckImage("LevelHeader", base, total, &reason)) {
+        signalSetImage(0, 0);
+        gFxSystem = nullptr;
+        return 0;
+    }
     signalRunStream(player, stream, nullptr);
     // As a terrain signal touched by an object that is not the player.
     Object* other = objectPoolTake(list);

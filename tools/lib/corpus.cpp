@@ -281,10 +281,23 @@ const CorpusSet kSets[] = {
              .cmd(EV_FOG_NEAR, {A::word(4000)})
              .cmd(EV_SET_PLAYER_CONTROL, {A::word(3), A::word(0xC00)})
              .cmd(EV_END);
+         SignalStream records;
+         records.cmd(EV_CAMERA, {A::at(l.marker)})
+             .cmd(EV_CAMERA_ADJUST, {A::word(7)})
+             .cmd(EV_CAMERA_SPLINE, {A::word(0), A::at(l.splineRecord)})
+             .cmd(EV_CAMERA_SPLINE, {A::word(1), A::at(l.splineRecord)})
+             .cmd(EV_CAMERA_MODE, {A::word(5)})
+             .cmd(EV_SET_MIRROR, {A::at(l.mirror)})
+             .cmd(EV_STOP_VERTEX_MORPH, {A::at(l.vertexAnim)})
+             .cmd(EV_HIDE_BG_OBJECT, {A::at(l.bgModels + 24)})
+             .cmd(EV_SET_TIMES, {A::at(l.counter), A::word(2)})
+             .cmd(EV_CAMERA_MODE, {A::word(2)})
+             .cmd(EV_END);
          return std::vector<CorpusFile>{
              {"objects.bin", signalFuzzInput(objects)},
              {"flow.bin", signalFuzzInput(flow)},
              {"logic.bin", signalFuzzInput(logic)},
+             {"records.bin", signalFuzzInput(records)},
          };
      }},
     {"herofile", heroFileSet},

@@ -1,7 +1,9 @@
 #include "tools/lib/signalfuzz.h"
 
+#include "game/camera/cameramode.h"
 #include "game/core/levelfile.h"
 #include "game/events/commands.h"
+#include "game/render/levelanim.h"
 #include "tools/lib/fxwriter.h"
 #include "tools/lib/modelwriter.h"
 #include "tools/lib/signalwriter.h"
@@ -38,6 +40,21 @@ SignalFuzzLevel signalFuzzLevel() {
     l.bgModels = w.place(48);
     w.put32(l.root + lvh::kBackgroundCount, 2);
     w.pointer(l.root + lvh::kBackgroundModels, l.bgModels);
+    l.vertexAnim = w.place(vertexanim::kBytes);
+    l.marker = w.place(kCameraMarkerBytes);
+    w.putI16(l.marker, 400);
+    w.putI16(l.marker + 8, 3900);
+    w.putI16(l.marker + 12, 1024);
+    const uint32_t spline = w.place(kCameraSplineBytes);
+    const uint32_t keys = w.place(2 * 32);
+    w.putI16(keys, 30);
+    w.putI16(keys + 32 + 2, 500);
+    w.pointer(spline, keys);
+    w.putI16(spline + 4, 2);
+    l.splineRecord = w.place(kEventSplineRecordBytes);
+    w.pointer(l.splineRecord + kEventSplinePointer, spline);
+    l.mirror = w.place(8);
+    w.putI16(l.mirror + 4, 4096);
     w.put16(l.root + lvh::kFogNear, 1000);
     w.put16(l.root + lvh::kFogFar, 4000);
     return l;

@@ -21,6 +21,10 @@ struct SignalFuzzLevel {
     uint32_t text = 0;
     uint32_t shardDef = 0;
     uint32_t bgModels = 0;
+    uint32_t vertexAnim = 0;   // a vertex animation record
+    uint32_t marker = 0;       // a camera marker
+    uint32_t splineRecord = 0; // its word 10 names a camera spline of two keys
+    uint32_t mirror = 0;
 };
 
 inline constexpr uint32_t kSignalFuzzPointer = 0x40000000u;
