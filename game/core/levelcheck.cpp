@@ -1301,7 +1301,8 @@ bool Checker::run(const char* rootKind, Addr32 root) {
             if (!(w.at < r.at + r.bytes && r.at < w.at + w.bytes) || holdsOwner(r, w) || sameBlock(r, w)) continue;
             if (w.only != nullptr) {
                 if (r.rule != w.only) continue;
-                return fault(w.owner->kind, w.record, w.name, "written at respawn, lies over a signal stream");
+                return fault(w.owner->kind, w.record, w.name,
+                             "written at respawn, lies over a signal stream");
             }
             if (w.owner == nullptr)
                 return fault("name", w.at, "rewritten at load", "overlaps a record of the image");
