@@ -24,6 +24,7 @@ inline constexpr uint32_t kDuckJumpFactor = 20;  // i16 4.12
 inline constexpr uint32_t kSlopePushLength = 22; // i16: length of the slide state's slope push
 inline constexpr uint32_t kGravityLaunch = 24;   // i16
 inline constexpr uint32_t kStartHitPoints = 26;  // i16
+inline constexpr uint32_t kHoldLaunch = 28;      // i16: non-zero, a bounce pad holds the hero (ours)
 inline constexpr uint32_t kBrakeStep = 30;       // i16
 inline constexpr uint32_t kSpeedLimit = 32;      // i16
 inline constexpr uint32_t kSpeedSteps = 34;      // i16: entries of the three speed tables

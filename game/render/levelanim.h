@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/core/levelfile.h"
 #include "platform/sys/addr32.h"
 
 struct CameraState;
@@ -16,8 +17,8 @@ struct PrimBuffer;
 // frame k of an entry is the 16-byte block at target + 16 + 16k.
 // TextureAnimTable: u32 count, then u32 pointers to TextureAnimEntry.
 namespace texanim {
-inline constexpr uint32_t kLevelTableA = 48;  // LevelHeader: first TextureAnimTable
-inline constexpr uint32_t kLevelTableB = 128; // LevelHeader: second TextureAnimTable
+inline constexpr uint32_t kLevelTableA = lvh::kAnimTextures;  // LevelHeader: first TextureAnimTable
+inline constexpr uint32_t kLevelTableB = lvh::kAnimTextures2; // LevelHeader: second TextureAnimTable
 inline constexpr uint32_t kTarget = 0;     // u32 texture index of the texture replaced
 inline constexpr uint32_t kRows = 4;       // u32 rows of a partial download
 inline constexpr uint32_t kRowBase = 8;    // u32 texel offset base of non-NCC partial downloads
@@ -30,8 +31,8 @@ inline constexpr uint32_t kFrameBytes = 8;
 
 // VertexAnim (44 bytes), VertexAnimTarget (12), VertexAnimBlend (16).
 namespace vertexanim {
-inline constexpr uint32_t kLevelCount = 100;  // LevelHeader: u32 record count
-inline constexpr uint32_t kLevelArray = 104;  // LevelHeader: u32 pointer to the records
+inline constexpr uint32_t kLevelCount = lvh::kVertexAnimCount; // LevelHeader: u32 record count
+inline constexpr uint32_t kLevelArray = lvh::kVertexAnims;     // LevelHeader: pointer to the records
 inline constexpr uint32_t kFlags = 0;         // u32
 inline constexpr uint32_t kCounter = 4;       // i32 own frame counter
 inline constexpr uint32_t kSphere = 8;        // i16 x, y, z; u16 radius

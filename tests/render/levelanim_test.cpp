@@ -213,6 +213,29 @@ TEST(UpdateVertexAnims, PositionLoopsFollowTheClock) {
     }
 }
 
+// The level header keeps the vertex animations and the freeze list in fields of their own: a level
+// with both animates its vertices and leaves its frozen placements as they are.
+TEST(UpdateVertexAnims, ReadsItsOwnHeaderFieldsBesideTheFreezeList) {
+    VertexWorld vw;
+    const uint32_t frozen = vw.w.place(2 * 48);
+    for (uint32_t b = 0; b < 2 * 48; b += 4)
+        vw.w.put32(frozen + b, 0x01010101u * (b + 1));
+    vw.w.put32(vw.header + lvh::kFreezeCount, 2);
+    vw.w.pointer(vw.header + lvh::kFreezeList, frozen);
+    VertexAnimSpec a = positionLoop();
+    a.targets = {{vw.vertex(1), {100, 200, 300}, 0}};
+    vw.load({a});
+    const uint8_t* header = ptr32<uint8_t>(vw.image + vw.header, 128);
+    ASSERT_EQ(rd32(header + lvh::kFreezeCount), 2u);
+    ASSERT_EQ(rd32(header + lvh::kVertexAnimCount), 1u);
+    vw.frame();
+    vw.frame();
+    EXPECT_EQ(rdI16(vw.v(1)), 120) << "the animation runs from its own fields";
+    const uint8_t* list = ptr32<uint8_t>(vw.image + frozen, 2 * 48);
+    for (uint32_t b = 0; b < 2 * 48; b += 4)
+        EXPECT_EQ(rd32(list + b), 0x01010101u * (b + 1)) << "frozen placement byte " << b;
+}
+
 TEST(UpdateVertexAnims, OutOfViewStandsStillButCountsFrames) {
     VertexWorld vw;
     VertexAnimSpec a = positionLoop();

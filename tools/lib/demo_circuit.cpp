@@ -48,7 +48,18 @@ DemoLevelFiles demoCircuitFiles() {
     for (const auto& key : kDemoFollowPath)
         path.push_back({key[0], key[1], key[2], key[3]});
     lv.keys(follow, path);
-    placements += 6;
+    // A bounce pad (shown, squashing as it throws) beyond the path's end: the walk jumps on it, and it
+    // holds the demo hero, whose state record has the hold switch set, flying on at the pad's speed.
+    const int16_t bounceWords[] = {
+        kDemoLaunchHeight, 128, int16_t(LAUNCH_ON_BOUNCE | LAUNCH_SQUASH), 0, 0, 0, 0, 0, kDemoBounceHold, 0};
+    std::vector<uint32_t> bounceData;
+    for (size_t k = 0; k < std::size(bounceWords); k += 2)
+        bounceData.push_back(uint32_t(uint16_t(bounceWords[k])) | uint32_t(uint16_t(bounceWords[k + 1]))
+                                                                      << 16);
+    ScriptTypeSpec bounceType = circuitType("launch__", "launch__", 60, 0x20F0A040, false, bounceData);
+    bounceType.sphere = kDemoLaunchSphere;
+    lv.place(lv.type(bounceType), kDemoBounceAt[0], kDemoBounceAt[1], kDemoBounceAt[2]);
+    placements += 7;
     // What the charger and the pad spawn.
     lv.type(circuitType("chrganm_", "chrganm_", 12, 0x20F0F080, false));
     lv.type(circuitType("pufstar_", "", 10, 0x20F0F0F0, false));
@@ -59,10 +70,11 @@ DemoLevelFiles demoCircuitFiles() {
 std::string demoCircuitWalkScript() {
     std::string s =
         "# The demo's circuit level: over the charger and the bridge jack, past the bridge as it extends,\n"
-        "# onto the launch pad, which throws the charged hero up, and into the path-follow trigger,\n"
-        "# which carries the hero along its path.\n";
+        "# onto the launch pad, which throws the charged hero up, into the path-follow trigger, which\n"
+        "# carries the hero along its path, and a jump on the bounce pad, which holds him over the walk.\n";
     s += std::to_string(kDemoCircuitWalkFrame) + " keydown W\n";
     s += std::to_string(kDemoCircuitWalkFrame + kDemoCircuitWalkFrames) + " keyup W\n";
-    s += demoEndTvWalk(kDemoCircuitToTvFrame, kDemoCircuitToTvUntil, kDemoCircuitEnterFrame);
+    s += demoEndTvWalk(kDemoCircuitToTvFrame, kDemoCircuitToTvUntil, kDemoCircuitEnterFrame,
+                       {{"J", kDemoBounceJumpFrame, kDemoBounceJumpFrame + kDemoBounceJumpFrames}});
     return s;
 }

@@ -35,6 +35,10 @@ inline constexpr int16_t kDemoFollowAt[3] = {0, -13300, 60};
 inline constexpr int16_t kDemoFollowPath[3][4] = {
     {15, 0, -13300, 0}, {15, 0, -13100, 250}, {1, 0, -12950, 100}};
 
+// A bounce pad on the walk beyond the path's end, and the speed factor (4.12) it holds the hero at.
+inline constexpr int16_t kDemoBounceAt[3] = {0, -12850, 30};
+inline constexpr int16_t kDemoBounceHold = 6144;
+
 DemoLevelFiles demoCircuitFiles();
 
 // The scripted walk ("circuit5.input"): W held from kDemoCircuitWalkFrame for kDemoCircuitWalkFrames,
@@ -43,8 +47,11 @@ inline constexpr uint32_t kDemoCircuitWalkFrame = 30, kDemoCircuitWalkFrames = 2
 // The end television beyond what the walk meets, and the walk's last leg (demoEndTvWalk): W from
 // kDemoCircuitToTvFrame to kDemoCircuitToTvUntil onto its plate, the exit walk and the tally; ENTER at
 // kDemoCircuitEnterFrame leaves for the hub, loaded by the walk's last frame.
-inline constexpr int16_t kDemoCircuitEndTvAt[3] = {0, -12100, 0};
-inline constexpr uint32_t kDemoCircuitToTvFrame = 260, kDemoCircuitToTvUntil = 290, kDemoCircuitEnterFrame = 320;
+inline constexpr int16_t kDemoCircuitEndTvAt[3] = {0, -11300, 0};
+inline constexpr uint32_t kDemoCircuitToTvFrame = 260, kDemoCircuitToTvUntil = 325,
+                          kDemoCircuitEnterFrame = 360;
+// On the way JUMP is pressed as the hero's body meets the bounce pad, which holds him over the walk.
+inline constexpr uint32_t kDemoBounceJumpFrame = 269, kDemoBounceJumpFrames = 4;
 inline constexpr uint32_t kDemoCircuitFrames = kDemoCircuitEnterFrame + 10;
 std::string demoCircuitWalkScript();
 
@@ -57,4 +64,5 @@ inline constexpr DemoMeeting kDemoCircuitMeetings[] = {
     {"ebridge_", BRIDGE_EXTENDED, 2, "both bridge segments out"},
     {"launch__", LAUNCH_RISE, 1, "the launch pad throwing the charged hero up"},
     {"follow__", FOLLOW_ON_PATH, 1, "the hero let go at the end of the trigger's path"},
+    {"launch__", LAUNCH_HOLD, 1, "the bounce pad holding the hero as he jumps on it"},
 };

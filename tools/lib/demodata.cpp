@@ -487,6 +487,8 @@ std::vector<uint8_t> heroModelFile() {
     spec.spheres[kHeroBodySegment] = {CollisionSphereSpec{0x2000, 0, 0, {0, 0, 150}, 80}};
     // Its body part: the box that a launch pad's sphere meets (a pad answers no sphere).
     addHeroBodyBox(spec);
+    // A bounce pad holds the demo hero (it flies on with the pad's speed factor) rather than raising it.
+    spec.holdLaunch = 1;
     return heroModelFile(spec);
 }
 

@@ -55,6 +55,7 @@ std::vector<uint8_t> heroModelFile(const HeroSpec& spec, HeroLayout* layout) {
     w.putI16(ps + 20, spec.duckJumpFactor);
     w.putI16(ps + 24, spec.gravityLaunch);
     w.putI16(ps + 26, spec.startHitPoints);
+    w.putI16(ps + 28, spec.holdLaunch);
     w.putI16(ps + 30, spec.brakeStep);
     w.putI16(ps + 32, spec.speedLimit);
     w.putI16(ps + 34, int16_t(spec.speedTable.size()));

@@ -43,6 +43,7 @@ struct HeroSpec {
     // with the ending 0; empty: no list).
     int16_t gravityDuckJump = 0, reboundFactor = 0, lateJumpFrames = 0, duckJumpFactor = 0, gravityLaunch = 0;
     int16_t brakeStep = 0;
+    int16_t holdLaunch = 0; // PlayerState +28: non-zero, a bounce pad holds the hero in place of raising it
     std::vector<int16_t> idleWeights;
 };
 

@@ -5,6 +5,7 @@
 #include "game/core/fixed.h"
 #include "game/core/gamestate.h"
 #include "game/core/pad.h"
+#include "game/objects/anim.h"
 #include "game/objects/collision.h"
 #include "game/objects/lifecycle.h"
 #include "game/objects/object.h"
@@ -87,9 +88,21 @@ void launchHold(Object* obj, GameState* gs) {
     objectPlaySound(obj, kLaunchSound, 0);
 }
 
-// The hero's state record has no hold-launch switch: a bounce pad raises the hero as the others do.
-bool heroHoldsLaunch(const Object*) {
-    return false;
+// A bounce pad holds a hero whose state record has its hold-launch switch set, and raises any other.
+bool heroHoldsLaunch(Object* hero) {
+    const PlayerState* ps = playerStateOf(hero);
+    return ps != nullptr && ps->i16(pst::kHoldLaunch) != 0;
+}
+
+// Each frame of a hold: the hero flies with the pad's hold value as its speed factor, and its
+// animation stays one frame short of its end, so that the pose neither ends nor wraps while held.
+void launchHoldStep(Object* obj, Object* hero) {
+    LaunchData& d = pad(obj);
+    playerFlagsWord(hero) |= kHeroLaunchHeld;
+    if (PlayerState* ps = playerStateOf(hero); ps != nullptr) ps->setI16(pst::kSpeedFactor, d.holdValue);
+    const int32_t last = animLastFrame(hero);
+    if (last > 0 && hero->frame >= last) hero->frame = int16_t(last - 1);
+    d.holdFrames = int16_t(d.holdFrames + 1);
 }
 
 void returnHome(Object* obj) {
@@ -161,10 +174,7 @@ void launchProcess(Object* obj, GameState* gs) {
             returnHome(obj);
         }
     }
-    if (obj->state() == LAUNCH_HOLD) {
-        playerFlagsWord(hero) |= kHeroLaunchHeld;
-        d.holdFrames = int16_t(d.holdFrames + 1);
-    }
+    if (obj->state() == LAUNCH_HOLD) launchHoldStep(obj, hero);
     if (obj->state() == LAUNCH_RISE) {
         const int32_t n = d.firstStep > 0 ? d.height / d.firstStep : 0;
         const int32_t rest = d.height - d.risen;

@@ -2,6 +2,7 @@
 // in a group.
 #include <gtest/gtest.h>
 
+#include "game/objects/anim.h"
 #include "game/objects/collision.h"
 #include "game/player/player.h"
 #include "game/render/fxspawn.h"
@@ -97,6 +98,67 @@ TEST_F(LaunchPad, ABouncePadThrowsOnTheJumpButtonAfterAContact) {
     pads(PAD_JUMP);
     launchProcess(o, gs);
     EXPECT_EQ(o->state(), LAUNCH_RISE);
+}
+
+// A bounce pad asked to throw holds the hero whose state record has its hold-launch switch set, and
+// raises any other hero.
+class LaunchHoldSwitch : public LaunchPad, public ::testing::WithParamInterface<int16_t> {};
+
+TEST_P(LaunchHoldSwitch, ABouncePadHoldsAHeroWhoseSwitchIsSetAndRaisesAnyOther) {
+    const uint32_t p = pad(LAUNCH_ON_BOUNCE);
+    loadWithHero();
+    playerStateOf(hero)->setI16(pst::kHoldLaunch, GetParam());
+    Object* o = spawn(p);
+    body(o);
+    pads(PAD_JUMP);
+    launchProcess(o, gs);
+    EXPECT_EQ(o->state(), GetParam() != 0 ? LAUNCH_HOLD : LAUNCH_RISE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LaunchHoldSwitch, ::testing::Values(int16_t(0), int16_t(1), int16_t(-1)),
+                         [](const ::testing::TestParamInfo<int16_t>& i) {
+                             return std::string(i.param == 0  ? "Clear"
+                                                : i.param > 0 ? "SetOne"
+                                                              : "SetMinusOne");
+                         });
+
+// The hold: the launch gravity at the throw and the JUMP-held gravity after it (flag 0x400); each frame
+// the hero flies with the pad's hold value (the type data's ninth word) as its speed factor and its
+// animation stays one short of its last frame; after 4 frames a grounded hero leaves it.
+TEST_F(LaunchPad, AHoldFliesTheHeroWithThePadsHoldValueUntilHeLands) {
+    const uint32_t t =
+        type("launch", "launch__", {}, 60, words16({1280, 128, LAUNCH_ON_BOUNCE, 0, 0, 0, 0, 0, 6144}));
+    const uint32_t p = level().place(t, 0, 0, 0);
+    level().floor(-8000, -8000, 8000, 8000, 0);
+    ASSERT_TRUE(load());
+    startHero(heroStatesSpec()); // a hero whose animations have frames to hold
+    PlayerState* ps = playerStateOf(hero);
+    ps->setI16(pst::kHoldLaunch, 1);
+    ps->setI16(pst::kGravityLaunch, -5);
+    Object* o = spawn(p);
+    captured().clear();
+    airborne();
+    body(o);
+    hero->script[kPlayerStateWord] = PS_BOUNCE; // a bounce dive onto the pad asks as JUMP does
+    launchProcess(o, gs);
+    ASSERT_EQ(o->state(), LAUNCH_HOLD);
+    EXPECT_EQ(int32_t(hero->script[kPlayerGravityWord]), -5);
+    EXPECT_TRUE(playerFlagsWord(hero) & kHeroLaunchGravity);
+    EXPECT_EQ(captured().sounds().at(0).id, kLaunchSound);
+    const int32_t last = animLastFrame(hero);
+    ASSERT_GT(last, 1) << "the hero's animation needs frames to hold";
+    for (int f = 0; f < 6; ++f) {
+        hero->frame = int16_t(last);
+        launchProcess(o, gs);
+        EXPECT_EQ(hero->frame, last - 1) << "frame " << f;
+        EXPECT_TRUE(playerFlagsWord(hero) & kHeroLaunchHeld);
+        EXPECT_EQ(ps->i16(pst::kSpeedFactor), 6144);
+        EXPECT_EQ(o->state(), LAUNCH_HOLD) << "still in the air, frame " << f;
+    }
+    ps->setI16(pst::kContactFlags, CONTACT_GROUNDED); // lands
+    launchProcess(o, gs);
+    EXPECT_EQ(o->state(), LAUNCH_IDLE);
+    EXPECT_FALSE(playerFlagsWord(hero) & (kHeroLaunchHeld | kHeroLaunchGravity));
 }
 
 TEST_F(LaunchPad, AVisiblePadSquashesAndComesHome) {
