@@ -1,8 +1,9 @@
-// The demo's city arena under its own walk: the boss's jet, lit while it charges, is held where the
-// matrix of the robot's model segment 0 puts it (the offset (0, 8, 116) turned by that matrix from the
-// segment's place, plus how far the robot moved this frame), not at a fixed offset from the robot.
-// The walk's whips meet both charges and each hit clears the charge count, so the robot walks on after
-// each and never reaches its leap or the roof it would shoot from: the jet is seen lit by the charges.
+// The demo's city arena under its own walk: the boss's jet, lit while it charges and while it leaps, is
+// held where the matrix of the robot's model segment 0 puts it (the offset (0, 8, 116) turned by that
+// matrix from the segment's place, plus how far the robot moved this frame), not at a fixed offset from
+// the robot. The hero steps aside from the first charge, so the robot leaps onto a roof and shoots at
+// him from there while a building stands between them: the beam ends where it enters that building's
+// box, and the hero loses no hit point to it.
 #include "tools/lib/demo_vuzzil.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "game/core/gamestate.h"
 #include "game/render/model.h"
 #include "game/render/segxform.h"
+#include "game/scripts/common/helpers.h"
+#include "game/scripts/routines/ebolt.h"
+#include "game/scripts/vuzzil/building.h"
 #include "game/scripts/vuzzil/mecha.h"
 #include "platform/headless/headless.h"
 #include "support/demoboot.h"
@@ -20,12 +25,16 @@ namespace {
 
 constexpr int32_t kJetOffset[3] = {0, 8, 116};
 constexpr int32_t kChargeAnim = 1;
+// The building model's box: its half widths across, its height twice the third half, and the damage
+// picture hung 2 units before its front face.
+constexpr int32_t kPictureGap = 2;
 
 struct JetWatch {
     bool havePrev = false;
     MatrixRecord prevSegment{}; // segment 0 of the robot as last drawn
     SVector prevRobot{};        // the robot's place then
     int checked = 0;            // frames the lit jet was compared with the segment
+    int leapChecked = 0;        // of those, frames in the leap
     int worst = 0;              // the largest difference on any axis
     int offFixed = 0;           // frames on which the segment's place is 3 or more from robot + offset
 };
@@ -36,7 +45,8 @@ void observeJet(GameState*) {
     Object* robot = objectRefGet(m.robot);
     if (robot == nullptr) return;
     Object* jet = objectRefGet(m.jet);
-    if (jet != nullptr && gJet.havePrev && robot->anim == kChargeAnim) {
+    const bool leaping = robot->state() == MECHA_LEAP;
+    if (jet != nullptr && gJet.havePrev && (robot->anim == kChargeAnim || leaping)) {
         const MatrixRecord& s = gJet.prevSegment;
         int32_t want[3], fixed[3];
         const int16_t robotAt[3] = {robot->pos.x, robot->pos.y, robot->pos.z};
@@ -55,6 +65,7 @@ void observeJet(GameState*) {
             fromFixed = std::max(fromFixed, std::abs(want[i] - fixed[i]));
         }
         ++gJet.checked;
+        if (leaping) ++gJet.leapChecked;
         gJet.worst = std::max(gJet.worst, diff);
         if (fromFixed >= 3) ++gJet.offFixed;
         EXPECT_FALSE(jet->flags & OBJ_HIDDEN);
@@ -66,6 +77,62 @@ void observeJet(GameState*) {
     }
 }
 
+// The beam while a bolt is out: where it ended, at which building, and the hero's hit points.
+struct BeamWatch {
+    int frames = 0;     // frames a bolt was out
+    int atBuilding = 0; // frames its end lay on the box face of a building other than the robot's stand
+    int beforeHero = 0; // frames its end lay nearer to the robot than the hero does
+    int hitPointsAtFirst = -1;
+    int hitPointsLost = 0; // hit points lost while a bolt was out
+    int stoppedAtHits = 0; // the hit count of the building it stopped at, while the bolt was out
+};
+BeamWatch gBeam;
+
+// The box of the demo's building `i`, on the ground at its placement.
+void buildingBox(int i, int32_t lo[3], int32_t hi[3]) {
+    const int16_t* at = kDemoCityBuildingAt[i];
+    const int16_t* half = kDemoCityBuildingHalf;
+    lo[0] = at[0] - half[0], hi[0] = at[0] + half[0];
+    lo[1] = at[1] - half[1] - kPictureGap, hi[1] = at[1] + half[1];
+    lo[2] = at[2], hi[2] = at[2] + 2 * half[2];
+}
+
+void observeBeam(GameState* gs) {
+    MechaData& m = mechaRecord();
+    Object* robot = objectRefGet(m.robot);
+    Object* bolt = objectRefGet(m.bolt);
+    Object* hero = gs->player;
+    if (robot == nullptr || bolt == nullptr || hero == nullptr) return;
+    ++gBeam.frames;
+    if (gBeam.hitPointsAtFirst < 0) gBeam.hitPointsAtFirst = gs->hitPoints;
+    gBeam.hitPointsLost = gBeam.hitPointsAtFirst - gs->hitPoints;
+    const int32_t* end = scriptData<BoltData>(bolt).fixed;
+    for (int i = 0; i < 3; ++i) {
+        if (m.buildings.size() <= size_t(i) || m.buildings[size_t(i)] == m.standingOn) continue;
+        int32_t lo[3], hi[3];
+        buildingBox(i, lo, hi);
+        bool inside = true, onFace = false;
+        for (int a = 0; a < 3; ++a) {
+            inside = inside && end[a] >= lo[a] - 1 && end[a] <= hi[a] + 1;
+            onFace = onFace || std::abs(end[a] - lo[a]) <= 1 || std::abs(end[a] - hi[a]) <= 1;
+        }
+        if (inside && onFace) {
+            ++gBeam.atBuilding;
+            gBeam.stoppedAtHits = std::max(gBeam.stoppedAtHits, buildingHits(m.buildings[size_t(i)]));
+        }
+    }
+    const auto far = [&](int32_t x, int32_t y) {
+        const int64_t dx = x - robot->pos.x, dy = y - robot->pos.y;
+        return dx * dx + dy * dy;
+    };
+    if (far(end[0], end[1]) < far(hero->pos.x, hero->pos.y)) ++gBeam.beforeHero;
+}
+
+void observeCity(GameState* gs) {
+    observeJet(gs);
+    observeBeam(gs);
+}
+
 class DemoVuzzil : public DemoSoundBoot {};
 
 TEST_F(DemoVuzzil, TheJetOfAChargingBossIsHeldAtItsSegmentZeroMatrix) {
@@ -73,14 +140,33 @@ TEST_F(DemoVuzzil, TheJetOfAChargingBossIsHeldAtItsSegmentZeroMatrix) {
     std::string error;
     ASSERT_TRUE(headlessParseScript(demoCityWalkScript(), input, error)) << error;
     gJet = JetWatch{};
-    boot(int(kDemoCityFrames), observeJet);
-    // Both charges of the walk light the jet for many frames.
+    gBeam = BeamWatch{};
+    boot(int(kDemoCityFrames), observeCity);
+    // The charges and the leaps of the walk light the jet for many frames.
     EXPECT_GE(gJet.checked, 20);
+    EXPECT_GE(gJet.leapChecked, 10);
     // Rounding of the turned offset (a quarter of a unit per axis at most) and nothing more.
     EXPECT_LE(gJet.worst, 1);
     // The second charge comes at the hero turned well off the robot's starting heading: there the
     // segment's matrix puts the jet away from a fixed offset, so a jet placed by one would fail above.
     EXPECT_GE(gJet.offFixed, 5);
+}
+
+TEST_F(DemoVuzzil, TheBeamFromTheRoofStopsAtTheBuildingBetweenTheBossAndTheHero) {
+    bootLevel = kDemoCityLevel;
+    std::string error;
+    ASSERT_TRUE(headlessParseScript(demoCityWalkScript(), input, error)) << error;
+    gJet = JetWatch{};
+    gBeam = BeamWatch{};
+    boot(int(kDemoCityFrames), observeCity);
+    // The bolt stays out for its holding animation (ten frames); on every one of them the beam ends
+    // on a face of another building's box, short of the hero, and the hero is not hurt by it.
+    EXPECT_GE(gBeam.frames, 10);
+    EXPECT_EQ(gBeam.atBuilding, gBeam.frames);
+    EXPECT_EQ(gBeam.beforeHero, gBeam.frames);
+    EXPECT_EQ(gBeam.hitPointsLost, 0);
+    // The building the beam stopped at took its hit.
+    EXPECT_GE(gBeam.stoppedAtHits, 1);
 }
 
 } // namespace

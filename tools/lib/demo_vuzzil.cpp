@@ -16,14 +16,26 @@ namespace {
 // Frame counts of the robot's eighteen animations: 0 leap (launch at 19, lands by 47), 1 charge, 2 fall
 // (down at 19, hit at 21, lying at 56), 3 hit while lying, 4/15/16 walks, 5 hit, 6 stand, 7 roar, 9
 // destroyed, 10 to 14 the shot.
-const std::vector<int16_t> kRobotAnims = {60, 60, 70, 40, 24, 30, 16, 20, 8, 60, 10, 16, 10, 10, 10, 24, 24, 60};
+const std::vector<int16_t> kRobotAnims = {60, 60, 70, 40, 24, 30, 16, 20, 8,
+                                          60, 10, 16, 10, 10, 10, 24, 24, 60};
 constexpr int16_t kBuildingFrames = 6; // four hits
 constexpr int16_t kBuildingHitFrames = 30;
-// The walk: W held over these frames (under the boss's side-on camera W moves the hero across the
-// street); tail whips every third value's frames between the first two. The robot's first two charges
-// meet the whips and break it; ENTER leaves the tally that follows the prize.
-constexpr uint32_t kWalks[][2] = {{225, 245}};
-constexpr uint32_t kWhips[][3] = {{220, 340, 8}};
+// The walk, under the boss's side-on camera (A moves the hero up the street toward the robot, D back
+// and to the left, W across): the hero walks up the street while the robot, its walking limit soon
+// spent, charges down the middle, and steps aside to the left so the charge runs out short of him
+// (no hit either way). The charge spent, the robot leaps onto the roof nearest to it, the right-hand
+// building in the middle, and shoots at the hero, who stands beyond the left-hand building nearest to
+// him: the beam stops at that building. The hero walks off before the robot jumps down at where he
+// stood, and meets its next two charges whipping, which break it; ENTER leaves the tally that follows
+// the prize.
+struct WalkHold {
+    const char* key;
+    uint32_t from, to;
+};
+constexpr WalkHold kWalkHolds[] = {{"A", 20, 75}, {"D", 75, 135}, {"W", 262, 330}};
+constexpr uint32_t kWhips[][3] = {{340, 460, 8}};
+// The first phase's walking limit: short, so that the first charge starts among the buildings.
+constexpr int16_t kFirstWalkLimit = 60, kWalkLimit = 240;
 
 ScriptTypeSpec cityType(const std::string& name, const std::string& script, ModelSpec model, uint16_t sphere,
                         std::vector<int16_t> anims = {}) {
@@ -58,15 +70,18 @@ DemoLevelFiles demoCityFiles() {
     uint32_t placements = 0;
     const uint32_t buildingDef = lv.type(cityType(
         "bldg____", "bldg____",
-        cityBuildingModel({kDemoCityBuildingHalf[0], kDemoCityBuildingHalf[1], kDemoCityBuildingHalf[2]}, kBuildingFrames),
+        cityBuildingModel({kDemoCityBuildingHalf[0], kDemoCityBuildingHalf[1], kDemoCityBuildingHalf[2]},
+                          kBuildingFrames),
         200, {kBuildingHitFrames}));
     std::vector<uint32_t> buildings;
+    // The buildings are kept alive wherever the camera looks: the robot's beam stops at a standing one.
     for (const auto& at : kDemoCityBuildingAt) {
-        buildings.push_back(lv.place(buildingDef, at[0], at[1], at[2]));
+        buildings.push_back(lv.place(buildingDef, at[0], at[1], at[2], PLACE_KEEP_ALIVE));
         ++placements;
     }
-    const uint32_t robot = lv.place(lv.type(cityType("mecha___", "mecha___", cityRobotModel(150, 700), 260, kRobotAnims)),
-                                    kDemoCityRobotAt[0], kDemoCityRobotAt[1], kDemoCityRobotAt[2]);
+    const uint32_t robot =
+        lv.place(lv.type(cityType("mecha___", "mecha___", cityRobotModel(150, 700), 260, kRobotAnims)),
+                 kDemoCityRobotAt[0], kDemoCityRobotAt[1], kDemoCityRobotAt[2]);
     ++placements;
     ParamBlock p;
     p.u32(0).i16(kDemoCityRobotHits).i16(0).i16(30).i16(0); // max hits, idle frames
@@ -74,7 +89,7 @@ DemoLevelFiles demoCityFiles() {
         // wind-up, leap delay, head turn, body turn, step, recovery, knock limit, charge limit, bolts,
         // walk limit, charge distance, charge speed
         p.i16(2).i16(20).i16(64).i16(160).i16(int16_t(24 + 4 * phase)).i16(30);
-        p.i16(1).i16(1).i16(1).i16(0).i16(240).i16(0).i16(700).i16(16);
+        p.i16(1).i16(1).i16(1).i16(0).i16(phase == 0 ? kFirstWalkLimit : kWalkLimit).i16(0).i16(700).i16(16);
     }
     for (int k = 0; k < 6; ++k)
         p.u32(0).u32(0);
@@ -102,16 +117,17 @@ DemoLevelFiles demoCityFiles() {
 }
 
 std::string demoCityWalkScript() {
-    // The walks (W) and the tail whips (K).
+    // The walks (A, D, W) and the tail whips (K).
     std::vector<DemoKeyHold> holds;
-    for (const auto& w : kWalks)
-        holds.push_back({"W", w[0], w[1]});
+    for (const WalkHold& w : kWalkHolds)
+        holds.push_back({w.key, w.from, w.to});
     for (const auto& k : kWhips)
         for (uint32_t f = k[0]; f + 3 < k[1]; f += k[2])
             holds.push_back({"K", f, f + 3});
     holds.push_back({"0x0D", kDemoCityEnterFrame, kDemoCityEnterFrame + 2});
-    return demoKeyScript("# The demo's city arena: the robot walks round the buildings at the hero and charges; the hero\n"
-                         "# steps into its first two charges whipping, which break it. After the prize, ENTER leaves the\n"
-                         "# tally for the hub.\n",
-                         holds);
+    return demoKeyScript(
+        "# The demo's city arena: the hero steps aside from the robot's first charge; the robot leaps onto\n"
+        "# a roof and shoots, and the building between them stops the beam. The hero then meets its next\n"
+        "# two charges whipping, which break it. After the prize, ENTER leaves the tally for the hub.\n",
+        holds);
 }

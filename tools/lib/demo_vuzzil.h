@@ -1,7 +1,7 @@
 // The demo's monster-city arena ("vuzzil9", theme "vuzzil__"): down the corridor, the boss robot stands
-// beyond three buildings set left and right of the walk. It walks round them at the hero, charges and
-// leaps onto their roofs; whipped twice it breaks apart and hands over the gold remote, whose tally ends
-// the level for the hub.
+// beyond three buildings set left and right of the walk. It walks round them at the hero, charges, and
+// leaps onto their roofs to shoot from them; whipped twice it breaks apart and hands over the gold
+// remote, whose tally ends the level for the hub.
 #pragma once
 
 #include <cstdint>
@@ -24,15 +24,17 @@ inline constexpr int16_t kDemoCityFallDamage = 1;
 DemoLevelFiles demoCityFiles();
 
 // The scripted walk ("vuzzil9.input"), key events in frame order.
-inline constexpr uint32_t kDemoCityFrames = 645;
+inline constexpr uint32_t kDemoCityFrames = 746;
 // ENTER on the tally after the prize leaves for the hub.
-inline constexpr uint32_t kDemoCityEnterFrame = 640;
+inline constexpr uint32_t kDemoCityEnterFrame = 741;
 std::string demoCityWalkScript();
 
-// The walk meets the boss walking round the buildings at the hero, charging, and breaking apart under
-// the hero's whips (the prize, the tally and the hub follow).
+// The walk meets the boss walking round the buildings at the hero, charging, leaping onto a roof and
+// shooting from it, and breaking apart under the hero's whips (the prize, the tally and the hub follow).
 inline constexpr DemoMeeting kDemoCityMeetings[] = {
     {"mecha___", MECHA_WALK, 1, "the boss walking round the buildings"},
     {"mecha___", MECHA_CHARGING, 1, "the boss charging the hero"},
+    {"mecha___", MECHA_LEAP, 1, "the boss leaping onto a roof"},
+    {"mecha___", MECHA_SHOOT, 1, "the boss shooting from the roof"},
     {"mecha___", MECHA_DYING, 1, "the boss destroyed"},
 };
