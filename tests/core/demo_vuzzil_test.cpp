@@ -133,15 +133,21 @@ void observeCity(GameState* gs) {
     observeBeam(gs);
 }
 
-class DemoVuzzil : public DemoSoundBoot {};
+class DemoVuzzil : public DemoSoundBoot {
+  protected:
+    // The level's own walk, watched from its first frame to its last.
+    void playWalk() {
+        bootLevel = kDemoCityLevel;
+        std::string error;
+        ASSERT_TRUE(headlessParseScript(demoCityWalkScript(), input, error)) << error;
+        gJet = JetWatch{};
+        gBeam = BeamWatch{};
+        boot(int(kDemoCityFrames), observeCity);
+    }
+};
 
 TEST_F(DemoVuzzil, TheJetOfAChargingBossIsHeldAtItsSegmentZeroMatrix) {
-    bootLevel = kDemoCityLevel;
-    std::string error;
-    ASSERT_TRUE(headlessParseScript(demoCityWalkScript(), input, error)) << error;
-    gJet = JetWatch{};
-    gBeam = BeamWatch{};
-    boot(int(kDemoCityFrames), observeCity);
+    playWalk();
     // The charges and the leaps of the walk light the jet for many frames.
     EXPECT_GE(gJet.checked, 20);
     EXPECT_GE(gJet.leapChecked, 10);
@@ -153,12 +159,7 @@ TEST_F(DemoVuzzil, TheJetOfAChargingBossIsHeldAtItsSegmentZeroMatrix) {
 }
 
 TEST_F(DemoVuzzil, TheBeamFromTheRoofStopsAtTheBuildingBetweenTheBossAndTheHero) {
-    bootLevel = kDemoCityLevel;
-    std::string error;
-    ASSERT_TRUE(headlessParseScript(demoCityWalkScript(), input, error)) << error;
-    gJet = JetWatch{};
-    gBeam = BeamWatch{};
-    boot(int(kDemoCityFrames), observeCity);
+    playWalk();
     // The bolt stays out for its holding animation (ten frames); on every one of them the beam ends
     // on a face of another building's box, short of the hero, and the hero is not hurt by it.
     EXPECT_GE(gBeam.frames, 10);
