@@ -50,12 +50,8 @@ DemoLevelFiles demoCircuitFiles() {
     lv.keys(follow, path);
     // A bounce pad (shown, squashing as it throws) beyond the path's end: the walk jumps on it, and it
     // holds the demo hero, whose state record has the hold switch set, flying on at the pad's speed.
-    const int16_t bounceWords[] = {
-        kDemoLaunchHeight, 128, int16_t(LAUNCH_ON_BOUNCE | LAUNCH_SQUASH), 0, 0, 0, 0, 0, kDemoBounceHold, 0};
-    std::vector<uint32_t> bounceData;
-    for (size_t k = 0; k < std::size(bounceWords); k += 2)
-        bounceData.push_back(uint32_t(uint16_t(bounceWords[k])) | uint32_t(uint16_t(bounceWords[k + 1]))
-                                                                      << 16);
+    const std::vector<uint32_t> bounceData = typeWords16(
+        {kDemoLaunchHeight, 128, int16_t(LAUNCH_ON_BOUNCE | LAUNCH_SQUASH), 0, 0, 0, 0, 0, kDemoBounceHold});
     ScriptTypeSpec bounceType = circuitType("launch__", "launch__", 60, 0x20F0A040, false, bounceData);
     bounceType.sphere = kDemoLaunchSphere;
     lv.place(lv.type(bounceType), kDemoBounceAt[0], kDemoBounceAt[1], kDemoBounceAt[2]);

@@ -28,11 +28,7 @@ constexpr int16_t kBuildingHitFrames = 30;
 // him: the beam stops at that building. The hero walks off before the robot jumps down at where he
 // stood, and meets its next two charges whipping, which break it; ENTER leaves the tally that follows
 // the prize.
-struct WalkHold {
-    const char* key;
-    uint32_t from, to;
-};
-constexpr WalkHold kWalkHolds[] = {{"A", 20, 75}, {"D", 75, 135}, {"W", 262, 330}};
+const std::vector<DemoKeyHold> kWalkHolds = {{"A", 20, 75}, {"D", 75, 135}, {"W", 262, 330}};
 constexpr uint32_t kWhips[][3] = {{340, 460, 8}};
 // The first phase's walking limit: short, so that the first charge starts among the buildings.
 constexpr int16_t kFirstWalkLimit = 60, kWalkLimit = 240;
@@ -118,9 +114,7 @@ DemoLevelFiles demoCityFiles() {
 
 std::string demoCityWalkScript() {
     // The walks (A, D, W) and the tail whips (K).
-    std::vector<DemoKeyHold> holds;
-    for (const WalkHold& w : kWalkHolds)
-        holds.push_back({w.key, w.from, w.to});
+    std::vector<DemoKeyHold> holds = kWalkHolds;
     for (const auto& k : kWhips)
         for (uint32_t f = k[0]; f + 3 < k[1]; f += k[2])
             holds.push_back({"K", f, f + 3});
