@@ -77,7 +77,7 @@ void heroSignalRun(Object* owner, Addr32 stream) {
 void installGameServices() {
     ObjectServices& o = gObjectServices;
     o.sfxStopVoice = sfxStopVoice;
-    o.fxDetach = fxDetachHandle;
+    o.fxRelease = fxReleaseHandle;
     o.soundPlayFrameSounds = soundPlayFrameSounds;
     o.callObjectCarryPlayer = callObjectCarryPlayer;
     o.callObjectTouchPlayer = callObjectTouchPlayer;

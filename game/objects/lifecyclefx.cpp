@@ -22,8 +22,10 @@ void fxSparkle(int16_t x, int16_t y, int16_t z, int32_t life, ObjectDef* model) 
 }
 
 // The two effect handles: a ground blob 100 across on the terrain below the object, its two particles.
+// A blob the object still holds goes back to the pool first, so that none is ever left behind.
 void objectInitCollision(Object* obj) {
     if (gFxSystem == nullptr || obj == nullptr) return;
+    objectReleaseEffects(obj);
     static const int16_t kCorners[4][2] = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
     FxParticle* first = nullptr;
     FxParticle* second = nullptr;

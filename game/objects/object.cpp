@@ -222,10 +222,7 @@ void objectFree(ObjectList* list, Object* obj, uint32_t mask) {
         obj->flags |= OBJ_IN_CLEANUP;
         objectCallInit(obj);
     }
-    for (void** fx : {&obj->fx1, &obj->fx2}) {
-        if (*fx != nullptr && gObjectServices.fxDetach != nullptr) gObjectServices.fxDetach(*fx);
-        *fx = nullptr;
-    }
+    objectReleaseEffects(obj);
     if (obj->def != nullptr && (obj->def->flags2() & DEF2_ANIM_SOUNDS)) {
         if (obj->flags2 & OBJ2_LOOP_SOUND) {
             obj->flags2 &= ~OBJ2_LOOP_SOUND;
@@ -252,6 +249,13 @@ void objectFree(ObjectList* list, Object* obj, uint32_t mask) {
     obj->prev = nullptr;
     if (pool->freeHead != nullptr) pool->freeHead->prev = obj;
     pool->freeHead = obj;
+}
+
+void objectReleaseEffects(Object* obj) {
+    for (void** fx : {&obj->fx1, &obj->fx2}) {
+        if (*fx != nullptr && gObjectServices.fxRelease != nullptr) gObjectServices.fxRelease(*fx, obj);
+        *fx = nullptr;
+    }
 }
 
 void objectDistanceCull(GameState* gameState, const SVector& camera) {

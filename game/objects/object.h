@@ -319,7 +319,8 @@ extern const uint8_t BucketListMutual[8]; // bits 8 and 4: collide with each oth
 // particle system, the player and the object lifecycle install theirs.
 struct ObjectServices {
     void (*sfxStopVoice)(uint32_t handle) = ::sfxStopVoice;
-    void (*fxDetach)(void* handle) = nullptr; // clears the effect's owner field
+    // Gives an effect handle's particle back to the particle system when it is still the owner's.
+    void (*fxRelease)(void* handle, const Object* owner) = nullptr;
     void (*soundPlayFrameSounds)(Object* obj) = ::soundPlayFrameSounds;
     void (*callObjectCarryPlayer)(Object* obj, GameState* gameState) = nullptr;
     void (*callObjectTouchPlayer)(Object* obj, GameState* gameState) = nullptr;
@@ -359,6 +360,8 @@ void objectClearFlags(Object* obj, uint32_t bits);
 Object* objectMarkDead(ObjectList* list, Object* obj);
 void objectSweepDead(ObjectList* list, uint32_t mask);
 void objectFree(ObjectList* list, Object* obj, uint32_t mask);
+// Gives the object's two effect handles (its ground blob) back to the particle system and clears them.
+void objectReleaseEffects(Object* obj);
 void objectKeepParent(ObjectList* list, Object* obj, uint32_t mask);
 // Marks the objects beyond their cull distance from the camera position, then sweeps with mask 24.
 void objectDistanceCull(GameState* gameState, const SVector& camera);

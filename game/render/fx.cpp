@@ -280,15 +280,19 @@ void fxFreeParticle(FxParticle* p, FxSystem* fx) {
     listLink(&fx->particleFree, &p->link);
 }
 
-void fxDetachHandle(void* handle) {
+void fxReleaseHandle(void* handle, const Object* owner) {
     FxSystem* fx = gFxSystem;
     if (fx == nullptr || handle == nullptr) return;
-    // A handle names a particle of the level's system; one that has been freed since is left alone.
+    // A handle names a particle of the level's system. The particle system may have been reset since
+    // (the tally resets it while objects live on) and the record handed to another effect: only a live
+    // ground blob particle still marked with this owner is freed. Its emitter goes back to the pool at
+    // the next frame's pass, as no particle refers to it any more.
     const auto* first = reinterpret_cast<const uint8_t*>(&fx->particles[0]);
     const auto* at = static_cast<const uint8_t*>(handle);
     if (at < first || at >= first + sizeof fx->particles || (at - first) % sizeof(FxParticle) != 0) return;
     auto* p = static_cast<FxParticle*>(handle);
-    if (!isDead(p)) p->owner = nullptr;
+    if (isDead(p) || p->update != fxUpdateHold || p->followObject != owner) return;
+    fxFreeParticle(p, fx);
 }
 
 void fxLinkParticle(FxParticle* p, FxSystem* fx) {
@@ -651,6 +655,9 @@ void fxSpawnModelBurst(Object* object, const int16_t corners[4][2], FxSystem* fx
         p->life = 1;
         p->update = fxUpdateHold;
         p->owner = e;
+        // A blob never moves, so its follow word is free to name the object it lies under: the
+        // object's removal gives the pair back through that mark (fxReleaseHandle).
+        p->followObject = object;
         if (texturedBurst) {
             p->flags |= FXP_TEXTURED;
             p->material = modelPolygon(shadowModel, uint32_t(i))->word();

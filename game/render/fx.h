@@ -120,9 +120,9 @@ uint32_t fxUvPeriod(const Model* model);
 void fxInit(FxSystem* fxSystem);
 FxEmitter* fxAllocEmitter(FxSystem* fxSystem);
 FxParticle* fxAllocParticle(FxSystem* fxSystem);
-// Clears the owner of an object's effect handle (a particle of gFxSystem) when it is removed; a handle
-// whose particle has been freed since is left alone.
-void fxDetachHandle(void* handle);
+// Frees the particle of an object's effect handle (a ground blob particle of gFxSystem) when the object
+// gives it up. A handle whose particle has been freed since, or handed to another owner, is left alone.
+void fxReleaseHandle(void* handle, const Object* owner);
 void fxFreeParticle(FxParticle* particle, FxSystem* fxSystem);
 // Links a particle made by fxAllocParticle at the head of the active list.
 void fxLinkParticle(FxParticle* particle, FxSystem* fxSystem);

@@ -413,12 +413,7 @@ Object* spawnCollectibleDrop(Object* source, int32_t vx, int32_t vy, int32_t vz,
         const int32_t values[6] = {vx, vy, vz, ax, ay, az};
         for (int k = 0; k < 6; ++k)
             v[k] = values[k];
-        if (def->flags() & DEF_EFFECT_HANDLES) {
-            for (void** fx : {&obj->fx1, &obj->fx2}) {
-                if (*fx != nullptr && gObjectServices.fxDetach != nullptr) gObjectServices.fxDetach(*fx);
-                *fx = nullptr;
-            }
-        }
+        if (def->flags() & DEF_EFFECT_HANDLES) objectReleaseEffects(obj);
         obj->flags2 |= OBJ2_CASTS_SHADOW;
         s.engine.state |= kCollectMoving;
     }

@@ -69,7 +69,7 @@ std::vector<Entry> allEntries() {
     const PlayerDeathServices& d = gPlayerDeathServices;
     const LoopServices& l = loopServices();
     std::vector<Entry> e = {
-        ENTRY(ObjectServices, o, sfxStopVoice),        ENTRY(ObjectServices, o, fxDetach),
+        ENTRY(ObjectServices, o, sfxStopVoice),        ENTRY(ObjectServices, o, fxRelease),
         ENTRY(ObjectServices, o, soundPlayFrameSounds), ENTRY(ObjectServices, o, callObjectCarryPlayer),
         ENTRY(ObjectServices, o, callObjectTouchPlayer), ENTRY(ObjectServices, o, objectKillUnlessDead),
         ENTRY(ObjectServices, o, soundPlayAt),

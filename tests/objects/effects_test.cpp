@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/objects/collision.h"
+#include "game/objects/lifecycle.h"
 #include "game/objects/lifecyclefx.h"
 #include "game/objects/pickup.h"
 #include "game/objects/services.h"
@@ -13,6 +14,7 @@
 
 namespace {
 
+using fxfix::cardSpec;
 using fxfix::FxScene;
 
 struct SoundCall {
@@ -292,6 +294,74 @@ TEST_F(Effects, EffectHandlesAreTheGroundBlobUnderTheObject) {
             EXPECT_EQ(p->update, fxUpdateHold) << c.what;
         }
     }
+}
+
+// Ground below every object: the probe meets flat terrain at z -40.
+void flatGroundAtMinus40(CollisionProbe* probe, GameState*) {
+    probe->state = 3;
+    probe->normal = {0, 0, 4096};
+    probe->from->z = -40;
+}
+
+// A blob's life of 1 never counts down, so the pool gets its two particles back only from the removal.
+// Each way an object leaves (killed and swept, a restart) runs hundreds of times over the 512-particle
+// pool; a shatter still makes its pair afterwards.
+TEST_F(Effects, RemovedObjectsGiveTheirGroundBlobsBackToThePool) {
+    enum Removal { KILL, RESTART };
+    for (const Removal removal : {KILL, RESTART}) {
+        FxScene s;
+        const uint32_t card = s.model(cardSpec(10, 0x20FFFFFF));
+        const uint32_t parentDef = s.objectDef(card);
+        const uint32_t blobDef = s.objectDef(card);
+        s.load();
+        ObjectDef* blobType = s.at<ObjectDef>(blobDef);
+        blobType->setScriptRow(-1);
+        wr32(blobType->raw, blobType->flags() | DEF_EFFECT_HANDLES);
+        gRenderServices.collisionProbe = flatGroundAtMinus40;
+        gObjectServices.fxRelease = fxReleaseHandle;
+        Object* parent = s.spawn(parentDef, {0, 0, 0});
+        for (int cycle = 0; cycle < 600; ++cycle) {
+            Object* obj = objectSpawnChild(parent, blobType);
+            ASSERT_NE(obj, nullptr) << cycle;
+            ASSERT_NE(obj->fx1, nullptr) << "cycle " << cycle << ": the pool ran dry";
+            ASSERT_EQ(s.activeCount(), 2) << cycle;
+            if (removal == KILL) {
+                objectKill(obj);
+                objectSweepDead(s.list, kSweepMaskProcess);
+            } else {
+                objectsResetForRestart(nullptr, 0);
+                objectSweepDead(s.list, kSweepMaskProcess);
+                parent = s.spawn(parentDef, {0, 0, 0});
+            }
+            EXPECT_EQ(s.activeCount(), 0) << cycle;
+            fxProcessAll(s.fx);
+        }
+        EXPECT_EQ(s.activeEmitters(), 0) << "the blob's emitter goes back with its last particle";
+        const SVector at{5, 6, 7};
+        ASSERT_NE(fxShatterModel(&at, s.at<Model>(card), s.fx, 10), nullptr);
+        EXPECT_EQ(s.activeCount(), 2);
+    }
+}
+
+// The tally resets the particle system while objects live on: a particle that a reset took from an
+// object and another object's blob took since is not the first object's to give back.
+TEST_F(Effects, AHandleWhoseParticleWentToAnotherObjectIsLeftAlone) {
+    FxScene s;
+    s.load();
+    gRenderServices.collisionProbe = flatGroundAtMinus40;
+    Object first{}, second{};
+    objectInitCollision(&first);
+    ASSERT_NE(first.fx1, nullptr);
+    fxInit(s.fx);
+    objectInitCollision(&second);
+    ASSERT_NE(second.fx1, nullptr);
+    ASSERT_TRUE(first.fx1 == second.fx1 || first.fx1 == second.fx2) << "the reset hands out the same records";
+    fxReleaseHandle(first.fx1, &first);
+    fxReleaseHandle(first.fx2, &first);
+    EXPECT_EQ(s.activeCount(), 2) << "the second object's blob stays";
+    fxReleaseHandle(second.fx1, &second);
+    fxReleaseHandle(second.fx2, &second);
+    EXPECT_EQ(s.activeCount(), 0);
 }
 
 } // namespace

@@ -372,16 +372,21 @@ void countingInit(Object* obj, GameState*) {
 }
 
 std::vector<uint32_t> gStopped;
-std::vector<void*> gDetached;
+std::vector<void*> gReleased;
+std::vector<const Object*> gReleasedBy;
 
 TEST_F(FreeTest, CleanUpInitSoundsEffectsAndPlayerReferences) {
     static const ObjectScript rows[] = {{"clean___", nullptr, countingInit, nullptr, nullptr}, {}};
     objectScriptsInstall(rows);
     gInitCalls = 0;
     gStopped.clear();
-    gDetached.clear();
+    gReleased.clear();
+    gReleasedBy.clear();
     gObjectServices.sfxStopVoice = [](uint32_t h) { gStopped.push_back(h); };
-    gObjectServices.fxDetach = [](void* h) { gDetached.push_back(h); };
+    gObjectServices.fxRelease = [](void* h, const Object* owner) {
+        gReleased.push_back(h);
+        gReleasedBy.push_back(owner);
+    };
 
     LevelImage img;
     const uint32_t def = img.objectDef(0, "clean___", "clean___", DEF2_ANIM_SOUNDS);
@@ -413,7 +418,8 @@ TEST_F(FreeTest, CleanUpInitSoundsEffectsAndPlayerReferences) {
     EXPECT_EQ(gStopped, (std::vector<uint32_t>{7, 9}));
     EXPECT_EQ(obj->loopSound, 0u);
     EXPECT_EQ(obj->flags2 & (OBJ2_LOOP_SOUND | OBJ2_KEY_SOUND | OBJ2_KEY_SOUND_B), 0u);
-    EXPECT_EQ(gDetached, (std::vector<void*>{&fxA, &fxB}));
+    EXPECT_EQ(gReleased, (std::vector<void*>{&fxA, &fxB}));
+    EXPECT_EQ(gReleasedBy, (std::vector<const Object*>{obj, obj}));
     EXPECT_EQ(obj->fx1, nullptr);
     for (uint32_t field : kPlayerObjectFields)
         EXPECT_EQ(rd32(block + field), 0u) << field;

@@ -192,10 +192,7 @@ void throwCola(Object* obj, SpitpltData& s) {
     cola->collide = nullptr;
     s.restoreSphere = 0;
     if (cola->def != nullptr && (cola->def->flags() & DEF_EFFECT_HANDLES)) {
-        for (void** handle : {&cola->fx1, &cola->fx2}) {
-            if (*handle != nullptr && gObjectServices.fxDetach != nullptr) gObjectServices.fxDetach(*handle);
-            *handle = nullptr;
-        }
+        objectReleaseEffects(cola);
         s.restoreSphere = 1;
     }
     objectRefSet(&s.cola, cola);
