@@ -33,19 +33,19 @@ run: deps
 # fifth of the sanitizer build's time there. The test tree is told where that vuz is.
 RELEASE_TREE = build/test-release
 test: deps release-vuz
-	cmake -S . -B build/test $(LAUNCHER) $(DEBUGINFO) -DCMAKE_BUILD_TYPE=Debug -DVUZ_SANITIZE=ON \
+	cmake -S . -B build/test $(LAUNCHER) $(DEBUGINFO) -DCMAKE_BUILD_TYPE=Debug -DVUZ_SANITIZE=ON -DVUZ_WERROR=ON \
 	    -DVUZ_RELEASE_VUZ=$(CURDIR)/$(RELEASE_TREE)/vuz
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
 release-vuz: deps
-	cmake -S . -B $(RELEASE_TREE) $(LAUNCHER) -DCMAKE_BUILD_TYPE=Release -DVUZ_TESTS=OFF
+	cmake -S . -B $(RELEASE_TREE) $(LAUNCHER) -DCMAKE_BUILD_TYPE=Release -DVUZ_TESTS=OFF -DVUZ_WERROR=ON
 	cmake --build $(RELEASE_TREE) -j $(JOBS) --target vuz vuztool
 
 # The whole-game script through the sanitizer build as well (make test plays it through the optimised
 # build twice): the two build types must print the golden trace's hashes.
 check-game: deps release-vuz
-	cmake -S . -B build/test $(LAUNCHER) $(DEBUGINFO) -DCMAKE_BUILD_TYPE=Debug -DVUZ_SANITIZE=ON \
+	cmake -S . -B build/test $(LAUNCHER) $(DEBUGINFO) -DCMAKE_BUILD_TYPE=Debug -DVUZ_SANITIZE=ON -DVUZ_WERROR=ON \
 	    -DVUZ_RELEASE_VUZ=$(CURDIR)/$(RELEASE_TREE)/vuz
 	cmake --build build/test -j $(JOBS) --target vuz vuztool
 	bash scripts/check-traces.sh --jobs 2 --second build/test/vuz $(RELEASE_TREE)/vuz $(RELEASE_TREE)/vuztool build/check-game game

@@ -198,6 +198,9 @@ void HeadlessBackend::deliver(const HeadlessEvent& e) {
     case HeadlessEvent::CLOSE:
         queue_.push_back({WM_CLOSE, 0, 0});
         break;
+    case HeadlessEvent::LEVEL:
+        // A level line is no message: levelBegins steps past it when its level starts.
+        break;
     }
 }
 

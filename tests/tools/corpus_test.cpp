@@ -262,7 +262,9 @@ TEST(Corpus, InputScriptSeedsAreTheDemoScriptsAndParseUnlessBad) {
         std::string error;
         const bool ok = headlessParseScript(std::string(f.second.begin(), f.second.end()), events, error);
         EXPECT_EQ(ok, !f.first.starts_with("bad-")) << f.first << ": " << error;
-        if (ok) EXPECT_FALSE(events.empty()) << f.first;
+        if (ok) {
+            EXPECT_FALSE(events.empty()) << f.first;
+        }
     }
     for (const char* demo : {"game.input", "loop.input", "exit.input", "junk1.input", "horror2.input"})
         EXPECT_TRUE(names.count(demo)) << demo;

@@ -38,7 +38,7 @@ struct LevelTypeContents {
     std::string name; // the type it belongs to
     std::vector<ModelSpec> models;
     std::function<uint32_t(ImageWriter&)> typeData;
-    std::vector<AnimationSpec> animations;
+    std::vector<AnimationSpec> animations = {};
 };
 
 struct LevelSpec {

@@ -74,7 +74,9 @@ TEST_P(LairRobotStrike, StrikesFacingTheHeroFromMoreThan50Above) {
     obj->rot.z = c.heading;
     obj->process(obj, gs);
     EXPECT_EQ(obj->state(), c.strikes ? QORBOT_STRIKING : QORBOT_HUNT);
-    if (c.strikes) EXPECT_EQ(obj->anim, QORBOT_ANIM_STRIKE);
+    if (c.strikes) {
+        EXPECT_EQ(obj->anim, QORBOT_ANIM_STRIKE);
+    }
 }
 
 // The hero at +y: the robot faces it at heading 2048.

@@ -284,7 +284,9 @@ TEST_P(MutantContacts, OnlyTheChargeProtectsItAndHurtsTheHero) {
     hit(obj, kContactHit, c.cls);
     EXPECT_EQ(gs->hitPoints, c.hurts ? hp - 1 : hp);
     EXPECT_EQ(obj->state() == MUTANT_DYING, c.dies);
-    if (c.dies) EXPECT_EQ(obj->anim, MUTANT_ANIM_DEATH);
+    if (c.dies) {
+        EXPECT_EQ(obj->anim, MUTANT_ANIM_DEATH);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MutantContacts,

@@ -287,7 +287,9 @@ TEST_F(Axe, AChipBouncesThreeTimesAndThenNoMore) {
         p->position.z = axeChipView(p).floor;
         p->velocity.z = -1;
         axeChipUpdate(p, gFxSystem);
-        if (k < 3) EXPECT_EQ(axeChipView(p).bounceSpeed, expected[k]) << "bounce " << k;
+        if (k < 3) {
+            EXPECT_EQ(axeChipView(p).bounceSpeed, expected[k]) << "bounce " << k;
+        }
     }
     EXPECT_EQ(axeChipView(p).bounces, 3);
     EXPECT_EQ(axeChipView(p).bounceSpeed, expected[2]);

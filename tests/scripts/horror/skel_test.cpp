@@ -148,7 +148,9 @@ TEST_F(Skeleton, AWhippedCirclingSkeletonShrinksForSixtyFramesThenGrowsBack) {
     EXPECT_EQ(gs->hitPoints, hp);
     for (int f = 1; f <= 60; ++f) {
         obj->process(obj, gs);
-        if (f == 8) EXPECT_EQ(obj->scale.x, 1);
+        if (f == 8) {
+            EXPECT_EQ(obj->scale.x, 1);
+        }
     }
     EXPECT_EQ(obj->scale.x, 1);
     obj->process(obj, gs);

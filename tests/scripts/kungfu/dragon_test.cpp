@@ -261,7 +261,8 @@ TEST_F(Dragon, FightEndsThroughTheDeathList) {
     for (; frame < 1000 && deaths() == 0; ++frame) {
         if (head->collide != nullptr) heroAt(head->pos.x, int16_t(head->pos.y - 400), 0);
         const bool whipping = playerStateWord(hero) & PS_TAIL_WHIP;
-        pads(whipping ? 0 : PAD_TAIL_WHIP, whipping ? 0 : PAD_TAIL_WHIP);
+        const uint32_t whip = whipping ? 0u : uint32_t(PAD_TAIL_WHIP);
+        pads(whip, whip);
         if (whipping && head->collide != nullptr && d().hitTimer == 0)
             touch(head, Touch{.otherKind = kContactHit, .otherClass = 8});
         frames();

@@ -178,7 +178,9 @@ TEST_P(PteraSwoop, RisesThenSinksOntoTheHero) {
     // its steepest rise at the start, is as steep.
     EXPECT_GE(steepestSink, steepestRise);
     EXPECT_EQ(p->state(), k.then);
-    if (k.then == PTERA_LEVEL_OUT) EXPECT_EQ(p->anim, PTERA_KNOCK);
+    if (k.then == PTERA_LEVEL_OUT) {
+        EXPECT_EQ(p->anim, PTERA_KNOCK);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PteraSwoop,

@@ -60,7 +60,7 @@ class AirStealer : public ScifiTest {
         m(o).lastAir = airFramesLeft();
     }
     void whip(bool on) {
-        playerStateWord(hero) = on ? PS_TAIL_WHIP : 0;
+        playerStateWord(hero) = on ? uint32_t(PS_TAIL_WHIP) : 0u;
         hero->frame = 0;
     }
     // A strike from the hero's attack sphere.
