@@ -405,6 +405,15 @@ KeyCursor* keyCursorC(Object* obj, KeySet* keySet, int32_t perObject, int32_t re
     return cursorFor(obj, keySet, 2, perObject, relative);
 }
 
+KeySet* objectKeyCursors(Object* obj, KeyCursor* cursors[3], int32_t* relative) {
+    int32_t perObject = 0, rel = 0;
+    KeySet* ks = objectKeySet(obj, &perObject, &rel);
+    for (int i = 0; i < 3; ++i)
+        cursors[i] = ks != nullptr ? cursorFor(obj, ks, i, perObject, rel) : nullptr;
+    if (relative != nullptr) *relative = rel;
+    return ks;
+}
+
 KeyTrack* objectKeyTrack(const Object* obj) {
     int32_t perObject, relative;
     KeySet* ks = objectKeySet(obj, &perObject, &relative);

@@ -83,6 +83,9 @@ KeySet* objectKeySet(const Object* obj, int32_t* perObject, int32_t* relative);
 KeyCursor* keyCursorA(Object* obj, KeySet* keySet, int32_t perObject, int32_t relative);
 KeyCursor* keyCursorB(Object* obj, KeySet* keySet, int32_t perObject, int32_t relative);
 KeyCursor* keyCursorC(Object* obj, KeySet* keySet, int32_t perObject, int32_t relative);
+// The Object's key set with the three cursors that keyCursorA, B and C choose for it (its own for a
+// key-driven child or a model's key set, else the key set's shared ones); null without a key set.
+KeySet* objectKeyCursors(Object* obj, KeyCursor* cursors[3], int32_t* relative = nullptr);
 KeyTrack* objectKeyTrack(const Object* obj);
 KeyTrack* objectKeyTrackB(const Object* obj);
 int32_t objectKeyDuration(const Object* obj);

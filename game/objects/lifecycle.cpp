@@ -262,8 +262,8 @@ Object* objectSpawnFromPlacement(Placement* placement) {
     if (def->flags() & DEF_SETS_FLAGS2_8) obj->flags2 |= OBJ2_DEF_8;
     if (def->flags2() & DEF2_HIDDEN_AT_SPAWN) obj->flags |= OBJ_HIDDEN;
     if ((pf & PLACE_KEYS_AT_END) && def->scriptRow() == -1) {
-        if (KeySet* ks = keySetOf(obj))
-            objectSeekKeys(obj, objectKeyDuration(obj), ks->cursor(0), ks->cursor(1), ks->cursor(2));
+        // Null cursors: the seek moves the ones the key set's flags choose for this object.
+        objectSeekKeys(obj, objectKeyDuration(obj), nullptr, nullptr, nullptr);
         obj->flags ^= keysReversed;
         obj->flags |= OBJ_NOT_KEY_DRIVEN;
     }
@@ -366,17 +366,20 @@ void objectProcessAll(ObjectList* list) {
         const uint32_t df = obj->def != nullptr ? obj->def->flags() : 0;
         obj->refPos = obj->pos;
         bool started = false;
-        KeySet* ks = (obj->flags & OBJ_NOT_KEY_DRIVEN) ? nullptr : keySetOf(obj);
+        // The object's own cursors for a key-driven child or a model's key set, so that objects sharing
+        // a key set each walk it at one frame per frame; else the key set's shared ones.
+        KeyCursor* cursors[3] = {};
+        KeySet* ks = (obj->flags & OBJ_NOT_KEY_DRIVEN) ? nullptr : objectKeyCursors(obj, cursors);
         if (ks != nullptr) {
             if (obj->flags & keysPlaying) {
                 const int32_t direction = (obj->flags & keysReversed) ? -1 : 1;
                 if (df & DEF_KEYS_TOGGLE_AT_END) {
                     obj->flags |= OBJ_KEEP_ALIVE;
-                    if (p != nullptr && keySetFinished(ks, ks->cursor(0), ks->cursor(1), ks->cursor(2)))
+                    if (p != nullptr && keySetFinished(ks, cursors[0], cursors[1], cursors[2]))
                         p->setFlags(direction == 1 ? p->flags() | PLACE_KEYS_AT_END
                                                    : p->flags() & ~PLACE_KEYS_AT_END);
                 }
-                if (objectEvalKeys(obj, ks->cursor(0), ks->cursor(1), ks->cursor(2), direction) > 0) {
+                if (objectEvalKeys(obj, cursors[0], cursors[1], cursors[2], direction) > 0) {
                     if (obj->flags2 & OBJ2_KEY_SOUND) {
                         if (gObjectServices.sfxStopVoice != nullptr)
                             gObjectServices.sfxStopVoice(obj->keySoundHandle());

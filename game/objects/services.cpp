@@ -451,21 +451,18 @@ int32_t objectPlayKeyframes(Object* obj, TurnSpeed* speed, int32_t turnStep, int
     const bool onTrack = options & (PLAY_OPT_TRACK | PLAY_OPT_HOME);
     if ((options & PLAY_OPT_TRACK) && (options & PLAY_OPT_HOME)) {
         // Head for the track's point at the object's cursor; evaluating leaves the cursor where it is.
-        int32_t perObject = 0, relative = 0;
-        KeySet* set = objectKeySet(obj, &perObject, &relative);
+        KeyCursor* cursors[3];
+        KeySet* set = objectKeyCursors(obj, cursors);
         KeyTrack* track = set != nullptr ? set->track(kKeySetPosition) : nullptr;
-        KeyCursor* a = track != nullptr ? keyCursorA(obj, set, perObject, relative) : nullptr;
         int16_t p[3];
-        if (a != nullptr && evalRotationTrack(track, a, p))
+        if (track != nullptr && evalRotationTrack(track, cursors[kKeySetPosition], p))
             result |= objectTurnToPoint(obj, turnStep, speed, SVector{p[0], p[1], p[2]}, options);
     } else if (options & PLAY_OPT_TRACK) {
-        int32_t perObject = 0, relative = 0;
-        KeySet* set = objectKeySet(obj, &perObject, &relative);
+        KeyCursor* cursors[3];
+        int32_t relative = 0;
+        KeySet* set = objectKeyCursors(obj, cursors, &relative);
         KeyTrack* track = set != nullptr ? set->track(kKeySetPosition) : nullptr;
         if (track != nullptr) {
-            KeyCursor* cursors[3] = {keyCursorA(obj, set, perObject, relative),
-                                     keyCursorB(obj, set, perObject, relative),
-                                     keyCursorC(obj, set, perObject, relative)};
             evalPositionTrack(track, speed != nullptr ? speed->speed : 0, cursors[0]);
             stepKeySet(track, cursors[0], set->track(kKeySetRotation), cursors[1]);
             // The keys as the key set places the object: relative to home, scaled, or as a matrix.

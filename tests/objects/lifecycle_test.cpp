@@ -507,4 +507,120 @@ TEST_F(KeysEnd, RisingTriggerStartsOnlyTypesThatWaitForIt) {
     }
 }
 
+// Objects that share one key set each walk it with their own cursors: a key-driven child, and every
+// object of a type moved by its model's key set (relative keys, added to the object's home).
+class OwnKeyCursors : public Lifecycle {
+  protected:
+    // Five keys of one frame each at x = 0, 10, 20, 30, 40: after n frames forward a cursor stands on
+    // key n at time 0, whose value is the key's own.
+    uint32_t steps() {
+        return img.keySet(
+            img.vectorTrack({{1, 0, 0, 0}, {1, 10, 0, 0}, {1, 20, 0, 0}, {1, 30, 0, 0}, {1, 40, 0, 0}}));
+    }
+    // A script-less type moved by its model's key set.
+    uint32_t modelMover(uint32_t defFlags = 0) {
+        const uint32_t d = img.objectDef(defFlags, "walker__");
+        img.modelKeySet(d, steps());
+        return d;
+    }
+};
+
+TEST_F(OwnKeyCursors, ObjectsOfOneTypeEachAdvanceOneFramePerFrameInStep) {
+    const uint32_t d = modelMover();
+    const uint32_t pa = img.placement(d, 1000, 0, 0), pb = img.placement(d, 2000, 500, 0);
+    load();
+    Object* a = objectSpawnFromPlacement(placementAt(pa));
+    Object* b = objectSpawnFromPlacement(placementAt(pb));
+    EXPECT_EQ(a->pos.x, 1000);
+    EXPECT_EQ(b->pos.x, 2000);
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        objectProcessAll(list);
+        EXPECT_EQ(a->pos.x, 1000 + 10 * n);
+        EXPECT_EQ(b->pos.x, 2000 + 10 * n);
+        EXPECT_EQ(b->pos.y, 500);
+    }
+}
+
+TEST_F(OwnKeyCursors, KeyDrivenChildLeavesItsParentsTrackAtItsPace) {
+    const uint32_t platform = img.objectDef(0, "platform");
+    const uint32_t rider = img.objectDef(0, "rider___");
+    const uint32_t p = img.placement(platform);
+    img.placementKeySet(p, steps());
+    load();
+    Object* parent = objectSpawnFromPlacement(placementAt(p));
+    objectProcessAll(list);
+    objectProcessAll(list);
+    ASSERT_EQ(parent->pos.x, 20);
+    Object* child = objectSpawnChild(parent, defAt(rider));
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->pos.x, 0); // its own cursors start at key 0
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        objectProcessAll(list);
+        EXPECT_EQ(parent->pos.x, 20 + 10 * n);
+        EXPECT_EQ(child->pos.x, 10 * n);
+    }
+}
+
+TEST_F(OwnKeyCursors, RespawnedObjectStartsAtItsOwnFirstKey) {
+    const uint32_t p = img.placement(modelMover(), 1000, 0, 0);
+    load();
+    Object* obj = objectSpawnFromPlacement(placementAt(p));
+    objectProcessAll(list);
+    objectProcessAll(list);
+    ASSERT_EQ(obj->pos.x, 1020);
+    objectMarkDead(list, obj); // culled: the placement may spawn again
+    objectSweepDead(list, kSweepMaskCull);
+    obj = objectSpawnFromPlacement(placementAt(p));
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(obj->pos.x, 1000);
+    objectProcessAll(list);
+    EXPECT_EQ(obj->pos.x, 1010);
+}
+
+TEST_F(OwnKeyCursors, SpawnThatSeeksToTheEndMovesOnlyItsOwnCursors) {
+    const uint32_t d = modelMover();
+    const uint32_t running = img.placement(d, 1000, 0, 0);
+    const uint32_t atEnd = img.placement(d, 2000, 0, 0, PLACE_KEYS_AT_END);
+    load();
+    Object* a = objectSpawnFromPlacement(placementAt(running));
+    objectProcessAll(list);
+    ASSERT_EQ(a->pos.x, 1010);
+    Object* b = objectSpawnFromPlacement(placementAt(atEnd));
+    EXPECT_EQ(b->pos.x, 2040); // on the last key
+    EXPECT_TRUE(b->flags & keysReversed);
+    EXPECT_TRUE(b->flags & OBJ_NOT_KEY_DRIVEN);
+    objectProcessAll(list);
+    EXPECT_EQ(a->pos.x, 1020);
+    b->flags &= ~OBJ_NOT_KEY_DRIVEN; // started again: it plays back from where its seek left it
+    objectProcessAll(list);
+    EXPECT_EQ(a->pos.x, 1030);
+    EXPECT_EQ(b->pos.x, 2030);
+}
+
+TEST_F(OwnKeyCursors, AtEndTestReadsTheObjectsOwnCursors) {
+    // A type that records in its placement where its keys head: when they are finished (their cursor
+    // at key 0, time 0, or on the last key) the at-end flag is set going forward, cleared going back.
+    const uint32_t d = modelMover(DEF_KEYS_TOGGLE_AT_END);
+    const uint32_t pa = img.placement(d, 1000, 0, 0), pb = img.placement(d, 2000, 0, 0);
+    load();
+    objectSpawnFromPlacement(placementAt(pa));
+    Object* b = objectSpawnFromPlacement(placementAt(pb));
+    const auto atEnd = [&] { return (placementAt(pb)->flags() & PLACE_KEYS_AT_END) != 0; };
+    objectProcessAll(list); // leaving the start forward
+    EXPECT_TRUE(atEnd());
+    objectProcessAll(list);
+    ASSERT_EQ(b->pos.x, 2020);
+    b->flags |= keysReversed; // turned back half-way: not finished until it is back on key 0
+    for (int x : {2010, 2000}) {
+        objectProcessAll(list);
+        EXPECT_EQ(b->pos.x, x);
+        EXPECT_TRUE(atEnd());
+    }
+    objectProcessAll(list);
+    EXPECT_FALSE(atEnd());
+    EXPECT_TRUE(b->flags & OBJ_NOT_KEY_DRIVEN);
+}
+
 } // namespace

@@ -84,17 +84,6 @@ int32_t bearing(const Object* cow, const Object* h) {
     return h != nullptr ? ratan2(h->pos.y - cow->pos.y, h->pos.x - cow->pos.x) : 0;
 }
 
-// The key cursors of the cow: position, rotation, scale.
-void cursors(Object* cow, KeyCursor* out[3]) {
-    out[0] = out[1] = out[2] = nullptr;
-    int32_t perObject = 0, relative = 0;
-    KeySet* ks = objectKeySet(cow, &perObject, &relative);
-    if (ks == nullptr) return;
-    out[0] = keyCursorA(cow, ks, perObject, relative);
-    out[1] = keyCursorB(cow, ks, perObject, relative);
-    out[2] = keyCursorC(cow, ks, perObject, relative);
-}
-
 struct Cow {
     Object* obj;
     MooBossData& d;
@@ -174,9 +163,7 @@ struct Cow {
     // Back to an end of the track, then idle facing along the arena.
     void resetToEnd() {
         KeyCursor* c[3];
-        cursors(obj, c);
-        int32_t perObject = 0, relative = 0;
-        KeySet* ks = objectKeySet(obj, &perObject, &relative);
+        KeySet* ks = objectKeyCursors(obj, c);
         if (d.side < 1) {
             if (ks != nullptr && ks->track(kKeySetPosition) != nullptr && c[0] != nullptr)
                 keyTrackToLast(ks->track(kKeySetPosition), c[0]);
@@ -188,7 +175,7 @@ struct Cow {
     void startTrackMove() {
         enterIdle();
         KeyCursor* c[3];
-        cursors(obj, c);
+        objectKeyCursors(obj, c);
         const int32_t t = objectKeyTime(obj, c[0]);
         const int32_t whole = objectKeyDuration(obj);
         if ((d.side > 0 && t < whole / 2) || (d.side < 0 && t > whole / 2)) {
@@ -231,7 +218,7 @@ struct Cow {
         }
         if (d.action != MOO_RUN) return;
         KeyCursor* c[3];
-        cursors(obj, c);
+        objectKeyCursors(obj, c);
         const int32_t r = objectEvalKeys(obj, c[0], c[1], nullptr, d.side);
         if (r < 1) {
             obj->rot = SVector{0, 0, int16_t(fx::angleWrap(ratan2(obj->pos.y - obj->refPos.y,

@@ -39,12 +39,13 @@ FlameData& flame(Object* obj) {
     return scriptData<FlameData>(obj);
 }
 
-// The head's path and the key set's own cursor along it; null without a key set.
+// The head's path and the position cursor keyCursorA chooses for it (on the head's own placement, the
+// key set's shared one); null without a key set.
 KeyCursor* pathCursor(Object* head, const KeyTrack** track) {
-    int32_t perObject = 0, relative = 0;
-    KeySet* keys = objectKeySet(head, &perObject, &relative);
+    KeyCursor* cursors[3];
+    KeySet* keys = objectKeyCursors(head, cursors);
     *track = keys != nullptr ? keys->track(kKeySetPosition) : nullptr;
-    return *track != nullptr ? keys->cursor(kKeySetPosition) : nullptr;
+    return *track != nullptr ? cursors[kKeySetPosition] : nullptr;
 }
 
 uint32_t listCount(const Object* head) {
