@@ -56,6 +56,8 @@ constexpr int32_t kHeadLimit = 819, kHeadRest = 8192, kHeadRise = 16;
 constexpr uint16_t kHeadSegment = 3, kHeadSecondTurn = 0x1000;
 constexpr int32_t kBoltReach = 4800, kBoltAhead = 64;
 constexpr uint32_t kJetSegment = 0;
+constexpr int32_t kJetPlayingOut = 2; // the jet's state word: 0 burning, 1 holding its last frame
+constexpr int32_t kJetLitFrom = 13, kJetLitTo = 53; // of the leap's animation
 constexpr int32_t kJetOffset[3] = {0, 8, 116}, kJetTip = 2560;
 constexpr int32_t kCameraLead = 600, kCameraMaxDistance = 1024, kCameraTilt = -372;
 constexpr int16_t kBlastGrowth = 600, kBlastMax = 32763;
@@ -119,6 +121,12 @@ void setAnim(Object* obj, MechaData& m, int32_t anim, int32_t frame = 0) {
     setAnimation(obj, anim, frame);
     m.ownStep = 0;
     m.ownAccum = uint16_t(frame * 4);
+}
+
+// The jet burns during the charge (animation 1) and the leap's middle (frames 13 to 53 of animation 0).
+bool jetLit(const Object* obj) {
+    return obj->anim == ANIM_CHARGE ||
+           (obj->anim == ANIM_LEAP && obj->frame >= kJetLitFrom && obj->frame <= kJetLitTo);
 }
 
 int32_t walkAnim(const MechaData& m) {
@@ -850,7 +858,7 @@ void skinStep(Object* obj, MechaData& m, GameState* gs) {
         obj->model = 0;
         obj->flags &= ~OBJ_HIDDEN;
     }
-    const bool lit = objectRefGet(m.jet) != nullptr;
+    const bool lit = jetLit(obj);
     obj->texFrame = int16_t((m.hits >= m.maxHits ? 2 : m.phase * 4) + (lit ? 2 : 0) + (odd && !mechaCanBeHurt(m) ? 1 : 0));
 }
 
@@ -908,11 +916,12 @@ void followParentOffset(Object* jet, const Object* robot) {
     jet->rot = SVector{e[0], e[1], e[2]};
 }
 
-// The jet burns while charging and leaping, and plays out otherwise; it is held at the robot throughout.
+// The jet is kept alive while the robot charges and leaps (its own process burns it, then holds its
+// last frame) and plays out otherwise, from whichever of those states it is in; it is held at the robot
+// throughout.
 void jetStep(Object* obj, MechaData& m) {
-    const bool lit = obj->anim == ANIM_CHARGE || (obj->anim == ANIM_LEAP && obj->frame >= 13 && obj->frame <= 53);
     Object* jet = objectRefGet(m.jet);
-    if (lit) {
+    if (jetLit(obj)) {
         if (jet == nullptr) {
             ObjectDef* def = objectDefFind(kJetType);
             jet = def != nullptr ? objectSpawnChild(obj, def) : nullptr;
@@ -921,9 +930,8 @@ void jetStep(Object* obj, MechaData& m) {
                 objectRefSet(&m.jet, jet);
             }
         }
-        if (jet != nullptr) jet->state() = 0;
-    } else if (jet != nullptr && jet->state() == 0) {
-        jet->state() = 2;
+    } else if (jet != nullptr) {
+        jet->state() = kJetPlayingOut;
     }
     if (jet != nullptr) followParentOffset(jet, obj);
 }

@@ -46,6 +46,8 @@ class CityTest : public ScriptTest {
 
 namespace cityfix {
 
+inline constexpr int16_t kJetFrames = 12; // the jet's one animation
+
 // The boss's phases in the tests: one per third of the max hits.
 struct PhaseSpec {
     int16_t windup = 2, leapDelay = 10, headTurn = 64, bodyTurn = 256, step = 30, recovery = 20;
@@ -95,7 +97,7 @@ class MechaTest : public CityTest {
     // The effect types the boss spawns.
     void effectTypes() {
         type("mekblst", "mekblst_", {}, 30);
-        type("redgas", "mechjet_", {12}, 20);
+        type("redgas", "mechjet_", {kJetFrames}, 20);
         type("explode", "explode_", {}, 20);
         type("bluspot", "", {}, 10);
         type("blusmal", "", {}, 10);

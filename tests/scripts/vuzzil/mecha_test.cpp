@@ -583,4 +583,52 @@ TEST_F(Mecha, ALevelLoadClearsTheRecord) {
     EXPECT_EQ(m().hits, 0);
 }
 
+// ---- The jet ------------------------------------------------------------------------------------------
+
+// The jet burns in the charge (animation 1) and through frames 13 to 53 of the leap (animation 0);
+// outside them its state word is set to 2 and it plays out, backwards, and is killed when it wraps:
+// whether it was still burning (state 0) or its own process already held its last frame (state 1).
+struct JetOutCase {
+    std::string name;
+    int burnFrames;      // frames in the charge before the robot moves on (the jet's animation has 12)
+    int32_t jetState;    // the jet's own state then
+    int16_t anim, frame; // where the robot's animation stands next
+    bool out;            // the jet plays out
+};
+class MechaJetOut : public Mecha, public ::testing::WithParamInterface<JetOutCase> {};
+
+TEST_P(MechaJetOut, OutsideTheChargeAndTheLeapsMiddleItPlaysOut) {
+    const JetOutCase& c = GetParam();
+    Object* obj = begin(mechaAt(0, 0, MechaSpec{}), 0, 3000);
+    ASSERT_NE(obj, nullptr);
+    obj->state() = MECHA_STAND; // a state with no step of its own
+    setAnimation(obj, 1, 0);
+    frames(c.burnFrames);
+    Object* jet = objectRefGet(m().jet);
+    ASSERT_NE(jet, nullptr);
+    ASSERT_EQ(jet->state(), c.jetState);
+    setAnimation(obj, c.anim, c.frame - 1); // the robot's own animation step brings it to c.frame
+    frames(1);
+    ASSERT_EQ(obj->frame, c.frame);
+    ASSERT_EQ(objectRefGet(m().jet), jet);
+    if (!c.out) {
+        EXPECT_NE(jet->state(), 2);
+        return;
+    }
+    EXPECT_EQ(jet->state(), 2);
+    // Played backwards from where it stood, it is gone within its animation's frames (the robot standing
+    // meanwhile, so that no new jet is lit).
+    setAnimation(obj, 6, 0);
+    frames(kJetFrames + 1);
+    EXPECT_EQ(objectRefGet(m().jet), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MechaJetOut,
+                         ::testing::Values(JetOutCase{"BurningThenStanding", 3, 0, 6, 1, true},
+                                           JetOutCase{"HeldThenStanding", 20, 1, 6, 1, true},
+                                           JetOutCase{"HeldThenTheLeapsFrame54", 20, 1, 0, 54, true},
+                                           JetOutCase{"HeldThenTheLeapsFrame53", 20, 1, 0, 53, false},
+                                           JetOutCase{"HeldThenTheLeapsFrame12", 20, 1, 0, 12, true}),
+                         CaseName());
+
 } // namespace
