@@ -58,6 +58,7 @@ constexpr int32_t kBoltReach = 4800, kBoltAhead = 64;
 constexpr uint32_t kJetSegment = 0;
 constexpr int32_t kJetPlayingOut = 2; // the jet's state word: 0 burning, 1 holding its last frame
 constexpr int32_t kJetLitFrom = 13, kJetLitTo = 53; // of the leap's animation
+constexpr int32_t kBubbleRise = 256;
 constexpr int32_t kJetOffset[3] = {0, 8, 116}, kJetTip = 2560;
 constexpr int32_t kCameraLead = 600, kCameraMaxDistance = 1024, kCameraTilt = -372;
 constexpr int16_t kBlastGrowth = 600, kBlastMax = 32763;
@@ -144,8 +145,19 @@ void moveForward(Object* obj, int32_t d) {
     obj->pos.y = int16_t(p.y + ((rsin(h) * d) >> 12));
 }
 
-// The head's point, from which it aims and its bolt's beam starts: 16 above the robot's position.
+// The record of segment `segment` of the robot's model as last drawn, or null before the robot has been
+// drawn (or when its model has no such segment).
+const MatrixRecord* segmentRecord(const Object* obj, uint32_t segment) {
+    const Model* model = objectModel(obj);
+    if (obj->segmentXforms == nullptr || model == nullptr || segment >= model->segmentCount()) return nullptr;
+    return &obj->segmentXforms[segment];
+}
+
+// The head's point, from which it aims and its bolt's beam starts: 16 above the place of the head
+// segment, or above the robot's own position before it has been drawn.
 SVector headPoint(const Object* obj) {
+    if (const MatrixRecord* head = segmentRecord(obj, kHeadSegment))
+        return SVector{clamp16(head->t[0]), clamp16(head->t[1]), clamp16(int64_t(head->t[2]) + kHeadRise)};
     return SVector{obj->pos.x, obj->pos.y, int16_t(obj->pos.z + kHeadRise)};
 }
 
@@ -888,9 +900,8 @@ void followParentOffset(Object* jet, const Object* robot) {
     int16_t r[3][3];
     int16_t rigid[3][3];
     int32_t t[3];
-    const Model* model = objectModel(robot);
-    if (robot->segmentXforms != nullptr && model != nullptr && kJetSegment < model->segmentCount()) {
-        const MatrixRecord& x = robot->segmentXforms[kJetSegment];
+    if (const MatrixRecord* segment = segmentRecord(robot, kJetSegment)) {
+        const MatrixRecord& x = *segment;
         MatrixRecord unscaled;
         matrixRemoveScale(&unscaled, &x);
         std::copy(&x.m[0][0], &x.m[0][0] + 9, &r[0][0]);
@@ -942,11 +953,19 @@ void bubbleStep(Object* obj, MechaData& m) {
         if (bubble == nullptr) {
             ObjectDef* def = objectDefFind(kBubbleType);
             bubble = def != nullptr ? objectSpawnChild(obj, def) : nullptr;
+            if (bubble != nullptr) bubble->rot.z = int16_t(m.heading - 1024);
             objectRefSet(&m.bubble, bubble);
         }
-        if (bubble != nullptr) {
-            bubble->pos = SVector{obj->pos.x, obj->pos.y, int16_t(obj->pos.z + 256)};
-            bubble->rot.z = int16_t(m.heading - 1024);
+        if (bubble == nullptr) return;
+        if (const MatrixRecord* head = segmentRecord(obj, kHeadSegment)) {
+            MatrixRecord rigid;
+            matrixRemoveScale(&rigid, head);
+            EulerAngles e{};
+            matrixToEuler(rigid.m, e, kEulerRotMatrixOrder);
+            bubble->pos = SVector{clamp16(head->t[0]), clamp16(head->t[1]), clamp16(head->t[2])};
+            bubble->rot = SVector{e[0], e[1], e[2]};
+        } else {
+            bubble->pos = SVector{obj->pos.x, obj->pos.y, int16_t(obj->pos.z + kBubbleRise)};
         }
     } else if (bubble != nullptr) {
         bubble->flags &= ~OBJ_KEEP_ALIVE;

@@ -46,6 +46,7 @@ class CityTest : public ScriptTest {
 
 namespace cityfix {
 
+inline constexpr int16_t kMechaHeight = 900;
 inline constexpr int16_t kJetFrames = 12; // the jet's one animation
 
 // The boss's phases in the tests: one per third of the max hits.
@@ -86,12 +87,14 @@ inline ParamBlock mechaParams(const MechaSpec& s) {
 
 class MechaTest : public CityTest {
   protected:
+    // The boss, 900 tall, its head hinged 750 up.
     uint32_t mechaType() {
         ScriptTypeSpec spec;
         spec.name = "mecha";
         spec.script = "mecha___";
         spec.animFrames = kMechaAnims;
-        spec.models = {cityRobotModel(150, 900)};
+        spec.models = {cityRobotModel(150, kMechaHeight)};
+        spec.rest = cityRobotRest(kMechaHeight);
         return level().type(spec);
     }
     // The effect types the boss spawns.

@@ -64,6 +64,33 @@ class Mecha : public MechaTest {
         for (int i = 0; i < limit && obj->state() != state; ++i)
             frames(1);
     }
+    // What the game frame runs after the objects for these tests: the segment matrices (through which
+    // the collision passes meet the objects' primitives), then the passes of the objects against each
+    // other and against the terrain.
+    void contactPasses() {
+        segmentMatricesUpdate(gs);
+        collideObjectsWithPlayer(list);
+        collideObjectsWithTerrain(list, gs);
+    }
+    // Segment records for the robot's model that all stand at `at`, turned a quarter about z (x -> y).
+    static std::vector<MatrixRecord> quarterTurnedSegments(const Object* obj, std::array<int32_t, 3> at) {
+        std::vector<MatrixRecord> segments(objectModel(obj)->segmentCount());
+        for (MatrixRecord& x : segments) {
+            x = MatrixRecord{};
+            x.m[0][1] = -4096, x.m[1][0] = 4096, x.m[2][2] = 4096;
+            x.t[0] = at[0], x.t[1] = at[1], x.t[2] = at[2];
+        }
+        return segments;
+    }
+    // Game frames with the contact passes.
+    void play(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            matrixArenaBegin(gs);
+            frames(1);
+            contactPasses();
+            gs->drawParity ^= 1;
+        }
+    }
 };
 
 TEST_F(Mecha, InitTakesItsParametersAndStartsTheFight) {
@@ -364,12 +391,7 @@ TEST_F(Mecha, TheJetIsHeldAtTheSegmentByItsMatrix) {
     Object* obj = begin(mechaAt(0, 0, MechaSpec{}), 0, 3000);
     ASSERT_NE(obj, nullptr);
     // The segment turned a quarter about z (x -> y), at (1000, 2000, 50).
-    std::vector<MatrixRecord> segments(objectModel(obj)->segmentCount());
-    for (MatrixRecord& x : segments) {
-        x = MatrixRecord{};
-        x.m[0][1] = -4096, x.m[1][0] = 4096, x.m[2][2] = 4096;
-        x.t[0] = 1000, x.t[1] = 2000, x.t[2] = 50;
-    }
+    std::vector<MatrixRecord> segments = quarterTurnedSegments(obj, {1000, 2000, 50});
     obj->segmentXforms = segments.data();
     // Charging: the jet burns; the charge has not yet moved the robot this frame.
     obj->state() = MECHA_CHARGE_START;
@@ -408,8 +430,7 @@ class MechaBeam : public Mecha {
         for (int i = 0; i < n; ++i) {
             matrixArenaBegin(gs);
             Mecha::frames();
-            segmentMatricesUpdate(gs);
-            collideObjectsWithTerrain(list, gs);
+            contactPasses();
             instanceShadowGroundUpdate(gs);
             callPlayerInteract(gs);
             gs->drawParity ^= 1;
@@ -468,8 +489,10 @@ TEST_F(MechaBeam, HurtsTheHeroItReachesInTheOpen) {
     start(r, 0, 1500);
     shoot();
     EXPECT_LT(gs->hitPoints, 4);
-    // The bolt was drawn to the hero, within his body's sphere (radius 80), when it was fired.
-    EXPECT_NEAR(firstEnd.y, 1500, 80);
+    // The bolt was drawn to the hero when it was fired: where the beam met his spheres, which lie
+    // within 130 of his feet on the ground (his tail's, radius 40, stands 90 behind him).
+    EXPECT_NEAR(firstEnd.x, 0, 130);
+    EXPECT_NEAR(firstEnd.y, 1500, 130);
 }
 
 TEST_F(MechaBeam, AWallTheTerrainLineQuerySeesStopsItShortOfTheHero) {
@@ -479,6 +502,22 @@ TEST_F(MechaBeam, AWallTheTerrainLineQuerySeesStopsItShortOfTheHero) {
     shoot();
     EXPECT_EQ(gs->hitPoints, 4);
     EXPECT_EQ(boltEnd.y, 800);
+}
+
+// The beam leaves from the head's point (16 above the head segment, 766 above the street here) along
+// the head's aim, down at the hero: a wall across its way at y 800 stops it where that line meets the
+// wall, 800 tan(pitch) below the head's point, the pitch the arctangent of the aim point's height
+// under the head's point over the 1500 to the hero.
+TEST_F(MechaBeam, LeavesFromTheHeadPoint) {
+    wallAt(800);
+    const uint32_t r = mechaAt(0, 0, MechaSpec{});
+    start(r, 0, 1500);
+    shoot();
+    const int32_t eye = cityRobotHeadHinge(kMechaHeight) + 16;
+    const int32_t pitch = ratan2(mechaparam::kDefaultAimHeight - eye, 1500);
+    const double tangent = std::tan(pitch * 2 * M_PI / 4096);
+    EXPECT_EQ(boltEnd.y, 800);
+    EXPECT_NEAR(boltEnd.z, eye + 800 * tangent, 4);
 }
 
 TEST_F(MechaBeam, MissesAHeroOffItsLine) {
@@ -491,8 +530,10 @@ TEST_F(MechaBeam, MissesAHeroOffItsLine) {
 }
 
 TEST_F(MechaBeam, TheNearestBuildingCrossedTakesTheHitInsteadOfTheHero) {
-    const uint32_t near = buildingAt(buildingType(), 0, 700);
-    const uint32_t far = buildingAt(buildingType(), 0, 1100);
+    // Both buildings taller than the beam at their places (it comes down from the head at 766).
+    const uint32_t tall = buildingType("bldg", {100, 50, 450});
+    const uint32_t near = buildingAt(tall, 0, 700);
+    const uint32_t far = buildingAt(tall, 0, 1100);
     MechaSpec s;
     s.buildings = {far, near};
     const uint32_t r = mechaAt(0, 0, s);
@@ -629,6 +670,61 @@ INSTANTIATE_TEST_SUITE_P(Table, MechaJetOut,
                                            JetOutCase{"HeldThenTheLeapsFrame54", 20, 1, 0, 54, true},
                                            JetOutCase{"HeldThenTheLeapsFrame53", 20, 1, 0, 53, false},
                                            JetOutCase{"HeldThenTheLeapsFrame12", 20, 1, 0, 12, true}),
+                         CaseName());
+
+// ---- The head, the beam and the bubble -------------------------------------------------------------------
+
+// The head aims from the place of the robot's head segment, 16 above it: at a hero on the street in
+// front of the robot (aim point 85 above his feet) it looks down, by the arctangent of the height
+// difference over the ground distance.
+TEST_F(Mecha, TheHeadLooksDownAtAHeroInFrontFromTheHeadSegment) {
+    Object* obj = begin(mechaAt(0, 0, MechaSpec{}), 0, 1000);
+    ASSERT_NE(obj, nullptr);
+    obj->rot.z = 2048; // facing the hero (+y)
+    m().heading = 2048;
+    obj->state() = MECHA_SHOOT; // the head tracks the hero through the aim (animation 10, 10 frames)
+    setAnimation(obj, 10, 0);
+    play(9);
+    ASSERT_EQ(obj->anim, 10);
+    const int32_t eye = cityRobotHeadHinge(kMechaHeight) + 16;
+    const int32_t want = ratan2(mechaparam::kDefaultAimHeight - eye, 1000);
+    ASSERT_LT(want, 0);
+    EXPECT_EQ(m().headPitch & 4095, want & 4095);
+    EXPECT_EQ(m().headYaw, 0);
+}
+
+// The bubble of the wind-up and the shot stands at the place and angles of the robot's head segment
+// when the robot has segment records; without them, 256 above the robot.
+struct BubbleCase {
+    std::string name;
+    bool records;
+};
+class MechaBubble : public Mecha, public ::testing::WithParamInterface<BubbleCase> {};
+
+TEST_P(MechaBubble, StandsAtTheHeadSegmentOrAboveTheRobot) {
+    type("blububl", "", {}, 10);
+    Object* obj = begin(mechaAt(100, -200, MechaSpec{}), 0, 3000);
+    ASSERT_NE(obj, nullptr);
+    // Segment 3 turned a quarter about z, at (400, 500, 650).
+    std::vector<MatrixRecord> segments = quarterTurnedSegments(obj, {400, 500, 650});
+    obj->segmentXforms = GetParam().records ? segments.data() : nullptr;
+    obj->state() = MECHA_STAND;
+    setAnimation(obj, 11, 0);
+    frames(1);
+    Object* bubble = objectRefGet(m().bubble);
+    ASSERT_NE(bubble, nullptr);
+    if (GetParam().records) {
+        EXPECT_EQ(xyz(bubble->pos), (std::array<int, 3>{400, 500, 650}));
+        EXPECT_EQ(xyz(bubble->rot), (std::array<int, 3>{0, 0, 1024}));
+    } else {
+        EXPECT_EQ(xyz(bubble->pos), (std::array<int, 3>{100, -200, 256}));
+    }
+    obj->segmentXforms = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MechaBubble,
+                         ::testing::Values(BubbleCase{"WithSegmentRecords", true},
+                                           BubbleCase{"WithoutThem", false}),
                          CaseName());
 
 } // namespace
