@@ -477,10 +477,26 @@ void chargeStep(Object* obj, MechaData& m, Object* hero, GameState* gs) {
     if (gs->hitPoints <= 0) mstate(m) = MECHA_HERO_DEFEATED;
 }
 
-void leapStep(Object* obj, MechaData& m, Object* hero) {
+// The leap: launched at frame 19, it flies from frame 20 until it touches anything (what the collision
+// passes reported since the last state step: the terrain, or another object than the hero), which ends
+// the flight at frame 47: on a roof target the robot stands on the waypoint facing the jump heading.
+// A robot still in the air at the end of the animation holds its last frame until it touches down.
+void leapStep(Object* obj, MechaData& m) {
     if (obj->frame == kLeapLaunchFrame && !(m.flags & MF_AIRBORNE)) {
         m.verticalSpeed = m.launchSpeed;
         m.flags |= MF_AIRBORNE;
+    }
+    if ((m.flags & MF_AIRBORNE) && obj->frame >= kLeapFlyFrom && (m.flags & (MF_HIT_WORLD | MF_TOUCHING))) {
+        m.verticalSpeed = 0;
+        m.flags &= ~MF_AIRBORNE;
+        if (m.roofTarget != nullptr) {
+            obj->pos = SVector{m.waypoint[0], m.waypoint[1], m.waypoint[2]};
+            obj->rot.z = m.jumpHeading;
+            m.heading = m.jumpHeading;
+        }
+        m.standingOn = m.roofTarget;
+        if (obj->frame < kLeapLandFrame) setAnim(obj, m, ANIM_LEAP, kLeapLandFrame);
+        return;
     }
     if (obj->frame >= kLeapFlyFrom && obj->frame <= kLeapFlyTo) {
         const SVector wp{m.waypoint[0], m.waypoint[1], m.waypoint[2]};
@@ -494,19 +510,11 @@ void leapStep(Object* obj, MechaData& m, Object* hero) {
         }
         obj->rot.z = int16_t(obj->rot.z + m.turnStep);
     }
-    // Landing, once on the way down: on the roof target at the waypoint, or back on the ground.
-    const SVector wp{m.waypoint[0], m.waypoint[1], m.waypoint[2]};
-    if ((m.flags & MF_AIRBORNE) && m.verticalSpeed <= 0 && obj->pos.z + m.verticalSpeed + m.gravity <= wp.z) {
-        obj->pos = wp;
-        m.verticalSpeed = 0;
-        m.flags &= ~MF_AIRBORNE;
-        obj->rot.z = m.jumpHeading;
-        m.heading = m.jumpHeading;
-        m.standingOn = m.roofTarget;
-        if (obj->frame < kLeapLandFrame) setAnim(obj, m, ANIM_LEAP, kLeapLandFrame);
+    if (!m.wrapped) return;
+    if (m.flags & MF_AIRBORNE) {
+        setAnim(obj, m, ANIM_LEAP, std::max(animFrameCount(obj) - 1, 0));
         return;
     }
-    if (!m.wrapped || (m.flags & MF_AIRBORNE)) return;
     if (m.flags & MF_JUMP_DOWN) {
         m.flags &= ~MF_JUMP_DOWN;
         m.standingOn = nullptr;
@@ -517,7 +525,6 @@ void leapStep(Object* obj, MechaData& m, Object* hero) {
         startWalk(obj, m);
     }
     m.roofTarget = nullptr;
-    (void)hero;
 }
 
 void fallStep(Object* obj, MechaData& m, Object* hero, GameState* gs) {
@@ -637,9 +644,8 @@ void defeatedStep(MechaData& m, GameState* gs) {
 bool stateRound(Object* obj, MechaData& m, GameState* gs) {
     Object* hero = gs->player;
     if (m.flags & MF_DROP_ROOF) {
-        // The roof aimed for is going down: the leap comes down where the building stood.
+        // The roof aimed for is going down: the leap ends wherever it touches down.
         m.flags &= ~MF_DROP_ROOF;
-        if (m.roofTarget != nullptr && mstate(m) == MECHA_LEAP) m.waypoint[2] = m.roofTarget->z();
         m.roofTarget = nullptr;
     }
     if (m.flags & MF_STOMP) {
@@ -661,7 +667,7 @@ bool stateRound(Object* obj, MechaData& m, GameState* gs) {
     case MECHA_HERO_DEFEATED:
         defeatedStep(m, gs);
         return false;
-    case MECHA_LEAP: leapStep(obj, m, hero); return false;
+    case MECHA_LEAP: leapStep(obj, m); return false;
     case MECHA_WALK:
     case MECHA_WALK_START: walkStep(obj, m, hero); return false;
     case MECHA_DECIDE: decideStep(obj, m, hero); return false;

@@ -91,6 +91,21 @@ class Mecha : public MechaTest {
             gs->drawParity ^= 1;
         }
     }
+    // The robot in the air on its way to the roof `roof` (2500 ahead, the hero 500 beyond it), at frame
+    // `frame` of the leap, with no contact on the way.
+    Object* leapTo(uint32_t roof, int16_t frame) {
+        MechaSpec s;
+        s.buildings = {roof};
+        Object* obj = begin(mechaAt(0, 0, s), 0, 3000);
+        if (obj == nullptr) return nullptr;
+        spawn(roof);
+        obj->state() = MECHA_DECIDE;
+        setAnimation(obj, 6, 0);
+        until(obj, MECHA_LEAP);
+        for (int i = 0; i < 100 && obj->state() == MECHA_LEAP && obj->frame < frame; ++i)
+            frames(1);
+        return obj;
+    }
 };
 
 TEST_F(Mecha, InitTakesItsParametersAndStartsTheFight) {
@@ -251,7 +266,7 @@ TEST_F(Mecha, LeapsOntoTheRoofNearestTheHeroAndFallsWhenItCollapses) {
     MechaSpec s;
     s.buildings = {far, near};
     s.fallDamage = 2;
-    level().params(near, ParamBlock().u32(kBuildingMaxHits - 1));
+    level().params(near, ParamBlock().u32(kBuildingMaxHits - 2));
     const uint32_t r = mechaAt(0, 0, s);
     effectTypes();
     loadOrFail();
@@ -265,25 +280,28 @@ TEST_F(Mecha, LeapsOntoTheRoofNearestTheHeroAndFallsWhenItCollapses) {
     setAnimation(obj, 6, 0);
     int i = 0;
     for (; i < 200 && obj->state() != MECHA_LEAP; ++i)
-        frames(1);
+        play();
     ASSERT_EQ(obj->state(), MECHA_LEAP);
     EXPECT_EQ(m().roofTarget, placement(near));
     for (i = 0; i < 200 && obj->state() == MECHA_LEAP; ++i)
-        frames(1);
+        play();
     EXPECT_EQ(m().standingOn, placement(near));
     EXPECT_EQ(obj->pos.x, 0);
     EXPECT_EQ(obj->pos.y, 2500);
     EXPECT_GT(obj->pos.z, 200);
+    // It came down onto the roof's box, a body contact with the building: one hit.
+    EXPECT_EQ(buildingHits(placement(near)), kBuildingMaxHits - 1);
     // The building under it goes down (its last hit): the robot falls and takes the fall's hits at
     // frame 21 of its fall.
     Object* roof = ptr32<Object>(placement(near)->liveObject());
+    play(kBuildingHitLock);
     attack(roof);
     ASSERT_EQ(buildingHits(placement(near)), kBuildingMaxHits);
     for (i = 0; i < 60 && obj->state() != MECHA_FALL; ++i)
-        frames(1);
+        play();
     ASSERT_EQ(obj->state(), MECHA_FALL);
     for (i = 0; i < 40 && m().hits == 0; ++i)
-        frames(1);
+        play();
     EXPECT_EQ(m().hits, 2);
     EXPECT_EQ(obj->pos.z, 0);
     EXPECT_EQ(m().destroyed, 1);
@@ -291,8 +309,9 @@ TEST_F(Mecha, LeapsOntoTheRoofNearestTheHeroAndFallsWhenItCollapses) {
 
 // The leap's flight lasts launch speed / |g| frames plus the whole square root of 4800 / (16 |g|), 7 at
 // g = -5: a roof 2500 away and 300 up (launch speed the square root of 2 x 5 x (300 + 150), 67) takes
-// 13 + 7 = 20 frames, so the robot flies at 125 a frame and comes down on the roof by its own flight:
-// the landing frame closes no more than its own step and the one the landing comes early by.
+// 13 + 7 = 20 frames, so the robot flies at 125 a frame and comes down on the roof by its own flight
+// (touching the roof's box ends it): the landing frame closes no more than its own step and the one
+// the landing comes early by.
 TEST_F(Mecha, ALeapFliesAtTheGroundDistanceOverItsFlightFramesOntoTheRoof) {
     const uint32_t roof = buildingAt(buildingType(), 0, 2500);
     MechaSpec s;
@@ -312,7 +331,7 @@ TEST_F(Mecha, ALeapFliesAtTheGroundDistanceOverItsFlightFramesOntoTheRoof) {
     int32_t lastStep = -1;
     for (int i = 0; i < 200 && m().standingOn == nullptr; ++i) {
         const SVector before = obj->pos;
-        frames(1);
+        play();
         const int64_t dx = obj->pos.x - before.x, dy = obj->pos.y - before.y;
         lastStep = int32_t(std::sqrt(double(dx * dx + dy * dy)));
     }
@@ -670,6 +689,114 @@ INSTANTIATE_TEST_SUITE_P(Table, MechaJetOut,
                                            JetOutCase{"HeldThenTheLeapsFrame54", 20, 1, 0, 54, true},
                                            JetOutCase{"HeldThenTheLeapsFrame53", 20, 1, 0, 53, false},
                                            JetOutCase{"HeldThenTheLeapsFrame12", 20, 1, 0, 12, true}),
+                         CaseName());
+
+// ---- The leap's end ------------------------------------------------------------------------------------
+
+// Touching anything ends the flight (frame 47): on a roof target the robot lands on the waypoint, faces
+// the jump heading and notes the building as the one it stands on. What it touches is what the
+// collision passes report: the terrain or another object, not a world polygon with flag 0x80 and not
+// the hero; and before the launch (frame 19) there is no flight to end.
+struct TouchCase {
+    std::string name;
+    int16_t atFrame;
+    int16_t kind;       // the other party's contact kind
+    uint16_t polyFlags; // of a terrain polygon
+    bool byHero;
+    bool ends;
+};
+class MechaTouch : public Mecha, public ::testing::WithParamInterface<TouchCase> {};
+
+TEST_P(MechaTouch, TouchingAnythingEndsTheFlightOnTheRoofTarget) {
+    const TouchCase& c = GetParam();
+    const uint32_t roof = buildingAt(buildingType(), 0, 2500);
+    Object* obj = leapTo(roof, c.atFrame);
+    ASSERT_NE(obj, nullptr);
+    ASSERT_EQ(obj->state(), MECHA_LEAP);
+    ASSERT_EQ(obj->frame, c.atFrame);
+    const SVector wp{m().waypoint[0], m().waypoint[1], m().waypoint[2]};
+    ASSERT_EQ(wp.y, 2500);
+    Touch t;
+    t.otherKind = c.kind;
+    t.polygonFlags = c.polyFlags;
+    t.other = c.byHero                    ? hero
+              : c.kind == CONTACT_TERRAIN ? nullptr
+                                          : ptr32<Object>(placement(roof)->liveObject());
+    touch(obj, t);
+    frames(1);
+    if (!c.ends) {
+        EXPECT_NE(obj->frame, 47);
+        EXPECT_EQ(m().standingOn, nullptr);
+        for (int i = 0; i < 30 && obj->frame <= 20; ++i)
+            frames(1);
+        EXPECT_TRUE(m().flags & MF_AIRBORNE) << "launched and flying";
+        EXPECT_GT(obj->pos.z, 0);
+        return;
+    }
+    EXPECT_EQ(obj->state(), MECHA_LEAP);
+    EXPECT_EQ(obj->frame, 47);
+    EXPECT_EQ(obj->pos.x, wp.x);
+    EXPECT_EQ(obj->pos.y, wp.y);
+    EXPECT_EQ(obj->pos.z, wp.z);
+    EXPECT_EQ(obj->rot.z, m().jumpHeading);
+    EXPECT_EQ(m().standingOn, placement(roof));
+    // Standing, it falls no more.
+    frames(5);
+    EXPECT_EQ(obj->pos.z, wp.z);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MechaTouch,
+    ::testing::Values(TouchCase{"TheTerrain", 25, CONTACT_TERRAIN, 0, false, true},
+                      TouchCase{"AnObject", 25, CONTACT_BOX, 0, false, true},
+                      TouchCase{"AWorldPolygonWithFlag80", 25, CONTACT_TERRAIN, 0x80, false, false},
+                      TouchCase{"TheHero", 25, CONTACT_SPHERE, 0, true, false},
+                      TouchCase{"BeforeTheLaunch", 10, CONTACT_TERRAIN, 0, false, false}),
+    CaseName());
+
+// A jump down from a roof toward the hero ends where the robot touches the street, whatever the hero's
+// height: in the air above it, or below the street (where the jump's waypoint lies under the floor).
+// It then walks on the street.
+struct JumpDownCase {
+    std::string name;
+    int16_t heroZ;
+};
+class MechaJumpDown : public Mecha, public ::testing::WithParamInterface<JumpDownCase> {};
+
+TEST_P(MechaJumpDown, EndsOnTheStreetItTouches) {
+    const uint32_t b = buildingAt(buildingType(), 0, 0);
+    MechaSpec s;
+    s.buildings = {b};
+    const uint32_t r = mechaAt(0, 0, s);
+    Object* obj = begin(r, 0, 1500);
+    ASSERT_NE(obj, nullptr);
+    spawn(b);
+    hero->pos.z = GetParam().heroZ;
+    // On the roof (its box 300 high) at the end of a volley: it jumps down toward the hero.
+    obj->pos.z = 300;
+    obj->rot.z = 2048;
+    m().heading = 2048;
+    m().standingOn = placement(b);
+    obj->state() = MECHA_SHOOT;
+    m().boltsFired = s.phases[0].bolts;
+    setAnimation(obj, 14, 0);
+    for (int i = 0; i < 40 && obj->state() != MECHA_LEAP; ++i)
+        play();
+    ASSERT_EQ(obj->state(), MECHA_LEAP);
+    ASSERT_TRUE(m().flags & MF_JUMP_DOWN);
+    ASSERT_EQ(m().waypoint[2], GetParam().heroZ);
+    for (int i = 0; i < 120 && obj->state() == MECHA_LEAP; ++i)
+        play();
+    ASSERT_NE(obj->state(), MECHA_LEAP);
+    EXPECT_EQ(obj->pos.z, 0);
+    EXPECT_EQ(m().standingOn, nullptr);
+    play(20);
+    EXPECT_EQ(obj->pos.z, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MechaJumpDown,
+                         ::testing::Values(JumpDownCase{"HeroInTheAir", 300},
+                                           JumpDownCase{"HeroBelowTheStreet", -200}),
                          CaseName());
 
 // ---- The head, the beam and the bubble -------------------------------------------------------------------
