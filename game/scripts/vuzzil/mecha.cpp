@@ -6,6 +6,7 @@
 
 #include "game/audio/voice.h"
 #include "game/camera/camera.h"
+#include "game/camera/cameramath.h"
 #include "game/camera/cameramode.h"
 #include "game/camera/camerastate.h"
 #include "game/core/diag.h"
@@ -826,6 +827,11 @@ void boltStep(Object* obj, MechaData& m, GameState* gs) {
     electricBoltSetEnd(bolt, at);
 }
 
+// The boss camera, placed every frame during play: it looks at a point 15/16 of the way from the robot
+// to the hero (at the mean of the hero's height and the robot's 600 above its feet) from behind the
+// hero, at the heading the robot faces him with and a tilt of -372, from half their distance (at most
+// 1024) scaled by 320 / 192. Position, look-at point, desired position and rotation are all set, so the
+// held mode (8) draws this view and a later mode starts from it.
 void bossCamera(Object* obj, const MechaData&, GameState* gs) {
     CameraState* c = gs->camera;
     Object* hero = gs->player;
@@ -834,16 +840,18 @@ void bossCamera(Object* obj, const MechaData&, GameState* gs) {
         if (c->mode != CAMERA_MODE_DEFAULT) cameraSetMode(c, CAMERA_MODE_DEFAULT);
         return;
     }
-    const SVector top{obj->pos.x, obj->pos.y, int16_t(obj->pos.z + kCameraLead)};
-    const int32_t lx = top.x + (hero->pos.x - top.x) * 15 / 16, ly = top.y + (hero->pos.y - top.y) * 15 / 16;
-    const int32_t lz = (top.z + hero->pos.z) / 2;
-    const int32_t apart = int32_t(isqrt(uint32_t(std::min<int64_t>(groundSquared(obj->pos, hero->pos), UINT32_MAX))));
+    const SVector& r = obj->pos;
+    const SVector& h = hero->pos;
+    const SVector look{int16_t(r.x + (h.x - r.x) * 15 / 16), int16_t(r.y + (h.y - r.y) * 15 / 16),
+                       int16_t((r.z + kCameraLead + h.z) / 2)};
+    const int64_t dx = h.x - r.x, dy = h.y - r.y, dz = h.z - r.z;
+    const int32_t apart =
+        int32_t(isqrt(uint32_t(std::min<int64_t>(dx * dx + dy * dy + dz * dz, UINT32_MAX))));
     const int32_t dist = std::min(apart / 2, kCameraMaxDistance) * 320 / 192;
-    // Side on: the camera looks a quarter turn off the line from the robot to the hero, tilted down.
-    const int32_t look = ratan2(hero->pos.y - obj->pos.y, hero->pos.x - obj->pos.x) + 1024;
-    const int32_t flat = (rcos(kCameraTilt) * dist) >> 12;
-    SVector pos{int16_t(lx - ((rcos(look) * flat) >> 12)), int16_t(ly - ((rsin(look) * flat) >> 12)),
-                int16_t(lz - ((rsin(kCameraTilt) * dist) >> 12))};
+    const int16_t angles[3] = {int16_t(kCameraTilt), 0,
+                               int16_t((ratan2(int32_t(dy), int32_t(dx)) + 1024) & 4095)};
+    SVector pos{};
+    cameraPlaceOnOrbit(c, &pos, look, angles, dist);
     if (c->shakeFrames > 0) {
         const int32_t s = c->shakeAmplitude;
         pos.x = int16_t(pos.x + ((crt::rand() & 255) - 128) * s / 4096);
@@ -852,7 +860,8 @@ void bossCamera(Object* obj, const MechaData&, GameState* gs) {
         c->shakeAmplitude = std::max(0, c->shakeAmplitude - 8);
         c->shakeFrames -= 1;
     }
-    cameraPlaceLookAt(pos, SVector{int16_t(lx), int16_t(ly), int16_t(lz)}, gs);
+    c->lookAt = look;
+    cameraPlaceFixed(c, pos, angles);
 }
 
 void skinStep(Object* obj, MechaData& m, GameState* gs) {

@@ -854,4 +854,52 @@ INSTANTIATE_TEST_SUITE_P(Table, MechaBubble,
                                            BubbleCase{"WithoutThem", false}),
                          CaseName());
 
+// ---- The boss camera ---------------------------------------------------------------------------------
+
+// Where a world point falls on the 512 x 384 screen through the camera's view matrix, as the renderer
+// projects it (distance 320 from the centre (256, 192)); the third value is its depth.
+std::array<int64_t, 3> onScreen(const CameraState& c, const SVector& p) {
+    const MatrixRecord& v = *c.viewMatrix;
+    int64_t q[3];
+    for (int r = 0; r < 3; ++r)
+        q[r] =
+            ((int64_t(v.m[r][0]) * p.x + int64_t(v.m[r][1]) * p.y + int64_t(v.m[r][2]) * p.z) >> 12) + v.t[r];
+    return {256 + q[0] * 320 / q[2], 192 + q[1] * 320 / q[2], q[2]};
+}
+
+// The robot at (0, -1000) and the hero at (0, 1000), both on the street. The look point lies 15/16 of
+// the way from the robot to the hero, (0, 875), at the mean of the hero's height and the robot's 600
+// above its feet, 300. The distance is half their 2000, 1000, times 320 / 192: 1666. The heading is the
+// bearing from the robot to the hero (1024) + 1024, 2048, and the tilt -372: the camera stands 1666 from
+// the look point at those angles, 1666 cos 372 = 1402 beyond it along the line and 1666 sin 372 = 900
+// above it. Position, look-at point, desired position and rotation are set, the mode is 8, and the view
+// has the look point at its centre and the robot and the hero in the picture.
+TEST_F(Mecha, TheBossCameraLooksPastTheHeroAtTheRobot) {
+    Object* obj = begin(mechaAt(0, -1000, MechaSpec{}), 0, 1000);
+    ASSERT_NE(obj, nullptr);
+    cameraInit(&gCamera);
+    gs->camera = &gCamera;
+    obj->state() = MECHA_STAND;
+    frames(1);
+    const CameraState& c = gCamera;
+    EXPECT_EQ(c.mode, CAMERA_MODE_HELD);
+    EXPECT_EQ(xyz(c.lookAt), (std::array<int, 3>{0, 875, 300}));
+    EXPECT_EQ(c.position.x, 0);
+    EXPECT_NEAR(c.position.y, 875 + 1402, 2);
+    EXPECT_NEAR(c.position.z, 300 + 900, 2);
+    EXPECT_EQ(xyz(c.secondPosition), xyz(c.position));
+    for (const int16_t* r : {c.viewAngles, c.rotation, c.desiredRotation})
+        EXPECT_EQ((std::array<int, 3>{r[0], r[1], r[2]}), (std::array<int, 3>{-372, 0, 2048}));
+    cameraMatrixSetup(&gCamera);
+    const auto centre = onScreen(c, c.lookAt);
+    EXPECT_NEAR(centre[0], 256, 2);
+    EXPECT_NEAR(centre[1], 192, 2);
+    for (const SVector& p : {obj->pos, SVector{0, -1000, 300}, hero->pos}) {
+        const auto at = onScreen(c, p);
+        EXPECT_GT(at[2], 0);
+        EXPECT_TRUE(at[0] >= 0 && at[0] < 512 && at[1] >= 0 && at[1] < 384)
+            << p.y << " " << p.z << " at " << at[0] << ", " << at[1];
+    }
+}
+
 } // namespace
