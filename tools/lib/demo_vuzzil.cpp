@@ -20,16 +20,20 @@ const std::vector<int16_t> kRobotAnims = {60, 60, 70, 40, 24, 30, 16, 20, 8,
                                           60, 10, 16, 10, 10, 10, 24, 24, 60};
 constexpr int16_t kBuildingFrames = 6; // four hits
 constexpr int16_t kBuildingHitFrames = 30;
-// The walk, under the boss's side-on camera (A moves the hero up the street toward the robot, D back
-// and to the left, W across): the hero walks up the street while the robot, its walking limit soon
-// spent, charges down the middle, and steps aside to the left so the charge runs out short of him
-// (no hit either way). The charge spent, the robot leaps onto the roof nearest to it, the right-hand
-// building in the middle, and shoots at the hero, who stands beyond the left-hand building nearest to
-// him: the beam stops at that building. The hero walks off before the robot jumps down at where he
-// stood, and meets its next two charges whipping, which break it; ENTER leaves the tally that follows
-// the prize.
-const std::vector<DemoKeyHold> kWalkHolds = {{"A", 20, 75}, {"D", 75, 135}, {"W", 262, 330}};
-constexpr uint32_t kWhips[][3] = {{340, 460, 8}};
+// The walk, under the boss's camera (behind the hero, looking at the robot: W walks toward it, S away,
+// A to the left and D to the right of that line): the hero goes up the street by its left side while
+// the robot, its walking limit soon spent, charges down the middle and runs out short of him. The
+// charge spent, the robot leaps onto the roof nearest to it, the right-hand building in the middle,
+// and shoots at the hero, who stands beyond the left-hand building nearest to him: the beam stops at
+// that building. The hero steps out toward the middle of the street; the robot jumps down where he
+// stood, lands on the street, and is whipped there. It walks at the hero, pushing him up the street;
+// he turns his back to it and his tail whip breaks it. ENTER leaves the tally that follows the prize.
+const std::vector<DemoKeyHold> kWalkHolds = {{"A", 20, 75},   {"D", 75, 135},  {"W", 140, 156},
+                                             {"D", 258, 285}, {"A", 292, 294}, {"S", 382, 386}};
+constexpr uint32_t kWhips[][3] = {{305, 382, 8}, {386, 480, 8}};
+constexpr int16_t kRobotHalfWidth = 150, kRobotHeight = 700, kRobotSphere = 150;
+// Buckets 28 and up collide with each other (and, as every bucket from 16 on, with the hero).
+constexpr uint32_t kMutualBuckets = DEF_BUCKET_16 | DEF_BUCKET_8 | DEF_BUCKET_4;
 // The first phase's walking limit: short, so that the first charge starts among the buildings.
 constexpr int16_t kFirstWalkLimit = 60, kWalkLimit = 240;
 
@@ -64,20 +68,34 @@ ScriptTypeSpec boxType(const std::string& name, const std::string& script, int16
 DemoLevelFiles demoCityFiles() {
     ScriptLevelWriter lv("vuzzil__");
     uint32_t placements = 0;
-    const uint32_t buildingDef = lv.type(cityType(
-        "bldg____", "bldg____",
-        cityBuildingModel({kDemoCityBuildingHalf[0], kDemoCityBuildingHalf[1], kDemoCityBuildingHalf[2]},
-                          kBuildingFrames),
-        200, {kBuildingHitFrames}));
+    const std::array<int16_t, 3> half = {kDemoCityBuildingHalf[0], kDemoCityBuildingHalf[1],
+                                         kDemoCityBuildingHalf[2]};
+    // Solid boxes to the hero and the robot; the robot meets them as another member of the mutual buckets.
+    ScriptTypeSpec building =
+        cityType("bldg____", "bldg____", cityBuildingModel(half, kBuildingFrames), 0, {kBuildingHitFrames});
+    building.flags |= kMutualBuckets;
+    building.boxes = {cityBuildingBox(half)};
+    const uint32_t buildingDef = lv.type(building);
     std::vector<uint32_t> buildings;
     // The buildings are kept alive wherever the camera looks: the robot's beam stops at a standing one.
     for (const auto& at : kDemoCityBuildingAt) {
         buildings.push_back(lv.place(buildingDef, at[0], at[1], at[2], PLACE_KEEP_ALIVE));
         ++placements;
     }
+    // The robot's sphere rests on its feet; it meets the terrain (the floor its flights end on) and the
+    // buildings (the roofs its leaps land on).
+    ScriptTypeSpec robotType =
+        cityType("mecha___", "mecha___", cityRobotModel(kRobotHalfWidth, kRobotHeight, kDemoCityRobotColour),
+                 kRobotSphere, kRobotAnims);
+    robotType.sphereAt = {0, 0, kRobotSphere};
+    robotType.flags |= kMutualBuckets | DEF_BUCKET_1;
+    robotType.rest = cityRobotRest(kRobotHeight);
+    BoxSpec body;
+    body.min = {-kRobotHalfWidth, -kRobotHalfWidth, 0};
+    body.max = {kRobotHalfWidth, kRobotHalfWidth, kRobotHeight};
+    robotType.boxes = {body};
     const uint32_t robot =
-        lv.place(lv.type(cityType("mecha___", "mecha___", cityRobotModel(150, 700), 260, kRobotAnims)),
-                 kDemoCityRobotAt[0], kDemoCityRobotAt[1], kDemoCityRobotAt[2]);
+        lv.place(lv.type(robotType), kDemoCityRobotAt[0], kDemoCityRobotAt[1], kDemoCityRobotAt[2]);
     ++placements;
     ParamBlock p;
     p.u32(0).i16(kDemoCityRobotHits).i16(0).i16(30).i16(0); // max hits, idle frames
@@ -120,8 +138,9 @@ std::string demoCityWalkScript() {
             holds.push_back({"K", f, f + 3});
     holds.push_back({"0x0D", kDemoCityEnterFrame, kDemoCityEnterFrame + 2});
     return demoKeyScript(
-        "# The demo's city arena: the hero steps aside from the robot's first charge; the robot leaps onto\n"
-        "# a roof and shoots, and the building between them stops the beam. The hero then meets its next\n"
-        "# two charges whipping, which break it. After the prize, ENTER leaves the tally for the hub.\n",
+        "# The demo's city arena: the robot's first charge runs out short of the hero; it leaps onto a roof\n"
+        "# and shoots, and the building between them stops the beam. It jumps down where the hero stood and\n"
+        "# is whipped twice on the street, which breaks it. After the prize, ENTER leaves the tally for the\n"
+        "# hub.\n",
         holds);
 }

@@ -1,7 +1,7 @@
 // The demo's monster-city arena ("vuzzil9", theme "vuzzil__"): down the corridor, the boss robot stands
-// beyond three buildings set left and right of the walk. It walks round them at the hero, charges, and
-// leaps onto their roofs to shoot from them; whipped twice it breaks apart and hands over the gold
-// remote, whose tally ends the level for the hub.
+// beyond three buildings set left and right of the walk. It walks round them at the hero, charges, leaps
+// onto their roofs to shoot from them and jumps down to the street; whipped twice it breaks apart and
+// hands over the gold remote, whose tally ends the level for the hub.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,8 @@ inline constexpr int16_t kDemoCityLevelNumber = 9;
 inline constexpr int16_t kDemoCityBuildingAt[3][3] = {{-260, -14300, 0}, {260, -13300, 0}, {-260, -12300, 0}};
 inline constexpr int16_t kDemoCityBuildingHalf[3] = {110, 110, 200};
 inline constexpr int16_t kDemoCityRobotAt[3] = {0, -11400, 0};
+// The robot's colour (0x20RRGGBB): purple, a hue no other surface of the arena has.
+inline constexpr uint32_t kDemoCityRobotColour = 0x20B040C0;
 inline constexpr int16_t kDemoCityRobotHits = 2;
 inline constexpr int16_t kDemoCityFallDamage = 1;
 

@@ -89,11 +89,15 @@ uint32_t ScriptLevelWriter::type(const ScriptTypeSpec& spec) {
     for (const ModelSpec& m : specs) {
         models.push_back(placeModel(w, m));
         segments = std::max(segments, m.segments.size());
-        if (spec.sphere > 0 && !m.segments.empty()) {
-            CollisionSphereSpec sphere;
-            sphere.radius = spec.sphere;
+        if ((spec.sphere > 0 || !spec.boxes.empty()) && !m.segments.empty()) {
             std::vector<SegmentCollisionSpec> table(m.segments.size());
-            table[0].spheres = writeSphereSet(w, {sphere});
+            if (spec.sphere > 0) {
+                CollisionSphereSpec sphere;
+                sphere.radius = spec.sphere;
+                sphere.centre = spec.sphereAt;
+                table[0].spheres = writeSphereSet(w, {sphere});
+            }
+            if (!spec.boxes.empty()) table[0].boxes = writeBoxList(w, spec.boxes);
             writeModelCollision(w, models.back(), table);
         }
     }
@@ -102,6 +106,7 @@ uint32_t ScriptLevelWriter::type(const ScriptTypeSpec& spec) {
         a.frames = frames;
         a.masks.assign(segments, 0);
         a.rest.assign(segments, {0, 0, 0, 0, 0, 0});
+        std::copy_n(spec.rest.begin(), std::min(spec.rest.size(), segments), a.rest.begin());
         anims.push_back(placeAnimation(w, a));
     }
     if (!models.empty() || !anims.empty()) setObjectDefModels(w, d, models, anims);

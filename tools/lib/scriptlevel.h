@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/lib/collisionwriter.h"
 #include "tools/lib/imagewriter.h"
 #include "tools/lib/modelwriter.h"
 #include "tools/lib/worldwriter.h"
@@ -28,6 +29,11 @@ struct ScriptTypeSpec {
     // out by the model writer (segments, textured quads and flip-books, polygon runs). The collision
     // sphere, when asked for, is given to segment 0 of every model.
     std::vector<ModelSpec> models;
+    // The rest pose of each segment (translation x, y, z, rotation x, y, z) in every animation; all
+    // zero when empty.
+    std::vector<std::array<int16_t, 6>> rest;
+    Vec3i16 sphereAt{0, 0, 0};  // the collision sphere's centre in segment 0, when not its origin
+    std::vector<BoxSpec> boxes; // collision boxes of segment 0 of every model
 };
 
 // An ObjectDef with its names ("_" padded to 8; no script name when empty), flags, spawn radius and cull

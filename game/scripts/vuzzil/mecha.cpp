@@ -6,6 +6,7 @@
 
 #include "game/audio/voice.h"
 #include "game/camera/camera.h"
+#include "game/camera/cameramath.h"
 #include "game/camera/cameramode.h"
 #include "game/camera/camerastate.h"
 #include "game/core/diag.h"
@@ -56,6 +57,9 @@ constexpr int32_t kHeadLimit = 819, kHeadRest = 8192, kHeadRise = 16;
 constexpr uint16_t kHeadSegment = 3, kHeadSecondTurn = 0x1000;
 constexpr int32_t kBoltReach = 4800, kBoltAhead = 64;
 constexpr uint32_t kJetSegment = 0;
+constexpr int32_t kJetPlayingOut = 2; // the jet's state word: 0 burning, 1 holding its last frame
+constexpr int32_t kJetLitFrom = 13, kJetLitTo = 53; // of the leap's animation
+constexpr int32_t kBubbleRise = 256;
 constexpr int32_t kJetOffset[3] = {0, 8, 116}, kJetTip = 2560;
 constexpr int32_t kCameraLead = 600, kCameraMaxDistance = 1024, kCameraTilt = -372;
 constexpr int16_t kBlastGrowth = 600, kBlastMax = 32763;
@@ -121,6 +125,12 @@ void setAnim(Object* obj, MechaData& m, int32_t anim, int32_t frame = 0) {
     m.ownAccum = uint16_t(frame * 4);
 }
 
+// The jet burns during the charge (animation 1) and the leap's middle (frames 13 to 53 of animation 0).
+bool jetLit(const Object* obj) {
+    return obj->anim == ANIM_CHARGE ||
+           (obj->anim == ANIM_LEAP && obj->frame >= kJetLitFrom && obj->frame <= kJetLitTo);
+}
+
 int32_t walkAnim(const MechaData& m) {
     return m.phase == 0 ? ANIM_WALK_0 : m.phase == 1 ? ANIM_WALK_1 : ANIM_WALK_2;
 }
@@ -136,8 +146,19 @@ void moveForward(Object* obj, int32_t d) {
     obj->pos.y = int16_t(p.y + ((rsin(h) * d) >> 12));
 }
 
-// The head's point, from which it aims and its bolt's beam starts: 16 above the robot's position.
+// The record of segment `segment` of the robot's model as last drawn, or null before the robot has been
+// drawn (or when its model has no such segment).
+const MatrixRecord* segmentRecord(const Object* obj, uint32_t segment) {
+    const Model* model = objectModel(obj);
+    if (obj->segmentXforms == nullptr || model == nullptr || segment >= model->segmentCount()) return nullptr;
+    return &obj->segmentXforms[segment];
+}
+
+// The head's point, from which it aims and its bolt's beam starts: 16 above the place of the head
+// segment, or above the robot's own position before it has been drawn.
 SVector headPoint(const Object* obj) {
+    if (const MatrixRecord* head = segmentRecord(obj, kHeadSegment))
+        return SVector{clamp16(head->t[0]), clamp16(head->t[1]), clamp16(int64_t(head->t[2]) + kHeadRise)};
     return SVector{obj->pos.x, obj->pos.y, int16_t(obj->pos.z + kHeadRise)};
 }
 
@@ -457,10 +478,26 @@ void chargeStep(Object* obj, MechaData& m, Object* hero, GameState* gs) {
     if (gs->hitPoints <= 0) mstate(m) = MECHA_HERO_DEFEATED;
 }
 
-void leapStep(Object* obj, MechaData& m, Object* hero) {
+// The leap: launched at frame 19, it flies from frame 20 until it touches anything (what the collision
+// passes reported since the last state step: the terrain, or another object than the hero), which ends
+// the flight at frame 47: on a roof target the robot stands on the waypoint facing the jump heading.
+// A robot still in the air at the end of the animation holds its last frame until it touches down.
+void leapStep(Object* obj, MechaData& m) {
     if (obj->frame == kLeapLaunchFrame && !(m.flags & MF_AIRBORNE)) {
         m.verticalSpeed = m.launchSpeed;
         m.flags |= MF_AIRBORNE;
+    }
+    if ((m.flags & MF_AIRBORNE) && obj->frame >= kLeapFlyFrom && (m.flags & (MF_HIT_WORLD | MF_TOUCHING))) {
+        m.verticalSpeed = 0;
+        m.flags &= ~MF_AIRBORNE;
+        if (m.roofTarget != nullptr) {
+            obj->pos = SVector{m.waypoint[0], m.waypoint[1], m.waypoint[2]};
+            obj->rot.z = m.jumpHeading;
+            m.heading = m.jumpHeading;
+        }
+        m.standingOn = m.roofTarget;
+        if (obj->frame < kLeapLandFrame) setAnim(obj, m, ANIM_LEAP, kLeapLandFrame);
+        return;
     }
     if (obj->frame >= kLeapFlyFrom && obj->frame <= kLeapFlyTo) {
         const SVector wp{m.waypoint[0], m.waypoint[1], m.waypoint[2]};
@@ -474,19 +511,11 @@ void leapStep(Object* obj, MechaData& m, Object* hero) {
         }
         obj->rot.z = int16_t(obj->rot.z + m.turnStep);
     }
-    // Landing, once on the way down: on the roof target at the waypoint, or back on the ground.
-    const SVector wp{m.waypoint[0], m.waypoint[1], m.waypoint[2]};
-    if ((m.flags & MF_AIRBORNE) && m.verticalSpeed <= 0 && obj->pos.z + m.verticalSpeed + m.gravity <= wp.z) {
-        obj->pos = wp;
-        m.verticalSpeed = 0;
-        m.flags &= ~MF_AIRBORNE;
-        obj->rot.z = m.jumpHeading;
-        m.heading = m.jumpHeading;
-        m.standingOn = m.roofTarget;
-        if (obj->frame < kLeapLandFrame) setAnim(obj, m, ANIM_LEAP, kLeapLandFrame);
+    if (!m.wrapped) return;
+    if (m.flags & MF_AIRBORNE) {
+        setAnim(obj, m, ANIM_LEAP, std::max(animFrameCount(obj) - 1, 0));
         return;
     }
-    if (!m.wrapped || (m.flags & MF_AIRBORNE)) return;
     if (m.flags & MF_JUMP_DOWN) {
         m.flags &= ~MF_JUMP_DOWN;
         m.standingOn = nullptr;
@@ -497,7 +526,6 @@ void leapStep(Object* obj, MechaData& m, Object* hero) {
         startWalk(obj, m);
     }
     m.roofTarget = nullptr;
-    (void)hero;
 }
 
 void fallStep(Object* obj, MechaData& m, Object* hero, GameState* gs) {
@@ -617,9 +645,8 @@ void defeatedStep(MechaData& m, GameState* gs) {
 bool stateRound(Object* obj, MechaData& m, GameState* gs) {
     Object* hero = gs->player;
     if (m.flags & MF_DROP_ROOF) {
-        // The roof aimed for is going down: the leap comes down where the building stood.
+        // The roof aimed for is going down: the leap ends wherever it touches down.
         m.flags &= ~MF_DROP_ROOF;
-        if (m.roofTarget != nullptr && mstate(m) == MECHA_LEAP) m.waypoint[2] = m.roofTarget->z();
         m.roofTarget = nullptr;
     }
     if (m.flags & MF_STOMP) {
@@ -641,7 +668,7 @@ bool stateRound(Object* obj, MechaData& m, GameState* gs) {
     case MECHA_HERO_DEFEATED:
         defeatedStep(m, gs);
         return false;
-    case MECHA_LEAP: leapStep(obj, m, hero); return false;
+    case MECHA_LEAP: leapStep(obj, m); return false;
     case MECHA_WALK:
     case MECHA_WALK_START: walkStep(obj, m, hero); return false;
     case MECHA_DECIDE: decideStep(obj, m, hero); return false;
@@ -800,6 +827,11 @@ void boltStep(Object* obj, MechaData& m, GameState* gs) {
     electricBoltSetEnd(bolt, at);
 }
 
+// The boss camera, placed every frame during play: it looks at a point 15/16 of the way from the robot
+// to the hero (at the mean of the hero's height and the robot's 600 above its feet) from behind the
+// hero, at the heading the robot faces him with and a tilt of -372, from half their distance (at most
+// 1024) scaled by 320 / 192. Position, look-at point, desired position and rotation are all set, so the
+// held mode (8) draws this view and a later mode starts from it.
 void bossCamera(Object* obj, const MechaData&, GameState* gs) {
     CameraState* c = gs->camera;
     Object* hero = gs->player;
@@ -808,16 +840,18 @@ void bossCamera(Object* obj, const MechaData&, GameState* gs) {
         if (c->mode != CAMERA_MODE_DEFAULT) cameraSetMode(c, CAMERA_MODE_DEFAULT);
         return;
     }
-    const SVector top{obj->pos.x, obj->pos.y, int16_t(obj->pos.z + kCameraLead)};
-    const int32_t lx = top.x + (hero->pos.x - top.x) * 15 / 16, ly = top.y + (hero->pos.y - top.y) * 15 / 16;
-    const int32_t lz = (top.z + hero->pos.z) / 2;
-    const int32_t apart = int32_t(isqrt(uint32_t(std::min<int64_t>(groundSquared(obj->pos, hero->pos), UINT32_MAX))));
+    const SVector& r = obj->pos;
+    const SVector& h = hero->pos;
+    const SVector look{int16_t(r.x + (h.x - r.x) * 15 / 16), int16_t(r.y + (h.y - r.y) * 15 / 16),
+                       int16_t((r.z + kCameraLead + h.z) / 2)};
+    const int64_t dx = h.x - r.x, dy = h.y - r.y, dz = h.z - r.z;
+    const int32_t apart =
+        int32_t(isqrt(uint32_t(std::min<int64_t>(dx * dx + dy * dy + dz * dz, UINT32_MAX))));
     const int32_t dist = std::min(apart / 2, kCameraMaxDistance) * 320 / 192;
-    // Side on: the camera looks a quarter turn off the line from the robot to the hero, tilted down.
-    const int32_t look = ratan2(hero->pos.y - obj->pos.y, hero->pos.x - obj->pos.x) + 1024;
-    const int32_t flat = (rcos(kCameraTilt) * dist) >> 12;
-    SVector pos{int16_t(lx - ((rcos(look) * flat) >> 12)), int16_t(ly - ((rsin(look) * flat) >> 12)),
-                int16_t(lz - ((rsin(kCameraTilt) * dist) >> 12))};
+    const int16_t angles[3] = {int16_t(kCameraTilt), 0,
+                               int16_t((ratan2(int32_t(dy), int32_t(dx)) + 1024) & 4095)};
+    SVector pos{};
+    cameraPlaceOnOrbit(c, &pos, look, angles, dist);
     if (c->shakeFrames > 0) {
         const int32_t s = c->shakeAmplitude;
         pos.x = int16_t(pos.x + ((crt::rand() & 255) - 128) * s / 4096);
@@ -826,7 +860,8 @@ void bossCamera(Object* obj, const MechaData&, GameState* gs) {
         c->shakeAmplitude = std::max(0, c->shakeAmplitude - 8);
         c->shakeFrames -= 1;
     }
-    cameraPlaceLookAt(pos, SVector{int16_t(lx), int16_t(ly), int16_t(lz)}, gs);
+    c->lookAt = look;
+    cameraPlaceFixed(c, pos, angles);
 }
 
 void skinStep(Object* obj, MechaData& m, GameState* gs) {
@@ -850,7 +885,7 @@ void skinStep(Object* obj, MechaData& m, GameState* gs) {
         obj->model = 0;
         obj->flags &= ~OBJ_HIDDEN;
     }
-    const bool lit = objectRefGet(m.jet) != nullptr;
+    const bool lit = jetLit(obj);
     obj->texFrame = int16_t((m.hits >= m.maxHits ? 2 : m.phase * 4) + (lit ? 2 : 0) + (odd && !mechaCanBeHurt(m) ? 1 : 0));
 }
 
@@ -880,9 +915,8 @@ void followParentOffset(Object* jet, const Object* robot) {
     int16_t r[3][3];
     int16_t rigid[3][3];
     int32_t t[3];
-    const Model* model = objectModel(robot);
-    if (robot->segmentXforms != nullptr && model != nullptr && kJetSegment < model->segmentCount()) {
-        const MatrixRecord& x = robot->segmentXforms[kJetSegment];
+    if (const MatrixRecord* segment = segmentRecord(robot, kJetSegment)) {
+        const MatrixRecord& x = *segment;
         MatrixRecord unscaled;
         matrixRemoveScale(&unscaled, &x);
         std::copy(&x.m[0][0], &x.m[0][0] + 9, &r[0][0]);
@@ -908,11 +942,12 @@ void followParentOffset(Object* jet, const Object* robot) {
     jet->rot = SVector{e[0], e[1], e[2]};
 }
 
-// The jet burns while charging and leaping, and plays out otherwise; it is held at the robot throughout.
+// The jet is kept alive while the robot charges and leaps (its own process burns it, then holds its
+// last frame) and plays out otherwise, from whichever of those states it is in; it is held at the robot
+// throughout.
 void jetStep(Object* obj, MechaData& m) {
-    const bool lit = obj->anim == ANIM_CHARGE || (obj->anim == ANIM_LEAP && obj->frame >= 13 && obj->frame <= 53);
     Object* jet = objectRefGet(m.jet);
-    if (lit) {
+    if (jetLit(obj)) {
         if (jet == nullptr) {
             ObjectDef* def = objectDefFind(kJetType);
             jet = def != nullptr ? objectSpawnChild(obj, def) : nullptr;
@@ -921,9 +956,8 @@ void jetStep(Object* obj, MechaData& m) {
                 objectRefSet(&m.jet, jet);
             }
         }
-        if (jet != nullptr) jet->state() = 0;
-    } else if (jet != nullptr && jet->state() == 0) {
-        jet->state() = 2;
+    } else if (jet != nullptr) {
+        jet->state() = kJetPlayingOut;
     }
     if (jet != nullptr) followParentOffset(jet, obj);
 }
@@ -934,11 +968,19 @@ void bubbleStep(Object* obj, MechaData& m) {
         if (bubble == nullptr) {
             ObjectDef* def = objectDefFind(kBubbleType);
             bubble = def != nullptr ? objectSpawnChild(obj, def) : nullptr;
+            if (bubble != nullptr) bubble->rot.z = int16_t(m.heading - 1024);
             objectRefSet(&m.bubble, bubble);
         }
-        if (bubble != nullptr) {
-            bubble->pos = SVector{obj->pos.x, obj->pos.y, int16_t(obj->pos.z + 256)};
-            bubble->rot.z = int16_t(m.heading - 1024);
+        if (bubble == nullptr) return;
+        if (const MatrixRecord* head = segmentRecord(obj, kHeadSegment)) {
+            MatrixRecord rigid;
+            matrixRemoveScale(&rigid, head);
+            EulerAngles e{};
+            matrixToEuler(rigid.m, e, kEulerRotMatrixOrder);
+            bubble->pos = SVector{clamp16(head->t[0]), clamp16(head->t[1]), clamp16(head->t[2])};
+            bubble->rot = SVector{e[0], e[1], e[2]};
+        } else {
+            bubble->pos = SVector{obj->pos.x, obj->pos.y, int16_t(obj->pos.z + kBubbleRise)};
         }
     } else if (bubble != nullptr) {
         bubble->flags &= ~OBJ_KEEP_ALIVE;

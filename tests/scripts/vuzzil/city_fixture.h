@@ -17,6 +17,8 @@ inline constexpr uint8_t kAttack = 8;
 // A building's texture frames: max hits = frames - 2.
 inline constexpr int kBuildingFrames = 6, kBuildingMaxHits = kBuildingFrames - 2;
 inline constexpr int16_t kBuildingHitFrames = 30; // its one animation
+// Buckets 28 and up collide with each other; bucket bit 1 adds the terrain.
+inline constexpr uint32_t kMutualBuckets = DEF_BUCKET_16 | DEF_BUCKET_8 | DEF_BUCKET_4;
 // Frame counts of the boss's eighteen animations.
 inline const std::vector<int16_t> kMechaAnims = {60, 60, 70, 40, 24, 30, 16, 20, 8, 60, 10, 16, 10, 10, 10, 24, 24, 60};
 
@@ -27,14 +29,17 @@ class CityTest : public ScriptTest {
         level().theme("vuzzil__");
         level().floor(-6000, -6000, 6000, 6000, 0);
     }
-    // A building type (box half sizes; 2 half z tall) with the given texture frames.
+    // A building type (box half sizes; 2 half z tall) with the given texture frames: a solid box that
+    // the boss meets (both in the buckets that collide with each other).
     uint32_t buildingType(const std::string& name = "bldg", std::array<int16_t, 3> half = {100, 50, 150},
                           int frames = kBuildingFrames) {
         ScriptTypeSpec spec;
         spec.name = name;
         spec.script = "bldg____";
+        spec.flags = kMutualBuckets;
         spec.animFrames = {kBuildingHitFrames};
         spec.models = {cityBuildingModel(half, frames)};
+        spec.boxes = {cityBuildingBox(half)};
         return level().type(spec);
     }
     uint32_t buildingAt(uint32_t type, int16_t x, int16_t y) { return level().place(type, x, y, 0); }
@@ -45,6 +50,9 @@ class CityTest : public ScriptTest {
 } // namespace cityfix
 
 namespace cityfix {
+
+inline constexpr int16_t kMechaHeight = 900, kMechaSphere = 150;
+inline constexpr int16_t kJetFrames = 12; // the jet's one animation
 
 // The boss's phases in the tests: one per third of the max hits.
 struct PhaseSpec {
@@ -84,18 +92,24 @@ inline ParamBlock mechaParams(const MechaSpec& s) {
 
 class MechaTest : public CityTest {
   protected:
+    // The boss, 900 tall, its head hinged 750 up; a sphere resting on its feet meets the terrain and the
+    // buildings.
     uint32_t mechaType() {
         ScriptTypeSpec spec;
         spec.name = "mecha";
         spec.script = "mecha___";
+        spec.flags = kMutualBuckets | DEF_BUCKET_1;
         spec.animFrames = kMechaAnims;
-        spec.models = {cityRobotModel(150, 900)};
+        spec.models = {cityRobotModel(150, kMechaHeight)};
+        spec.rest = cityRobotRest(kMechaHeight);
+        spec.sphere = kMechaSphere;
+        spec.sphereAt = {0, 0, kMechaSphere};
         return level().type(spec);
     }
     // The effect types the boss spawns.
     void effectTypes() {
         type("mekblst", "mekblst_", {}, 30);
-        type("redgas", "mechjet_", {12}, 20);
+        type("redgas", "mechjet_", {kJetFrames}, 20);
         type("explode", "explode_", {}, 20);
         type("bluspot", "", {}, 10);
         type("blusmal", "", {}, 10);

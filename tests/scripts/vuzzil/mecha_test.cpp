@@ -64,6 +64,48 @@ class Mecha : public MechaTest {
         for (int i = 0; i < limit && obj->state() != state; ++i)
             frames(1);
     }
+    // What the game frame runs after the objects for these tests: the segment matrices (through which
+    // the collision passes meet the objects' primitives), then the passes of the objects against each
+    // other and against the terrain.
+    void contactPasses() {
+        segmentMatricesUpdate(gs);
+        collideObjectsWithPlayer(list);
+        collideObjectsWithTerrain(list, gs);
+    }
+    // Segment records for the robot's model that all stand at `at`, turned a quarter about z (x -> y).
+    static std::vector<MatrixRecord> quarterTurnedSegments(const Object* obj, std::array<int32_t, 3> at) {
+        std::vector<MatrixRecord> segments(objectModel(obj)->segmentCount());
+        for (MatrixRecord& x : segments) {
+            x = MatrixRecord{};
+            x.m[0][1] = -4096, x.m[1][0] = 4096, x.m[2][2] = 4096;
+            x.t[0] = at[0], x.t[1] = at[1], x.t[2] = at[2];
+        }
+        return segments;
+    }
+    // Game frames with the contact passes.
+    void play(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            matrixArenaBegin(gs);
+            frames(1);
+            contactPasses();
+            gs->drawParity ^= 1;
+        }
+    }
+    // The robot in the air on its way to the roof `roof` (2500 ahead, the hero 500 beyond it), at frame
+    // `frame` of the leap, with no contact on the way.
+    Object* leapTo(uint32_t roof, int16_t frame) {
+        MechaSpec s;
+        s.buildings = {roof};
+        Object* obj = begin(mechaAt(0, 0, s), 0, 3000);
+        if (obj == nullptr) return nullptr;
+        spawn(roof);
+        obj->state() = MECHA_DECIDE;
+        setAnimation(obj, 6, 0);
+        until(obj, MECHA_LEAP);
+        for (int i = 0; i < 100 && obj->state() == MECHA_LEAP && obj->frame < frame; ++i)
+            frames(1);
+        return obj;
+    }
 };
 
 TEST_F(Mecha, InitTakesItsParametersAndStartsTheFight) {
@@ -224,7 +266,7 @@ TEST_F(Mecha, LeapsOntoTheRoofNearestTheHeroAndFallsWhenItCollapses) {
     MechaSpec s;
     s.buildings = {far, near};
     s.fallDamage = 2;
-    level().params(near, ParamBlock().u32(kBuildingMaxHits - 1));
+    level().params(near, ParamBlock().u32(kBuildingMaxHits - 2));
     const uint32_t r = mechaAt(0, 0, s);
     effectTypes();
     loadOrFail();
@@ -238,25 +280,28 @@ TEST_F(Mecha, LeapsOntoTheRoofNearestTheHeroAndFallsWhenItCollapses) {
     setAnimation(obj, 6, 0);
     int i = 0;
     for (; i < 200 && obj->state() != MECHA_LEAP; ++i)
-        frames(1);
+        play();
     ASSERT_EQ(obj->state(), MECHA_LEAP);
     EXPECT_EQ(m().roofTarget, placement(near));
     for (i = 0; i < 200 && obj->state() == MECHA_LEAP; ++i)
-        frames(1);
+        play();
     EXPECT_EQ(m().standingOn, placement(near));
     EXPECT_EQ(obj->pos.x, 0);
     EXPECT_EQ(obj->pos.y, 2500);
     EXPECT_GT(obj->pos.z, 200);
+    // It came down onto the roof's box, a body contact with the building: one hit.
+    EXPECT_EQ(buildingHits(placement(near)), kBuildingMaxHits - 1);
     // The building under it goes down (its last hit): the robot falls and takes the fall's hits at
     // frame 21 of its fall.
     Object* roof = ptr32<Object>(placement(near)->liveObject());
+    play(kBuildingHitLock);
     attack(roof);
     ASSERT_EQ(buildingHits(placement(near)), kBuildingMaxHits);
     for (i = 0; i < 60 && obj->state() != MECHA_FALL; ++i)
-        frames(1);
+        play();
     ASSERT_EQ(obj->state(), MECHA_FALL);
     for (i = 0; i < 40 && m().hits == 0; ++i)
-        frames(1);
+        play();
     EXPECT_EQ(m().hits, 2);
     EXPECT_EQ(obj->pos.z, 0);
     EXPECT_EQ(m().destroyed, 1);
@@ -264,8 +309,9 @@ TEST_F(Mecha, LeapsOntoTheRoofNearestTheHeroAndFallsWhenItCollapses) {
 
 // The leap's flight lasts launch speed / |g| frames plus the whole square root of 4800 / (16 |g|), 7 at
 // g = -5: a roof 2500 away and 300 up (launch speed the square root of 2 x 5 x (300 + 150), 67) takes
-// 13 + 7 = 20 frames, so the robot flies at 125 a frame and comes down on the roof by its own flight:
-// the landing frame closes no more than its own step and the one the landing comes early by.
+// 13 + 7 = 20 frames, so the robot flies at 125 a frame and comes down on the roof by its own flight
+// (touching the roof's box ends it): the landing frame closes no more than its own step and the one
+// the landing comes early by.
 TEST_F(Mecha, ALeapFliesAtTheGroundDistanceOverItsFlightFramesOntoTheRoof) {
     const uint32_t roof = buildingAt(buildingType(), 0, 2500);
     MechaSpec s;
@@ -285,7 +331,7 @@ TEST_F(Mecha, ALeapFliesAtTheGroundDistanceOverItsFlightFramesOntoTheRoof) {
     int32_t lastStep = -1;
     for (int i = 0; i < 200 && m().standingOn == nullptr; ++i) {
         const SVector before = obj->pos;
-        frames(1);
+        play();
         const int64_t dx = obj->pos.x - before.x, dy = obj->pos.y - before.y;
         lastStep = int32_t(std::sqrt(double(dx * dx + dy * dy)));
     }
@@ -364,12 +410,7 @@ TEST_F(Mecha, TheJetIsHeldAtTheSegmentByItsMatrix) {
     Object* obj = begin(mechaAt(0, 0, MechaSpec{}), 0, 3000);
     ASSERT_NE(obj, nullptr);
     // The segment turned a quarter about z (x -> y), at (1000, 2000, 50).
-    std::vector<MatrixRecord> segments(objectModel(obj)->segmentCount());
-    for (MatrixRecord& x : segments) {
-        x = MatrixRecord{};
-        x.m[0][1] = -4096, x.m[1][0] = 4096, x.m[2][2] = 4096;
-        x.t[0] = 1000, x.t[1] = 2000, x.t[2] = 50;
-    }
+    std::vector<MatrixRecord> segments = quarterTurnedSegments(obj, {1000, 2000, 50});
     obj->segmentXforms = segments.data();
     // Charging: the jet burns; the charge has not yet moved the robot this frame.
     obj->state() = MECHA_CHARGE_START;
@@ -408,8 +449,7 @@ class MechaBeam : public Mecha {
         for (int i = 0; i < n; ++i) {
             matrixArenaBegin(gs);
             Mecha::frames();
-            segmentMatricesUpdate(gs);
-            collideObjectsWithTerrain(list, gs);
+            contactPasses();
             instanceShadowGroundUpdate(gs);
             callPlayerInteract(gs);
             gs->drawParity ^= 1;
@@ -468,8 +508,10 @@ TEST_F(MechaBeam, HurtsTheHeroItReachesInTheOpen) {
     start(r, 0, 1500);
     shoot();
     EXPECT_LT(gs->hitPoints, 4);
-    // The bolt was drawn to the hero, within his body's sphere (radius 80), when it was fired.
-    EXPECT_NEAR(firstEnd.y, 1500, 80);
+    // The bolt was drawn to the hero when it was fired: where the beam met his spheres, which lie
+    // within 130 of his feet on the ground (his tail's, radius 40, stands 90 behind him).
+    EXPECT_NEAR(firstEnd.x, 0, 130);
+    EXPECT_NEAR(firstEnd.y, 1500, 130);
 }
 
 TEST_F(MechaBeam, AWallTheTerrainLineQuerySeesStopsItShortOfTheHero) {
@@ -479,6 +521,22 @@ TEST_F(MechaBeam, AWallTheTerrainLineQuerySeesStopsItShortOfTheHero) {
     shoot();
     EXPECT_EQ(gs->hitPoints, 4);
     EXPECT_EQ(boltEnd.y, 800);
+}
+
+// The beam leaves from the head's point (16 above the head segment, 766 above the street here) along
+// the head's aim, down at the hero: a wall across its way at y 800 stops it where that line meets the
+// wall, 800 tan(pitch) below the head's point, the pitch the arctangent of the aim point's height
+// under the head's point over the 1500 to the hero.
+TEST_F(MechaBeam, LeavesFromTheHeadPoint) {
+    wallAt(800);
+    const uint32_t r = mechaAt(0, 0, MechaSpec{});
+    start(r, 0, 1500);
+    shoot();
+    const int32_t eye = cityRobotHeadHinge(kMechaHeight) + 16;
+    const int32_t pitch = ratan2(mechaparam::kDefaultAimHeight - eye, 1500);
+    const double tangent = std::tan(pitch * 2 * M_PI / 4096);
+    EXPECT_EQ(boltEnd.y, 800);
+    EXPECT_NEAR(boltEnd.z, eye + 800 * tangent, 4);
 }
 
 TEST_F(MechaBeam, MissesAHeroOffItsLine) {
@@ -491,8 +549,10 @@ TEST_F(MechaBeam, MissesAHeroOffItsLine) {
 }
 
 TEST_F(MechaBeam, TheNearestBuildingCrossedTakesTheHitInsteadOfTheHero) {
-    const uint32_t near = buildingAt(buildingType(), 0, 700);
-    const uint32_t far = buildingAt(buildingType(), 0, 1100);
+    // Both buildings taller than the beam at their places (it comes down from the head at 766).
+    const uint32_t tall = buildingType("bldg", {100, 50, 450});
+    const uint32_t near = buildingAt(tall, 0, 700);
+    const uint32_t far = buildingAt(tall, 0, 1100);
     MechaSpec s;
     s.buildings = {far, near};
     const uint32_t r = mechaAt(0, 0, s);
@@ -581,6 +641,265 @@ TEST_F(Mecha, ALevelLoadClearsTheRecord) {
     loadOrFail();
     EXPECT_FALSE(m().active);
     EXPECT_EQ(m().hits, 0);
+}
+
+// ---- The jet ------------------------------------------------------------------------------------------
+
+// The jet burns in the charge (animation 1) and through frames 13 to 53 of the leap (animation 0);
+// outside them its state word is set to 2 and it plays out, backwards, and is killed when it wraps:
+// whether it was still burning (state 0) or its own process already held its last frame (state 1).
+struct JetOutCase {
+    std::string name;
+    int burnFrames;      // frames in the charge before the robot moves on (the jet's animation has 12)
+    int32_t jetState;    // the jet's own state then
+    int16_t anim, frame; // where the robot's animation stands next
+    bool out;            // the jet plays out
+};
+class MechaJetOut : public Mecha, public ::testing::WithParamInterface<JetOutCase> {};
+
+TEST_P(MechaJetOut, OutsideTheChargeAndTheLeapsMiddleItPlaysOut) {
+    const JetOutCase& c = GetParam();
+    Object* obj = begin(mechaAt(0, 0, MechaSpec{}), 0, 3000);
+    ASSERT_NE(obj, nullptr);
+    obj->state() = MECHA_STAND; // a state with no step of its own
+    setAnimation(obj, 1, 0);
+    frames(c.burnFrames);
+    Object* jet = objectRefGet(m().jet);
+    ASSERT_NE(jet, nullptr);
+    ASSERT_EQ(jet->state(), c.jetState);
+    setAnimation(obj, c.anim, c.frame - 1); // the robot's own animation step brings it to c.frame
+    frames(1);
+    ASSERT_EQ(obj->frame, c.frame);
+    ASSERT_EQ(objectRefGet(m().jet), jet);
+    if (!c.out) {
+        EXPECT_NE(jet->state(), 2);
+        return;
+    }
+    EXPECT_EQ(jet->state(), 2);
+    // Played backwards from where it stood, it is gone within its animation's frames (the robot standing
+    // meanwhile, so that no new jet is lit).
+    setAnimation(obj, 6, 0);
+    frames(kJetFrames + 1);
+    EXPECT_EQ(objectRefGet(m().jet), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MechaJetOut,
+                         ::testing::Values(JetOutCase{"BurningThenStanding", 3, 0, 6, 1, true},
+                                           JetOutCase{"HeldThenStanding", 20, 1, 6, 1, true},
+                                           JetOutCase{"HeldThenTheLeapsFrame54", 20, 1, 0, 54, true},
+                                           JetOutCase{"HeldThenTheLeapsFrame53", 20, 1, 0, 53, false},
+                                           JetOutCase{"HeldThenTheLeapsFrame12", 20, 1, 0, 12, true}),
+                         CaseName());
+
+// ---- The leap's end ------------------------------------------------------------------------------------
+
+// Touching anything ends the flight (frame 47): on a roof target the robot lands on the waypoint, faces
+// the jump heading and notes the building as the one it stands on. What it touches is what the
+// collision passes report: the terrain or another object, not a world polygon with flag 0x80 and not
+// the hero; and before the launch (frame 19) there is no flight to end.
+struct TouchCase {
+    std::string name;
+    int16_t atFrame;
+    int16_t kind;       // the other party's contact kind
+    uint16_t polyFlags; // of a terrain polygon
+    bool byHero;
+    bool ends;
+};
+class MechaTouch : public Mecha, public ::testing::WithParamInterface<TouchCase> {};
+
+TEST_P(MechaTouch, TouchingAnythingEndsTheFlightOnTheRoofTarget) {
+    const TouchCase& c = GetParam();
+    const uint32_t roof = buildingAt(buildingType(), 0, 2500);
+    Object* obj = leapTo(roof, c.atFrame);
+    ASSERT_NE(obj, nullptr);
+    ASSERT_EQ(obj->state(), MECHA_LEAP);
+    ASSERT_EQ(obj->frame, c.atFrame);
+    const SVector wp{m().waypoint[0], m().waypoint[1], m().waypoint[2]};
+    ASSERT_EQ(wp.y, 2500);
+    Touch t;
+    t.otherKind = c.kind;
+    t.polygonFlags = c.polyFlags;
+    t.other = c.byHero                    ? hero
+              : c.kind == CONTACT_TERRAIN ? nullptr
+                                          : ptr32<Object>(placement(roof)->liveObject());
+    touch(obj, t);
+    frames(1);
+    if (!c.ends) {
+        EXPECT_NE(obj->frame, 47);
+        EXPECT_EQ(m().standingOn, nullptr);
+        for (int i = 0; i < 30 && obj->frame <= 20; ++i)
+            frames(1);
+        EXPECT_TRUE(m().flags & MF_AIRBORNE) << "launched and flying";
+        EXPECT_GT(obj->pos.z, 0);
+        return;
+    }
+    EXPECT_EQ(obj->state(), MECHA_LEAP);
+    EXPECT_EQ(obj->frame, 47);
+    EXPECT_EQ(obj->pos.x, wp.x);
+    EXPECT_EQ(obj->pos.y, wp.y);
+    EXPECT_EQ(obj->pos.z, wp.z);
+    EXPECT_EQ(obj->rot.z, m().jumpHeading);
+    EXPECT_EQ(m().standingOn, placement(roof));
+    // Standing, it falls no more.
+    frames(5);
+    EXPECT_EQ(obj->pos.z, wp.z);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MechaTouch,
+    ::testing::Values(TouchCase{"TheTerrain", 25, CONTACT_TERRAIN, 0, false, true},
+                      TouchCase{"AnObject", 25, CONTACT_BOX, 0, false, true},
+                      TouchCase{"AWorldPolygonWithFlag80", 25, CONTACT_TERRAIN, 0x80, false, false},
+                      TouchCase{"TheHero", 25, CONTACT_SPHERE, 0, true, false},
+                      TouchCase{"BeforeTheLaunch", 10, CONTACT_TERRAIN, 0, false, false}),
+    CaseName());
+
+// A jump down from a roof toward the hero ends where the robot touches the street, whatever the hero's
+// height: in the air above it, or below the street (where the jump's waypoint lies under the floor).
+// It then walks on the street.
+struct JumpDownCase {
+    std::string name;
+    int16_t heroZ;
+};
+class MechaJumpDown : public Mecha, public ::testing::WithParamInterface<JumpDownCase> {};
+
+TEST_P(MechaJumpDown, EndsOnTheStreetItTouches) {
+    const uint32_t b = buildingAt(buildingType(), 0, 0);
+    MechaSpec s;
+    s.buildings = {b};
+    const uint32_t r = mechaAt(0, 0, s);
+    Object* obj = begin(r, 0, 1500);
+    ASSERT_NE(obj, nullptr);
+    spawn(b);
+    hero->pos.z = GetParam().heroZ;
+    // On the roof (its box 300 high) at the end of a volley: it jumps down toward the hero.
+    obj->pos.z = 300;
+    obj->rot.z = 2048;
+    m().heading = 2048;
+    m().standingOn = placement(b);
+    obj->state() = MECHA_SHOOT;
+    m().boltsFired = s.phases[0].bolts;
+    setAnimation(obj, 14, 0);
+    for (int i = 0; i < 40 && obj->state() != MECHA_LEAP; ++i)
+        play();
+    ASSERT_EQ(obj->state(), MECHA_LEAP);
+    ASSERT_TRUE(m().flags & MF_JUMP_DOWN);
+    ASSERT_EQ(m().waypoint[2], GetParam().heroZ);
+    for (int i = 0; i < 120 && obj->state() == MECHA_LEAP; ++i)
+        play();
+    ASSERT_NE(obj->state(), MECHA_LEAP);
+    EXPECT_EQ(obj->pos.z, 0);
+    EXPECT_EQ(m().standingOn, nullptr);
+    play(20);
+    EXPECT_EQ(obj->pos.z, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MechaJumpDown,
+                         ::testing::Values(JumpDownCase{"HeroInTheAir", 300},
+                                           JumpDownCase{"HeroBelowTheStreet", -200}),
+                         CaseName());
+
+// ---- The head, the beam and the bubble -------------------------------------------------------------------
+
+// The head aims from the place of the robot's head segment, 16 above it: at a hero on the street in
+// front of the robot (aim point 85 above his feet) it looks down, by the arctangent of the height
+// difference over the ground distance.
+TEST_F(Mecha, TheHeadLooksDownAtAHeroInFrontFromTheHeadSegment) {
+    Object* obj = begin(mechaAt(0, 0, MechaSpec{}), 0, 1000);
+    ASSERT_NE(obj, nullptr);
+    obj->rot.z = 2048; // facing the hero (+y)
+    m().heading = 2048;
+    obj->state() = MECHA_SHOOT; // the head tracks the hero through the aim (animation 10, 10 frames)
+    setAnimation(obj, 10, 0);
+    play(9);
+    ASSERT_EQ(obj->anim, 10);
+    const int32_t eye = cityRobotHeadHinge(kMechaHeight) + 16;
+    const int32_t want = ratan2(mechaparam::kDefaultAimHeight - eye, 1000);
+    ASSERT_LT(want, 0);
+    EXPECT_EQ(m().headPitch & 4095, want & 4095);
+    EXPECT_EQ(m().headYaw, 0);
+}
+
+// The bubble of the wind-up and the shot stands at the place and angles of the robot's head segment
+// when the robot has segment records; without them, 256 above the robot.
+struct BubbleCase {
+    std::string name;
+    bool records;
+};
+class MechaBubble : public Mecha, public ::testing::WithParamInterface<BubbleCase> {};
+
+TEST_P(MechaBubble, StandsAtTheHeadSegmentOrAboveTheRobot) {
+    type("blububl", "", {}, 10);
+    Object* obj = begin(mechaAt(100, -200, MechaSpec{}), 0, 3000);
+    ASSERT_NE(obj, nullptr);
+    // Segment 3 turned a quarter about z, at (400, 500, 650).
+    std::vector<MatrixRecord> segments = quarterTurnedSegments(obj, {400, 500, 650});
+    obj->segmentXforms = GetParam().records ? segments.data() : nullptr;
+    obj->state() = MECHA_STAND;
+    setAnimation(obj, 11, 0);
+    frames(1);
+    Object* bubble = objectRefGet(m().bubble);
+    ASSERT_NE(bubble, nullptr);
+    if (GetParam().records) {
+        EXPECT_EQ(xyz(bubble->pos), (std::array<int, 3>{400, 500, 650}));
+        EXPECT_EQ(xyz(bubble->rot), (std::array<int, 3>{0, 0, 1024}));
+    } else {
+        EXPECT_EQ(xyz(bubble->pos), (std::array<int, 3>{100, -200, 256}));
+    }
+    obj->segmentXforms = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MechaBubble,
+                         ::testing::Values(BubbleCase{"WithSegmentRecords", true},
+                                           BubbleCase{"WithoutThem", false}),
+                         CaseName());
+
+// ---- The boss camera ---------------------------------------------------------------------------------
+
+// Where a world point falls on the 512 x 384 screen through the camera's view matrix, as the renderer
+// projects it (distance 320 from the centre (256, 192)); the third value is its depth.
+std::array<int64_t, 3> onScreen(const CameraState& c, const SVector& p) {
+    const MatrixRecord& v = *c.viewMatrix;
+    int64_t q[3];
+    for (int r = 0; r < 3; ++r)
+        q[r] =
+            ((int64_t(v.m[r][0]) * p.x + int64_t(v.m[r][1]) * p.y + int64_t(v.m[r][2]) * p.z) >> 12) + v.t[r];
+    return {256 + q[0] * 320 / q[2], 192 + q[1] * 320 / q[2], q[2]};
+}
+
+// The robot at (0, -1000) and the hero at (0, 1000), both on the street. The look point lies 15/16 of
+// the way from the robot to the hero, (0, 875), at the mean of the hero's height and the robot's 600
+// above its feet, 300. The distance is half their 2000, 1000, times 320 / 192: 1666. The heading is the
+// bearing from the robot to the hero (1024) + 1024, 2048, and the tilt -372: the camera stands 1666 from
+// the look point at those angles, 1666 cos 372 = 1402 beyond it along the line and 1666 sin 372 = 900
+// above it. Position, look-at point, desired position and rotation are set, the mode is 8, and the view
+// has the look point at its centre and the robot and the hero in the picture.
+TEST_F(Mecha, TheBossCameraLooksPastTheHeroAtTheRobot) {
+    Object* obj = begin(mechaAt(0, -1000, MechaSpec{}), 0, 1000);
+    ASSERT_NE(obj, nullptr);
+    cameraInit(&gCamera);
+    gs->camera = &gCamera;
+    obj->state() = MECHA_STAND;
+    frames(1);
+    const CameraState& c = gCamera;
+    EXPECT_EQ(c.mode, CAMERA_MODE_HELD);
+    EXPECT_EQ(xyz(c.lookAt), (std::array<int, 3>{0, 875, 300}));
+    EXPECT_EQ(c.position.x, 0);
+    EXPECT_NEAR(c.position.y, 875 + 1402, 2);
+    EXPECT_NEAR(c.position.z, 300 + 900, 2);
+    EXPECT_EQ(xyz(c.secondPosition), xyz(c.position));
+    for (const int16_t* r : {c.viewAngles, c.rotation, c.desiredRotation})
+        EXPECT_EQ((std::array<int, 3>{r[0], r[1], r[2]}), (std::array<int, 3>{-372, 0, 2048}));
+    cameraMatrixSetup(&gCamera);
+    const auto centre = onScreen(c, c.lookAt);
+    EXPECT_NEAR(centre[0], 256, 2);
+    EXPECT_NEAR(centre[1], 192, 2);
+    for (const SVector& p : {obj->pos, SVector{0, -1000, 300}, hero->pos}) {
+        const auto at = onScreen(c, p);
+        EXPECT_GT(at[2], 0);
+        EXPECT_TRUE(at[0] >= 0 && at[0] < 512 && at[1] >= 0 && at[1] < 384)
+            << p.y << " " << p.z << " at " << at[0] << ", " << at[1];
+    }
 }
 
 } // namespace
