@@ -170,6 +170,16 @@ void followGround(Object* obj) {
     if (terrainLineQuery(world, &from, &to, obj) != 0) obj->pos.z = from.z;
 }
 
+// Whether terrain faces up under the robot within 128 of its feet (a line down through it from above);
+// without a world there is nothing to fall onto and it counts as standing.
+bool groundUnder(Object* obj) {
+    const Addr32 world = levelWorld(gGameState);
+    if (world == 0) return true;
+    SVector from{obj->pos.x, obj->pos.y, int16_t(obj->pos.z + 128)};
+    const SVector to{obj->pos.x, obj->pos.y, int16_t(obj->pos.z - 128)};
+    return terrainSegmentQuery(world, &from, &to, 0, obj, 0, 0) != 0;
+}
+
 // A building stands for the leap: it has a live object that is not a destroyed building, or no live
 // object and a placement that may spawn again.
 bool roofUsable(const Placement* p) {
@@ -482,12 +492,16 @@ void chargeStep(Object* obj, MechaData& m, Object* hero, GameState* gs) {
 // passes reported since the last state step: the terrain, or another object than the hero), which ends
 // the flight at frame 47: on a roof target the robot stands on the waypoint facing the jump heading.
 // A robot still in the air at the end of the animation holds its last frame until it touches down.
+// Off a roof target, a touch of the terrain with no ground under the robot (a wall beside the jump)
+// ends the flight but not the fall: it comes down until it stands on something, never hanging in the air.
 void leapStep(Object* obj, MechaData& m) {
     if (obj->frame == kLeapLaunchFrame && !(m.flags & MF_AIRBORNE)) {
         m.verticalSpeed = m.launchSpeed;
         m.flags |= MF_AIRBORNE;
     }
     if ((m.flags & MF_AIRBORNE) && obj->frame >= kLeapFlyFrom && (m.flags & (MF_HIT_WORLD | MF_TOUCHING))) {
+        if (obj->frame < kLeapLandFrame) setAnim(obj, m, ANIM_LEAP, kLeapLandFrame);
+        if (m.roofTarget == nullptr && !(m.flags & MF_TOUCHING) && !groundUnder(obj)) return;
         m.verticalSpeed = 0;
         m.flags &= ~MF_AIRBORNE;
         if (m.roofTarget != nullptr) {
@@ -496,7 +510,6 @@ void leapStep(Object* obj, MechaData& m) {
             m.heading = m.jumpHeading;
         }
         m.standingOn = m.roofTarget;
-        if (obj->frame < kLeapLandFrame) setAnim(obj, m, ANIM_LEAP, kLeapLandFrame);
         return;
     }
     if (obj->frame >= kLeapFlyFrom && obj->frame <= kLeapFlyTo) {

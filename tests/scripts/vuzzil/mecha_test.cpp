@@ -756,14 +756,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A jump down from a roof toward the hero ends where the robot touches the street, whatever the hero's
 // height: in the air above it, or below the street (where the jump's waypoint lies under the floor).
-// It then walks on the street.
+// It then walks on the street. A touch of the terrain in mid-air with no ground under the robot (a
+// wall beside the jump) ends the flight (frame 47) but not the fall: the robot still comes down onto
+// the street, never hanging at the height where it touched.
 struct JumpDownCase {
     std::string name;
     int16_t heroZ;
+    int16_t wallAtFrame; // 0: nothing touched on the way down
 };
 class MechaJumpDown : public Mecha, public ::testing::WithParamInterface<JumpDownCase> {};
 
 TEST_P(MechaJumpDown, EndsOnTheStreetItTouches) {
+    const JumpDownCase& c = GetParam();
     const uint32_t b = buildingAt(buildingType(), 0, 0);
     MechaSpec s;
     s.buildings = {b};
@@ -771,7 +775,7 @@ TEST_P(MechaJumpDown, EndsOnTheStreetItTouches) {
     Object* obj = begin(r, 0, 1500);
     ASSERT_NE(obj, nullptr);
     spawn(b);
-    hero->pos.z = GetParam().heroZ;
+    hero->pos.z = c.heroZ;
     // On the roof (its box 300 high) at the end of a volley: it jumps down toward the hero.
     obj->pos.z = 300;
     obj->rot.z = 2048;
@@ -784,8 +788,20 @@ TEST_P(MechaJumpDown, EndsOnTheStreetItTouches) {
         play();
     ASSERT_EQ(obj->state(), MECHA_LEAP);
     ASSERT_TRUE(m().flags & MF_JUMP_DOWN);
-    ASSERT_EQ(m().waypoint[2], GetParam().heroZ);
-    for (int i = 0; i < 120 && obj->state() == MECHA_LEAP; ++i)
+    ASSERT_EQ(m().waypoint[2], c.heroZ);
+    if (c.wallAtFrame != 0) {
+        for (int i = 0; i < 40 && obj->frame < c.wallAtFrame; ++i)
+            play();
+        ASSERT_TRUE(m().flags & MF_AIRBORNE);
+        ASSERT_GT(obj->pos.z, 128) << "more than 128 above the street";
+        Touch wall;
+        wall.otherKind = CONTACT_TERRAIN;
+        touch(obj, wall);
+        play();
+        EXPECT_EQ(obj->frame, 47);
+        EXPECT_TRUE(m().flags & MF_AIRBORNE) << "the flight is over, the fall is not";
+    }
+    for (int i = 0; i < 200 && obj->state() == MECHA_LEAP; ++i)
         play();
     ASSERT_NE(obj->state(), MECHA_LEAP);
     EXPECT_EQ(obj->pos.z, 0);
@@ -795,8 +811,9 @@ TEST_P(MechaJumpDown, EndsOnTheStreetItTouches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MechaJumpDown,
-                         ::testing::Values(JumpDownCase{"HeroInTheAir", 300},
-                                           JumpDownCase{"HeroBelowTheStreet", -200}),
+                         ::testing::Values(JumpDownCase{"HeroInTheAir", 300, 0},
+                                           JumpDownCase{"HeroBelowTheStreet", -200, 0},
+                                           JumpDownCase{"AWallTouchedInMidAir", 0, 22}),
                          CaseName());
 
 // ---- The head, the beam and the bubble -------------------------------------------------------------------
