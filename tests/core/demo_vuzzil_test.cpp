@@ -252,8 +252,12 @@ void observeCity(GameState* gs) {
 
 class DemoVuzzil : public DemoSoundBoot {
   protected:
-    // The level's own walk, watched from its first frame to its last.
+    // The level's own walk, watched from its first frame to its last. Every watch records in the one
+    // pass, so a test process plays it once and the later tests read what it recorded.
     void playWalk() {
+        static bool played = false;
+        if (played) return;
+        played = true;
         bootLevel = kDemoCityLevel;
         std::string error;
         ASSERT_TRUE(headlessParseScript(demoCityWalkScript(), input, error)) << error;

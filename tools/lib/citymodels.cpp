@@ -3,8 +3,8 @@
 ModelSpec cityBuildingModel(const std::array<int16_t, 3>& half, int frames, uint32_t colour) {
     ModelSpec spec;
     spec.segments.push_back({}); // the root: no polygons, no vertices
-    addBoxSegment(spec, {int16_t(-half[0]), int16_t(-half[1]), 0}, {half[0], half[1], int16_t(2 * half[2])},
-                  colour, 0, 0);
+    const BoxSpec box = cityBuildingBox(half); // the drawn box is the collision box
+    addBoxSegment(spec, box.min, box.max, colour, 0, 0);
     spec.radius = int16_t(half[0] + half[1] + half[2]);
     if (frames < 1) return spec;
     TexturedQuadSpec quad;
