@@ -403,6 +403,7 @@ void cameraBlendUp(CameraState* camera, const SVector& oldNormal, const SVector&
                 gGameState->player->rot.z = int16_t((camera->rotation[2] - 1024) & fx::kAngleMask);
             }
         } else {
+            camera->steerByStickAngle = 1; // the hero steers by the stick's own angle in this frame
             int32_t x[3] = {-newNormal.y, newNormal.x, 0};
             approxUnit(x);
             const int32_t n[3] = {newNormal.x, newNormal.y, newNormal.z};
@@ -438,6 +439,7 @@ void cameraBlendUp(CameraState* camera, const SVector& oldNormal, const SVector&
 
 void cameraSetUp(CameraState* camera, const SVector& normal) {
     camera->values[CAMERA_VALUE_TILTED_FRAME] = 0;
+    camera->steerByStickAngle = 0;
     const int16_t up[3] = {0, 0, 4096};
     const int16_t n[3] = {normal.x, normal.y, normal.z};
     cameraSetBlendStep(camera, vectorDotCompare(up, n));

@@ -101,6 +101,20 @@ bool wallView(const GameState* gs) {
     return gs->camera != nullptr && gs->camera->identityBase == 1;
 }
 
+// The heading the hero takes on a surface under the wall view, before the quarter turns are added. The
+// view then stays upright, and the camera builds the surface frame straight from the surface's normal.
+// On a wall or a slope, which the view faces, the frame's x axis runs along the surface to the picture's
+// right and its y axis up the surface: the stick's own angle a is the heading there (the camera marks
+// such a frame with its steer-by-stick-angle word). On a ceiling the frame is the level's turned over
+// about x (y and z negated), which would mirror the camera-relative heading w across the level's y;
+// mirrored within the frame (2048 - w) the hero steps as on the floor, as the view shows him from above.
+// On a floor w holds.
+int32_t wallViewHeading(const CameraState* camera, int32_t a, int32_t w) {
+    if (camera->steerByStickAngle != 0) return a;
+    if (camera->upMatrix[2][2] < 0) return fx::angleWrap(2048 - w);
+    return w;
+}
+
 // The frame the move step turns the hero's heading by: on a wall the surface frame that the camera
 // keeps for it, elsewhere the movement frame (the identity unless a mode tilts it).
 void movementFrame(const Object* player, const GameState* gs, int16_t m[3][3]) {
@@ -298,7 +312,7 @@ void playerSteer(Object* player, GameState* gs, PlayerState* ps, PadState*) {
         int16_t target = ps->i16(pst::kTargetHeading);
         if (wall || !ground || state == PS_TAIL_WHIP) {
             if (wall && wallView(gs)) {
-                target = int16_t(((gs->camera->steerByStickAngle != 0) ? a : w) + 4096);
+                target = int16_t(wallViewHeading(gs->camera, a, w) + 4096);
             } else if (state != PS_DUCK_JUMP) {
                 target = int16_t(fx::angleWrap(w) + 4096);
             }

@@ -27,17 +27,22 @@
 #include "tools/lib/demodata.h"
 #include "tools/lib/herowriter.h"
 
-// The parts of the game frame that move the hero, with the pads showing the stick at (x, y) and the
-// buttons: its update, its segment matrices, the terrain collision pass, the ground probe and the
+// The parts of the game frame that move the hero, with the pads as they stand (as the input poll left
+// them): its update, its segment matrices, the terrain collision pass, the ground probe and the
 // interaction pass.
-inline void heroMoveFrame(GameState* gs, int32_t x = 0, int32_t y = 0, uint32_t pressed = 0, uint32_t held = 0) {
-    gs->pads[0] = gs->rawPads[0] = PadState{held, pressed, 0, x, y};
+inline void heroMoveFrameOnPads(GameState* gs) {
     matrixArenaBegin(gs);
     callPlayerUpdate(gs);
     segmentMatricesUpdate(gs);
     collideObjectsWithTerrain(gs->objectList, gs);
     instanceShadowGroundUpdate(gs);
     callPlayerInteract(gs);
+}
+
+// The same with the pads showing the stick at (x, y) and the buttons.
+inline void heroMoveFrame(GameState* gs, int32_t x = 0, int32_t y = 0, uint32_t pressed = 0, uint32_t held = 0) {
+    gs->pads[0] = gs->rawPads[0] = PadState{held, pressed, 0, x, y};
+    heroMoveFrameOnPads(gs);
 }
 
 class Hero : public ::testing::Test {

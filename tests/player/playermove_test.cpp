@@ -4,19 +4,28 @@
 
 #include "player/hero_fixture.h"
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <numeric>
 #include <string>
+#include <vector>
 
+#include "game/camera/cameramath.h"
+#include "game/core/input.h"
 #include "game/core/maths.h"
+#include "game/core/window.h"
 #include "game/objects/anim.h"
 #include "game/objects/collision.h"
 #include "game/objects/collisionpass.h"
 #include "game/objects/services.h"
 #include "game/player/playercontact.h"
+#include "game/render/geometry.h"
 #include "game/render/segxform.h"
 #include "game/render/shadow.h"
 #include "game/render/worldtree.h"
+#include "platform/sys/keys.h"
+#include "platform/sys/window.h"
 #include "support/casenames.h"
 
 namespace {
@@ -594,6 +603,212 @@ TEST_F(HeroMove, JumpsAgainstAStickyCeilingAndWalksAlongItUpsideDown) {
     const int32_t moved = std::abs(hero->pos.x - at.x) + std::abs(hero->pos.y - at.y);
     EXPECT_GT(moved, 300);
 }
+
+// Steering under the wall view, judged in the picture --------------------------------------------------
+
+// A sticky surface of its own, far from the rest: a panel 3000 wide whose normal points at the heading
+// `facing` (the direction (sin h, -cos h)), leaning back by `lean` units over its height (0: upright),
+// or a ceiling at z = 600 facing down.
+struct PanelSpec {
+    int16_t x, y;   // centre of the panel's foot (or of the ceiling)
+    int32_t facing; // heading the normal points at; ignored for the ceiling
+    int16_t lean;
+    bool ceiling;
+};
+
+// The move level with four upright walls facing into each quadrant, off the axes (headings 800, 1400,
+// 2500 and 3250), a wall leaning back (a steep sticky slope) and a ceiling.
+constexpr PanelSpec kPanels[] = {
+    {-12000, 12000, 800, 0, false}, {-6000, 12000, 1400, 0, false},   {0, 12000, 2500, 0, false},
+    {6000, 12000, 3250, 0, false},  {12000, 12000, 900, 2000, false}, {0, -12000, 0, 0, true},
+};
+enum Panel { WALL_Q1, WALL_Q2, WALL_Q3, WALL_Q4, SLOPE, CEILING };
+constexpr int16_t kPanelFoot = -1500, kPanelTop = 3500, kPanelHalf = 1500, kPanelCeilingZ = 600;
+
+LevelSpec wallSteerLevelSpec() {
+    LevelSpec s = moveLevelSpec();
+    WorldMesh& m = s.world;
+    const auto v = [&m](int32_t x, int32_t y, int32_t z) {
+        m.vertices.push_back({int16_t(x), int16_t(y), int16_t(z)});
+        return uint16_t(m.vertices.size() - 1);
+    };
+    for (const PanelSpec& p : kPanels) {
+        if (p.ceiling) {
+            // Counter-clockwise seen from below.
+            const uint16_t a = v(p.x - 2000, p.y - 2000, kPanelCeilingZ),
+                           b = v(p.x + 2000, p.y - 2000, kPanelCeilingZ),
+                           c = v(p.x + 2000, p.y + 2000, kPanelCeilingZ),
+                           d = v(p.x - 2000, p.y + 2000, kPanelCeilingZ);
+            m.leaves.push_back({{a, c, b, SURFACE_STICKY}, {a, d, c, SURFACE_STICKY}});
+            continue;
+        }
+        // Along the panel (x axis of the surface frame): (-ny, nx) with n = (sin h, -cos h).
+        const double h = p.facing * 2 * 3.14159265358979 / 4096;
+        const double nx = std::sin(h), ny = -std::cos(h), tx = -ny, ty = nx;
+        const auto at = [&](int side, bool top) {
+            const double back = top ? p.lean : 0;
+            return v(int32_t(std::lround(p.x + side * kPanelHalf * tx - back * nx)),
+                     int32_t(std::lround(p.y + side * kPanelHalf * ty - back * ny)),
+                     top ? kPanelTop : kPanelFoot);
+        };
+        // Counter-clockwise seen from the front.
+        const uint16_t a = at(-1, false), b = at(1, false), c = at(1, true), d = at(-1, true);
+        m.leaves.push_back({{a, b, c, SURFACE_STICKY}, {a, c, d, SURFACE_STICKY}});
+    }
+    return s;
+}
+
+// A way to push: arrow keys held through the window's key messages and the input poll, or the stick's
+// axes put on the pads directly, at angles the keys cannot give.
+struct Push {
+    const char* name;
+    std::vector<uint32_t> keys; // virtual keys; empty: the stick
+    int32_t x, y;               // the direction in the picture (screen y down): the keys' or the stick's
+};
+const Push kPushes[] = {
+    {"Up", {VK_UP}, 0, -1},
+    {"Down", {VK_DOWN}, 0, 1},
+    {"Left", {VK_LEFT}, -1, 0},
+    {"Right", {VK_RIGHT}, 1, 0},
+    {"UpLeft", {VK_UP, VK_LEFT}, -1, -1},
+    {"DownRight", {VK_DOWN, VK_RIGHT}, 1, 1},
+    {"UpRight", {VK_UP, VK_RIGHT}, 1, -1},
+    {"DownLeft", {VK_DOWN, VK_LEFT}, -1, 1},
+    {"StickUpAndABitRight", {}, 55, -115},
+    {"StickLeftAndABitDown", {}, -118, 40},
+};
+
+// The hero on a panel under the wall view, with the keyboard on the input poll and the renderer's view.
+class WallSteerView : public HeroMove {
+  protected:
+    FakeBackend backend;
+
+    void SetUp() override {
+        resetGameAndPlatform(&backend);
+        HeroMove::SetUp();
+    }
+    void TearDown() override {
+        HeroMove::TearDown();
+        sysSetBackend(nullptr);
+    }
+    // One frame from the input poll on, with the keys held (pressed the first frame).
+    void keyFrame() {
+        inputPoll(gs);
+        heroMoveFrameOnPads(gs);
+        gs->drawParity ^= 1;
+    }
+    // The follow view under the wall view: upright, at the style's tilt, on its orbit around the hero
+    // at the zoom distance, turned to `heading`; the renderer's view matrices from it.
+    void look(int32_t heading) {
+        CameraState* c = gs->camera;
+        const int16_t angles[3] = {kCameraTiltDefault, 0, int16_t(heading)};
+        for (int k = 0; k < 3; ++k)
+            c->rotation[k] = c->desiredRotation[k] = c->viewAngles[k] = angles[k];
+        cameraPlaceOnOrbit(c, &c->position, hero->pos, angles, 2250);
+        cameraMatrixSetup(c);
+    }
+    // Where the hero's feet are in the picture, through the renderer's view and the geometry engine.
+    std::array<double, 2> onScreen() {
+        const MatrixRecord& v = *gs->camera->viewMatrix;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                gTransformRegs.rotation[i][j] = v.m[i][j];
+            gTransformRegs.translation[i] = v.t[i];
+        }
+        const int16_t p[3] = {hero->pos.x, hero->pos.y, hero->pos.z};
+        uint32_t xy = 0, flags = 0;
+        int32_t cue = 0;
+        transformPointToScreen(p, &xy, &cue, &flags);
+        EXPECT_EQ(flags & (XFORM_Z_OUTSIDE | XFORM_Z_NEAR | XFORM_SCREEN_X_CLAMP | XFORM_SCREEN_Y_CLAMP), 0u);
+        return {double(screenX(xy)), double(screenY(xy))};
+    }
+    // Takes hold of the panel: falling toward it from 140 units out (or jumping up under the ceiling),
+    // with the stick toward it.
+    void takeHold(const PanelSpec& p) {
+        gs->camera->identityBase = 1; // request 10: the wall view
+        if (p.ceiling) {
+            place(p.x, p.y, 200, 2048);
+            playerStateWord(hero) = PS_JUMP;
+            playerVelocity(hero)[2] = 40;
+        } else {
+            // The panel at height 1000 lies `back` behind its foot; the hero 140 out from it.
+            const double h = p.facing * 2 * 3.14159265358979 / 4096;
+            const double out = 140 - double(p.lean) * (1000 - kPanelFoot) / (kPanelTop - kPanelFoot);
+            place(int16_t(std::lround(p.x + out * std::sin(h))),
+                  int16_t(std::lround(p.y - out * std::cos(h))), 1000, int16_t((p.facing + 2048) & 4095));
+            playerStateWord(hero) = PS_FALL;
+            gs->camera->rotation[2] = int16_t(p.facing); // stick up: toward the panel
+        }
+        ps->setI16(pst::kContactFlags, 0);
+        for (int f = 0; f < 30 && playerMovementMode(hero) != PLAYER_MODE_WALL; ++f)
+            step(0, p.ceiling ? 0 : -128);
+        ASSERT_EQ(playerMovementMode(hero), PLAYER_MODE_WALL) << "never took hold";
+    }
+};
+
+// On each panel, with the view turned to a heading within an eighth of a turn of straight out from it
+// (where the wall view keeps it) or, on the ceiling, to any heading, every way of pushing moves the hero
+// that way in the picture: held for 12 frames, the hero's feet move on the screen by 8 pixels or more,
+// in a direction within the case's tolerance of the push's. A wall faces the view: 20 degrees. The
+// ceiling is seen from above at the view's shallow tilt, which shortens the steps toward and away from
+// the camera to about a quarter on the screen and so bends a diagonal push toward the screen's
+// horizontal by up to 38 degrees: 45.
+struct WallSteerCase {
+    const char* name;
+    Panel panel;
+    int32_t cameraHeading;
+    double tolerance; // degrees
+};
+class WallSteer : public WallSteerView, public ::testing::WithParamInterface<WallSteerCase> {};
+
+TEST_P(WallSteer, EachPushMovesTheHeroThatWayInThePicture) {
+    const WallSteerCase& c = GetParam();
+    begin(moveHeroSpec(), wallSteerLevelSpec());
+    takeHold(kPanels[c.panel]);
+    for (int f = 0; f < 4; ++f)
+        step();
+    for (const Push& push : kPushes) {
+        look(c.cameraHeading);
+        const auto from = onScreen();
+        for (uint32_t key : push.keys)
+            mainWindowProc(WM_KEYDOWN, key, 0);
+        for (int f = 0; f < 12; ++f) {
+            if (push.keys.empty())
+                step(push.x, push.y);
+            else
+                keyFrame();
+            ASSERT_EQ(playerMovementMode(hero), PLAYER_MODE_WALL) << push.name << " frame " << f;
+        }
+        const auto to = onScreen();
+        for (uint32_t key : push.keys)
+            mainWindowProc(WM_KEYUP, key, 0);
+        for (int f = 0; f < 4; ++f)
+            keyFrame();
+        const double dx = to[0] - from[0], dy = to[1] - from[1];
+        const double moved = std::hypot(dx, dy), wanted = std::hypot(push.x, push.y);
+        const double cosine = moved > 0 ? (dx * push.x + dy * push.y) / (moved * wanted) : -1;
+        EXPECT_GE(moved, 8) << push.name;
+        EXPECT_GT(cosine, std::cos(c.tolerance * 3.14159265358979 / 180))
+            << push.name << ": moved (" << dx << ", " << dy << ") on the screen";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WallSteer,
+    ::testing::Values(WallSteerCase{"WallInQuadrant1ViewedFromHeading1250", WALL_Q1, 1250, 20},
+                      WallSteerCase{"WallInQuadrant1ViewedFromHeading500", WALL_Q1, 500, 20},
+                      WallSteerCase{"WallInQuadrant2ViewedFromHeading1100", WALL_Q2, 1100, 20},
+                      WallSteerCase{"WallInQuadrant2ViewedFromHeading1850", WALL_Q2, 1850, 20},
+                      WallSteerCase{"WallInQuadrant3ViewedStraightOn", WALL_Q3, 2500, 20},
+                      WallSteerCase{"WallInQuadrant3ViewedFromHeading2900", WALL_Q3, 2900, 20},
+                      WallSteerCase{"WallInQuadrant4ViewedFromHeading2950", WALL_Q4, 2950, 20},
+                      WallSteerCase{"WallInQuadrant4ViewedFromHeading3650", WALL_Q4, 3650, 20},
+                      WallSteerCase{"SlopeViewedFromHeading600", SLOPE, 600, 20},
+                      WallSteerCase{"CeilingViewedFromHeading500", CEILING, 500, 45},
+                      WallSteerCase{"CeilingViewedFromHeading1700", CEILING, 1700, 45},
+                      WallSteerCase{"CeilingViewedFromHeading2900", CEILING, 2900, 45},
+                      WallSteerCase{"CeilingViewedFromHeading3500", CEILING, 3500, 45}),
+    CaseName());
 
 struct JumpOffCase {
     const char* name;
