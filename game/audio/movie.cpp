@@ -121,6 +121,7 @@ void movieVideoLoop(const char* jamPath, uint32_t fps, int skippable) {
 int movieRun(const char* jamPath, const char* sagPath, int skippable) {
     if (!fileOpens(jamPath) || !fileOpens(sagPath)) return 1;
     // From memory: the video's file reads must not delay the sound. A movie without sound still plays.
+    streamSetVolume(kMovieVolume);
     streamStart(nullptr, sagPath, 1);
     movieVideoLoop(jamPath, kMovieFramesPerSecond, skippable);
     streamStop();

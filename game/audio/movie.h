@@ -21,6 +21,8 @@ void movieVideoLoop(const char* jamPath, uint32_t framesPerSecond, int skippable
 int moviePollSkip(int skippable);
 
 inline constexpr uint32_t kMovieFramesPerSecond = 15;
+// A movie's sound track plays at the stream's start level, whatever volume a voice line set last.
+inline constexpr int32_t kMovieVolume = 100; // percent
 inline constexpr int kMovieImageWidth = 640;
 inline constexpr int kMovieImageHeight = 480;
 // An RGB palette entry as the board's 565 pixel; bit 0 is set so that no colour is 0.

@@ -5,6 +5,7 @@
 #include "game/audio/cdmusic.h"
 #include "game/audio/sound.h"
 #include "game/camera/camera.h"
+#include "game/camera/cameramath.h"
 #include "game/camera/camerastate.h"
 #include "game/core/gamestate.h"
 #include "game/core/maths.h"
@@ -291,8 +292,12 @@ SoundPlacement soundPlacementAt(const Object* obj, int32_t volume, int32_t range
     // Summed in 64 bits: squared distances across the whole 16-bit world do not overflow.
     const auto d = int32_t(isqrt64(uint64_t(int64_t(dx) * dx + int64_t(dy) * dy + int64_t(dz) * dz)));
     if (d > r) return {};
-    const auto a = int16_t(ratan2(dy, dx) + 1024);
-    const int32_t rel = (camera->rotation[2] - a + 8192) & 4095;
+    // The bearing in the camera's frame, where its heading is measured: on a wall or a ceiling the orbit
+    // is tilted by the up matrix (unless the wall view is on), so the level's directions are turned
+    // into it first. A source the picture shows on the right is then heard on the right.
+    int16_t bearing[3];
+    anglesToPointUp(camera, bearing, listener, obj->pos);
+    const int32_t rel = (camera->rotation[2] - bearing[2] + 8192) & 4095;
     // A range shorter than the volume would divide by 0: the divisor is at least 1.
     const int32_t v = std::min((r - d) / std::max(r / volume, 1), 127);
 

@@ -5,6 +5,7 @@
 
 #include "game/audio/audio.h"
 #include "game/core/diag.h"
+#include "game/core/gamestate.h"
 #include "platform/sound/dsound.h"
 #include "platform/sys/crt.h"
 #include "platform/sys/window.h"
@@ -89,7 +90,7 @@ uint32_t bankPlay(int32_t group, int32_t variant, int32_t flags, int32_t volume,
     b.lastGroup = group;
     b.lastVariant = variant;
     b.lastTick = sysGetTickCount();
-    if (b.masterVolume < 1) return 0;
+    if (bankMasterVolume() < 1) return 0;
 
     // Refused before any voice is taken: a group or variant outside the table, a slot without a
     // sample, a sample without a base frequency.
@@ -146,7 +147,7 @@ int32_t bankIsSoundPlaying(int32_t group, int32_t variant) {
 void bankSetVoiceVolume(int32_t handle, int32_t volume) {
     SoundVoice* v = voiceOf(handle);
     if (v == nullptr || v->buffer == nullptr) return;
-    v->buffer->SetVolume(volume * gSoundBank.masterVolume / 100 * 30 - 3000);
+    v->buffer->SetVolume(volumeAttenuation(volume * bankMasterVolume() / 100));
 }
 
 void bankSetVoicePan(int32_t handle, int32_t pan) {
@@ -155,8 +156,12 @@ void bankSetVoicePan(int32_t handle, int32_t pan) {
     v->buffer->SetPan(pan);
 }
 
-void bankSetMasterVolume(int32_t percent) {
-    gSoundBank.masterVolume = percent;
+int32_t bankMasterVolume() {
+    return gGameState != nullptr ? gGameState->audio.sfxVolume * 100 / 127 : 0;
+}
+
+int32_t volumeAttenuation(int32_t percent) {
+    return percent <= 0 ? DSBVOLUME_MIN : percent * 30 - 3000;
 }
 
 uint32_t bankPlayRandom(int32_t group) {
@@ -170,7 +175,6 @@ void bankReset() {
     b.baseFrequency.clear();
     std::memset(b.groups, 0, sizeof b.groups);
     std::memset(b.variantCount, 0, sizeof b.variantCount);
-    b.masterVolume = 100;
     b.lastGroup = b.lastVariant = -1;
     b.lastTick = 0;
 }

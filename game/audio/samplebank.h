@@ -27,7 +27,6 @@ struct SoundBank {
     int32_t groups[kTadGroups][kTadVariants];
     int32_t variantCount[kTadGroups];
     SoundVoice voices[kBankVoices];
-    int32_t masterVolume = 100; // percent
     // The last accepted play request and the tick (ms) at which it was accepted.
     int32_t lastGroup = -1;
     int32_t lastVariant = -1;
@@ -42,8 +41,8 @@ extern SoundBank gSoundBank;
 // goes to the diagnostic log), the bank then left unloaded.
 int32_t bankLoad(const char* path);
 // Starts group/variant on the first free voice; flags non-zero loops. The handle, or 0 when nothing
-// plays: the same group/variant within 10 ms, master volume 0, a group or variant outside the table, no
-// sample or a base frequency of 0 behind it, every voice busy, or the device refusing.
+// plays: the same group/variant within 10 ms, a master volume below 1 %, a group or variant outside
+// the table, no sample or a base frequency of 0 behind it, every voice busy, or the device refusing.
 uint32_t bankPlay(int32_t group, int32_t variant, int32_t flags, int32_t volume, int32_t pan,
                   int32_t frequencyOffset);
 void bankStopVoice(int32_t handle);
@@ -51,12 +50,18 @@ void bankStopAll();
 int32_t bankIsVoicePlaying(int32_t handle);
 // 1 when some voice plays the sample of group/variant.
 int32_t bankIsSoundPlaying(int32_t group, int32_t variant);
-// Attenuation (volume x master / 100) x 30 - 3000 hundredths of a decibel: linear in decibels, 30 dB
-// down at 0 %.
+// Attenuation of volume x master / 100 percent (volumeAttenuation): linear in decibels from 30 dB down
+// at 1 % to full at 100 %, silent at 0 %.
 void bankSetVoiceVolume(int32_t handle, int32_t volume);
 void bankSetVoicePan(int32_t handle, int32_t pan);
-// For later plays and volume changes; playing voices keep theirs.
-void bankSetMasterVolume(int32_t percent);
+// The master volume in percent: the effects volume of the audio settings (0..127, what the options
+// show and a save stores) x 100 / 127. The settings own it; the bank keeps no copy, so a change
+// reaches later plays and volume changes while playing voices keep theirs.
+int32_t bankMasterVolume();
+// The device attenuation, in hundredths of a decibel, of a volume in percent: percent x 30 - 3000
+// (linear in decibels, 30 dB down at 1 %, full at 100 %), and silence at 0 % or below. Sample voices
+// and the stream share it.
+int32_t volumeAttenuation(int32_t percent);
 // A random variant of a group at volume 0, centre, no offset, once.
 uint32_t bankPlayRandom(int32_t group);
 

@@ -72,7 +72,9 @@ void sndSetVoiceVolPan(uint32_t handle, uint32_t volume, uint32_t pan) {
 }
 
 void sndSetMasterVolume(uint32_t volume) {
-    bankSetMasterVolume(percentOf(volume));
+    // The effects volume of the settings is the bank's master: one value, shown, saved and heard.
+    if (gGameState != nullptr)
+        gGameState->audio.sfxVolume = std::min<int32_t>(int32_t(uint16_t(volume)), 127);
 }
 
 void sndAllKeysOff() {

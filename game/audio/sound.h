@@ -19,6 +19,7 @@ void sndLibQuit();
 uint32_t sndKeyOn(uint32_t id, uint32_t volume, uint32_t pan, int32_t pitch);
 void sndKeyOff(uint32_t handle);
 void sndSetVoiceVolPan(uint32_t handle, uint32_t volume, uint32_t pan);
+// Sets the effects volume of the audio settings (0..127), which the bank reads as its master volume.
 void sndSetMasterVolume(uint32_t volume);
 void sndAllKeysOff();
 int32_t sndIsSoundPlaying(uint32_t id);

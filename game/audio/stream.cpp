@@ -5,6 +5,7 @@
 
 #include "game/audio/audio.h"
 #include "game/audio/imaadpcm.h"
+#include "game/audio/samplebank.h"
 #include "game/core/diag.h"
 #include "platform/sound/dsound.h"
 #include "platform/sys/addr32.h"
@@ -167,7 +168,7 @@ int32_t streamStart(const void* window, const char* path, int32_t inMemory) {
     if (stream.buffer->GetStatus(&status) == DS_OK && (status & DSBSTATUS_BUFFERLOST) != 0)
         stream.buffer->Restore();
     if (stream.buffer->Play(0, 0, DSBPLAY_LOOPING) != DS_OK) return -1;
-    stream.buffer->SetVolume(stream.volume * 30 - 3000);
+    stream.buffer->SetVolume(volumeAttenuation(stream.volume));
     return 0;
 }
 

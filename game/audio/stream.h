@@ -65,7 +65,8 @@ void streamRefill();
 int streamIsPlaying();
 // Stops a playing stream; the source stays open.
 void streamStop();
-// The volume (percent 0..100) the next streamStart sets; a playing stream keeps its own.
+// The volume (percent 0..100, on the bank's scale: 0 is silence) the next streamStart sets; a playing
+// stream keeps its own.
 void streamSetVolume(int32_t percent);
 
 // Observed state (tests).

@@ -176,6 +176,26 @@ TEST_F(MoviePlayer, ShowsEveryFrameAt15PerSecondThroughItsPaletteWithItsSound) {
     EXPECT_EQ(streamIsPlaying(), 0);
 }
 
+// A movie's sound plays at the stream's full level, whatever volume the last voice line set (a line at
+// voice volume 0, or at 64).
+TEST_F(MoviePlayer, ItsSoundPlaysAtFullLevelWhateverTheLastVoiceLineLeft) {
+    start();
+    const std::vector<int16_t> expected = sagDecoded(imaEncode(kTone));
+    const int32_t full =
+        std::abs(*std::max_element(expected.begin(), expected.end(), [](int16_t a, int16_t b) {
+            return std::abs(int32_t(a)) < std::abs(int32_t(b));
+        }));
+    for (int32_t lineVolume : {0, 50}) {
+        streamSetVolume(lineVolume); // as a voice line leaves it
+        output.startCapture();
+        EXPECT_EQ(moviePlay(base.c_str(), 1, 0), 0);
+        int32_t heard = 0;
+        for (int16_t v : output.captured())
+            heard = std::max(heard, std::abs(int32_t(v)));
+        EXPECT_EQ(heard, full) << "after a line at " << lineVolume << " %";
+    }
+}
+
 struct SkipCase {
     const char* name;
     SysMessage message;

@@ -6,10 +6,14 @@
 #include "audio/soundbank_fixture.h"
 #include "game/audio/objsound.h"
 #include "game/camera/camera.h"
+#include "game/camera/cameramath.h"
 #include "game/camera/cameramode.h"
 #include "game/camera/camerastate.h"
+#include "game/core/maths.h"
 #include "game/core/mempack.h"
 #include "game/objects/object.h"
+#include "game/render/segxform.h"
+#include "game/render/sinetable.h"
 #include "platform/sys/crt.h"
 #include "support/casenames.h"
 
@@ -28,6 +32,7 @@ class ObjectSound : public SoundBankTest {
         SoundBankTest::SetUp();
         load();
         memPackInit();
+        matrixIdentity(camera.upMatrix); // level ground, as a camera is set up
         gGameState->camera = &camera;
         gGameState->player = &player;
         def = ptr32<ObjectDef>(memPackAlloc(sizeof(ObjectDef)));
@@ -87,6 +92,16 @@ class ObjectSound : public SoundBankTest {
     // The bank sample a handle plays, -1 when it plays nothing.
     static int32_t sampleOf(uint32_t handle) {
         return bankIsVoicePlaying(int32_t(handle)) ? gSoundBank.voices[handle - 1].sample : -1;
+    }
+    // The tone at the object, volume 127 and range 2000, alone in the stereo mix: the peaks of the left
+    // and the right side.
+    std::pair<int32_t, int32_t> heardAtObject() {
+        sfxStopAll();
+        output.startCapture();
+        later();
+        EXPECT_NE(soundPlayAt(&obj, 0x0805, 0, 127, 2000), 0u);
+        render(100);
+        return {peak(0), peak(1)};
     }
     static int voicesPlaying() {
         int n = 0;
@@ -203,18 +218,104 @@ TEST_F(ObjectSound, CapturedPanFollowsTheListenerWalkingPast) {
     int32_t nearPeak = 0, farPeak = 0;
     for (const Step s : {Step{-1500, 1}, Step{-300, 1}, Step{300, 0}, Step{1500, 0}}) {
         player.pos = {s.listenerX, 0, 0};
-        sfxStopAll();
-        output.startCapture();
-        later();
-        ASSERT_NE(soundPlayAt(&obj, 0x0805, 0, 127, 2000), 0u);
-        render(100);
-        const int32_t left = peak(0), right = peak(1);
+        const auto [left, right] = heardAtObject();
         EXPECT_GT(s.louder == 1 ? right : left, s.louder == 1 ? left : right) << s.listenerX;
         if (s.listenerX == -300) nearPeak = std::max(left, right);
         if (s.listenerX == -1500) farPeak = std::max(left, right);
     }
     EXPECT_GT(nearPeak, farPeak);
 }
+
+// The hero on level ground, on a wall and on a ceiling, the camera behind him at headings in each
+// quadrant, the wall view off: the orbit is tilted by the up matrix, which blends from the ground's
+// normal to the surface's (to the ceiling by way of the wall, as a hero walks there). Sources stand
+// around the hero on his surface; each is projected through the view the renderer draws with, and one
+// the picture shows left of the hero is heard louder on the left of the stereo mix, one on the right on
+// the right.
+struct SideCase {
+    const char* name;
+    SVector wall;    // zero: none (level ground)
+    SVector ceiling; // zero: none
+    int16_t heading; // the camera's
+};
+
+class ObjectSoundSides : public ObjectSound, public ::testing::WithParamInterface<SideCase> {
+  protected:
+    void SetUp() override {
+        ObjectSound::SetUp();
+        buildSineTable();
+        cameraInit(&gCamera);
+        gGameState->camera = &gCamera;
+    }
+    void blendTo(const SVector& from, const SVector& to) {
+        cameraBlendUp(&gCamera, from, to);
+        for (int i = 0; i < 64 && gCamera.blendFraction < 4096; ++i)
+            cameraBlendRotation(&gCamera);
+        cameraBlendRotation(&gCamera);
+    }
+};
+
+TEST_P(ObjectSoundSides, ASourceShownOnOneSideOfTheHeroIsHeardOnThatSide) {
+    const SideCase& c = GetParam();
+    const SVector floor{0, 0, 4096};
+    if (c.wall.x != 0 || c.wall.y != 0) blendTo(floor, c.wall);
+    if (c.ceiling.z != 0) blendTo(c.wall, c.ceiling);
+    const int16_t(*up)[3] = gCamera.upMatrix;
+    // The hero's frame: columns 0 and 1 along his surface, column 2 out of it.
+    auto along = [&](int col, int32_t length) {
+        return SVector{int16_t(up[0][col] * length / 4096), int16_t(up[1][col] * length / 4096),
+                       int16_t(up[2][col] * length / 4096)};
+    };
+    const SVector hero{1200, -700, 900};
+    player.pos = hero;
+    const SVector lift = along(2, 300);
+    const SVector focus{int16_t(hero.x + lift.x), int16_t(hero.y + lift.y), int16_t(hero.z + lift.z)};
+    const int16_t angles[3] = {kCameraTiltDefault, 0, c.heading};
+    cameraPlaceOnOrbit(&gCamera, &gCamera.position, focus, angles, 2000);
+    for (int16_t* r : {gCamera.rotation, gCamera.desiredRotation, gCamera.viewAngles})
+        std::memcpy(r, angles, sizeof angles);
+    cameraMatrixSetup(&gCamera);
+    const MatrixRecord& v = *gCamera.viewMatrix;
+    // Screen x of a point and its depth.
+    auto screen = [&](const SVector& p) {
+        int64_t q[3];
+        for (int r = 0; r < 3; ++r)
+            q[r] = ((int64_t(v.m[r][0]) * p.x + int64_t(v.m[r][1]) * p.y + int64_t(v.m[r][2]) * p.z) >> 12) +
+                   v.t[r];
+        return std::pair<int64_t, int64_t>{q[2] > 0 ? 256 + q[0] * 320 / q[2] : 0, q[2]};
+    };
+    const int64_t heroX = screen(hero).first;
+    int sides[2] = {0, 0};
+    for (int k = 0; k < 16; ++k) {
+        const int32_t bearing = 256 * k + 100;
+        const SVector a = along(0, 1500 * rcos(bearing) / 4096), b = along(1, 1500 * rsin(bearing) / 4096);
+        obj.pos = {int16_t(hero.x + a.x + b.x), int16_t(hero.y + a.y + b.y), int16_t(hero.z + a.z + b.z)};
+        const auto [x, depth] = screen(obj.pos);
+        if (depth <= 0 || std::abs(x - heroX) < 60) continue; // behind the camera, or in line with the hero
+        const int32_t shownRight = x > heroX ? 1 : 0;
+        ++sides[shownRight];
+        const auto [left, right] = heardAtObject();
+        EXPECT_GT(shownRight ? right : left, shownRight ? left : right)
+            << "bearing " << bearing << " shown at x " << x << " (hero at " << heroX << "): left " << left
+            << ", right " << right;
+    }
+    EXPECT_GE(sides[0], 3);
+    EXPECT_GE(sides[1], 3);
+}
+
+// Headings off the axes in each quadrant; a wall whose normal is off the axes, and a sloping ceiling.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ObjectSoundSides,
+    ::testing::Values(SideCase{"Ground500", {}, {}, 500}, SideCase{"Ground2900", {}, {}, 2900},
+                      SideCase{"Wall500", {3547, 2048, 0}, {}, 500},
+                      SideCase{"Wall1700", {3547, 2048, 0}, {}, 1700},
+                      SideCase{"Wall2900", {3547, 2048, 0}, {}, 2900},
+                      SideCase{"Wall3700", {3547, 2048, 0}, {}, 3700},
+                      SideCase{"Ceiling500", {3547, 2048, 0}, {700, -500, -4004}, 500},
+                      SideCase{"Ceiling1700", {3547, 2048, 0}, {700, -500, -4004}, 1700},
+                      SideCase{"Ceiling2900", {3547, 2048, 0}, {700, -500, -4004}, 2900},
+                      SideCase{"Ceiling3700", {3547, 2048, 0}, {700, -500, -4004}, 3700}),
+    CaseName());
 
 struct OneShotCase {
     const char* name;

@@ -109,7 +109,7 @@ TEST_F(SampleBank, AGroupAndVariantNoEntryNamesPlaysSample0) {
 
 TEST_F(SampleBank, MasterVolume0RefusesEveryPlay) {
     load();
-    bankSetMasterVolume(0);
+    gGameState->audio.sfxVolume = 1; // 1 x 100 / 127: 0 %
     EXPECT_EQ(bankPlay(kToneGroup, 0, 0, 100, 0, 0), 0u);
     later();
     EXPECT_EQ(bankPlay(kAdpcmGroup, 0, 0, 100, 0, 0), 0u);
@@ -118,31 +118,33 @@ TEST_F(SampleBank, MasterVolume0RefusesEveryPlay) {
 
 struct VolumeCase {
     const char* name;
-    int32_t volume, master, attenuation;
+    int32_t volume, effectsVolume, attenuation; // the master is the effects volume x 100 / 127
 };
 
 class SampleBankVolume : public SoundBankTest, public ::testing::WithParamInterface<VolumeCase> {};
 
-TEST_P(SampleBankVolume, AttenuationIsLinearInDecibelsDown30AtZero) {
+TEST_P(SampleBankVolume, AttenuationIsLinearInDecibelsAndSilentAtZero) {
     load();
-    bankSetMasterVolume(GetParam().master);
+    gGameState->audio.sfxVolume = GetParam().effectsVolume;
     const uint32_t h = bankPlay(kToneGroup, 0, 0, GetParam().volume, 0, 0);
     ASSERT_NE(h, 0u);
     EXPECT_EQ(volumeOf(h), GetParam().attenuation);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SampleBankVolume,
-                         ::testing::Values(VolumeCase{"FullAtFullMaster", 100, 100, 0},
-                                           VolumeCase{"HalfAtFullMaster", 50, 100, -1500},
-                                           VolumeCase{"FullAtHalfMaster", 100, 50, -1500},
-                                           VolumeCase{"ZeroIs30DecibelsDown", 0, 100, -3000},
-                                           VolumeCase{"TruncatesTowardZero", 33, 50, -2520}),
+                         ::testing::Values(VolumeCase{"FullAtFullMaster", 100, 127, 0},
+                                           VolumeCase{"HalfAtFullMaster", 50, 127, -1500},
+                                           VolumeCase{"FullAtHalfMaster", 100, 64, -1500},
+                                           VolumeCase{"OnePercentIs30DecibelsDown", 1, 127, -2970},
+                                           VolumeCase{"ZeroIsSilent", 0, 127, DSBVOLUME_MIN},
+                                           VolumeCase{"ZeroAfterTheMasterIsSilent", 1, 64, DSBVOLUME_MIN},
+                                           VolumeCase{"TruncatesTowardZero", 33, 64, -2520}),
                          CaseName());
 
 TEST_F(SampleBank, MasterVolumeAppliesToLaterChangesNotToPlayingVoices) {
     load();
     const uint32_t h = bankPlay(kToneGroup, 0, 0, 100, 0, 0);
-    bankSetMasterVolume(50);
+    gGameState->audio.sfxVolume = 64; // 50 %
     EXPECT_EQ(volumeOf(h), 0);
     bankSetVoiceVolume(int32_t(h), 100);
     EXPECT_EQ(volumeOf(h), -1500);
@@ -244,14 +246,14 @@ TEST_F(SampleBank, WithoutASoundDeviceNothingLoads) {
     EXPECT_EQ(bankPlay(kToneGroup, 0, 0, 100, 0, 0), 0u);
 }
 
-TEST_F(SampleBank, ARandomVariantOfAGroupPlaysQuietlyOnce) {
+TEST_F(SampleBank, ARandomVariantOfAGroupPlaysOnceAtVolume0) {
     load();
     const uint32_t h = bankPlayRandom(3);
     ASSERT_NE(h, 0u);
     // Variants 0..2 play sample 0, variant 3 sample 3.
     const int32_t sample = gSoundBank.voices[h - 1].sample;
     EXPECT_TRUE(sample == 0 || sample == 3) << sample;
-    EXPECT_EQ(volumeOf(h), -3000);
+    EXPECT_EQ(volumeOf(h), DSBVOLUME_MIN); // volume 0 is silence
     EXPECT_EQ(bankPlayRandom(100), 0u); // a group without variants
 }
 

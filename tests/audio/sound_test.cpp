@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "audio/soundbank_fixture.h"
+#include "game/shell/savefile.h"
 #include "platform/sound/mci.h"
 #include "support/casenames.h"
+#include "tools/lib/savewriter.h"
 
 namespace {
 
@@ -73,7 +75,7 @@ TEST_F(SoundLibrary, VoiceVolumeAndPanChangeInTheSameUnits) {
     load();
     const uint32_t h = sndKeyOn(0x0805, 127, 64, 0);
     sndSetVoiceVolPan(h, 0, 127);
-    EXPECT_EQ(volumeOf(h), -3000);
+    EXPECT_EQ(volumeOf(h), DSBVOLUME_MIN); // 0 is silence
     EXPECT_EQ(panOf(h), 63 * 156);
     EXPECT_EQ(sndIsVoicePlaying(h), 1);
     EXPECT_EQ(sndIsSoundPlaying(0x0805), 1);
@@ -91,6 +93,63 @@ TEST_F(SoundLibrary, MasterVolumeIsScaledToPercent) {
     later();
     EXPECT_EQ(sndKeyOn(0x0905, 127, 64, 0), 0u);
 }
+
+// The effects volume the options' speaker shows (the audio settings' value, which a save also stores)
+// is the level effects are heard at, after a start-up and after a save's load (the options' speaker:
+// tests/scripts/shell/frontend_test.cpp). Judged by the peak of the stereo mix against the tone at full
+// level.
+struct EffectsVolumeCase {
+    const char* name;
+    bool load;      // a save's load after the start-up
+    uint8_t volume; // what the save holds, or what start-up sets
+};
+
+class EffectsVolume : public SoundBankTest, public ::testing::WithParamInterface<EffectsVolumeCase> {
+  protected:
+    void TearDown() override {
+        mciReset();
+        SoundBankTest::TearDown();
+    }
+};
+
+TEST_P(EffectsVolume, TheVolumeTheOptionsShowIsTheVolumeHeard) {
+    const EffectsVolumeCase& c = GetParam();
+    audioInit(); // the program's start: the settings' start values
+    audioStart(bankPath.c_str());
+    ASSERT_EQ(gGameState->audio.soundAvailable, 255);
+    shellSaveReset();
+    if (c.load) {
+        SaveFields f;
+        f.sfxVolume = c.volume;
+        ASSERT_EQ(deserialiseSave(gGameState, saveFileBytes(f).data()), 168);
+    }
+    const int32_t shown = gGameState->audio.sfxVolume; // what the speaker shows and a save writes
+    EXPECT_EQ(shown, c.volume);
+
+    // The tone at full level, then the effect as the game plays it.
+    gGameState->audio.sfxVolume = 127;
+    output.startCapture();
+    ASSERT_NE(sndKeyOn(0x0805, 127, 64, 0), 0u);
+    render(100);
+    const int32_t full = peak(0);
+    ASSERT_GT(full, 7000);
+    sfxStopAll();
+    gGameState->audio.sfxVolume = shown;
+    output.startCapture();
+    later();
+    sfxPlay(0x0805);
+    render(100);
+    const double want = effectPeak(full, shown);
+    EXPECT_NEAR(peak(0), want, want * 0.03 + 2) << "effects volume " << shown;
+    EXPECT_NEAR(peak(1), want, want * 0.03 + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EffectsVolume,
+                         ::testing::Values(EffectsVolumeCase{"StartUpShows91", false, 91},
+                                           EffectsVolumeCase{"Load0", true, 0},
+                                           EffectsVolumeCase{"Load64", true, 64},
+                                           EffectsVolumeCase{"Load127", true, 127}),
+                         CaseName());
 
 struct CurveCase {
     const char* name;
@@ -136,8 +195,8 @@ TEST_F(SoundEffects, SetVoiceBypassesTheCurveAndTheSettings) {
     const uint32_t h = sfxPlay(0x0805);
     gGameState->audio.sfxOn = 0;
     gGameState->audio.soundAvailable = 0;
-    EXPECT_EQ(sfxSetVoice(h, 0, 0), 1);
-    EXPECT_EQ(volumeOf(h), -3000);
+    EXPECT_EQ(sfxSetVoice(h, 10, 0), 1);
+    EXPECT_EQ(volumeOf(h), (10 * 100 / 127) * 30 - 3000); // not curve(10) = 34
     EXPECT_EQ(panOf(h), -64 * 156);
     sfxStopVoice(h);
     EXPECT_EQ(bankIsVoicePlaying(int32_t(h)), 0);

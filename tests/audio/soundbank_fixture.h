@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "game/audio/audio.h"
@@ -41,22 +43,22 @@ inline std::vector<uint8_t> pcmBytes(const std::vector<int16_t>& s) {
     return out;
 }
 
-class SoundBankTest : public ::testing::Test {
+// The sound half of the fixture, for fixtures of their own (the hub's speakers): the headless sound
+// device in stereo and the small bank written to a temporary directory; render() moves the output's
+// clock and peak() reads what the mix captured.
+class SoundBankRig {
   protected:
     HeadlessSoundOutput output;
-    FakeBackend backend;
     TempDir dir{"vuz_soundbank"};
     std::string bankPath;
 
-    void SetUp() override {
-        resetGameAndPlatform(&backend);
+    void soundUp() {
         soundReset();
         dsoundForget();
         bankReset();
         sndLibReset();
         soundSetOutputMode(SoundOutputMode::Stereo);
         soundSetOutput(&output);
-        backend.now = 1000;
         bankPath = (dir.path() / "bank.tad").string();
         TadWriter w;
         w.addPcm(0, 0, soundPcmFormat(kBankRate, 1, 16), pcmBytes(std::vector<int16_t>(64, 100)));
@@ -64,13 +66,52 @@ class SoundBankTest : public ::testing::Test {
         w.addAdpcm(kAdpcmGroup, 0, kBankRate, bankTone(2206, 8000, 882));
         w.addPcm(3, 3, soundPcmFormat(22050, 1, 16), pcmBytes(bankTone(441, 4000, 1000)));
         ASSERT_TRUE(writeFileBytes(bankPath, w.file()));
-        gGameState->audio.soundAvailable = 0;
-        gGameState->audio.sfxOn = 1;
     }
-    void TearDown() override {
+    void soundDown() {
         bankReset();
         soundReset();
         dsoundForget();
+    }
+    // Renders ms of output (the headless clock runs from the moment the output opened).
+    void render(uint32_t ms) {
+        renderedMs_ += ms;
+        soundOutputClock(renderedMs_);
+    }
+    // Peak of channel c of the captured output.
+    int32_t peak(uint32_t c) const {
+        int32_t m = 0;
+        const auto& cap = output.captured();
+        for (size_t i = c; i < cap.size(); i += output.channels())
+            m = std::max(m, std::abs(int32_t(cap[i])));
+        return m;
+    }
+    // The peak of an effect played with sfxPlay (volume 90: curve 114, 114 x 100 / 127 = 89 %) at this
+    // effects volume, given the peak of the same sound at full level: the bank's master is the effects
+    // volume x 100 / 127, the voice plays at 89 x master / 100 percent, that is percent x 30 - 3000
+    // hundredths of a decibel, and 0 % is silence.
+    static double effectPeak(int32_t full, int32_t effectsVolume) {
+        const int32_t percent = 89 * (effectsVolume * 100 / 127) / 100;
+        return percent <= 0 ? 0.0 : full * std::pow(10.0, (percent * 30 - 3000) / 2000.0);
+    }
+
+  private:
+    uint32_t renderedMs_ = 0;
+};
+
+class SoundBankTest : public ::testing::Test, protected SoundBankRig {
+  protected:
+    FakeBackend backend;
+
+    void SetUp() override {
+        resetGameAndPlatform(&backend);
+        soundUp();
+        backend.now = 1000;
+        gGameState->audio.soundAvailable = 0;
+        gGameState->audio.sfxOn = 1;
+        gGameState->audio.sfxVolume = 127; // the bank's master volume: 100 %
+    }
+    void TearDown() override {
+        soundDown();
         sysSetBackend(nullptr);
     }
 
@@ -103,20 +144,4 @@ class SoundBankTest : public ::testing::Test {
         EXPECT_EQ(voiceBuffer(handle)->GetFrequency(&f), DS_OK);
         return f;
     }
-    // Renders ms of output (the headless clock runs from the moment the output opened).
-    void render(uint32_t ms) {
-        renderedMs_ += ms;
-        soundOutputClock(renderedMs_);
-    }
-    // Peak of channel c of the captured output.
-    int32_t peak(uint32_t c) const {
-        int32_t m = 0;
-        const auto& cap = output.captured();
-        for (size_t i = c; i < cap.size(); i += output.channels())
-            m = std::max(m, std::abs(int32_t(cap[i])));
-        return m;
-    }
-
-  private:
-    uint32_t renderedMs_ = 0;
 };

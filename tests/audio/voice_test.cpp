@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -265,6 +266,25 @@ TEST_F(Voice, TheLineVolumeIsTheVoiceVolumeInPercent) {
         EXPECT_EQ(streamStatus().volume, c.percent) << c.volume;
         streamStop();
     }
+}
+
+// What the mix holds of a line at voice volume 127, 64 and 0: full, 50 % (15 dB down), and nothing.
+TEST_F(Voice, ALineIsHeardAtTheVoiceVolumeAndNotAtAllAt0) {
+    int32_t peaks[3] = {};
+    const int32_t volumes[3] = {127, 64, 0};
+    for (int i = 0; i < 3; ++i) {
+        gGameState->audio.voiceVolume = volumes[i];
+        output.startCapture();
+        voicePlayCategory(i == 1 ? kLevel0Intro : kZombie); // never the same line twice in a row
+        ASSERT_EQ(voiceState, 3u);
+        finishLine();
+        for (int16_t v : output.captured())
+            peaks[i] = std::max(peaks[i], std::abs(int32_t(v)));
+    }
+    ASSERT_GT(peaks[0], 1000);
+    const double half = peaks[0] * std::pow(10.0, -1500 / 2000.0);
+    EXPECT_NEAR(peaks[1], half, half * 0.03 + 2);
+    EXPECT_EQ(peaks[2], 0) << "volume 0 is silence";
 }
 
 TEST_F(Voice, ALineAskedForWhileAStreamPlaysIsDropped) {

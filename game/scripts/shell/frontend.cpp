@@ -268,8 +268,7 @@ static bool speakerAdjust(Object* obj, SpeakerData& d, int32_t channel, Object* 
     d.tickCount = int16_t(d.tickCount + 1);
     d.volume = int16_t(std::clamp<int32_t>(d.volume, 0, 127));
     if (channel == 0) {
-        sndSetMasterVolume(uint32_t(d.volume));
-        gs->audio.sfxVolume = d.volume;
+        sndSetMasterVolume(uint32_t(d.volume)); // the effects volume setting, which the bank plays at
         if (first) shellServices().playSound(kSpeakerSound, 127, 64, 0);
         if (d.tickCount >= kSpeakerTickFrames) d.tickCount = 0;
     } else if (channel == 1) {

@@ -1,5 +1,6 @@
 #include "game/scripts/shell/hub.h"
 
+#include "audio/soundbank_fixture.h"
 #include "game/objects/keytrack.h"
 #include "game/player/player.h"
 #include "game/scripts/common/scriptdata.h"
@@ -291,6 +292,65 @@ TEST_F(Speaker, VolumeStaysInRangeAndTicksEveryFifteenFrames) {
     frames(200);
     EXPECT_EQ(d().volume, 0);
     EXPECT_EQ(gs->audio.sfxVolume, 0);
+}
+
+// The effects speaker on the real sound bank and mixer: it shows the start-up's 91, then the stick takes
+// the volume it shows to 0, 64 and 127, and each time an effect is heard at the level shown (the rule
+// in SoundBankRig::effectPeak), judged against the tone at full level.
+class SpeakerHeard : public Speaker, protected SoundBankRig {
+  protected:
+    FakeBackend clock; // the bank's 10 ms guard reads it
+    SysBackend* before = nullptr;
+    void SetUp() override {
+        Speaker::SetUp();
+        before = &sysBackend();
+        sysSetBackend(&clock);
+        clock.now = 1000;
+        soundUp();
+        ASSERT_EQ(bankLoad(bankPath.c_str()), 1);
+        gs->audio.soundAvailable = 255;
+        gs->audio.sfxOn = 1;
+    }
+    void TearDown() override {
+        soundDown();
+        sysSetBackend(before);
+        Speaker::TearDown();
+    }
+    // The peak of the tone played now: at full level through the library, or as an effect.
+    int32_t heard(bool effect) {
+        sfxStopAll();
+        clock.now += 20;
+        output.startCapture();
+        if (effect)
+            sfxPlay(0x0805);
+        else
+            sndKeyOn(0x0805, 127, 64, 0);
+        render(100);
+        EXPECT_EQ(peak(0), peak(1)) << "at the centre";
+        return peak(0);
+    }
+    int32_t effectHeard() { return heard(true); }
+};
+
+TEST_F(SpeakerHeard, TheEffectsVolumeItShowsIsTheVolumeHeard) {
+    gs->audio.sfxVolume = 127;
+    const int32_t full = heard(false);
+    ASSERT_GT(full, 7000);
+    gs->audio.sfxVolume = 91; // as the start-up leaves it
+    build(0);
+    b().selected = 1;
+    for (int16_t target : {91, 0, 64, 127}) { // 91: the stick not moved yet
+        for (int i = 0; i < 200 && d().volume != target; ++i) {
+            raw(0, 0, 0, d().volume > target ? 60 : -50);
+            frames(1);
+        }
+        raw(0);
+        frames(1);
+        ASSERT_EQ(d().volume, target);
+        EXPECT_EQ(gs->audio.sfxVolume, target) << "the value a save stores";
+        const double want = effectPeak(full, target);
+        EXPECT_NEAR(effectHeard(), want, want * 0.03 + 2) << "shown " << target;
+    }
 }
 
 TEST_F(Speaker, VoiceSpeakerSpeaksASampleLineWhenTurnedOn) {
