@@ -272,16 +272,15 @@ void anglesToPointUp(const CameraState* camera, int16_t out[3], const SVector& f
     anglesOf(out, d[0], d[1], d[2]);
 }
 
+// A camera looks along its orbit arm: the rotation that puts it at its place on an orbit around the
+// point (anglesToPoint from the point to the camera, in the up frame the view is drawn through) is the
+// one that has the point at the picture's centre.
 void cameraLookAtPoint(CameraState* camera, const SVector& point) {
-    const int32_t dx = point.x - camera->position.x, dy = point.y - camera->position.y;
-    const int32_t dz = point.z - camera->position.z;
-    camera->viewAngles[0] = int16_t(-ratan2(dz, horizontalLength(dx, dy)));
-    camera->viewAngles[1] = 0;
-    camera->viewAngles[2] = int16_t((ratan2(dy, dx) - 1024) & fx::kAngleMask);
+    anglesToPointUp(camera, camera->viewAngles, point, camera->position);
 }
 
 void cameraLookAtDistance(CameraState* camera, const SVector& point) {
-    anglesToPoint(camera->desiredRotation, point, camera->position);
+    anglesToPointUp(camera, camera->desiredRotation, point, camera->position);
     const int32_t d = vecLength(diff(point, camera->position));
     camera->distanceTarget = d;
     camera->distance = d;

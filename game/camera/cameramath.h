@@ -59,10 +59,11 @@ void headingToPoint(int16_t* out, const SVector& from, const SVector& to);
 void pitchToPoint(int16_t* out, const SVector& from, const SVector& to);
 // anglesToPoint in the up frame (the plain one while the wall-view flag is set).
 void anglesToPointUp(const CameraState* camera, int16_t out[3], const SVector& from, const SVector& to);
-// The look rotation toward the point from the camera: pitch -atan2(dz, horizontal), heading atan2 - 1024.
+// The look rotation that puts the point at the centre of the picture from where the camera is: the
+// angles from the point to the camera in the up frame (anglesToPointUp), the orbit's own convention.
 void cameraLookAtPoint(CameraState* camera, const SVector& point);
-// The desired rotation of a camera looking at the point from where it is, and that distance as the
-// current distance and the distance target.
+// The desired rotation of a camera looking at the point from where it is (the same angles), and that
+// distance as the current distance and the distance target.
 void cameraLookAtDistance(CameraState* camera, const SVector& point);
 // Both points become the hero's position raised by 300.
 void cameraPlayerFocus(GameState* gs, SVector* a, SVector* b);

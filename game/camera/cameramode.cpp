@@ -589,8 +589,9 @@ void cameraCommonUpdate(CameraState* camera, GameState* gs) {
             camera->settlePosition = CAMERA_SETTLE_IDLE;
             camera->positionVelocity = camera->positionAccel = {0, 0, 0};
         }
+        // Aimed in the up frame, as the view is drawn.
         int16_t aim[3];
-        anglesToPoint(aim, camera->lookAt, camera->position);
+        anglesToPointUp(camera, aim, camera->lookAt, camera->position);
         if (!(camera->lock & CAMERA_LOCK_TILT)) camera->desiredRotation[0] = aim[0];
         if (!(camera->lock & CAMERA_LOCK_HEADING)) camera->desiredRotation[2] = aim[2];
         if (camera->snapCount2 > 0) camera->settlePosition = CAMERA_SETTLE_IDLE;

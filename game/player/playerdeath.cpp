@@ -74,15 +74,22 @@ void stopForDeath(GameState* gs) {
     gPlayerNeighbours.musicSetState(gs->lives == 1 ? 3 : 2, 3);
 }
 
-// The camera closes in on a pit fall: position and angles toward the hero, 64 a frame at most.
+// The camera closes in on a pit fall: its position moves toward the hero by at most 64 a frame on each
+// axis, and its tilt and heading turn by at most 64 toward the angles that put the hero at the centre of
+// the picture (from the hero to the camera in the up frame, as the orbit places a camera). The camera
+// is held while the hero falls, so the turn also goes into the look rotation the view is built from and
+// into the desired rotation, as the modes' common tail keeps the three; the death camera then starts
+// from the same rotation, on the same side of the hero.
 void pitCamera(Object* player, CameraState* camera) {
     approachStep16(&camera->position.x, player->pos.x, kCameraStep);
     approachStep16(&camera->position.y, player->pos.y, kCameraStep);
     approachStep16(&camera->position.z, player->pos.z, kCameraStep);
     int16_t angles[3];
-    anglesToPoint(angles, camera->position, player->pos);
+    anglesToPointUp(camera, angles, player->pos, camera->position);
     turnToward(&camera->rotation[0], angles[0], kCameraStep);
     turnToward(&camera->rotation[2], angles[2], kCameraStep);
+    for (int k : {0, 2})
+        camera->viewAngles[k] = camera->desiredRotation[k] = camera->rotation[k];
 }
 
 // The respawn's bonus: the highest tier whose counter has reached the level's total.

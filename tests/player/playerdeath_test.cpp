@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "camera/view_spot.h"
+#include "game/camera/cameramath.h"
 #include "game/camera/cameramode.h"
 #include "game/core/fatal.h"
 #include "game/core/mainloop.h"
@@ -134,6 +137,56 @@ TEST_F(HeroDeath, APitFallClosesTheIrisAndTheDeathWaitsForIt) {
     // A pit death hides the world but not by keeping the hero drawn.
     EXPECT_NE(gs->gameFlags & GAME_NO_WORLD, 0u);
     EXPECT_EQ(hero->flags2 & 0x2000000, 0u);
+}
+
+// The camera that watches a pit fall keeps the falling hero at the centre of the picture, from any
+// side, above or below: it closes in and turns toward the hero by at most 64 a frame, and the death
+// camera that follows starts from the same side of the hero.
+TEST_F(HeroDeath, ThePitCameraKeepsTheFallingHeroAtThePicturesCentre) {
+    const struct {
+        const char* name;
+        SVector from; // the camera's place from the hero when the fall starts
+    } cases[] = {
+        {"above, +x +y", {900, 1300, 800}},
+        {"above, -x +y", {-1200, 700, 500}},
+        {"below, -x -y", {-1500, -900, -400}},
+        {"level, +x -y", {1400, -1100, 60}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(referenceHeroSpec(), level());
+        CameraState* cam = gs->camera;
+        hero->pos = {300, -500, int16_t(kHeroTestPitDepth - 1)};
+        cam->position = {int16_t(hero->pos.x + c.from.x), int16_t(hero->pos.y + c.from.y),
+                         int16_t(hero->pos.z + c.from.z)};
+        // The view had the hero in the middle: its rotations, alike as the follow modes leave them, are
+        // the angles from the hero to the camera.
+        anglesToPoint(cam->rotation, hero->pos, cam->position);
+        std::memcpy(cam->viewAngles, cam->rotation, sizeof cam->viewAngles);
+        std::memcpy(cam->desiredRotation, cam->rotation, sizeof cam->desiredRotation);
+        frame();
+        ASSERT_EQ(playerMovementMode(hero), PLAYER_MODE_DYING);
+        ASSERT_EQ(cam->mode, 8);
+        // Twelve frames of the fall: the hero drops some 400 below where it started.
+        for (int i = 0; i < 12; ++i) {
+            cameraUpdate(gs);
+            const ViewSpot s = viewSpot(cam, hero->pos);
+            EXPECT_TRUE(atPictureCentre(s, 4))
+                << "frame " << i << ": (" << s.x << ", " << s.y << ") depth " << s.depth;
+            frame();
+        }
+        const SVector before = cam->position;
+        gs->transitionCounter = -1; // the iris has closed: the death camera takes over
+        frame();
+        ASSERT_EQ(cam->mode, 7);
+        const SVector centre{hero->pos.x, hero->pos.y, int16_t(hero->pos.z + 64)};
+        SVector fixedAt;
+        cameraPlaceOnOrbit(cam, &fixedAt, centre, cam->fixedAngles, 700);
+        const int64_t side = int64_t(fixedAt.x - centre.x) * (before.x - centre.x) +
+                             int64_t(fixedAt.y - centre.y) * (before.y - centre.y) +
+                             int64_t(fixedAt.z - centre.z) * (before.z - centre.z);
+        EXPECT_GT(side, 0) << "the death camera stands on the side the pit camera watched from";
+    }
 }
 
 TEST_F(HeroDeath, OnlyAPitFallOnTheLastLifeShowsGameOverDuringTheWait) {

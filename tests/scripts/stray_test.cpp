@@ -1,5 +1,6 @@
 #include "game/scripts/routines/stray.h"
 
+#include "camera/view_spot.h"
 #include "game/camera/camera.h"
 #include "game/core/pad.h"
 #include "game/scripts/routines/lace.h"
@@ -69,6 +70,20 @@ TEST_F(StrayCamera, PlaceLookAtTurnsTowardTheTargetAndHoldsTheCamera) {
     EXPECT_EQ(gCamera.rotation[2], gCamera.viewAngles[2]);
     EXPECT_EQ(gCamera.desiredRotation[2], gCamera.viewAngles[2]);
     EXPECT_EQ(gCamera.headingCopy, uint16_t(gCamera.viewAngles[2]));
+}
+
+// Placed anywhere around its target, above or below it, the camera shows the target at the centre of
+// the picture.
+TEST_F(StrayCamera, PlaceLookAtShowsTheTargetAtThePicturesCentre) {
+    const SVector target{-600, 900, 250};
+    const SVector from[] = {{1100, 700, 900}, {-900, 1300, -600}, {-1400, -500, 1200}, {800, -1200, -300}};
+    for (const SVector& d : from) {
+        cameraPlaceLookAt(SVector{int16_t(target.x + d.x), int16_t(target.y + d.y), int16_t(target.z + d.z)},
+                          target, gGameState);
+        const ViewSpot s = viewSpot(&gCamera, target);
+        EXPECT_TRUE(atPictureCentre(s, 4)) << "from " << d.x << ", " << d.y << ", " << d.z << ": (" << s.x
+                                           << ", " << s.y << ") depth " << s.depth;
+    }
 }
 
 TEST_F(StrayCamera, PlaceFixedSetsPositionAndRotationEverywhere) {

@@ -1,6 +1,7 @@
 #include "game/scripts/shell/hub.h"
 
 #include "audio/soundbank_fixture.h"
+#include "camera/view_spot.h"
 #include "game/objects/keytrack.h"
 #include "game/player/player.h"
 #include "game/scripts/common/scriptdata.h"
@@ -380,15 +381,19 @@ class Intro : public HubTest {
   protected:
     Object* intro = nullptr;
     uint32_t camPlace = 0, lookPlace = 0;
-    void build(uint32_t flags) {
+    using Keys = std::vector<std::array<int16_t, 4>>;
+    void build(
+        uint32_t flags,
+        const Keys& camKeys = {{{1, 0, 0, 500}}, {{1, 100, 0, 500}}, {{1, 200, 0, 500}}, {{1, 300, 0, 500}}},
+        const Keys& lookKeys = {{{1, 0, 900, 0}}, {{1, 0, 900, 0}}, {{1, 0, 900, 0}}, {{1, 0, 900, 0}}}) {
         const uint32_t it = type("intro___", "intro___", {}, 0);
         const uint32_t mt = type("path____", "", {}, 0);
         const uint32_t ip = level().place(it, 0, 0, 0);
         level().params(ip, ParamBlock().u32(flags));
         camPlace = level().place(mt, 0, 0, 0);
         lookPlace = level().place(mt, 0, 0, 0);
-        level().keys(camPlace, {{{1, 0, 0, 500}}, {{1, 100, 0, 500}}, {{1, 200, 0, 500}}, {{1, 300, 0, 500}}});
-        level().keys(lookPlace, {{{1, 0, 900, 0}}, {{1, 0, 900, 0}}, {{1, 0, 900, 0}}, {{1, 0, 900, 0}}});
+        level().keys(camPlace, camKeys);
+        level().keys(lookPlace, lookKeys);
         level().group({camPlace, lookPlace, ip});
         loadOrFail();
         cameraInit(&gCamera);
@@ -431,6 +436,30 @@ TEST_F(Intro, JumpSkipsToTheEndAndFlag1RemovesTheObject) {
     EXPECT_EQ(gCamera.position.x, 300);
     frames(1);
     EXPECT_EQ(objectRefGet(ref), nullptr) << "removed";
+}
+
+// Each frame of the fly-through shows its look-at key at the centre of the picture, with the camera
+// path passing above, below and around the look-at path; so does the end a skip jumps to.
+TEST_F(Intro, EachLookAtKeyLandsAtThePicturesCentre) {
+    const Keys cam = {{{1, -1500, -900, 1400}}, {{1, 1300, -1100, 900}},  {{1, 1600, 1200, -300}},
+                      {{1, -1200, 1500, -800}}, {{1, -300, -1600, 2200}}, {{1, 900, 700, 1500}}};
+    const Keys look = {{{1, 100, 200, 0}},    {{1, 200, 100, 300}},  {{1, 0, 0, 200}},
+                       {{1, -100, 100, 400}}, {{1, 150, -50, -100}}, {{1, -200, -300, 100}}};
+    build(0, cam, look);
+    const auto expectCentred = [](const std::array<int16_t, 4>& key, const char* when) {
+        const ViewSpot s = viewSpot(&gCamera, SVector{key[1], key[2], key[3]});
+        EXPECT_TRUE(atPictureCentre(s, 4)) << when << ": (" << s.x << ", " << s.y << ") depth " << s.depth;
+    };
+    expectCentred(look[0], "the start");
+    for (size_t i = 1; i < 4; ++i) {
+        frames(1);
+        ASSERT_FALSE(d().done);
+        expectCentred(look[i], ("key " + std::to_string(i)).c_str());
+    }
+    raw(0, PAD_JUMP);
+    introProcess(intro, gs);
+    ASSERT_TRUE(d().done);
+    expectCentred(look.back(), "the skip");
 }
 
 TEST_F(HubTest, BobboxMovesOnToTheHubOnPause) {
