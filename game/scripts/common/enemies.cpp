@@ -62,7 +62,7 @@ void bugPatrol(Object* obj, BugData& s, const Object* hero) {
 void bugTurn(Object* obj, BugData& s, const Object* hero) {
     const Placement* p = obj->placement;
     if (hero == nullptr || p == nullptr) return;
-    const int32_t target = fx::angleWrap(ratan2(p->y() - hero->pos.y, p->x() - hero->pos.x) - 1024);
+    const int32_t target = objectYawFor(obj, ratan2(p->y() - hero->pos.y, p->x() - hero->pos.x) - 1024);
     turnToward(&obj->rot.z, target, kPatrolTurn);
     // turnToward leaves the heading wrapped, so the wrapped target is the one it can equal.
     if (fx::angleWrap(obj->rot.z) == target) {
