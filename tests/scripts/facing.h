@@ -20,11 +20,16 @@ inline double bearingDeg(double dx, double dy) {
 inline double bearingDeg(const SVector& from, const SVector& to) {
     return bearingDeg(double(to.x) - from.x, double(to.y) - from.y);
 }
-// The ground-plane bearing the object's drawn front points along.
-inline double frontDeg(const Object* obj) {
+// The ground-plane bearing of the object's local axis (x, y) as drawn.
+inline double axisDeg(const Object* obj, int x, int y) {
     MatrixRecord root{};
     objectRootTransform(obj, &root);
-    return bearingDeg(-double(root.m[0][1]), -double(root.m[1][1]));
+    return bearingDeg(double(root.m[0][0]) * x + double(root.m[0][1]) * y,
+                      double(root.m[1][0]) * x + double(root.m[1][1]) * y);
+}
+// The bearing the object's drawn front (its model's forward axis, local -y) points along.
+inline double frontDeg(const Object* obj) {
+    return axisDeg(obj, 0, -1);
 }
 // |a - b| folded into 0..180.
 inline double offDeg(double a, double b) {
