@@ -269,4 +269,27 @@ TEST_P(AimedShot, TheHuntersBulletLeavesFromInFrontOfTheGunTowardTheHero) {
 INSTANTIATE_TEST_SUITE_P(AroundTheHero, AimedShot, ::testing::ValuesIn(shotCases()),
                          [](const ::testing::TestParamInfo<ShotCase>& i) { return i.param.name; });
 
+class Crawl : public AimedShot {};
+
+// The crawler faces the way its spline carries it: its drawn front along its last frame's move, for a
+// spline into each quadrant (off the axes, rising or falling) and a turned placement.
+TEST_P(Crawl, ACrawlerFacesTheWayItsSplineCarriesIt) {
+    const Around& h = GetParam().hero;
+    level().theme("scifi___");
+    const uint32_t p = placeAt(type("crawler", "crawler_", {6, 4}), GetParam().yaw);
+    level().keys(p, {{100, 1000, -2000, 0}, {0, int16_t(1000 + 2 * h.dx), int16_t(-2000 + 2 * h.dy), int16_t(2 * h.dz)}});
+    ASSERT_TRUE(load());
+    Object* obj = spawn(p);
+    ASSERT_NE(obj, nullptr);
+    frames(3);
+    const SVector from = obj->pos;
+    frames(1);
+    ASSERT_NE(xyz(obj->pos), xyz(from)) << "it crawls";
+    EXPECT_LE(offDeg(frontDeg(obj), bearingDeg(from, obj->pos)), kToleranceDeg)
+        << "front " << frontDeg(obj) << " crawling along " << bearingDeg(from, obj->pos);
+}
+
+INSTANTIATE_TEST_SUITE_P(AroundTheHero, Crawl, ::testing::ValuesIn(shotCases()),
+                         [](const ::testing::TestParamInfo<ShotCase>& i) { return i.param.name; });
+
 } // namespace

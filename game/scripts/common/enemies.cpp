@@ -186,8 +186,8 @@ void crawlerProcess(Object* obj, GameState*) {
     CrawlerData& s = scriptData<CrawlerData>(obj);
     switch (s.engine.state) {
     case CRAWLER_CRAWLING:
-        // Facing the way the spline moved it this frame.
-        obj->rot.z = int16_t(ratan2(obj->refPos.y - obj->pos.y, obj->refPos.x - obj->pos.x) - 1024);
+        // Facing the way the spline moved it this frame, as drawn with its placement's yaw.
+        obj->rot.z = int16_t(objectYawFor(obj, ratan2(obj->refPos.y - obj->pos.y, obj->refPos.x - obj->pos.x) - 1024));
         objectAnimate(obj, -1);
         break;
     case CRAWLER_CURLING:
