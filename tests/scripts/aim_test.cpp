@@ -13,12 +13,14 @@
 #include "game/camera/camerastate.h"
 #include "game/render/fx.h"
 #include "game/scripts/cartoon/hunter.h"
+#include "game/scripts/city/mutant.h"
 #include "game/scripts/common/enemies.h"
 #include "game/scripts/common/sprayer.h"
 #include "game/scripts/final/qorzull.h"
 #include "game/scripts/scifi/eel.h"
 #include "scripts/facing.h"
 #include "scripts/script_fixture.h"
+#include "support/casenames.h"
 
 namespace {
 
@@ -291,5 +293,64 @@ TEST_P(Crawl, ACrawlerFacesTheWayItsSplineCarriesIt) {
 
 INSTANTIATE_TEST_SUITE_P(AroundTheHero, Crawl, ::testing::ValuesIn(shotCases()),
                          [](const ::testing::TestParamInfo<ShotCase>& i) { return i.param.name; });
+
+// The mutant fires its first shot six frames into its fire, turning 64 a frame but not while within 64
+// of its aim. A hero a little off its front as drawn (its placement's turn): by the frame before the
+// shot it faces him as drawn, within that margin, and still does as it fires; the shot flies at him.
+struct MutantCase {
+    const char* name;
+    int16_t yaw;
+    double offFrontDeg; // where the hero stands, from the mutant's front as placed
+    int16_t dz;
+};
+const MutantCase kMutantCases[] = {
+    {"Yaw0_LeftAbove", 0, 15, 150},      {"Yaw0_RightBelow", 0, -15, -150},
+    {"Yaw700_LeftBelow", 700, 14, -120}, {"Yaw700_RightAbove", 700, -16, 200},
+    {"Yaw2900_LeftAbove", 2900, 15, 90}, {"Yaw2900_RightBelow", 2900, -15, -200},
+};
+class MutantAim : public ScriptTest, public ::testing::WithParamInterface<MutantCase> {};
+
+TEST_P(MutantAim, ItsFirstShotFacesAndFliesAtTheHero) {
+    const MutantCase& c = GetParam();
+    const SVector at{1000, -2000, 0};
+    level().theme("qorop___");
+    const uint32_t p = level().place(type("mutant", "mutant__", {40, 8, 6, 12, 60}), at.x, at.y, at.z);
+    level().w.putI16(p + 12, c.yaw);
+    level().params(p, ParamBlock().u32(2000u * 2000u));
+    type("mtntsht", "mtntsht_");
+    type("mtntfx", "");
+    ASSERT_TRUE(load());
+    const double front = c.yaw * 360.0 / 4096 - 90 + c.offFrontDeg, r = 800;
+    heroAt(int16_t(at.x + std::lround(r * std::cos(front * 3.14159265358979323846 / 180))),
+           int16_t(at.y + std::lround(r * std::sin(front * 3.14159265358979323846 / 180))), c.dz);
+    Object* mutant = spawn(p);
+    ASSERT_NE(mutant, nullptr);
+    auto shots = [&] {
+        std::vector<Object*> out;
+        for (Object* o = list->activeHead; o != nullptr; o = o->next)
+            if (o->process == mtntshtProcess) out.push_back(o);
+        return out;
+    };
+    const double margin = 64 * 360.0 / 4096 + 1; // its dead band, and rounding
+    for (int i = 0; i < 60 && shots().empty(); ++i) {
+        frames();
+        // The frame before the shot, its placement still turned: already facing him as drawn.
+        if (mutant->state() == MUTANT_FIRE && mutant->frame == kMutantFireFrame - 1) {
+            EXPECT_LE(offDeg(frontDeg(mutant), bearingDeg(mutant->pos, hero->pos)), margin)
+                << "before the shot: front " << frontDeg(mutant) << " hero at " << bearingDeg(mutant->pos, hero->pos);
+        }
+    }
+    ASSERT_EQ(shots().size(), 1u);
+    EXPECT_LE(offDeg(frontDeg(mutant), bearingDeg(mutant->pos, hero->pos)), margin)
+        << "front " << frontDeg(mutant) << " hero at " << bearingDeg(mutant->pos, hero->pos);
+    Object* shot = shots()[0];
+    const SVector from = shot->pos;
+    frames();
+    EXPECT_LE(offDeg(bearingDeg(from, shot->pos), bearingDeg(from, hero->pos)), margin)
+        << "the shot flies along " << bearingDeg(from, shot->pos);
+}
+
+INSTANTIATE_TEST_SUITE_P(BesideItsFront, MutantAim, ::testing::ValuesIn(kMutantCases), CaseName());
+
 
 } // namespace
