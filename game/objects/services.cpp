@@ -29,9 +29,7 @@ int64_t distSqXY(const SVector& a, const SVector& b) {
 
 // The heading that makes an object's forward axis (0, -1) point from pos to target.
 int32_t headingToward(const Object* obj, const SVector& target) {
-    const int32_t placementYaw = obj->placement != nullptr ? obj->placement->yaw() : 0;
-    return fx::angleWrap(ratan2(int32_t(obj->pos.y) - target.y, int32_t(obj->pos.x) - target.x) + 3072 -
-                         placementYaw);
+    return objectYawFor(obj, ratan2(int32_t(obj->pos.y) - target.y, int32_t(obj->pos.x) - target.x) + 3072);
 }
 
 SVector placementPoint(Addr32 placement) {
@@ -43,6 +41,10 @@ SVector placementPoint(Addr32 placement) {
 
 int32_t objectHeading(const Object* obj) {
     return obj->rot.z + (obj->placement != nullptr ? obj->placement->yaw() : 0);
+}
+
+int32_t objectYawFor(const Object* obj, int32_t worldYaw) {
+    return fx::angleWrap(worldYaw - (obj->placement != nullptr ? obj->placement->yaw() : 0));
 }
 
 void turnToward(int16_t* angle, int32_t target, int32_t step) {

@@ -27,6 +27,10 @@ int32_t withinRange(uint32_t xyA, int16_t zA, uint32_t xyB, int16_t zB, int32_t 
 
 // The object's heading: the Placement's yaw plus rot.z (rot.z alone without a Placement).
 int32_t objectHeading(const Object* obj);
+// The rot.z that makes the object's heading (the Placement's yaw plus rot.z) equal the world yaw
+// `worldYaw`, 0..4095: scripts that aim at a world bearing turn rot.z toward this, so that the front the
+// object is drawn with (and moves along) is the one that points there.
+int32_t objectYawFor(const Object* obj, int32_t worldYaw);
 // Moves x, y by (0, -d, 0) turned by the heading (the Placement's yaw plus rot.z).
 void blendKeyframe(Object* obj, int32_t d);
 // Moves x, y, z by (0, -d, 0) turned by the object's full rotation.

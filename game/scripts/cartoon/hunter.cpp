@@ -202,8 +202,9 @@ void fire(Object* obj, const HunterData& s) {
     Object* bullet = objectSpawnChild(obj, const_cast<ObjectDef*>(def));
     if (bullet == nullptr) return;
     const SVector at = muzzle(obj);
+    // In front of the gun: his forward axis, local -y turned by his yaw, is (sin, -cos).
     bullet->pos = SVector{clamp16(at.x + mulUp(kHunterMuzzleReach, rsin(obj->rot.z))),
-                          clamp16(at.y + mulUp(kHunterMuzzleReach, rcos(obj->rot.z))), at.z};
+                          clamp16(at.y + mulUp(kHunterMuzzleReach, -rcos(obj->rot.z))), at.z};
     scriptData<BulletData>(bullet).flight = block(obj).flight;
 }
 

@@ -101,7 +101,8 @@ int16_t hopCurve(const Object* obj, int32_t i) {
 }
 
 void faceToward(Object* obj, TrapmuvData& s, const SVector& to) {
-    s.targetYaw = int16_t(ratan2(to.y - obj->pos.y, to.x - obj->pos.x) + 1024);
+    // Its own yaw: it is drawn with its placement's yaw as well.
+    s.targetYaw = int16_t(objectYawFor(obj, ratan2(to.y - obj->pos.y, to.x - obj->pos.x) + 1024));
 }
 
 // Pusher ----------------------------------------------------------------------------------------------

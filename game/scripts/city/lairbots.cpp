@@ -129,7 +129,8 @@ void qorbotProcess(Object* obj, GameState* gs) {
     if (hero == nullptr) return;
     const int32_t dx = obj->pos.x - hero->pos.x, dy = obj->pos.y - hero->pos.y;
     const int32_t d2 = dx * dx + dy * dy;
-    const int32_t a = ratan2(dy, dx) - 1024;
+    // The yaw that faces the hero, less the placement's yaw it is drawn with (as its walk steers).
+    const int32_t a = objectYawFor(obj, ratan2(dy, dx) - 1024);
     if (objectIsGrounded(hero)) q.homeZ = fx::trunc16(hero->refPos.z + kQorbotHoverLive);
     const int32_t last = animFrameCount(obj) - 1;
     switch (q.engine.state) {

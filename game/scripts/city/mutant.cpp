@@ -94,7 +94,7 @@ void emitSpark(Object* obj) {
     MutantData& m = scriptData<MutantData>(obj);
     const ObjectDef* fxDef = objectDefFind("mtntfx__");
     if (m.sparkLife >= 2) --m.sparkLife;
-    const int32_t h = obj->rot.z;
+    const int32_t h = objectHeading(obj);
     const int32_t px = obj->pos.x + cosTimes(kGatherReach, h - 1024);
     const int32_t py = obj->pos.y + sinTimes(kGatherReach, h - 1024);
     const int32_t pz = obj->pos.z + kGatherRise;
@@ -114,11 +114,17 @@ void emitSpark(Object* obj) {
     if (FxParticle* partner = fxNext(first)) partner->velocity = v;
 }
 
+// The shot's init writes its rotation into the placement it shares; the placement's yaw is then cleared
+// so that the shot flies along its own heading. The mutant takes that yaw into its own heading first, so
+// that it is drawn (and swings) as before, and the shot starts along the heading it is drawn with.
 void fireShot(Object* obj) {
+    Placement* p = obj->placement;
+    const int32_t placementYaw = p != nullptr ? p->yaw() : 0;
     Object* shot = objectSpawnChild(obj, objectDefFind("mtntsht_"));
     if (shot == nullptr) return;
+    obj->rot.z = int16_t(fx::angleWrap(obj->rot.z + placementYaw));
     shot->rot.z = obj->rot.z;
-    if (Placement* p = obj->placement) wr16(p->raw + 12, 0);
+    if (p != nullptr) wr16(p->raw + 12, 0);
     shot->pos.z = int16_t(obj->pos.z + kMutantShotRise);
     ShotData& s = scriptData<ShotData>(shot);
     s.speed = kMutantShotSpeed;
@@ -146,10 +152,12 @@ void walk(Object* obj, const Object* hero) {
 
 void fire(Object* obj, const Object* hero) {
     MutantData& m = scriptData<MutantData>(obj);
-    const int32_t h = obj->rot.z;
-    obj->pos.x = fx::trunc16(m.pivotX + cosTimes(kPivotReach, h - 1024));
-    obj->pos.y = fx::trunc16(m.pivotY + sinTimes(kPivotReach, h - 1024));
-    const int32_t t = ratan2(obj->pos.y - hero->pos.y, obj->pos.x - hero->pos.x) - 1024;
+    // It swings about the pivot by the heading it is drawn with (its placement's yaw plus its own) and
+    // turns its own toward the hero less the placement's yaw.
+    const int32_t h = obj->rot.z, placementYaw = objectHeading(obj) - h;
+    obj->pos.x = fx::trunc16(m.pivotX + cosTimes(kPivotReach, h + placementYaw - 1024));
+    obj->pos.y = fx::trunc16(m.pivotY + sinTimes(kPivotReach, h + placementYaw - 1024));
+    const int32_t t = ratan2(obj->pos.y - hero->pos.y, obj->pos.x - hero->pos.x) - 1024 - placementYaw;
     if (std::abs(t - h) > kTurnStep) turnToward(&obj->rot.z, t, kTurnStep);
     if (!onLastFrame(obj)) {
         objectAnimate(obj, -1);
@@ -191,8 +199,8 @@ void mutantProcess(Object* obj, GameState* gs) {
             break;
         }
         startCharge(obj);
-        m.pivotX = obj->pos.x + cosTimes(kPivotReach, obj->rot.z + 1024);
-        m.pivotY = obj->pos.y + sinTimes(kPivotReach, obj->rot.z + 1024);
+        m.pivotX = obj->pos.x + cosTimes(kPivotReach, objectHeading(obj) + 1024);
+        m.pivotY = obj->pos.y + sinTimes(kPivotReach, objectHeading(obj) + 1024);
         break;
     case MUTANT_CHARGE:
         if (!onLastFrame(obj)) {

@@ -62,7 +62,7 @@ void bugPatrol(Object* obj, BugData& s, const Object* hero) {
 void bugTurn(Object* obj, BugData& s, const Object* hero) {
     const Placement* p = obj->placement;
     if (hero == nullptr || p == nullptr) return;
-    const int32_t target = fx::angleWrap(ratan2(p->y() - hero->pos.y, p->x() - hero->pos.x) - 1024);
+    const int32_t target = objectYawFor(obj, ratan2(p->y() - hero->pos.y, p->x() - hero->pos.x) - 1024);
     turnToward(&obj->rot.z, target, kPatrolTurn);
     // turnToward leaves the heading wrapped, so the wrapped target is the one it can equal.
     if (fx::angleWrap(obj->rot.z) == target) {
@@ -186,8 +186,8 @@ void crawlerProcess(Object* obj, GameState*) {
     CrawlerData& s = scriptData<CrawlerData>(obj);
     switch (s.engine.state) {
     case CRAWLER_CRAWLING:
-        // Facing the way the spline moved it this frame.
-        obj->rot.z = int16_t(ratan2(obj->refPos.y - obj->pos.y, obj->refPos.x - obj->pos.x) - 1024);
+        // Facing the way the spline moved it this frame, as drawn with its placement's yaw.
+        obj->rot.z = int16_t(objectYawFor(obj, ratan2(obj->refPos.y - obj->pos.y, obj->refPos.x - obj->pos.x) - 1024));
         objectAnimate(obj, -1);
         break;
     case CRAWLER_CURLING:

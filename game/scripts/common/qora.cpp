@@ -168,16 +168,10 @@ void agentTrack(Object* obj, AgentData& s, bool tick, int32_t period) {
 }
 
 void agentChase(Object* obj, int32_t step, const Object* hero) {
-    const int32_t target = fx::angleWrap(ratan2(obj->pos.y - hero->pos.y, obj->pos.x - hero->pos.x) + 3072);
+    const int32_t target = objectYawFor(obj, ratan2(obj->pos.y - hero->pos.y, obj->pos.x - hero->pos.x) + 3072);
     turnToward(&obj->rot.z, target, kChaseTurn);
-    int16_t m[3][3];
-    matrixIdentity(m);
-    rotMatrixZ(obj->rot.z, m);
-    const int32_t forward[3] = {0, -step, 0};
-    int32_t d[3];
-    matrixApply12(m, forward, d);
-    obj->pos.x = fx::trunc16(obj->pos.x + d[0]);
-    obj->pos.y = fx::trunc16(obj->pos.y + d[1]);
+    // Forward as it is drawn: its placement's yaw plus its own.
+    objectMoveForward(obj, step);
     const int32_t limit = step / 2, gap = hero->pos.z - obj->pos.z;
     obj->pos.z = fx::trunc16(obj->pos.z + (gap > limit ? limit : gap < -limit ? -limit : gap));
 }

@@ -39,7 +39,9 @@ void sweep(SprayData& s) {
 void shoot(Object* obj, const SprayData& s) {
     const Model* model = defModel(objectDefFind("sprysht_"), 0);
     if (model == nullptr || model->polygonCount() == 0 || gFxSystem == nullptr) return;
-    const int32_t facing = obj->rot.z - 1024, aim = obj->rot.z + s.offset - 1024;
+    // Along the front it is drawn with: its placement's yaw plus its own.
+    const int32_t heading = objectHeading(obj);
+    const int32_t facing = heading - 1024, aim = heading + s.offset - 1024;
     const SVector at{int16_t(obj->pos.x + ((rcos(facing) * kSprayMuzzle) >> 12)),
                      int16_t(obj->pos.y + ((rsin(facing) * kSprayMuzzle) >> 12)), obj->pos.z};
     const SVector velocity{int16_t((rcos(aim) * kSprayShotSpeed) >> 12),
@@ -56,7 +58,7 @@ void sprayProcess(Object* obj, GameState* gs) {
     Object* hero = gs->player;
     if (hero == nullptr) return;
     SprayData& s = data(obj);
-    turnToward(&obj->rot.z, ratan2(hero->pos.y - obj->pos.y, hero->pos.x - obj->pos.x) + 1024,
+    turnToward(&obj->rot.z, objectYawFor(obj, ratan2(hero->pos.y - obj->pos.y, hero->pos.x - obj->pos.x) + 1024),
                kSprayTurnStep);
     s.frameCounter += 1;
     // The frame that starts the spray is the last of the rest: 90 frames each way.

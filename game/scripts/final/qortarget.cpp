@@ -356,8 +356,9 @@ void qorzullThrowBomb(Object* boss) {
     gHand ^= 1;
     if (bomb == nullptr) return;
     const int32_t side = gHand == 1 ? 1 : -1;
-    bomb->pos.x = int16_t(boss->pos.x + side * ((rcos(boss->rot.z) * kThrowSide) >> 12));
-    bomb->pos.y = int16_t(boss->pos.y + side * ((rsin(boss->rot.z) * kThrowSide) >> 12));
+    const int32_t heading = objectHeading(boss); // the side of the boss as it is drawn
+    bomb->pos.x = int16_t(boss->pos.x + side * ((rcos(heading) * kThrowSide) >> 12));
+    bomb->pos.y = int16_t(boss->pos.y + side * ((rsin(heading) * kThrowSide) >> 12));
     bomb->pos.z = int16_t(boss->pos.z + kThrowRise);
     bomb->refPos = bomb->pos;
     qorbombLaunch(bomb, r.bombTarget);

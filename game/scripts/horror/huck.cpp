@@ -98,13 +98,14 @@ void huckProcess(Object* obj, GameState* gs) {
         const Object* hero = gs->player;
         if (hero == nullptr) break;
         const int32_t dx = hero->pos.x - obj->pos.x, dy = hero->pos.y - obj->pos.y;
-        const SVector ahead = headingPoint(obj->pos, obj->rot.z, kHuckStep);
+        const SVector ahead = headingPoint(obj->pos, objectHeading(obj), kHuckStep);
         objectAnimate(obj, -1);
         if (h.engine.subState != 1 && insideLeash(obj, ahead, h.leash)) {
             TurnSpeed speed{kHuckStep, kHuckStep, kHuckStep};
             objectPlayKeyframes(obj, &speed, kTurn, kSlope, kStepHeight, &hero->pos, PLAY_OPT_STAY_ON_GROUND);
         }
-        turnToward(&obj->rot.z, ratan2(dy, dx) + 1024, kTurn);
+        // The same heading the walk steers by (both leave the placement's yaw out of rot.z).
+        turnToward(&obj->rot.z, objectYawFor(obj, ratan2(dy, dx) + 1024), kTurn);
         h.engine.subState = 0;
         break;
     }

@@ -17,7 +17,7 @@ SVector headingPoint(const SVector& from, int32_t heading, int32_t d) {
 }
 
 void moveBackward(Object* obj, int32_t d) {
-    const SVector p = headingPoint(obj->pos, obj->rot.z, -d);
+    const SVector p = headingPoint(obj->pos, objectHeading(obj), -d);
     obj->pos.x = p.x;
     obj->pos.y = p.y;
 }
@@ -34,7 +34,7 @@ bool insideLeash(const Object* obj, const SVector& p, uint32_t leash) {
 }
 
 void knockBackStep(Object* obj, int32_t speed, uint32_t leash) {
-    const SVector spot = headingPoint(obj->pos, obj->rot.z, -speed);
+    const SVector spot = headingPoint(obj->pos, objectHeading(obj), -speed);
     if (!insideLeash(obj, spot, leash)) return;
     const Addr32 world = levelWorld(gGameState);
     if (world == 0) return;

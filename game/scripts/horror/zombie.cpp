@@ -70,14 +70,15 @@ void stalk(Object* obj, ZombieData& z, GameState* gs) {
         z.groan = gScriptServices.soundPlayAt(obj, kZombieGroan, kGroanPitch, kGroanVolume, kGroanRange);
     const Object* hero = gs->player;
     const int32_t dx = hero->pos.x - obj->pos.x, dy = hero->pos.y - obj->pos.y;
-    const SVector ahead = headingPoint(obj->pos, obj->rot.z, kStep);
+    const SVector ahead = headingPoint(obj->pos, objectHeading(obj), kStep);
     objectAnimate(obj, -1);
     if (z.hits < 2) objectAnimate(obj, -1);
     if (z.pushed != kPushed && z.engine.subState != kZombieStriking && insideLeash(obj, ahead, z.leash)) {
         TurnSpeed speed{kStep, kStep, kStep};
         objectPlayKeyframes(obj, &speed, kTurn, kSlope, kStepHeight, &hero->pos, PLAY_OPT_STAY_ON_GROUND);
     }
-    turnToward(&obj->rot.z, ratan2(dy, dx) + 1024, kTurn);
+    // The same heading the walk steers by (both leave the placement's yaw out of rot.z).
+    turnToward(&obj->rot.z, objectYawFor(obj, ratan2(dy, dx) + 1024), kTurn);
     if (z.engine.subState == kZombieStriking && obj->frame == animFrameCount(obj) - 2) {
         z.engine.subState = 0;
         setAnimKeepFrame(obj, z.resumeAnim & 0xFF);

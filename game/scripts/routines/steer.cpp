@@ -11,7 +11,8 @@ int16_t yawFacing(int32_t dx, int32_t dy) {
 }
 
 int32_t turnTowardPoint(Object* obj, const SVector& point, GameState*, int16_t step) {
-    const int16_t heading = yawFacing(point.x - obj->pos.x, point.y - obj->pos.y);
+    // rot.z leaves out the placement's yaw that the object is drawn with.
+    const int32_t heading = objectYawFor(obj, yawFacing(point.x - obj->pos.x, point.y - obj->pos.y));
     turnToward(&obj->rot.z, heading, step);
     return (obj->rot.z & fx::kAngleMask) == heading ? 1 : 0;
 }

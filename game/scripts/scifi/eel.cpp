@@ -64,9 +64,11 @@ void eelProcess(Object* obj, GameState* gs) {
     const Object* hero = gs->player;
     if (hero == nullptr) return;
     EelData& e = eel(obj);
-    const int32_t dx = hero->pos.x - obj->pos.x, dy = hero->pos.y - obj->pos.y;
+    // The offset runs from the hero to the eel: a quarter turn back from its bearing is the yaw whose
+    // front (local -y) points at him.
+    const int32_t dx = obj->pos.x - hero->pos.x, dy = obj->pos.y - hero->pos.y;
     e.distSq = dx * dx + dy * dy;
-    const int32_t hp = ratan2(dy, dx) - 1024;
+    const int32_t hp = objectYawFor(obj, ratan2(dy, dx) - 1024);
     const int32_t trigger = triggerDistance(obj);
     int32_t& state = obj->state();
 

@@ -6,6 +6,7 @@
 #include "game/core/maths.h"
 #include "game/objects/collision.h"
 #include "game/objects/lifecycle.h"
+#include "game/objects/services.h"
 #include "game/player/player.h"
 #include "game/player/playerdamage.h"
 #include "game/player/playerservices.h"
@@ -64,7 +65,8 @@ void leaveBox(Object*, ZapPostData& z) {
 
 // The flash and the arc face the second post, then turn a quarter turn back: their models lie along x.
 void faceAcross(Object* obj, const Object* target) {
-    obj->rot.z = int16_t((yawFacing(target->pos.x - obj->pos.x, target->pos.y - obj->pos.y) - 1024) & 4095);
+    // They share the first post's placement, whose yaw they are drawn with.
+    obj->rot.z = int16_t(objectYawFor(obj, yawFacing(target->pos.x - obj->pos.x, target->pos.y - obj->pos.y) - 1024));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "game/core/fixed.h"
 #include "game/render/model.h"
+#include "scripts/facing.h"
 #include "scripts/script_fixture.h"
 #include "support/casenames.h"
 
@@ -105,8 +106,9 @@ INSTANTIATE_TEST_SUITE_P(Table, SpringTrapFirstWait,
 class HopTrap : public Traps {
   protected:
     uint32_t trap = 0;
-    Object* make(const std::vector<std::array<int16_t, 3>>& points, std::vector<int16_t> curve = {}) {
+    Object* make(const std::vector<std::array<int16_t, 3>>& points, std::vector<int16_t> curve = {}, int16_t yaw = 0) {
         trap = level().place(type("hopper", "trapmuv_", {4}, 40, words16(curve)), 0, 0, 0);
+        level().w.putI16(trap + 12, yaw);
         ParamBlock table;
         for (const auto& p : points)
             table.ptr(level().block(ParamBlock().i16(p[0]).i16(p[1]).i16(p[2])));
@@ -147,6 +149,32 @@ TEST_F(HopTrap, HopsAlongTheDefaultCurveThenTurnsToTheNextPoint) {
     frames(2);
     EXPECT_EQ(trapView(obj).state, TRAPMUV_START);
 }
+
+struct HopFacing {
+    const char* name;
+    int16_t yaw;
+    std::array<int16_t, 3> first, second;
+};
+class HopTrapFacing : public HopTrap, public ::testing::WithParamInterface<HopFacing> {};
+
+// As drawn, with its placement's turn, it faces each point it is about to hop to: the first at once, the
+// next once its turn after the landing has run.
+TEST_P(HopTrapFacing, FacesThePointItHopsToAsDrawn) {
+    const HopFacing& c = GetParam();
+    Object* obj = make({c.second, c.first}, {}, c.yaw);
+    const SVector first{c.first[0], c.first[1], c.first[2]}, second{c.second[0], c.second[1], c.second[2]};
+    EXPECT_LE(facing::offDeg(facing::frontDeg(obj), facing::bearingDeg(obj->pos, first)), facing::kToleranceDeg);
+    frames(2 + 4 + 26); // the hop lands on the first point
+    ASSERT_EQ(trapView(obj).state, TRAPMUV_NEXT);
+    frames(1 + 9);
+    EXPECT_LE(facing::offDeg(facing::frontDeg(obj), facing::bearingDeg(obj->pos, second)), facing::kToleranceDeg);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HopTrapFacing,
+                         ::testing::Values(HopFacing{"Unturned", 0, {700, 300, 0}, {-200, 650, 100}},
+                                           HopFacing{"TurnedLeftBehind", 700, {-600, 420, 0}, {-150, -700, -80}},
+                                           HopFacing{"TurnedRightAhead", 2900, {380, -640, 60}, {900, 200, 0}}),
+                         CaseName());
 
 TEST_F(HopTrap, ItsTypeDataGivesTheCurve) {
     std::vector<int16_t> curve(kHopCurvePoints, 4096);

@@ -54,13 +54,13 @@ TEST_F(Eel, HidesUntilTheHeroIsWithinItsTriggerDistanceHorizontally) {
 
 TEST_F(Eel, RisesEightFramesTurningToTheHeroThenBites) {
     build();
-    heroAt(300, 0, 0); // heading 3072 faces +x
+    heroAt(300, 0, 0); // yaw 1024 faces +x, where he stands
     frames(); // the rise starts and takes its first step
     EXPECT_EQ(eel->pos.z, 96);
     frames(7);
     EXPECT_EQ(eel->pos.z, 8 * 96);
     EXPECT_EQ(eel->state(), EEL_RISING);
-    EXPECT_EQ(eel->rot.z & 4095, 3072) << "a quarter turn at 128 a frame";
+    EXPECT_EQ(eel->rot.z & 4095, 1024) << "a quarter turn at 128 a frame, toward him";
     frames();
     EXPECT_EQ(eel->state(), EEL_BITING);
     EXPECT_EQ(eel->anim, EEL_ANIM_BITE);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/scripts/common/scriptdata.h"
+#include "scripts/facing.h"
 #include "scripts/scifi/scifi_fixture.h"
 #include "support/casenames.h"
 
@@ -23,11 +24,14 @@ class Zappers : public ScifiTest {
     Object* first = nullptr;
     Object* second = nullptr;
     // Two posts 1000 apart on x (or one, alone), with the flash (five frames of two: a life of 8) and
-    // the arc; `block` is the group's parameter block (none when empty).
-    void build(bool pair = true, std::vector<int16_t> block = {}) {
+    // the arc; `block` is the group's parameter block (none when empty). The second post may stand
+    // elsewhere and the posts' placements may be turned.
+    void build(bool pair = true, std::vector<int16_t> block = {}, SVector secondAt = {1000, 0, 0}, int16_t yaw = 0) {
         const uint32_t d = type("zapper", "zapper__", {}, 40, words16(kTiming));
         const uint32_t a = level().place(d, 0, 0, 0);
-        const uint32_t b = pair ? level().place(d, 1000, 0, 0) : 0;
+        const uint32_t b = pair ? level().place(d, secondAt.x, secondAt.y, secondAt.z) : 0;
+        level().w.putI16(a + 12, yaw);
+        if (pair) level().w.putI16(b + 12, yaw);
         ModelSpec m;
         TexturedQuadSpec quad;
         quad.corners = {{{0, 0, 0}, {40, 0, 0}, {40, 0, 40}, {0, 0, 40}}};
@@ -94,6 +98,36 @@ TEST_F(Zappers, RiseSpinningThenTheFirstPostFlashesAndArcs) {
     frames(1);
     EXPECT_EQ(arc->pos.x, x + 100) << "the arc runs toward the second post at its speed";
 }
+
+struct AcrossCase {
+    const char* name;
+    SVector second;
+    int16_t yaw;
+};
+class ZapperAcross : public Zappers, public ::testing::WithParamInterface<AcrossCase> {};
+
+// The flash and the arc lie along their models' x axis: as drawn, with the posts' placement turn, that
+// axis runs from the first post to the second wherever it stands.
+TEST_P(ZapperAcross, TheFlashAndTheArcLieAcrossToTheSecondPost) {
+    const SVector to = GetParam().second;
+    build(true, {}, to, GetParam().yaw);
+    heroAt(int16_t(to.x / 2), int16_t(to.y / 2), 0);
+    frames(1 + 4 + 5); // rise, then the first delay: the flash
+    ASSERT_EQ(allNamed("zapflsh_").size(), 1u);
+    const double across = facing::bearingDeg(first->pos, second->pos);
+    EXPECT_LE(facing::offDeg(facing::axisDeg(allNamed("zapflsh_")[0], 1, 0), across), facing::kToleranceDeg);
+    frames(5); // half the flash's life, then the first arc
+    ASSERT_EQ(allNamed("zapelec_").size(), 1u);
+    Object* arc = allNamed("zapelec_")[0];
+    EXPECT_LE(facing::offDeg(facing::axisDeg(arc, 1, 0), facing::bearingDeg(arc->pos, second->pos)),
+              facing::kToleranceDeg);
+}
+INSTANTIATE_TEST_SUITE_P(Table, ZapperAcross,
+                         ::testing::Values(AcrossCase{"AheadLeftUnturned", {700, 450, 0}, 0},
+                                           AcrossCase{"BehindLeftTurned", {-600, 380, 0}, 700},
+                                           AcrossCase{"BehindRightTurned", {-350, -650, 0}, 2900},
+                                           AcrossCase{"AheadRightTurned", {520, -610, 0}, 700}),
+                         CaseName());
 
 struct LeaveCase {
     const char* name;
