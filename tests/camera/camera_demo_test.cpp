@@ -63,8 +63,8 @@ class CameraDemo : public DemoBoot {
 
 // Reviewed by eye against tests/golden/demo/camera_style*_frame*.png; regenerate with VUZ_UPDATE_GOLDEN=1 only after looking
 // at the new pictures.
-const char* const kGolden[2][3] = {{"849aec6ad2050fdc", "239ccd64e4008d28", "9a1b7e94c7cfc9ec"},
-                                   {"3c08cf158010e591", "00ab986f6e02c477", "e8b088cd73263684"}};
+const char* const kGolden[2][3] = {{"fc6488a85d2bda21", "8da37335b5d687f4", "858a4c59d1c74f66"},
+                                   {"a1026e5de29c5e1a", "f58b1caa037a3684", "589660acf35cb6a0"}};
 
 TEST_F(CameraDemo, FollowStylesKeepTheHeroInViewAndLookDifferent) {
     const uint32_t styles[2] = {CAMERA_MODE_DEFAULT, CAMERA_MODE_AUTO};
@@ -158,9 +158,9 @@ class CameraSteerDemo : public DemoBoot {
 
 // Reviewed by eye against tests/golden/demo/camera_steer_style*_frame*.png; regenerate with
 // VUZ_UPDATE_GOLDEN=1 only after looking at the new pictures.
-const char* const kSteerGolden[3][3] = {{"00c5b16b66c39f5a", "f58aa7e8d362831a", "315792e038321dc4"},
-                                        {"ddc6818652c9a9c1", "5d10207d90790b30", "4832fc2567a01ac6"},
-                                        {"b76a1ff0a91de7e9", "48fe2e130516b5be", "4ab2aaf9d8077d30"}};
+const char* const kSteerGolden[3][3] = {{"2b7d9ae0ca35ff49", "0a66995df919a17f", "b2c25028f63c79d7"},
+                                        {"5ace41e2e21a0aad", "95bd0c5020bfb9bc", "0fb76cf802701d06"},
+                                        {"1318427ff4483721", "2390250904d6ebb5", "018285d5a452bd41"}};
 
 TEST_F(CameraSteerDemo, EachStyleKeepsTheSteeredHeroInViewAndTheStylesShowItDifferently) {
     const uint32_t styles[3] = {CAMERA_MODE_DEFAULT, CAMERA_MODE_SEMI_AUTO, CAMERA_MODE_AUTO};

@@ -17,8 +17,8 @@
 
 namespace fxfix {
 
-// The effect card of the writer: corners (-s, 0, -s), (s, 0, -s), (-s, 0, s), (s, 0, s) as vertices 0
-// to 3; polygons (0, 1, 2) and (2, 1, 3).
+// The effect card of the writer: corners (-s, 0, s), (s, 0, s), (s, 0, -s), (-s, 0, -s) as vertices 0
+// to 3; polygons (0, 3, 2) and (0, 2, 1).
 inline ModelSpec cardSpec(int16_t s, uint32_t colour, uint8_t flags = POLY_UNLIT, uint32_t material = 0) {
     return effectCardSpec(s, colour, flags, material);
 }

@@ -100,10 +100,11 @@ TEST(FxShatter, PairFromTheFirstTwoPolygonsLinkedPartnerAfterTheReturnedOne) {
     ASSERT_NE(partner, nullptr);
     EXPECT_EQ(fxFirst(s.fx), pair);
     EXPECT_EQ(pair->owner, partner->owner);
-    // Polygon 1 is (2, 1, 3): its first vertex is (-30, 0, 30).
-    EXPECT_EQ(pair->vertices[0][0], -30);
-    EXPECT_EQ(partner->vertices[0][0], -30);
-    EXPECT_EQ(partner->vertices[0][2], -30);
+    // Polygon 1 is (0, 2, 1): its second vertex is (30, 0, -30); polygon 0 is (0, 3, 2): (-30, 0, -30).
+    EXPECT_EQ(pair->vertices[1][0], 30);
+    EXPECT_EQ(pair->vertices[1][2], -30);
+    EXPECT_EQ(partner->vertices[1][0], -30);
+    EXPECT_EQ(partner->vertices[1][2], -30);
     for (const FxParticle* p : {pair, partner}) {
         EXPECT_EQ(p->life, 30) << "not animated: -1 becomes 30 frames";
         EXPECT_NE(p->flags & FXP_FROZEN, 0);
@@ -355,7 +356,7 @@ TEST(FxWater, ADropBelowItsThresholdBecomesASplashOnItsFirstUpdate) {
     EXPECT_NE(d->flags & FXP_CARD, 0);
     EXPECT_EQ(d->life, 95);
     EXPECT_EQ(d->packetWord, 0x28C0C0FFu);
-    EXPECT_EQ(d->vertices[2][0], 3) << "card corners 0, 1, 3, 2";
+    EXPECT_EQ(d->vertices[2][0], -3) << "card corners 0, 1, 3, 2: corner 2 is model vertex 3";
     fxProcessAll(s.fx); // z = 100 - 11 = 89 < 95
     ASSERT_EQ(s.activeCount(), 1);
     const FxParticle* sp = fxFirst(s.fx);
@@ -379,13 +380,14 @@ TEST(FxWater, DebrisShrinksToSevenEighthsEachFrame) {
     FxParticle* p = fxSpawnDebris(&at);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->life, -1);
-    int32_t x = 64;
+    int32_t x = 64, z = -64;
     for (int n = 0; n < 3; ++n) {
         fxProcessAll(s.fx);
         x = (x * 7) >> 3;
-        // Card corner 1 is model vertex 1 (64, 0, -64); corner 3 is model vertex 2 (-64, 0, 64).
+        z = (z * 7) >> 3;
+        // Card corner 1 is model vertex 1 (64, 0, 64); corner 3 is model vertex 2 (64, 0, -64).
         EXPECT_EQ(p->vertices[1][0], x);
-        EXPECT_EQ(p->vertices[3][2], x);
+        EXPECT_EQ(p->vertices[3][2], z);
     }
 }
 

@@ -27,7 +27,7 @@ namespace {
 
 // Reviewed by eye against tests/golden/render/world_corridor.png. Regenerate both with
 // VUZ_UPDATE_GOLDEN=1 only after looking at the new picture.
-constexpr const char* kGoldenHash = "a3a738e937e45ab4";
+constexpr const char* kGoldenHash = "d76f930b1b5265c6";
 
 constexpr uint32_t kHeaderBytes = 256;
 constexpr int32_t kPitch = 60; // a little below the horizon

@@ -49,8 +49,9 @@ TEST_F(ScriptKitTest, FlipBookTypeShowsTheRectangleItsTextureFrameChooses) {
         EXPECT_EQ(rd32(table + 12 + 12 * e), 2u);
     }
 
-    // Frame k is shown while (texture frame / period) % 3 is k. The first triangle takes the quad's
-    // corners 0, 1, 2: (u0, v0), (u1, v0), (u1, v1); the second 0, 2, 3: (u0, v0), (u1, v1), (u0, v1).
+    // Frame k is shown while (texture frame / period) % 3 is k. The quad's corners run from its bottom
+    // left: the first triangle takes corners 0, 1, 2: (u0, v1), (u1, v1), (u1, v0); the second 0, 2, 3:
+    // (u0, v1), (u1, v0), (u0, v0).
     // The texture word rides in the upper half of the second word.
     const struct {
         int16_t texFrame;
@@ -62,8 +63,8 @@ TEST_F(ScriptKitTest, FlipBookTypeShowsTheRectangleItsTextureFrameChooses) {
         animUVTableStep(model->uvAnimTable(), uint32_t(obj->texFrame));
         const UVRect& r = quad.frames[c.rect];
         const uint32_t expected[2][3] = {
-            {texWord(r.u0, r.v0), texWord(r.u1, r.v0, 3), texWord(r.u1, r.v1)},
-            {texWord(r.u0, r.v0), texWord(r.u1, r.v1, 3), texWord(r.u0, r.v1)},
+            {texWord(r.u0, r.v1), texWord(r.u1, r.v1, 3), texWord(r.u1, r.v0)},
+            {texWord(r.u0, r.v1), texWord(r.u1, r.v0, 3), texWord(r.u0, r.v0)},
         };
         for (uint32_t t = 0; t < 2; ++t) {
             const ModelPolygon* poly = modelPolygon(model, t);

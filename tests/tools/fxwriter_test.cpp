@@ -35,14 +35,16 @@ TEST(FxWriter, ShadowDiscFacesUpWithItsRimOnTheRadius) {
 TEST(FxWriter, CardCornersInTheOrderTheCardsUse) {
     const ModelSpec card = effectCardSpec(30, 0x20FFFFFF);
     ASSERT_EQ(card.vertices.size(), 4u);
-    const int16_t want[4][3] = {{-30, 0, -30}, {30, 0, -30}, {-30, 0, 30}, {30, 0, 30}};
+    // Round the card from its top left seen from -y.
+    const int16_t want[4][3] = {{-30, 0, 30}, {30, 0, 30}, {30, 0, -30}, {-30, 0, -30}};
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(card.vertices[size_t(k)].x, want[k][0]);
         EXPECT_EQ(card.vertices[size_t(k)].z, want[k][2]);
     }
     ASSERT_EQ(card.polygons.size(), 2u);
-    EXPECT_EQ(card.polygons[1].a, 2);
-    EXPECT_EQ(card.polygons[1].c, 3);
+    EXPECT_EQ(card.polygons[0].b, 3);
+    EXPECT_EQ(card.polygons[1].b, 2);
+    EXPECT_EQ(card.polygons[1].c, 1);
 }
 
 TEST(FxWriter, EffectTypeHasItsNameAndModels) {

@@ -53,8 +53,8 @@ std::string demoCartoonWalkScript() {
     for (const auto& k : kDemoCartoonWhips)
         for (uint32_t f = k[0]; f + 3 < k[1]; f += k[2])
             holds.push_back({"K", f, f + 3});
-    return demoKeyScript("# The demo's cartoon level: whips that smash the stack of blocks behind the start with the\n"
-                         "# tail, then over the see-saw and on toward the hunter.\n",
+    return demoKeyScript("# The demo's cartoon level: whips that smash the stack of blocks in front of the start with\n"
+                         "# the tail, then over the see-saw and on toward the hunter.\n",
                          holds) +
            demoEndTvWalk(kDemoCartoonToTvFrame, kDemoCartoonToTvUntil, kDemoCartoonEnterFrame);
 }

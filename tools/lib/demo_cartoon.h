@@ -1,5 +1,5 @@
 // The demo's cartoon level ("looney30", theme "looney__"), reached from the hub through its own level
-// television: a stack of two breakable blocks right behind the start, down the corridor a see-saw the
+// television: a stack of two breakable blocks right in front of the start, down the corridor a see-saw the
 // hero treads off its middle, and beyond it the hunter walking his loop, who aims and fires at the hero.
 #pragma once
 
@@ -16,10 +16,12 @@ inline constexpr const char* kDemoCartoonLevel = "looney30";
 inline constexpr const char* kDemoCartoonTvPrefix = "looney";
 inline constexpr int16_t kDemoCartoonLevelNumber = 30;
 
-// The blocks' box half size. The stack stands right behind the hero's start, where his trailing tail
-// (his attacking part) reaches it when he whips: the lower on the floor, the upper on it.
+// The blocks' box half size. The stack stands right in front of the hero's start, a little to his
+// left and against the corridor's step, where his tail (his attacking part) enters it as he whips
+// round (5 frames into the whip) and his body does not reach it: the lower on the floor, the upper on
+// it.
 inline constexpr int16_t kDemoBlockHalf = 60;
-inline constexpr int16_t kDemoBlockAt[2][3] = {{0, -16230, kDemoBlockHalf}, {0, -16230, 3 * kDemoBlockHalf}};
+inline constexpr int16_t kDemoBlockAt[2][3] = {{-200, -15860, kDemoBlockHalf}, {-200, -15860, 3 * kDemoBlockHalf}};
 // The see-saw's top is a low step above the floor; it stands left of the walk so the hero treads its
 // right-hand arm.
 inline constexpr int16_t kDemoSeesawHalf = 200, kDemoSeesawTop = 20;
@@ -31,9 +33,9 @@ inline constexpr int32_t kDemoHunterFlight = 60;
 
 DemoLevelFiles demoCartoonFiles();
 
-// The scripted walk ("looney30.input"). The hero's tail, his attacking part, trails behind him: he
-// whips (K) at the start, smashing the stack behind him, then walks on (W) over the see-saw toward the
-// hunter, who aims and fires at him.
+// The scripted walk ("looney30.input"). The hero whips (K) at the start, his tail swinging round
+// through his front and smashing the stack before him, then walks on (W) over the step and the see-saw
+// toward the hunter, who aims and fires at him.
 inline constexpr uint32_t kDemoCartoonWalks[][2] = {{100, 230}};
 inline constexpr uint32_t kDemoCartoonWhips[][3] = {{30, 90, 10}};
 // The end television beyond what the walk meets, and the walk's last leg (demoEndTvWalk): W from

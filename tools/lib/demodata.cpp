@@ -480,8 +480,9 @@ DemoLevelFiles demoLevelFiles() {
 }
 
 std::vector<uint8_t> heroModelFile() {
-    // The hero with its state animations (the body leans into each, the jump swings the tail up), drawn
-    // by the animated models' path, which leaves out the segments the update empties.
+    // The hero with its state animations (the body tips back through each, the jump swings the tail up,
+    // the whips spin him round with the tail thrown out), drawn by the animated models' path, which
+    // leaves out the segments the update empties.
     HeroSpec spec = heroStatesSpec();
     // The body sphere rides above the corridor's step (64 high), so that the hero walks up onto it.
     spec.spheres[kHeroBodySegment] = {CollisionSphereSpec{0x2000, 0, 0, {0, 0, 150}, 80}};

@@ -6,8 +6,10 @@
 ModelSpec effectCardSpec(int16_t s, uint32_t colour, uint8_t flags, uint32_t material) {
     ModelSpec spec;
     const int16_t n = int16_t(-s);
-    spec.vertices = {{n, 0, n, 0}, {s, 0, n, 0}, {n, 0, s, 0}, {s, 0, s, 0}};
-    spec.polygons = {{0, 1, 2, 0, flags, colour, material}, {2, 1, 3, 0, flags, colour, material}};
+    // Round the card from its top left seen from -y: the particle drawer makes its card of vertices 0,
+    // 1, 3, 2 and gives them the texture's top left, top right, bottom left and bottom right.
+    spec.vertices = {{n, 0, s, 0}, {s, 0, s, 0}, {s, 0, n, 0}, {n, 0, n, 0}};
+    spec.polygons = {{0, 3, 2, 0, flags, colour, material}, {0, 2, 1, 0, flags, colour, material}};
     ModelSegmentSpec seg;
     seg.firstPolygon = 0;
     seg.lastPolygon = 1;

@@ -10,8 +10,9 @@
 #include "tools/lib/imagewriter.h"
 #include "tools/lib/modelwriter.h"
 
-// A card in the x-z plane facing -y: vertices (-s, 0, -s), (s, 0, -s), (-s, 0, s), (s, 0, s); polygons
-// (0, 1, 2) and (2, 1, 3). `material` is the image offset of a PolygonMaterial for textured flags.
+// A card in the x-z plane facing -y, its vertices round it from the top left seen from there: (-s, 0, s),
+// (s, 0, s), (s, 0, -s), (-s, 0, -s); polygons (0, 3, 2) and (0, 2, 1). A card particle cut from it
+// shows its material's texture upright. `material` is the image offset of a PolygonMaterial for textured flags.
 ModelSpec effectCardSpec(int16_t halfSize, uint32_t colour, uint8_t flags = 0x08, uint32_t material = 0);
 
 // A flat disc of `sides` triangles around the origin in the x-y plane, facing +z, untextured and

@@ -174,6 +174,10 @@ HeroSpec referenceHeroSpec() {
     return s;
 }
 
+bool heroWhipAnim(int32_t anim) {
+    return anim == 11 || anim == 26 || anim == 15 || anim == 30;
+}
+
 int16_t heroStateAnimFrames(int32_t anim) {
     if (anim == 16) return kHeroRunVariantFrames;
     if (anim == 34) return kHeroTongueFrames;
@@ -197,13 +201,24 @@ HeroSpec heroStatesSpec() {
         a.frames = heroStateAnimFrames(anim);
         a.masks.assign(segments, 0);
         a.rest.assign(segments, {0, 0, 0, 0, 0, 0});
+        // The hero faces -y: a positive turn about x would tip his top toward it. The body tips back a
+        // little more each frame (a negative turn): the demo walks are timed to the body's collision
+        // parts and tongue where this lean puts them.
         a.masks[kHeroBodySegment] = CHAN_ROT_X;
-        for (int f = 0; f < a.frames; ++f) // the body leans forward a little more each frame
+        for (int f = 0; f < a.frames; ++f)
             a.channels.push_back(int16_t(-16 * f));
+        if (heroWhipAnim(anim)) {
+            // A whip spins the body once round (through his front half way) with the tail thrown out
+            // kHeroWhipThrow along its length.
+            a.masks[kHeroBodySegment] |= CHAN_ROT_Z;
+            for (int f = 0; f < a.frames; ++f)
+                a.channels.push_back(int16_t(4096 * f / a.frames));
+            a.rest[kHeroTailSegment][1] = kHeroWhipThrow;
+        }
         if (anim == 10) { // the jump: the tail swings up behind the hero
             a.masks[kHeroTailSegment] = CHAN_ROT_X;
             for (int f = 0; f < a.frames; ++f)
-                a.channels.push_back(int16_t(-400 - 40 * f));
+                a.channels.push_back(int16_t(400 + 40 * f));
         }
         s.animations.push_back(a);
     }

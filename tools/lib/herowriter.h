@@ -67,12 +67,18 @@ void addHeroBodyBox(HeroSpec& spec);
 
 // The reference hero with state tuning (late jump 5 frames, rebound factor one half, idle weights
 // 40/30/20/10 percent) and an animation of its own per index: `heroStateAnimFrames` frames each (the
-// run variant 16 and the tongue 34 longer), the body leaning further each frame, and in the jump (10)
-// the tail raised behind the hero.
+// run variant 16 and the tongue 34 longer), the body tipping further back each frame, in the jump
+// (10) the tail swinging up behind the hero, and in the whips (`heroWhipAnim`) the body spun once
+// round about its feet over the 8 frames with the tail thrown out kHeroWhipThrow along its length: the
+// centre of the tail's sphere (90 back) sweeps a circle 215 round him, through his front half way, and
+// strikes what it enters.
 inline constexpr int16_t kHeroStateAnimFrames = 8;
 inline constexpr int16_t kHeroRunVariantFrames = 20, kHeroTongueFrames = 12;
 inline constexpr int16_t kHeroLateJumpFrames = 5;
+inline constexpr int16_t kHeroWhipThrow = 125;
 HeroSpec heroStatesSpec();
+// The whips: standing (11), moving (26), on a wall (15) and ducking (30).
+bool heroWhipAnim(int32_t anim);
 // The frame count heroStatesSpec gives animation `anim`.
 int16_t heroStateAnimFrames(int32_t anim);
 

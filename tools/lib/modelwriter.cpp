@@ -101,7 +101,7 @@ void addTexturedQuadSegment(ModelSpec& spec, const TexturedQuadSpec& quad, int16
         spec.vertices.push_back({c[0], c[1], c[2], 0});
     // Corner k of the quad shows these corners of each frame's rectangle.
     const auto uv = [](const UVRect& r, int k) {
-        return std::array<uint8_t, 2>{(k == 1 || k == 2) ? r.u1 : r.u0, k >= 2 ? r.v1 : r.v0};
+        return std::array<uint8_t, 2>{(k == 1 || k == 2) ? r.u1 : r.u0, k >= 2 ? r.v0 : r.v1};
     };
     const int tris[2][3] = {{0, 1, 2}, {0, 2, 3}};
     for (const auto& t : tris) {

@@ -63,8 +63,9 @@ struct UVRect {
     uint8_t u0 = 0, v0 = 0, u1 = 255, v1 = 255;
 };
 
-// A textured quad: four corners counter-clockwise seen from its front, corner 0 showing (u0, v0), 1
-// (u1, v0), 2 (u1, v1) and 3 (u0, v1) of the rectangle. Each frame is a rectangle of the texture whose
+// A textured quad: four corners counter-clockwise seen from its front, from its bottom left: corner 0
+// showing (u0, v1), 1 (u1, v1), 2 (u1, v0) and 3 (u0, v0) of the rectangle, so that the picture stands
+// upright and unmirrored on the face. Each frame is a rectangle of the texture whose
 // packet texture word is `texture`; more than one frame make it a flip-book with that period.
 struct TexturedQuadSpec {
     std::array<std::array<int16_t, 3>, 4> corners{};

@@ -373,11 +373,14 @@ DemoWorldMaterials demoWorldMaterials(ImageWriter& w, TexturePackWriter& pack) {
     const uint16_t floorTex = uint16_t(pack.add(makeTexture(kRgb565, kLod32, kLod32, kSquare, floor)));
     const uint16_t wallTex = uint16_t(pack.add(makeTexture(kRgb565, kLod32, kLod32, kSquare, wall)));
 
-    // Both triangles of a tile: corners p00 p10 p01 p11, texture across the whole tile.
+    // Both triangles of a tile (demoQuad's p00 p10 p01 and p10 p11 p01), texture across the whole tile.
+    // Seen from its front a tile runs counter-clockwise p00, p10, p01: p00 shows at the top right, p10
+    // at the top left, p01 at the bottom right, so they take the picture's corners (255, 0), (0, 0) and
+    // (255, 255), and p11 (0, 255): the picture reads as drawn, not mirrored.
     MaterialSpec lower, upper;
-    lower.uv[0][0] = 0, lower.uv[0][1] = 0, lower.uv[1][0] = 255, lower.uv[1][1] = 0, lower.uv[2][0] = 0,
+    lower.uv[0][0] = 255, lower.uv[0][1] = 0, lower.uv[1][0] = 0, lower.uv[1][1] = 0, lower.uv[2][0] = 255,
     lower.uv[2][1] = 255;
-    upper.uv[0][0] = 255, upper.uv[0][1] = 0, upper.uv[1][0] = 255, upper.uv[1][1] = 255, upper.uv[2][0] = 0,
+    upper.uv[0][0] = 0, upper.uv[0][1] = 0, upper.uv[1][0] = 0, upper.uv[1][1] = 255, upper.uv[2][0] = 255,
     upper.uv[2][1] = 255;
     DemoWorldMaterials m{};
     lower.texture = upper.texture = floorTex;
@@ -388,7 +391,8 @@ DemoWorldMaterials demoWorldMaterials(ImageWriter& w, TexturePackWriter& pack) {
 }
 
 // A quad as two triangles p00 p10 p01 and p10 p11 p01: it faces the side from which (p10 - p00) x
-// (p01 - p00) points.
+// (p01 - p00) points. Seen from there, p00 is its top right corner (the picture's), p10 its top left,
+// p01 its bottom right and p11 its bottom left.
 void demoQuad(std::vector<WorldPolygonSpec>& leaf, uint16_t p00, uint16_t p10, uint16_t p01, uint16_t p11,
               uint32_t lowerMat, uint32_t upperMat) {
     leaf.push_back({p00, p10, p01, 0, lowerMat});
