@@ -11,6 +11,7 @@
 #include "game/core/fatal.h"
 #include "game/core/levelfile.h"
 #include "game/core/mainloop.h"
+#include "game/core/startup.h"
 #include "game/events/commands.h"
 #include "game/events/signalcheck.h"
 #include "game/objects/object.h"
@@ -81,34 +82,91 @@ bool checkModel(Checker& c, Addr32 rec) {
     return true;
 }
 
-// Animation records are read against the segments of whichever of the type's models is shown. What an
-// animation needs grows with the segment count, so each record is checked once against the most
-// segments any model of any type that uses it has (a record shared by many types is not walked again).
+// Animation records are read against the segments of whichever model the type shows: its own, or one
+// another type lends it in play (see checkLentModels). What an animation needs grows with the segment
+// count, so each record is checked once against the most segments any model shown with it has (a record
+// shared by many types is not walked again). The renderer takes the masks and the rest pose whatever the
+// count, so even a record read for no segments has them 0 or inside the image, and its channel data too.
 bool checkAnimation(Checker& c, Addr32 anim, uint64_t segments) {
-    uint64_t& checked = c.animSegments[anim];
-    if (segments <= checked) return true; // also: no segments read nothing
-    checked = segments;
+    const auto [seen, fresh] = c.animSegments.try_emplace(anim, segments);
+    if (!fresh) {
+        if (segments <= seen->second) return true;
+        seen->second = segments;
+    }
     const uint8_t* r = bytesAt(anim, animrec::kBytes);
     const uint64_t frames = uint64_t(std::max<int32_t>(rdI16(r + animrec::kFrameCount), 1));
-    const Addr32 masks = rd32(r + animrec::kMasks);
-    if (!c.inside(masks, segments * 2))
-        return c.fault("AnimRecord", anim, "channel masks", "fewer than the model's segments");
-    if (!c.inside(rd32(r + animrec::kRestPose), segments * 12))
-        return c.fault("AnimRecord", anim, "rest pose", "fewer than the model's segments");
+    const Addr32 masks = rd32(r + animrec::kMasks), rest = rd32(r + animrec::kRestPose);
+    const Addr32 data = rd32(r + animrec::kChannels);
+    char what[120];
+    auto lacks = [&](const char* field, const char* table) {
+        std::snprintf(what, sizeof what, "%s for the %llu segments of the models it is shown with", table,
+                      static_cast<unsigned long long>(segments));
+        return c.fault("AnimRecord", anim, field, segments > 0 ? what : "outside the image");
+    };
+    if ((masks != 0 || segments > 0) && !c.inside(masks, segments * 2))
+        return lacks("channel masks", "too few masks in the image");
+    if ((rest != 0 || segments > 0) && !c.inside(rest, segments * 12))
+        return lacks("rest pose", "too few rest records in the image");
     uint64_t channels = 0;
     for (uint64_t s = 0; s < segments; ++s)
         channels += uint32_t(__builtin_popcount(rd16(bytesAt(masks + uint32_t(2 * s), 2)) & kChannelMask));
-    if (channels > 0 && !c.inside(rd32(r + animrec::kChannels), channels * frames * 2))
-        return c.fault("AnimRecord", anim, "channel data", "shorter than its channels and frames");
+    if ((data != 0 || channels > 0) && !c.inside(data, channels * frames * 2)) {
+        std::snprintf(what, sizeof what, "runs past the image: %llu channels of %llu frames",
+                      static_cast<unsigned long long>(channels), static_cast<unsigned long long>(frames));
+        return c.fault("AnimRecord", anim, "channel data", channels > 0 ? what : "outside the image");
+    }
     return true;
 }
 
-// The most segments of the hero's own near model (the hero's file is loaded before any level).
+// The most segments of the models in a table of `models` entries (entries outside the image are the
+// record rules' to refuse).
+uint64_t tableSegments(const Checker& c, Addr32 table, uint32_t models) {
+    uint64_t most = 0;
+    for (uint32_t k = 0; table != 0 && k < models && c.inside(table + 4 * k, 4); ++k) {
+        const Addr32 model = rd32(bytesAt(table + 4 * k, 4));
+        if (model != 0 && c.inside(model, sizeof(Model)))
+            most = std::max<uint64_t>(most, ptr32<const Model>(model)->segmentCount());
+    }
+    return most;
+}
+
+// The most segments of a type's own models.
+uint64_t typeSegments(const Checker& c, const ObjectDef* def) {
+    return tableSegments(c, def->modelTable(), std::max<uint32_t>(rd16(def->raw + 8), 1));
+}
+
+// Every animation of a type, each bounded for `segments` segments.
+bool checkTypeAnimations(Checker& c, Addr32 rec, uint64_t segments) {
+    const ObjectDef* def = ptr32<const ObjectDef>(rec);
+    if (def->animTable() == 0 || def->animCount() == 0) return true;
+    if (!c.inside(def->animTable(), 4 * uint64_t(def->animCount())))
+        return c.fault("ObjectDef", rec, "animation table", "count runs past the image");
+    for (uint32_t a = 0; a < def->animCount(); ++a) {
+        const Addr32 anim = rd32(bytesAt(def->animTable() + 4 * a, 4));
+        if (anim == 0) return c.fault("ObjectDef", rec, "animation table", "an animation is missing");
+        if (!c.inside(anim, animrec::kBytes))
+            return c.fault("ObjectDef", rec, "animation", "outside the image");
+        if (!checkAnimation(c, anim, segments)) return false;
+    }
+    return true;
+}
+
+// The most segments of the hero's own models, loaded at boot and checked then. Its model 0 is the
+// near model the level set-up keeps (a level's small hero or a costume stands in that entry while a
+// level plays, and no longer exists once it is gone).
 uint64_t heroSegments() {
     if (heroModelImage == 0) return 0;
     const ObjectDef* hero = ptr32<const ObjectDef>(heroModelImage);
-    const Addr32 model = hero->modelTable() != 0 ? rd32(bytesAt(hero->modelTable(), 4)) : 0;
-    return model != 0 ? ptr32<const Model>(model)->segmentCount() : 0;
+    if (hero->modelTable() == 0) return 0;
+    const PlayerState* ps = hero->typeData() != 0 ? ptr32<const PlayerState>(hero->typeData()) : nullptr;
+    const Addr32 own = ps != nullptr ? ps->u32(pst::kDefaultModel) : 0;
+    uint64_t most = 0;
+    const uint32_t models = std::max<uint32_t>(rd16(hero->raw + 8), 1);
+    for (uint32_t k = 0; k < models; ++k) {
+        const Addr32 model = k == 0 && own != 0 ? own : rd32(bytesAt(hero->modelTable() + 4 * k, 4));
+        if (model != 0) most = std::max<uint64_t>(most, ptr32<const Model>(model)->segmentCount());
+    }
+    return most;
 }
 
 // An attachment list: 28-byte records ended by a frame count of 0, inside the image.
@@ -141,7 +199,9 @@ bool checkCostume(Checker& c, Addr32 rec, uint64_t segments) {
         const Addr32 value = rd32(bytesAt(at + 4, 4));
         if (tag == costume::tag("key") && value != 0 && !c.inside(value, kNameBytes))
             return c.fault("CostumeRecord", rec, "key name", "outside the image");
-        if (tag == costume::tag("ani") && value != 0) {
+        // An "ani" record's value stands in the hero's animation table, which has no empty entries.
+        if (tag == costume::tag("ani")) {
+            if (value == 0) return c.fault("CostumeRecord", rec, "animation", "an animation is missing");
             if (!c.inside(value, animrec::kBytes)) return c.fault("CostumeRecord", rec, "animation", "outside the image");
             if (!checkAnimation(c, value, segments)) return false;
         }
@@ -199,34 +259,89 @@ bool checkObjectDef(Checker& c, Addr32 rec) {
     if (name != 0 && c.inside(name, kNameBytes) && std::memcmp(bytesAt(name, kNameBytes), "helmet__", 8) == 0 &&
         def->typeData() != 0 && !c.inside(def->typeData(), air::kBytes))
         return c.fault("ObjectDef", rec, "type data", "the helmet's air meter runs past the image");
-    // A costume's animations play on the hero's model or on the costume's own.
+    // A costume's animations play on whatever model the hero wears in the level: they are bounded once
+    // every type is known (checkLentModels); here its sections are walked.
     const Addr32 data = def->typeData();
     if (data != 0 && c.inside(data, sizeof costume::kMagic) &&
-        std::memcmp(bytesAt(data, 8), costume::kMagic, 8) == 0) {
-        uint64_t segments = heroSegments();
-        for (uint32_t k = 0; def->modelTable() != 0 && k < std::max<uint32_t>(rd16(def->raw + 8), 1); ++k) {
-            const Addr32 model = rd32(bytesAt(def->modelTable() + 4 * k, 4));
-            if (model != 0 && c.inside(model, sizeof(Model)))
-                segments = std::max<uint64_t>(segments, ptr32<const Model>(model)->segmentCount());
+        std::memcmp(bytesAt(data, 8), costume::kMagic, 8) == 0 && !checkCostume(c, data, 0))
+        return false;
+    return checkTypeAnimations(c, rec, typeSegments(c, def));
+}
+
+// The level's first type of the object name `name` (8 characters), as the game finds types by name;
+// 0 for none or a null name. The type list has been checked whole.
+Addr32 findType(const Checker& c, const char* name) {
+    if (name == nullptr || c.level == 0) return 0;
+    const Addr32 list = rd32(bytesAt(c.level + lvh::kObjectDefs, 4));
+    for (Addr32 at = list; list != 0; at += 4) {
+        const Addr32 entry = rd32(bytesAt(at, 4));
+        if (entry == list) return 0;
+        const Addr32 own = entry != 0 ? ptr32<const ObjectDef>(entry)->objectName() : 0;
+        if (own != 0 && std::memcmp(bytesAt(own, kNameBytes), name, kNameBytes) == 0) return entry;
+    }
+    return 0;
+}
+
+// The same for a name the level header points to (0: none).
+Addr32 findType(const Checker& c, Addr32 name) {
+    return name != 0 && c.inside(name, kNameBytes) ? findType(c, ptr32<const char>(name, kNameBytes)) : 0;
+}
+
+bool typeIs(const Checker& c, Addr32 name, const char* what) {
+    return name != 0 && c.inside(name, kNameBytes) &&
+           std::memcmp(bytesAt(name, kNameBytes), what, kNameBytes) == 0;
+}
+
+// The most segments of the first `models` models of a type (0 for none).
+uint64_t lentSegments(const Checker& c, Addr32 type, uint32_t models) {
+    if (type == 0) return 0;
+    const ObjectDef* def = ptr32<const ObjectDef>(type);
+    return tableSegments(c, def->modelTable(),
+                         std::min<uint32_t>(std::max<uint32_t>(rd16(def->raw + 8), 1), models));
+}
+
+bool hasCostume(const Checker& c, const ObjectDef* def) {
+    const Addr32 data = def->typeData();
+    return data != 0 && c.inside(data, sizeof costume::kMagic) &&
+           std::memcmp(bytesAt(data, 8), costume::kMagic, 8) == 0;
+}
+
+// Types that show models of other types in play, whose animations are then read with those models'
+// segments: the collectables wear the model table of the level's tier types (the "cold____" type also
+// that of the borrowed-models type and of "none____"), and the hero wears the first two models of the
+// level's small hero and of any costume. Once the level's records are all checked, each borrower's
+// animations are bounded for the most segments it may show, and the most segments the hero may wear
+// is kept for the check of the hero's own file (heroCheckAnimations).
+bool checkLentModels(Checker& c) {
+    constexpr uint32_t kAll = 0xFFFF;
+    const uint8_t* h = bytesAt(c.level, lvh::kBytes);
+    uint64_t tiers = lentSegments(c, findType(c, "none____"), kAll);
+    for (uint32_t k = 0; k < 3; ++k)
+        tiers = std::max(tiers, lentSegments(c, findType(c, rd32(h + lvh::kTierNames + 4 * k)), kAll));
+    const uint64_t cold = std::max(tiers, lentSegments(c, findType(c, rd32(h + lvh::kBorrowedModels)), kAll));
+    Addr32 small = findType(c, "vuzsml__");
+    if (small == 0) small = findType(c, "cheapvz_");
+    c.heroWorn = std::max(heroSegments(), lentSegments(c, small, 2));
+    const Addr32 list = rd32(h + lvh::kObjectDefs);
+    for (int pass = 0; pass < 2; ++pass)
+        for (Addr32 at = list; list != 0; at += 4) {
+            const Addr32 entry = rd32(bytesAt(at, 4));
+            if (entry == list) break;
+            if (entry == 0) continue;
+            const ObjectDef* def = ptr32<const ObjectDef>(entry);
+            if (pass == 0) {
+                if (hasCostume(c, def)) c.heroWorn = std::max(c.heroWorn, lentSegments(c, entry, 2));
+                continue;
+            }
+            // The costume's animations stand in the hero's table while it is worn.
+            if (hasCostume(c, def) && !checkCostume(c, def->typeData(), c.heroWorn)) return false;
+            uint64_t lent = 0;
+            for (const char* script : {"cola____", "colb____", "colc____", "cold____"})
+                if (typeIs(c, def->scriptName(), script)) lent = tiers;
+            if (typeIs(c, def->objectName(), "cold____")) lent = cold;
+            if (lent > 0 && !checkTypeAnimations(c, entry, std::max(lent, typeSegments(c, def))))
+                return false;
         }
-        if (!checkCostume(c, data, segments)) return false;
-    }
-    if (def->animTable() == 0 || def->animCount() == 0) return true;
-    const uint32_t models = std::max<uint32_t>(rd16(def->raw + 8), 1);
-    uint64_t segments = 0;
-    for (uint32_t k = 0; def->modelTable() != 0 && k < models; ++k) {
-        const Addr32 model = rd32(bytesAt(def->modelTable() + 4 * k, 4));
-        if (model == 0) continue;
-        if (!c.inside(model, sizeof(Model))) return c.fault("ObjectDef", rec, "model", "outside the image");
-        segments = std::max<uint64_t>(segments, ptr32<const Model>(model)->segmentCount());
-    }
-    for (uint32_t a = 0; a < def->animCount(); ++a) {
-        const Addr32 anim = rd32(bytesAt(def->animTable() + 4 * a, 4));
-        if (anim == 0) return c.fault("ObjectDef", rec, "animation table", "an animation is missing");
-        if (!c.inside(anim, animrec::kBytes))
-            return c.fault("ObjectDef", rec, "animation", "outside the image");
-        if (!checkAnimation(c, anim, segments)) return false;
-    }
     return true;
 }
 
@@ -235,6 +350,8 @@ bool checkKeyTrack(Checker& c, Addr32 rec) {
     const int32_t keys = rdI16(t + 4);
     const uint32_t size = rd8(t + 6) == kRotationKeys ? kRotationKeyBytes : kVectorKeyBytes;
     if (keys < 1) return c.fault("KeyTrack", rec, "key count", "no keys");
+    // The keys' values are read as i16.
+    if (rd32(t) % 2 != 0) return c.fault("KeyTrack", rec, "keys", "misaligned");
     if (!c.inside(rd32(t), uint64_t(keys) * size))
         return c.fault("KeyTrack", rec, "keys", "outside the image");
     return true;
@@ -1296,6 +1413,7 @@ bool Checker::run(const char* rootKind, Addr32 root) {
         pending_.pop_back();
         if (!check(*p.rule, p.record)) return false;
     }
+    if (level != 0 && !checkLentModels(*this)) return false;
     for (const Written& w : written_)
         for (const Span& r : spans_) {
             if (!(w.at < r.at + r.bytes && r.at < w.at + w.bytes) || holdsOwner(r, w) || sameBlock(r, w)) continue;
@@ -1327,16 +1445,44 @@ bool Checker::holdsOwner(const Span& s, const Written& w) {
 
 } // namespace levelcheck
 
-bool levelCheckImage(const char* rootKind, Addr32 image, uint32_t bytes, std::string* reason) {
+namespace {
+
+// Checks the image; for a level, `heroWorn` gets the most segments of the models the hero may wear
+// in it.
+bool checkImage(const char* rootKind, Addr32 image, uint32_t bytes, std::string* reason, uint64_t* heroWorn) {
     levelcheck::Checker c(image, bytes);
     const bool ok = c.run(rootKind, image);
     if (!ok && reason != nullptr) *reason = c.reason;
+    if (heroWorn != nullptr) *heroWorn = c.heroWorn;
     return ok;
+}
+
+} // namespace
+
+bool levelCheckImage(const char* rootKind, Addr32 image, uint32_t bytes, std::string* reason) {
+    return checkImage(rootKind, image, bytes, reason, nullptr);
+}
+
+bool heroCheckAnimations(uint64_t segments, std::string* reason) {
+    if (heroModelImage == 0) return true;
+    levelcheck::Checker c(heroModelImage, heroModelBytes);
+    if (levelcheck::checkTypeAnimations(c, heroModelImage, segments)) return true;
+    if (reason != nullptr) *reason = c.reason;
+    return false;
 }
 
 void levelCheckOrRefuse(const char* path, const char* rootKind, Addr32 image, uint32_t bytes) {
     std::string reason;
-    if (levelCheckImage(rootKind, image, bytes, &reason)) return;
-    diagPrintf("%s: %s\n", path, reason.c_str());
-    fatalError("Unable to load %s.", path);
+    uint64_t heroWorn = 0;
+    // The hero's own file says what is wrong with it in the message.
+    const bool heroFile = std::strcmp(rootKind, "ObjectDef") == 0;
+    if (!checkImage(rootKind, image, bytes, &reason, &heroWorn)) {
+        if (heroFile) playerRefuseHeroFile(path, reason.c_str());
+        diagPrintf("%s: %s\n", path, reason.c_str());
+        fatalError("Unable to load %s.", path);
+    }
+    if (heroFile || heroCheckAnimations(heroWorn, &reason)) return;
+    char what[400];
+    std::snprintf(what, sizeof what, "%s in %s", reason.c_str(), path);
+    playerRefuseHeroFile(heroModelPath, what);
 }

@@ -1,8 +1,10 @@
 // The load-time check of an image's records: once an image is relocated, and before anything reads it,
 // every record reachable from its root (the LevelHeader of a level, the ObjectDef of the hero's file)
 // is checked against the image's bounds: counts within the image, lists ended inside it, pointers to
-// whole records, indexes within their tables, names inside it. A fault ends through fatalError with
-// "Unable to load %s." and the reason (record, field, offset) on the diagnostic log.
+// whole records, indexes within their tables, names inside it, animations whole for the most segments
+// of any model they are shown with (a type's own, or one another type lends it in play). A fault ends
+// through fatalError with "Unable to load %s." and the reason (record, field, offset) on the diagnostic
+// log (for the hero's file, in the message too).
 //
 // Adding a record kind is one row of kRecordRules in levelcheck.cpp:
 //
@@ -106,6 +108,9 @@ class Checker {
     std::string reason;
     // Animation records: the most segments each has been checked against.
     std::unordered_map<Addr32, uint64_t> animSegments;
+    // A level's: the most segments of the models the hero may wear in it (its own, the level's small
+    // hero's, its costumes').
+    uint64_t heroWorn = 0;
     // Command words the signal walk has read: a stream that reaches one has been walked on from there.
     std::unordered_set<Addr32> streamCommands;
 
@@ -156,5 +161,12 @@ const Rule* rules(uint32_t* count);
 // Checks every record reachable from the root `rootKind` ("LevelHeader", "ObjectDef") at the start of
 // the `bytes`-byte image. True when sound; otherwise `reason` says which record, field and offset.
 bool levelCheckImage(const char* rootKind, Addr32 image, uint32_t bytes, std::string* reason);
-// The same, ending through fatalError("Unable to load %s.", path) with the reason on the diagnostic log.
+// Bounds every animation of the hero's file (heroModelImage, heroModelBytes) for `segments` segments.
+// True when sound or when no hero is loaded; otherwise `reason` says which record and what it lacks.
+bool heroCheckAnimations(uint64_t segments, std::string* reason);
+// The same as levelCheckImage, ending through fatalError when the image is refused: a level with
+// "Unable to load %s." and the reason on the diagnostic log; the hero's file (root "ObjectDef") with
+// "Unable to load %s: %s.", the reason in the message. A level that passes has the hero's animations
+// bounded for the models it lends the hero (its small hero, its costumes): a fault there names the
+// hero's file, heroModelPath, as the file at fault.
 void levelCheckOrRefuse(const char* path, const char* rootKind, Addr32 image, uint32_t bytes);

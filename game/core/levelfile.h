@@ -16,7 +16,8 @@ Addr32 loadRelocatable(const char* path);
 // (unchecked: callers validate the table first).
 void relocatePointers(uint32_t count, const uint32_t* offsets, Addr32 image, Addr32 base);
 // Loads and relocates an object's model file (the hero's) and checks every record its root ObjectDef
-// reaches; returns the root's address.
+// reaches; returns the root's address. A refusal says what is wrong in its message:
+// "Unable to load %s: %s.".
 Addr32 loadObjectFile(const char* path);
 // Builds gTextureTable and downloads the pack's textures to texture unit 0.
 void loadTexturePack(const char* path);

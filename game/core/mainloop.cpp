@@ -17,6 +17,7 @@
 #include "game/core/window.h"
 #include "game/objects/object.h"
 #include "game/player/player.h"
+#include "game/player/playercostume.h"
 #include "game/render/geometry.h"
 #include "game/render/primpacket.h"
 #include "game/render/segxform.h"
@@ -32,6 +33,7 @@ const char* const movieTable[kMovieCount] = {
 };
 
 Addr32 heroModelImage = 0;
+uint32_t heroModelBytes = 0;
 
 namespace {
 
@@ -63,6 +65,18 @@ bool collectionComplete(const GameState* gs) {
     return count == kAllRedRemotes && gs->silverMask == kAllSilverRemotes && gs->goldMask == kAllGoldRemotes;
 }
 
+} // namespace
+
+void loadHeroModel() {
+    heroModelImage = gServices.loadRelocatable(heroModelPath);
+    // The hero's model image is the player's ObjectDef; its type data is the PlayerState. The image
+    // ends at the arena's next free byte.
+    heroModelBytes = heroModelImage != 0 ? gMemPack.marks[gMemPack.level].next - heroModelImage : 0;
+    if (heroModelImage != 0) playerBindHeroImage(heroModelPath, heroModelImage, heroModelBytes);
+}
+
+namespace {
+
 void stateBoot(LoopState* loop, GameState* gs) {
     buildSineTable();
     transformRegsReset();
@@ -76,11 +90,7 @@ void stateBoot(LoopState* loop, GameState* gs) {
     packetTranslatorReset();
     gServices.loadFont();
     textureMemoryLevelBase = textureMemoryNext;
-    heroModelImage = gServices.loadRelocatable(heroModelPath);
-    // The hero's model image is the player's ObjectDef; its type data is the PlayerState. The image
-    // ends at the arena's next free byte.
-    if (heroModelImage != 0)
-        playerBindHeroImage(heroModelPath, heroModelImage, gMemPack.marks[gMemPack.level].next - heroModelImage);
+    loadHeroModel();
     joystickInit();
     gServices.audioInit();
     gServices.voiceInit();
@@ -155,6 +165,7 @@ void statePlay(LoopState* loop, GameState* gs) {
     gServices.frameTick(gs);
     gServices.voiceUpdate();
     if (gs->levelExitRequest == 0) return;
+    playerLevelEndCostume(gs);
     memPackPop();
     if (gs->levelExitRequest == 2) {
         loop->state = LOOP_LEAVE_3D;

@@ -14,8 +14,12 @@ inline constexpr int kAllRedRemotes = 39;
 inline constexpr uint32_t kAllSilverRemotes = 0x0FFFFFFF;
 inline constexpr uint32_t kAllGoldRemotes = 0x1C0001FF;
 
-// The hero's model image loaded at boot (0 before).
+// The hero's model image loaded at boot (0 before) and its size in bytes.
 extern Addr32 heroModelImage;
+extern uint32_t heroModelBytes;
+// The boot's load of the hero's model file: loads it through the loop's services, checks it and binds
+// it as the player's ObjectDef.
+void loadHeroModel();
 
 // What the loop calls in its neighbours. Tests put recording fakes here.
 struct LoopServices {

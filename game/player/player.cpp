@@ -307,8 +307,10 @@ void playerBindHeroImage(const char* path, Addr32 image, uint32_t size) {
     for (uint32_t field : {pst::kSmallModelB, pst::kSmallModelA, pst::kDefaultModel, pst::kFarModel,
                            pst::kMiddleModel, pst::kNearModel, pst::kPrizeObject, pst::kExitTarget})
         ps->setU32(field, 0);
-    // A new hero image: its mesh slots and circle tables are bound afresh at the next set-up.
+    // A new hero image: its mesh slots and circle tables are bound afresh at the next set-up, and it
+    // wears no costume (a costume's records name the tables of the image it was put on).
     gCircleTablesFilled = false;
+    playerCostumeReset();
 }
 
 // Set-up ---------------------------------------------------------------------------------------------

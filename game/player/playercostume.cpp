@@ -309,6 +309,11 @@ int32_t callPlayerChangeCostume(GameState* gs, const char* name) {
     return gs != nullptr && gs->player != nullptr ? playerChangeCostume(gs->player, gs, name) : 0;
 }
 
+void playerLevelEndCostume(GameState* gs) {
+    if (gCostume[0] != 0 && gs != nullptr && gs->player != nullptr)
+        playerChangeCostume(gs->player, gs, nullptr);
+}
+
 const char* playerCurrentCostume() {
     return gCostume[0] != 0 ? gCostume : nullptr;
 }

@@ -61,6 +61,9 @@ int32_t playerApplyCostumeModel(Object* player, const ObjectDef* costumeDef, int
 int32_t playerChangeCostume(Object* player, GameState* gs, const char* name);
 // The wrapper the event "costumeChange" and object scripts call: the change on GameState's hero.
 int32_t callPlayerChangeCostume(GameState* gs, const char* name);
+// At a level's end, while its records are still in memory: a worn costume is taken off, so that the
+// hero's tables and tuning no longer name the level's records once they are gone.
+void playerLevelEndCostume(GameState* gs);
 // The worn costume's type name (8 characters), or null.
 const char* playerCurrentCostume();
 // Forgets the worn costume (a new run).

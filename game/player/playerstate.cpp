@@ -14,10 +14,7 @@ struct HeroImage {
     uint64_t end;
 
     bool inside(Addr32 at, uint64_t bytes) const { return at >= begin && uint64_t(at) + bytes <= end; }
-    [[noreturn]] void fail(const char* what) const {
-        diagPrintf("%s: %s\n", path, what);
-        fatalError("Unable to load %s: %s.", path, what);
-    }
+    [[noreturn]] void fail(const char* what) const { playerRefuseHeroFile(path, what); }
     // An optional table: 0, or `bytes` bytes inside the image.
     void table(Addr32 at, uint64_t bytes, const char* what) const {
         if (at != 0 && !inside(at, bytes)) fail(what);
@@ -49,6 +46,11 @@ struct HeroImage {
 };
 
 } // namespace
+
+void playerRefuseHeroFile(const char* path, const char* what) {
+    diagPrintf("%s: %s\n", path, what);
+    fatalError("Unable to load %s: %s.", path, what);
+}
 
 void playerValidateHeroImage(const char* path, Addr32 image, uint32_t size) {
     const HeroImage img{path, image, uint64_t(image) + size};

@@ -11,10 +11,13 @@
 #include "game/core/diag.h"
 #include "game/core/fatal.h"
 #include "game/core/levelfile.h"
+#include "game/core/mainloop.h"
 #include "game/core/mempack.h"
+#include "game/core/startup.h"
 #include "game/render/model.h"
 #include "support/fakesys.h"
 #include "tools/lib/arenaimage.h"
+#include "tools/lib/herowriter.h"
 #include "tools/lib/imagewriter.h"
 #include "tools/lib/modelwriter.h"
 
@@ -193,6 +196,168 @@ TEST_F(LevelCheck, RefusesMalformedObjectDefs) {
         });
 }
 
+// The renderer reads an animation's masks and rest pose for each segment of the model shown, and a
+// frame of each channel the masks select; it takes the masks and rest pose even for a model of no
+// segments. Each case puts one of them where reading it leaves the image.
+TEST_F(LevelCheck, RefusesAnimationsThatReadPastTheImage) {
+    auto anim = [](Loaded& l) { return rd32(ptr32<uint8_t>(rd32(l.p(l.s.def + 16)), 4)); };
+    auto set = [&](uint32_t field, bool atEnd, bool noSegments) {
+        return [=](Loaded& l) {
+            if (noSegments) wr32(l.p(l.s.model + 24), 0);
+            wr32(ptr32<uint8_t>(anim(l) + field, 4), atEnd ? l.image + l.bytes - 2 : 0x00FFFFF0);
+        };
+    };
+    expectRefused("LevelHeader",
+                  {
+                      {"masks for fewer segments than the model's", set(4, true, false), "channel masks"},
+                      {"rest pose for fewer segments than the model's", set(8, true, false), "rest pose"},
+                      {"channel data for fewer frames than the count", set(12, true, false), "channel data"},
+                      {"masks outside the image, the model of no segments", set(4, false, true),
+                       "channel masks: outside the image"},
+                      {"rest pose outside the image, the model of no segments", set(8, false, true),
+                       "rest pose: outside the image"},
+                      {"channel data outside the image, the model of no segments", set(12, false, true),
+                       "channel data"},
+                  });
+}
+
+// A type of one empty segment whose one animation serves that one segment; laid out last, its
+// animation read for more segments runs out of the image.
+uint32_t placeOneSegmentType(ImageWriter& w, const char* objectName, const char* scriptName) {
+    const uint32_t def = w.place(52);
+    w.pointer(def + 36, w.placeString(objectName));
+    w.pointer(def + 32, w.placeString(scriptName));
+    ModelSpec m;
+    m.segments.push_back({});
+    const uint32_t model = placeModel(w, m);
+    AnimationSpec still;
+    still.masks = {0};
+    still.rest = {{0, 0, 0, 0, 0, 0}};
+    setObjectDefModels(w, def, {model}, {placeAnimation(w, still)});
+    return def;
+}
+
+// A type named `name` showing the sample's four-segment figure.
+uint32_t placeFigureType(ImageWriter& w, const char* name) {
+    const uint32_t def = w.place(52);
+    w.pointer(def + 36, w.placeString(name));
+    placeJointedFigure(w, def);
+    return def;
+}
+
+struct LendCase {
+    const char* name;
+    // Adds the case's types to the level (the types list is filled from `types`).
+    std::function<void(Sample&, std::vector<uint32_t>&)> add;
+    const char* refused; // "hero": the hero's file is named; "level": the level; "": the level loads
+};
+
+// Types that wear other types' models in play: the hero wears the small hero's and a costume's, the
+// collectables the tier types', "cold____" also the borrowed-models type's. Their animations are read
+// with those models' segments, so the check bounds them so; a hero's animation that does not reach is
+// the hero's file's fault, and the message names it.
+TEST_F(LevelCheck, BoundsAnimationsForTheModelsOtherTypesLendThem) {
+    auto name = [](Sample& s, uint32_t field, const char* text) {
+        s.w.pointer(s.root + field, s.w.placeString(text));
+    };
+    const std::vector<LendCase> cases = {
+        {"the small hero's four segments",
+         [](Sample& s, std::vector<uint32_t>& t) { t.push_back(placeFigureType(s.w, "vuzsml__")); }, "hero"},
+        {"the cheap hero's four segments",
+         [](Sample& s, std::vector<uint32_t>& t) { t.push_back(placeFigureType(s.w, "cheapvz_")); }, "hero"},
+        {"a costume's four segments",
+         [](Sample& s, std::vector<uint32_t>& t) {
+             const uint32_t def = placeFigureType(s.w, "cosdino_");
+             s.w.pointer(def + 28, placeCostume(s.w, CostumeSpec{}));
+             t.push_back(def);
+         },
+         "hero"},
+        {"a small hero of one segment",
+         [](Sample& s, std::vector<uint32_t>& t) {
+             t.push_back(placeOneSegmentType(s.w, "vuzsml__", "vuzsml__"));
+         },
+         ""},
+        {"cold____ borrowing the figure's models",
+         [&](Sample& s, std::vector<uint32_t>& t) {
+             name(s, lvh::kBorrowedModels, "figure__");
+             t.push_back(placeOneSegmentType(s.w, "cold____", "cold____"));
+         },
+         "level"},
+        {"cold____ showing the second tier's figure",
+         [&](Sample& s, std::vector<uint32_t>& t) {
+             name(s, lvh::kTierNames + 4, "figure__");
+             t.push_back(placeOneSegmentType(s.w, "cold____", "none____"));
+         },
+         "level"},
+        {"a collectable wearing the first tier's figure",
+         [&](Sample& s, std::vector<uint32_t>& t) {
+             name(s, lvh::kTierNames, "figure__");
+             t.push_back(placeOneSegmentType(s.w, "gem_____", "cola____"));
+         },
+         "level"},
+        {"a collectable of a tier of one segment",
+         [&](Sample& s, std::vector<uint32_t>& t) {
+             t.push_back(placeOneSegmentType(s.w, "onegem__", "onegem__"));
+             name(s, lvh::kTierNames, "onegem__");
+             t.push_back(placeOneSegmentType(s.w, "gem_____", "colb____"));
+         },
+         ""},
+    };
+    for (const LendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        memPackInit();
+        // The hero's file: its model of one segment, its animations for that one.
+        ImageWriter hero;
+        placeOneSegmentType(hero, "vuz_____", "vuz_____");
+        heroModelImage = loadImageInArena(hero);
+        heroModelBytes = (hero.size() + 3) & ~3u;
+        std::snprintf(heroModelPath, sizeof heroModelPath, "data/vuz.dfx");
+
+        Sample s;
+        const uint32_t list = s.w.place(4 * 8);
+        std::vector<uint32_t> types = {s.def};
+        c.add(s, types);
+        for (size_t i = 0; i < types.size(); ++i)
+            s.w.pointer(list + uint32_t(4 * i), types[i]);
+        s.w.pointer(list + uint32_t(4 * types.size()), list);
+        s.w.pointer(s.root + lvh::kObjectDefs, list);
+        const Addr32 image = loadImageInArena(s.w);
+        const uint32_t bytes = (s.w.size() + 3) & ~3u;
+
+        std::string reason;
+        EXPECT_EQ(levelCheckImage("LevelHeader", image, bytes, &reason), std::string(c.refused) != "level")
+            << reason;
+        if (std::string(c.refused) == "level") {
+            EXPECT_NE(reason.find("rest pose: too few rest records in the image for the 4 segments"),
+                      std::string::npos)
+                << reason;
+        }
+        std::string message;
+        try {
+            fatalSetTrap(throwOnFatal);
+            levelCheckOrRefuse("data/level/map7.dfx", "LevelHeader", image, bytes);
+        } catch (const FatalExit& f) {
+            message = f.what();
+        }
+        fatalSetTrap(nullptr);
+        if (std::string(c.refused) == "hero") {
+            EXPECT_EQ(message.rfind("Unable to load data/vuz.dfx: AnimRecord at image offset ", 0), 0u)
+                << message;
+            EXPECT_NE(
+                message.find(
+                    ": rest pose: too few rest records in the image for the 4 segments of the models it "
+                    "is shown with in data/level/map7.dfx."),
+                std::string::npos)
+                << message;
+        } else if (std::string(c.refused) == "level") {
+            EXPECT_EQ(message, "Unable to load data/level/map7.dfx.");
+        } else {
+            EXPECT_EQ(message, "");
+        }
+    }
+    heroModelImage = 0;
+}
+
 // The last word of the sample (the checkpoint's second word) serves as the spoiled list or block.
 TEST_F(LevelCheck, RefusesSoundEventsAndFrameSoundsRunningPastTheImage) {
     expectRefused(
@@ -277,6 +442,8 @@ TEST_F(LevelCheck, RefusesMalformedPlacementsAndKeys) {
                        [](Loaded& l) { wr32(l.p(l.s.placement + 36), 0x00300000); }, "live object"},
                       {"key track without keys", [](Loaded& l) { wr16(l.p(l.s.track + 4), 0); }, "key count"},
                       {"keys past the image", [](Loaded& l) { wr16(l.p(l.s.track + 4), 0x7FFF); }, "keys"},
+                      {"keys at an odd address", [](Loaded& l) { wr32(l.p(l.s.track), rd32(l.p(l.s.track)) + 1); },
+                       "keys: misaligned"},
                       {"key set at the image's end",
                        [](Loaded& l) { wr32(l.p(l.s.placement + 40), l.image + l.bytes - 32); }, "key set"},
                   });

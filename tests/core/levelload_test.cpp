@@ -386,7 +386,11 @@ TEST_F(LevelLoad, RefusesAHeroFileWhoseModelTableLiesElsewhere) {
             try {
                 loadObjectFile(path.c_str());
             } catch (const FatalExit& f) {
-                EXPECT_EQ(std::string(f.what()), "Unable to load " + path + ".");
+                // The loader refuses the word before the record check: the message says so.
+                const std::string message = f.what();
+                EXPECT_EQ(message.rfind("Unable to load " + path + ": relocation ", 0), 0u) << message;
+                EXPECT_NE(message.find(": the word at 12 holds 16777200, outside the "), std::string::npos)
+                    << message;
                 throw;
             }
         },
@@ -496,7 +500,63 @@ TEST(HeadlessRun, LoadsTheDemoLevelSpawnsTheIntroAndRunsReproducibly) {
 // relocated word) names the image's last word, which names a record that read as a model holds a
 // polygon count and no polygon table. The model rule must see the table is not in the image before it
 // reads a polygon; the game then stops with the loader's message, the log naming the file and the record.
-class HeroFileBoot : public DemoBoot {};
+class HeroFileBoot : public DemoBoot {
+  protected:
+    // Boots on the demo data with `hero` as vuz.dfx; the fatal message ("" when the boot ran its frames).
+    std::string bootRefusal(const std::vector<uint8_t>& hero) {
+        EXPECT_TRUE(writeFileBytes((data.path() / "vuz.dfx").string(), hero));
+        fatalSetTrap(throwOnFatal);
+        std::string message;
+        try {
+            boot(12, nullptr);
+        } catch (const FatalExit& f) {
+            message = f.what();
+        }
+        fatalSetTrap(nullptr);
+        return message;
+    }
+};
+
+// The hero's animations are read for the segments of the model it shows, once a frame, from the first
+// frame of play on: an animation that reads past the file is refused when the boot loads it, and the
+// message names the hero's file and what is wrong with it. Each case spoils the demo hero's first
+// animation: its channel data runs past the file; or, on a model of no segments, the table entry
+// names the ObjectDef itself, whose words read as an animation put its masks outside the file.
+TEST_F(HeroFileBoot, RefusesAnAnimationReadingPastTheFileNamingIt) {
+    const std::vector<uint8_t> good = heroModelFile();
+    const uint32_t header = uint32_t(relocatableHeaderBytes(rd32(good.data())));
+    const auto word = [&](std::vector<uint8_t>& f, uint32_t at) { return f.data() + header + at; };
+    const uint32_t table = rd32(good.data() + header + 16);
+    const uint32_t anim = rd32(good.data() + header + table);
+    const uint32_t model = rd32(good.data() + header + rd32(good.data() + header + 12));
+    const struct {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> spoil;
+        std::string reason;
+    } cases[] = {
+        {"channel data past the file",
+         [&](std::vector<uint8_t>& f) {
+             wr16(word(f, rd32(word(f, anim + 4)) + 2), 0x1); // segment 1 turns about x
+             wr16(word(f, anim + 2), 0x7FFF);
+         },
+         "AnimRecord at image offset " + std::to_string(anim) + ": channel data: runs past the image: "},
+        {"masks outside the file, a model of no segments",
+         [&](std::vector<uint8_t>& f) {
+             wr32(word(f, model + 24), 0);
+             wr32(word(f, table), 0);
+             wr32(word(f, 4), 0xFFFFFFFF); // script row and voice category -1
+         },
+         "AnimRecord at image offset 0: channel masks: outside the image."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> hero = good;
+        c.spoil(hero);
+        const std::string message = bootRefusal(hero);
+        const std::string lead = "Unable to load " + data.str() + "\\vuz.dfx: ";
+        EXPECT_EQ(message.rfind(lead + c.reason, 0), 0u) << message;
+    }
+}
 
 TEST_F(HeroFileBoot, RefusesAModelTableAtTheImagesLastWord) {
     std::vector<uint8_t> hero = heroModelFile();
@@ -506,18 +566,11 @@ TEST_F(HeroFileBoot, RefusesAModelTableAtTheImagesLastWord) {
     const uint32_t model = rd32(hero.data() + header + imageBytes - 4);
     ASSERT_NE(rd32(hero.data() + header + model + 16), 0u); // a polygon count ...
     ASSERT_EQ(rd32(hero.data() + header + model + 20), 0u); // ... and no polygon table
-    ASSERT_TRUE(writeFileBytes((data.path() / "vuz.dfx").string(), hero));
 
-    fatalSetTrap(throwOnFatal);
-    std::string message;
-    try {
-        boot(12, nullptr);
-    } catch (const FatalExit& f) {
-        message = f.what();
-    }
-    fatalSetTrap(nullptr);
+    const std::string message = bootRefusal(hero);
     const std::string path = data.str() + "\\vuz.dfx";
-    EXPECT_EQ(message, "Unable to load " + path + ".");
+    EXPECT_EQ(message, "Unable to load " + path + ": Model at image offset " + std::to_string(model) +
+                           ": polygons: polygon table outside the image.");
     std::fflush(log);
     std::string text(size_t(std::ftell(log)), '\0');
     std::rewind(log);

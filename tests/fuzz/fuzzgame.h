@@ -26,6 +26,7 @@
 #include "game/core/window.h"
 #include "game/objects/object.h"
 #include "game/player/player.h"
+#include "game/player/playercostume.h"
 #include "platform/glide/glide.h"
 #include "platform/headless/headless.h"
 #include "platform/sys/window.h"
@@ -99,11 +100,10 @@ inline void play(bool reloadHero) {
     try {
         if (reloadHero) {
             gMemPack = arenaBeforeHero();
-            // As the boot does: load, check and bind the hero's image.
-            heroModelImage = loadObjectFile(heroModelPath);
-            playerBindHeroImage(heroModelPath, heroModelImage,
-                                gMemPack.marks[gMemPack.level].next - heroModelImage);
+            // The boot's own load, check and bind of the hero's image.
+            loadHeroModel();
         } else {
+            playerLevelEndCostume(gs); // as the loop ends a level
             memPackPop();
         }
         gs->frameCount = 0;

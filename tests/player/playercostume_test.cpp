@@ -101,6 +101,25 @@ TEST_F(Costume, OnAndOffLeavesEveryTuningValueByteIdentical) {
     EXPECT_EQ(tuningSnapshot(), before);
 }
 
+// A level's records are gone once the level ends (the next one loads where they were): a costume worn
+// at the end is taken off first, so that no table or tuning word of the hero keeps a value of the
+// level's (an "ani" record puts the address of the level's animation in the hero's table).
+TEST_F(Costume, TheLevelsEndTakesTheWornCostumeOff) {
+    CostumeSpec spec;
+    spec.sections = {{"tun", {{6, 0x0123}}}, {"ani", {{3, 0}}}, {"vel", {{2, 99}}}};
+    startWith({eyeType(), costumeType("cosdino_", spec)});
+    const std::vector<uint8_t> before = tuningSnapshot();
+    ASSERT_EQ(playerChangeCostume(hero, gs, "cosdino_"), 1);
+    ASSERT_NE(tuningSnapshot(), before);
+    playerLevelEndCostume(gs);
+    EXPECT_EQ(tuningSnapshot(), before);
+    EXPECT_EQ(playerCurrentCostume(), nullptr);
+    EXPECT_FALSE(playerFlagsWord(hero) & PF_COSTUME);
+    // Without a costume on, the level's end changes nothing.
+    playerLevelEndCostume(gs);
+    EXPECT_EQ(tuningSnapshot(), before);
+}
+
 TEST_F(Costume, ChangingToTheWornCostumeChangesNothing) {
     CostumeSpec spec;
     spec.sections = {{"tun", {{6, 7}}}};

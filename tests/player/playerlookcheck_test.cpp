@@ -62,6 +62,8 @@ const LookCase kLooks[] = {
      },
      "cosdino_", "key name"},
     {"CostumeAnimationOutsideTheImage", oneRecord("ani", 1, 0x00FFFFF0), "cosdino_", "animation"},
+    // The record's value stands in the hero's animation table, where the segment transforms read it.
+    {"CostumeAnimationMissing", oneRecord("ani", 1, 0), "cosdino_", "an animation is missing"},
     {"CostumeAttachListOutsideTheImage", oneRecord("prp", 1, 0x00FFFFF0), "cosdino_", "attachment list"},
     {"CostumeCutByTheImageEnd", [](ImageWriter& w) { return placeCostume(w, CostumeSpec{}); }, "cosdino_",
      "not ended", 12},

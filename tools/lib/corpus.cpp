@@ -191,7 +191,16 @@ LevelSpec lookLevelSpec() {
         t.name = name;
         s.types.push_back(t);
     }
-    s.contents.push_back({"cosdino_", {}, [costume](ImageWriter& w) { return placeCostume(w, costume); }});
+    s.contents.push_back({"cosdino_", {}, [costume](ImageWriter& w) {
+                              const uint32_t at = placeCostume(w, costume);
+                              // The "ani" record (the first section's, after the magic, the mode and
+                              // its tag) names a still pose of the reference hero's segments.
+                              AnimationSpec still;
+                              still.masks.assign(kHeroTongueSegment + 1, 0);
+                              still.rest.assign(kHeroTongueSegment + 1, {0, 0, 0, 0, 0, 0});
+                              w.pointer(at + 20, placeAnimation(w, still));
+                              return at;
+                          }});
     s.contents.push_back({"helmet__", {}, [](ImageWriter& w) { return placeAirMeter(w, AirMeterSpec{}); }});
     return s;
 }
