@@ -1,10 +1,11 @@
 // Enemies that turn to the hero, chase him or fire at him, judged as the player sees them: once the turn
 // has run, the front each is drawn with (its model's forward axis through its object matrix, placement
 // turn included) points at the hero, a chaser walks toward him, and a shot leaves from the front and
-// flies at him. Every case puts the hero off the axes in one quadrant, above or below, with the enemy's
-// placement unturned or turned.
+// flies at him; one that runs a path faces along it. Every case puts the hero (or the path) off the axes
+// in one quadrant, above or below, with the enemy's placement unturned or turned.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -14,7 +15,10 @@
 #include "game/render/fx.h"
 #include "game/scripts/cartoon/hunter.h"
 #include "game/scripts/city/mutant.h"
+#include "game/scripts/city/ratmaze.h"
+#include "game/scripts/city/rebug.h"
 #include "game/scripts/common/enemies.h"
+#include "game/scripts/common/scriptdata.h"
 #include "game/scripts/common/sprayer.h"
 #include "game/scripts/final/qorzull.h"
 #include "game/scripts/scifi/eel.h"
@@ -292,6 +296,60 @@ TEST_P(Crawl, ACrawlerFacesTheWayItsSplineCarriesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AroundTheHero, Crawl, ::testing::ValuesIn(shotCases()),
+                         [](const ::testing::TestParamInfo<ShotCase>& i) { return i.param.name; });
+
+class RunAlong : public AimedShot {
+  protected:
+    // The path from the placement toward the case's offset, rising or falling, over `frameCount` frames.
+    std::vector<std::array<int16_t, 4>> path(int16_t frameCount) const {
+        const Around& h = GetParam().hero;
+        return {{frameCount, at.x, at.y, at.z},
+                {0, int16_t(at.x + 2 * h.dx), int16_t(at.y + 2 * h.dy), int16_t(at.z + 2 * h.dz)}};
+    }
+    // After three frames, the object run by `process` has its drawn front along its next frame's step.
+    void expectFacesItsStep(decltype(Object::process) process) {
+        frames(3);
+        Object* obj = nullptr;
+        for (Object* o = list->activeHead; o != nullptr; o = o->next)
+            if (o->process == process) obj = o;
+        ASSERT_NE(obj, nullptr) << "it is released";
+        const SVector from = obj->pos;
+        frames(1);
+        ASSERT_NE(xyz(obj->pos), xyz(from)) << "it runs";
+        EXPECT_LE(offDeg(frontDeg(obj), bearingDeg(from, obj->pos)), kToleranceDeg)
+            << "front " << frontDeg(obj) << " running along " << bearingDeg(from, obj->pos);
+    }
+};
+
+// A rebug runs its generator's key path (the generator's placement, so its turn) facing the way it runs.
+TEST_P(RunAlong, ARebugFacesTheWayItRuns) {
+    level().theme("qorop___");
+    const uint32_t g = placeAt(type("rebggen", "rebggen_"), GetParam().yaw);
+    level().keys(g, path(100));
+    type("rebug", "rebug___", {10, 6});
+    ASSERT_TRUE(load());
+    Object* gen = spawn(g);
+    ASSERT_NE(gen, nullptr);
+    scriptData<ScriptWords>(gen).state = 1; // woken: it releases a rebug
+    expectFacesItsStep(rebugProcess);
+}
+
+// A rat runs its path on its generator's placement (so its turn) facing the way it runs.
+TEST_P(RunAlong, ARatFacesTheWayItRuns) {
+    level().theme("qorop___");
+    const uint32_t g = placeAt(type("rrgen", "rrgen___", {}, 0), GetParam().yaw);
+    type("qorrat", "qorrat__", {}, 20);
+    const uint32_t p = level().place(type("marker", "", {}, 0), at.x, at.y, at.z);
+    level().keys(p, path(100));
+    level().w.pointer(g + 4, level().group({p}));
+    // Spark sources one entry on, a period of 100 frames and no delay: the first rat comes at once.
+    level().params(g, ParamBlock().i16(1).i16(0).i16(0).i16(100).i16(0));
+    ASSERT_TRUE(load());
+    ASSERT_NE(spawn(g), nullptr);
+    expectFacesItsStep(qorratProcess);
+}
+
+INSTANTIATE_TEST_SUITE_P(AroundThePlacement, RunAlong, ::testing::ValuesIn(shotCases()),
                          [](const ::testing::TestParamInfo<ShotCase>& i) { return i.param.name; });
 
 // The mutant fires its first shot six frames into its fire, turning 64 a frame but not while within 64

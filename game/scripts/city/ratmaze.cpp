@@ -219,7 +219,8 @@ void qorratProcess(Object* obj, GameState*) {
         setPlacementKeySet(obj->placement, r.path);
         const SVector before = obj->pos;
         const int32_t end = objectEvalKeys(obj, &r.engine.keys[0], &r.engine.keys[1], nullptr, 1);
-        obj->rot.z = int16_t(fx::angleWrap(ratan2(before.y - obj->pos.y, before.x - obj->pos.x) + 1024));
+        // Front (local -y) along the step, as drawn on the generator's placement.
+        obj->rot.z = int16_t(objectYawFor(obj, ratan2(before.y - obj->pos.y, before.x - obj->pos.x) - 1024));
         if (end == 0) return;
         if (caught(r.panel) < kRatCells && discharges(obj) != kRatDischarges)
             r.engine.state = kDischarging;

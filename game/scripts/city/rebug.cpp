@@ -10,6 +10,7 @@
 #include "game/core/maths.h"
 #include "game/objects/anim.h"
 #include "game/objects/lifecycle.h"
+#include "game/objects/services.h"
 #include "game/scripts/common/helpers.h"
 #include "game/scripts/common/scriptdata.h"
 #include "game/shell/collect.h"
@@ -103,7 +104,8 @@ void rebugInit(Object* obj, GameState*) {
 void rebugProcess(Object* obj, GameState*) {
     RebugData& r = scriptData<RebugData>(obj);
     if (r.engine.state == REBUG_RUNNING) {
-        obj->rot.z = fx::trunc16(ratan2(obj->refPos.y - obj->pos.y, obj->refPos.x - obj->pos.x) + 1024);
+        // Front (local -y) along the frame's key step, as drawn on the generator's placement.
+        obj->rot.z = int16_t(objectYawFor(obj, ratan2(obj->refPos.y - obj->pos.y, obj->refPos.x - obj->pos.x) - 1024));
         objectAnimate(obj, -1);
         return;
     }

@@ -142,9 +142,9 @@ TEST_F(Rebug, ARebugFacesAlongItsPathAndBurstsIntoThreeDropsWhenStruck) {
     ASSERT_EQ(rebugs().size(), 1u);
     Object* r = rebugs()[0];
     frames(5);
-    // Its path runs along +x: facing (heading + its own quarter turn) is ratan2(ref - pos) + 1024.
+    // Its path runs along +x, and its front (local -y) faces +x at heading 1024.
     EXPECT_GT(r->pos.x, r->refPos.x);
-    EXPECT_EQ(r->rot.z, 2048 + 1024);
+    EXPECT_EQ(r->rot.z, 1024);
     const SVector at = r->pos;
     hit(r, kContactHit, 8);
     EXPECT_EQ(r->state(), REBUG_BURSTING);
