@@ -5,6 +5,7 @@
 #include "game/core/levelcheck.h"
 #include "game/core/levelfile.h"
 #include "game/events/signal.h"
+#include "game/objects/object.h"
 #include "game/render/worldtree.h"
 
 namespace {
@@ -100,6 +101,22 @@ bool checkArg(Checker& c, Addr32 stream, Addr32 at, uint32_t row, uint32_t k) {
     return rule.kind == nullptr || c.visit(rule.kind, a, stream, name);
 }
 
+// changeModel's index is a literal: it must name an entry of the model table of its placement's type
+// (a negative index shows nothing and is let be). The placement is one of the level's own, checked.
+bool checkChangeModel(Checker& c, Addr32 stream, Addr32 at) {
+    const Addr32 placement = rd32(ptr32<const uint8_t>(at + 4, 4));
+    if (placement == 0) return true;
+    const Addr32 def = ptr32<const Placement>(placement)->def();
+    if (def == 0 || !c.inside(def, sizeof(ObjectDef))) return true; // the placement's own rule refuses it
+    const int16_t index = int16_t(rd32(ptr32<const uint8_t>(at + 8, 4)) & 0xFFFF);
+    const uint32_t models = ptr32<const ObjectDef>(def)->modelCount();
+    if (index < 0 || uint32_t(index) < models) return true;
+    char what[160];
+    std::snprintf(what, sizeof what, "the command at image offset %u sets model %d of a type of %u models",
+                  at - c.image(), index, models);
+    return c.fault("SignalStream", stream, EventCommandTable[EV_CHANGE_MODEL].name, what);
+}
+
 } // namespace
 
 const char* eventArgRecordKind(EventArg kind) {
@@ -123,6 +140,7 @@ bool signalStreamCheck(Checker& c, Addr32 stream) {
                            "its arguments run off the image");
         for (uint32_t k = 1; k <= argc && k <= kEventMaxArgs; ++k)
             if (!checkArg(c, stream, at, row, k)) return false;
+        if (row == EV_CHANGE_MODEL && !checkChangeModel(c, stream, at)) return false;
         at += 4 + 4 * argc;
         // A stream ends at end or goto; after a timer the rest of the stream runs later. A row with the
         // skip marker is passed over while the camera asks for it, so the stream may go on after it.

@@ -18,7 +18,8 @@ class Checker;
 // address (EventCommand::args) checked by its record: inside the image, whole and aligned as the
 // record's rule asks, one of the level's own placements, object types or background models where the
 // kind names those, and the record queued for the rule's own checks (a Signal's
-// stream, a spline's keys, a group's placements). The streams a command names are walked in turn.
+// stream, a spline's keys, a group's placements); a changeModel's index must lie in the model table of
+// its placement's type. The streams a command names are walked in turn.
 // False with the fault noted in the checker.
 bool signalStreamCheck(levelcheck::Checker& c, Addr32 stream);
 

@@ -139,6 +139,8 @@ struct ObjectDef {
     int16_t voiceCategory() const { return rdI16(raw + 6); }
     void setVoiceCategory(int16_t v) { wr16(raw + 6, uint16_t(v)); }
     uint16_t animCount() const { return rd16(raw + 10); }
+    // Entries of the model table: the u16 at +8, 0 counting as 1 (what the load check bounds).
+    uint32_t modelCount() const { return rd16(raw + 8) != 0 ? rd16(raw + 8) : 1u; }
     Addr32 modelTable() const { return rd32(raw + 12); }
     Addr32 animTable() const { return rd32(raw + 16); }
     int16_t spawnRadius() const { return rdI16(raw + 22); }

@@ -145,7 +145,9 @@ void objectLookAt(const Object* obj, const SVector& point, SVector* out) {
 }
 
 void objectReplaceModel(Object* obj, Addr32 model) {
-    if (model == 0 || obj->def == nullptr || obj->def->modelTable() == 0) return;
+    if (model == 0 || obj->def == nullptr || obj->def->modelTable() == 0 || obj->model < 0 ||
+        uint32_t(obj->model) >= obj->def->modelCount())
+        return;
     wr32(ptr32<uint8_t>(obj->def->modelTable() + 4 * uint32_t(obj->model), 4), model);
 }
 

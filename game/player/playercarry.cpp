@@ -7,6 +7,7 @@
 #include "game/player/player.h"
 #include "game/render/matrixrecord.h"
 #include "game/render/model.h"
+#include "game/render/segxform.h"
 
 namespace {
 
@@ -34,9 +35,8 @@ bool ownerGone(const Object* owner, Addr32 placement) {
 
 // The segments of the owner's model in use (its transforms cover exactly these).
 int32_t segmentCount(const Object* owner) {
-    if (owner->def == nullptr || owner->def->modelTable() == 0) return 0;
-    const Addr32 model = rd32(ptr32<uint8_t>(owner->def->modelTable() + 4 * uint32_t(owner->model), 4));
-    return model != 0 ? int32_t(ptr32<Model>(model)->segmentCount()) : 0;
+    const Model* model = objectModel(owner);
+    return model != nullptr ? int32_t(model->segmentCount()) : 0;
 }
 
 } // namespace

@@ -64,7 +64,7 @@ void fxAnimateFromModel(FxParticle* p, const Model* model) {
 }
 
 const Model* defModel(const ObjectDef* def, uint32_t index) {
-    if (def == nullptr || def->modelTable() == 0) return nullptr;
+    if (def == nullptr || def->modelTable() == 0 || index >= def->modelCount()) return nullptr;
     const Addr32 m = rd32(ptr32<const uint8_t>(def->modelTable() + 4 * index, 4));
     return m != 0 ? ptr32<const Model>(m) : nullptr;
 }

@@ -11,7 +11,7 @@ struct KeySet;
 
 // A textured particle of a model with a UV animation plays that animation from its first frame.
 void fxAnimateFromModel(FxParticle* particle, const Model* model);
-// Model `index` of a type's model table, or null.
+// Model `index` of a type's model table, or null when the index is past its model count.
 const Model* defModel(const ObjectDef* def, uint32_t index);
 
 // SpawnTable rows of the effect types.

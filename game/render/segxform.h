@@ -39,7 +39,8 @@ int32_t matrixColumnLength(const int16_t m[3][3], int column);
 // out = a x b through the geometry engine (rows of a times columns of b, each >> 12, kept to 16 bits).
 void matrixMultiply(int16_t out[3][3], const int16_t a[3][3], const int16_t b[3][3]);
 
-// The model an object draws: its def's model table entry at its model index (null when none).
+// The model an object draws: its def's model table entry at its model index (null when none, and
+// when the index is past the type's model count: such an object shows nothing and has no segments).
 const Model* objectModel(const Object* obj);
 
 // Animation record (image): i16 frame count at 2, then pointers to the per-segment channel masks, the

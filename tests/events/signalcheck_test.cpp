@@ -340,6 +340,57 @@ TEST_F(SignalCheck, NamesWhatIsWrongWithAStream) {
     }
 }
 
+// The type "thing___" given `models` models, its count word then set to `count`; the start signal sets
+// placement 1's object to model word `index`. Returns the start signal's image offset.
+uint32_t changeModelLevel(EventLevel& lv, uint32_t models, uint16_t count, uint32_t index) {
+    std::vector<uint32_t> table;
+    for (uint32_t k = 0; k < models; ++k)
+        table.push_back(placeModel(lv.w, effectCardSpec(16, 0x20FF8040)));
+    setObjectDefModels(lv.w, lv.def, table, {});
+    lv.w.put16(lv.def + 8, count);
+    const uint32_t signal =
+        lv.signal(SignalStream().cmd(EV_CHANGE_MODEL, {A::at(lv.placement(1)), A::word(index)}).cmd(EV_END));
+    lv.w.pointer(lv.root + lvh::kStartSignal, signal);
+    return signal;
+}
+
+// A changeModel's index is a literal: one past its placement's type's model count (0 counting as 1) is
+// refused, naming the command, the index and the count; the type's own indexes and a negative one (no
+// model) load. Only the word's low half is the index.
+TEST_F(SignalCheck, RefusesAModelIndexPastTheTypesTable) {
+    struct Case {
+        uint32_t models;
+        uint16_t count;
+        uint32_t index;
+        const char* fault; // null: accepted
+    };
+    const Case cases[] = {
+        {2, 2, 1, nullptr},
+        {2, 2, 0x00050001, nullptr}, // high half not read
+        {2, 2, 0xFFFF, nullptr},     // -1
+        {1, 0, 0, nullptr},
+        {2, 2, 2, "sets model 2 of a type of 2 models"},
+        {2, 2, 0x7FFF, "sets model 32767 of a type of 2 models"},
+        {2, 1, 1, "sets model 1 of a type of 1 models"},
+        {2, 0, 1, "sets model 1 of a type of 1 models"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " models, index word " + std::to_string(c.index));
+        EventLevel level;
+        const uint32_t signal = changeModelLevel(level, c.models, c.count, c.index);
+        level.install();
+        const std::string reason = checkLevel(level);
+        if (c.fault == nullptr) {
+            EXPECT_EQ(reason, "");
+        } else {
+            const std::string where = "SignalStream at image offset " + std::to_string(signal + 4) +
+                                      ": changeModel: the command at image offset " +
+                                      std::to_string(signal + 4) + " ";
+            EXPECT_NE(reason.find(where + c.fault), std::string::npos) << reason;
+        }
+    }
+}
+
 TEST_F(SignalCheck, SignalOutsideTheImageIsRefused) {
     lv.install();
     const uint32_t bytes = (lv.w.size() + 3) & ~3u;
@@ -418,6 +469,37 @@ TEST_F(SignalCheckLoad, ALevelWithABrokenStartSignalIsNotLoaded) {
         } catch (const FatalExit& f) {
             EXPECT_EQ(last, 105u);
             EXPECT_EQ(std::string(f.what()), "Unable to load " + path + ".");
+        }
+        fatalSetTrap(nullptr);
+    }
+}
+
+// A level whose event sets an object past its type's models is refused at load, naming the file, before
+// its start signal runs; the same level with an index inside the table loads.
+TEST_F(SignalCheckLoad, ALevelSettingAModelPastItsTypesTableIsNotLoaded) {
+    const std::string path = (dir.path() / "model.dfx").string();
+    const std::string vfx = (dir.path() / "model.vfx").string();
+    ASSERT_TRUE(writeFileBytes(vfx, demoTexturePackFile()));
+    for (const uint32_t index : {1u, 3u}) {
+        SCOPED_TRACE("index " + std::to_string(index));
+        EventLevel level;
+        const uint32_t signal = changeModelLevel(level, 3, 3, index); // 3: one past the table
+        ASSERT_TRUE(writeFileBytes(path, level.w.file()));
+        fatalSetTrap(throwOnFatal);
+        try {
+            memPackPush();
+            loadLevel(path.c_str(), vfx.c_str(), gGameState);
+            EXPECT_EQ(index, 1u) << "the level was accepted";
+            memPackPop();
+        } catch (const FatalExit& f) {
+            EXPECT_EQ(index, 3u);
+            EXPECT_EQ(std::string(f.what()), "Unable to load " + path + ".");
+            const std::string text = logText();
+            EXPECT_NE(text.find(path + ": SignalStream at image offset " + std::to_string(signal + 4) +
+                                ": changeModel: the command at image offset " + std::to_string(signal + 4) +
+                                " sets model 3 of a type of 3 models"),
+                      std::string::npos)
+                << text;
         }
         fatalSetTrap(nullptr);
     }

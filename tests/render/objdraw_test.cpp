@@ -6,7 +6,10 @@
 
 #include <cmath>
 
+#include "game/events/commands.h"
+#include "game/events/signal.h"
 #include "render/model_fixture.h"
+#include "tools/lib/signalwriter.h"
 #include "tools/lib/worldwriter.h"
 
 namespace {
@@ -19,6 +22,20 @@ TransformRegs& R = gTransformRegs;
 // A triangle facing a camera on its -y side: world (0, 0, 0), (0, 0, -100), (100, 0, 0).
 ModelSpec facingTriangle(uint8_t flags = POLY_UNLIT) {
     return modelfix::triangleModel({{{0, 0, 0, 0}, {0, 0, -100, 0}, {100, 0, 0, 0}}}, flags, 0x20FFFFFF);
+}
+
+// The facing triangle; when `animated`, on the projected path: segment 0 is an empty root, the triangle
+// moves with segment 1, and `anims` gets the type's one animation.
+ModelSpec facingTriangleOf(ImageWriter& w, bool animated, std::vector<uint32_t>* anims) {
+    ModelSpec spec = facingTriangle();
+    if (!animated) return spec;
+    spec.segments.insert(spec.segments.begin(), ModelSegmentSpec{});
+    spec.segments[1].parent = 0;
+    AnimationSpec a;
+    a.masks = {0, 0};
+    a.rest = {{}, {}};
+    anims->push_back(placeAnimation(w, a));
+    return spec;
 }
 
 TEST(DrawInstances, CullClearsTheDrawnBitUnlessAlwaysInView) {
@@ -73,17 +90,8 @@ TEST(DrawInstances, OnlyFlaggedObjectsUnderGameFlag400KeepTheOthersDrawnBit) {
 TEST(DrawInstances, AlwaysInViewObjectIsDrawnTwiceWithAMirrorPlane) {
     for (bool animated : {false, true}) {
         DrawScene s;
-        ModelSpec spec = facingTriangle();
         std::vector<uint32_t> anims;
-        if (animated) {
-            // Projected path: segment 0 is an empty root, the triangle moves with segment 1.
-            spec.segments.insert(spec.segments.begin(), ModelSegmentSpec{});
-            spec.segments[1].parent = 0;
-            AnimationSpec a;
-            a.masks = {0, 0};
-            a.rest = {{}, {}};
-            anims.push_back(placeAnimation(s.w, a));
-        }
+        const ModelSpec spec = facingTriangleOf(s.w, animated, &anims);
         const uint32_t def = s.objectDef(placeModel(s.w, spec), anims);
         const uint32_t plane = s.w.place(8); // z = -200: n (0, 0, 1), w -100
         s.w.putI16(plane + 4, 4096);
@@ -134,6 +142,67 @@ TEST(DrawInstances, GlowPassIsDrawnInTheGlowColour) {
         for (const auto& p : packetsOf(s.table))
             if (p.size >= prim::kColour + 8 && (p.word(prim::kColour + 4) & 0xFFFFFF) == want) ++glowing;
         EXPECT_EQ(glowing, 1) << int(rgb[0]) << "," << int(rgb[1]) << "," << int(rgb[2]);
+    }
+}
+
+// A level event sets a placement's object to a model index; past its type's model count (the u16 at +8,
+// 0 counting as 1) the object shows nothing and has no segments, whatever lies after the table, and the
+// frames go on. The type's table holds two more words than its count admits: a second model, then a
+// word that is no address.
+TEST(DrawInstances, ModelIndexPastTheTypesTableShowsNothing) {
+    struct Case {
+        uint16_t count;
+        uint32_t index;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {1, 0, true},       // the one model
+        {0, 0, true},       // a count of 0 still names one model
+        {1, 1, false},      // the word after the table is a model, not the type's
+        {0, 1, false},      // likewise with a count of 0
+        {1, 2, false},      // the next word is no address
+        {1, 0x7FFF, false}, // far past the table
+        {1, 0xFFFF, false}, // -1: no model
+    };
+    for (const bool animated : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(animated ? "animated" : "static") + " count " + std::to_string(c.count) +
+                         " index " + std::to_string(c.index));
+            DrawScene s;
+            std::vector<uint32_t> anims;
+            const uint32_t own = placeModel(s.w, facingTriangleOf(s.w, animated, &anims));
+            const uint32_t other = placeModel(s.w, facingTriangle());
+            const uint32_t def = s.objectDef(own, anims);
+            const uint32_t table = s.w.place(12);
+            s.w.pointer(table, own);
+            s.w.pointer(table + 4, other);
+            s.w.put32(table + 8, 0xFFFFFFF0u);
+            s.w.pointer(def + 12, table);
+            s.w.put16(def + 8, c.count);
+            const uint32_t placement = s.w.place(48);
+            s.w.pointer(placement, def);
+            s.w.put32(s.root + lvh::kPlacementCount, 1);
+            s.w.pointer(s.root + lvh::kPlacements, placement);
+            const uint32_t stream = placeStream(
+                s.w, SignalStream()
+                         .cmd(EV_CHANGE_MODEL, {SignalArg::at(placement), SignalArg::word(c.index)})
+                         .cmd(EV_END));
+            s.load();
+            signalSetImage(s.base, s.w.size());
+            Object* obj = s.spawn(def, {0, 1000, 0});
+            s.at<Placement>(placement)->setLiveObject(addr32(obj));
+            signalRunStream(obj, s.base + stream, nullptr);
+            ASSERT_EQ(uint32_t(uint16_t(obj->model)), c.index);
+            for (uint32_t frame = 1; frame <= 2; ++frame) {
+                matrixArenaBegin(gGameState);
+                s.drawFrame();
+                EXPECT_EQ(obj->segmentXforms != nullptr, c.drawn);
+                if (frame == 1) {
+                    EXPECT_EQ(packetsOf(s.table).size(), c.drawn ? 1u : 0u);
+                }
+            }
+            signalSetImage(0, 0);
+        }
     }
 }
 

@@ -61,6 +61,7 @@ TEST_F(Props, TheFountainSpraysTwoFallingDropsAFrameWithTheGeneratorsVelocities)
     for (uint32_t k = 0; k < 3; ++k)
         ptr32<uint32_t>(models + 4 * k)[0] = drop;
     wr32(def(water)->raw + 12, models);
+    wr16(def(water)->raw + 8, 3);
     Object* obj = spawn(fountain);
     ASSERT_NE(obj, nullptr);
 
