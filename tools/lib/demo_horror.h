@@ -23,7 +23,9 @@ inline constexpr int16_t kDemoLampGroup = 1;
 inline constexpr int16_t kDemoSkeletonAt[3] = {350, -13800, 0};
 inline constexpr int16_t kDemoZombieAt[3] = {0, -12000, 0};
 inline constexpr uint32_t kDemoZombieLeash = 2000 * 2000;
-inline constexpr int16_t kDemoChandelierAt[3] = {0, -14200, -60};
+// The chandelier lies 90 into the floor, low enough that the hero's body sphere meets its sphere from
+// above and he climbs onto it.
+inline constexpr int16_t kDemoChandelierAt[3] = {0, -14200, -90};
 inline constexpr int32_t kDemoChandelierDepth = 400;
 
 DemoLevelFiles demoHorrorFiles();

@@ -15,11 +15,12 @@ inline constexpr const char* kDemoUnregLevel = "spy2";
 inline constexpr const char* kDemoUnregTvPrefix = "spy";
 inline constexpr int16_t kDemoUnregLevelNumber = 2;
 
-// Low boxes across the walk (the hero steps onto them) and the teleporter's goal further on.
-inline constexpr int16_t kDemoBumperCarAt[3] = {0, -15000, -50};
+// Low boxes across the walk (the hero steps onto them: they stand low enough, 70 into the floor, that his
+// body sphere meets their spheres from above) and the teleporter's goal further on.
+inline constexpr int16_t kDemoBumperCarAt[3] = {0, -15000, -70};
 inline constexpr int16_t kDemoTeleporterAt[3] = {0, -14200, 0};
 inline constexpr int16_t kDemoTeleportGoalAt[3] = {0, -13000, 0};
-inline constexpr int16_t kDemoSpringboardAt[3] = {0, -12400, -50};
+inline constexpr int16_t kDemoSpringboardAt[3] = {0, -12400, -70};
 
 DemoLevelFiles demoUnregFiles();
 

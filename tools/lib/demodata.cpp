@@ -480,14 +480,17 @@ DemoLevelFiles demoLevelFiles() {
 }
 
 std::vector<uint8_t> heroModelFile() {
-    // The hero with its state animations (the body tips back through each, the jump swings the tail up,
-    // the whips spin him round with the tail thrown out), drawn by the animated models' path, which
+    // The hero with its state animations (the body leans forward through each, the jump swings the tail
+    // up, the whips spin him round with the tail thrown out), drawn by the animated models' path, which
     // leaves out the segments the update empties.
     HeroSpec spec = heroStatesSpec();
-    // The body sphere rides above the corridor's step (64 high), so that the hero walks up onto it.
-    spec.spheres[kHeroBodySegment] = {CollisionSphereSpec{0x2000, 0, 0, {0, 0, 150}, 80}};
+    // His body sphere and body part ride on the upright root, not on the body segment that leans and
+    // spins: things he walks into push him from where he stands, however his drawn body tips. The
+    // body sphere rides above the corridor's step (64 high), so that the hero walks up onto it.
+    spec.spheres[kHeroBodySegment].clear();
+    spec.spheres[kHeroRootSegment] = {CollisionSphereSpec{0x2000, 0, 0, {0, 0, 150}, 80}};
     // Its body part: the box that a launch pad's sphere meets (a pad answers no sphere).
-    addHeroBodyBox(spec);
+    addHeroBodyBox(spec, kHeroRootSegment);
     // A bounce pad holds the demo hero (it flies on with the pad's speed factor) rather than raising it.
     spec.holdLaunch = 1;
     return heroModelFile(spec);

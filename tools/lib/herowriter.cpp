@@ -131,12 +131,12 @@ std::vector<uint8_t> heroModelFile(const HeroSpec& spec, HeroLayout* layout) {
     return w.file();
 }
 
-void addHeroBodyBox(HeroSpec& spec) {
-    spec.boxes.resize(std::max<size_t>(spec.boxes.size(), kHeroBodySegment + 1));
+void addHeroBodyBox(HeroSpec& spec, int segment) {
+    spec.boxes.resize(std::max<size_t>(spec.boxes.size(), size_t(segment) + 1));
     BoxSpec body;
     body.min = kHeroBodyBoxMin;
     body.max = kHeroBodyBoxMax;
-    spec.boxes[kHeroBodySegment] = {body};
+    spec.boxes[size_t(segment)] = {body};
 }
 
 HeroSpec referenceHeroSpec() {
@@ -201,12 +201,11 @@ HeroSpec heroStatesSpec() {
         a.frames = heroStateAnimFrames(anim);
         a.masks.assign(segments, 0);
         a.rest.assign(segments, {0, 0, 0, 0, 0, 0});
-        // The hero faces -y: a positive turn about x would tip his top toward it. The body tips back a
-        // little more each frame (a negative turn): the demo walks are timed to the body's collision
-        // parts and tongue where this lean puts them.
+        // The hero faces -y: a positive turn about x tips his top toward it, so the body leans forward
+        // a little more each frame.
         a.masks[kHeroBodySegment] = CHAN_ROT_X;
         for (int f = 0; f < a.frames; ++f)
-            a.channels.push_back(int16_t(-16 * f));
+            a.channels.push_back(int16_t(16 * f));
         if (heroWhipAnim(anim)) {
             // A whip spins the body once round (through his front half way) with the tail thrown out
             // kHeroWhipThrow along its length.

@@ -56,18 +56,19 @@ std::vector<uint8_t> heroModelFile(const HeroSpec& spec, HeroLayout* layout = nu
 // The segments of the reference hero: an empty root, body, head (kind 0), tail (kind 9) and tongue
 // (kind 8), standing on its origin; 53 animations over one still pose, with speed, jump and threshold
 // tables of four steps.
-inline constexpr int kHeroBodySegment = 1, kHeroHeadSegment = 2, kHeroTailSegment = 3, kHeroTongueSegment = 4;
+inline constexpr int kHeroRootSegment = 0, kHeroBodySegment = 1, kHeroHeadSegment = 2, kHeroTailSegment = 3,
+                     kHeroTongueSegment = 4;
 HeroSpec referenceHeroSpec();
-// Gives the hero's body segment its body part: a box over the body's own extent, part 0 of class 0
-// (below 8: not an attack), the part a launch pad's sphere answers. It starts 20 above the hero's feet,
-// so that what lies on the floor where the hero stands (a teleporter's goal marker, centred on the
-// floor) is not inside it.
+// Gives the hero his body part on `segment` (the body segment, or the upright root): a box over the
+// body's own extent, part 0 of class 0 (below 8: not an attack), the part a launch pad's sphere answers.
+// It starts 20 above the hero's feet, so that what lies on the floor where the hero stands (a
+// teleporter's goal marker, centred on the floor) is not inside it.
 inline constexpr Vec3i16 kHeroBodyBoxMin{-50, -40, 20}, kHeroBodyBoxMax{50, 40, 140};
-void addHeroBodyBox(HeroSpec& spec);
+void addHeroBodyBox(HeroSpec& spec, int segment = kHeroBodySegment);
 
 // The reference hero with state tuning (late jump 5 frames, rebound factor one half, idle weights
 // 40/30/20/10 percent) and an animation of its own per index: `heroStateAnimFrames` frames each (the
-// run variant 16 and the tongue 34 longer), the body tipping further back each frame, in the jump
+// run variant 16 and the tongue 34 longer), the body leaning further forward each frame, in the jump
 // (10) the tail swinging up behind the hero, and in the whips (`heroWhipAnim`) the body spun once
 // round about its feet over the 8 frames with the tail thrown out kHeroWhipThrow along its length: the
 // centre of the tail's sphere (90 back) sweeps a circle 215 round him, through his front half way, and
