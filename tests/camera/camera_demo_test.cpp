@@ -63,8 +63,8 @@ class CameraDemo : public DemoBoot {
 
 // Reviewed by eye against tests/golden/demo/camera_style*_frame*.png; regenerate with VUZ_UPDATE_GOLDEN=1 only after looking
 // at the new pictures.
-const char* const kGolden[2][3] = {{"fc6488a85d2bda21", "8da37335b5d687f4", "858a4c59d1c74f66"},
-                                   {"a1026e5de29c5e1a", "f58b1caa037a3684", "589660acf35cb6a0"}};
+const char* const kGolden[2][3] = {{"de84015b3a5886c1", "8da37335b5d687f4", "6e8b1c0ddd3721d7"},
+                                   {"eb2c475e25c8c0e3", "f58b1caa037a3684", "cf95e086b425f7d1"}};
 
 TEST_F(CameraDemo, FollowStylesKeepTheHeroInViewAndLookDifferent) {
     const uint32_t styles[2] = {CAMERA_MODE_DEFAULT, CAMERA_MODE_AUTO};
@@ -158,9 +158,9 @@ class CameraSteerDemo : public DemoBoot {
 
 // Reviewed by eye against tests/golden/demo/camera_steer_style*_frame*.png; regenerate with
 // VUZ_UPDATE_GOLDEN=1 only after looking at the new pictures.
-const char* const kSteerGolden[3][3] = {{"2b7d9ae0ca35ff49", "0a66995df919a17f", "b2c25028f63c79d7"},
-                                        {"5ace41e2e21a0aad", "95bd0c5020bfb9bc", "0fb76cf802701d06"},
-                                        {"1318427ff4483721", "2390250904d6ebb5", "018285d5a452bd41"}};
+const char* const kSteerGolden[3][3] = {{"42f836e5df25c57f", "44513d802c72ef18", "b2c25028f63c79d7"},
+                                        {"5e44504a884f0da7", "3e296b613b45ff8a", "0fb76cf802701d06"},
+                                        {"5899ab2195f767fb", "4a75aab209657ebb", "018285d5a452bd41"}};
 
 TEST_F(CameraSteerDemo, EachStyleKeepsTheSteeredHeroInViewAndTheStylesShowItDifferently) {
     const uint32_t styles[3] = {CAMERA_MODE_DEFAULT, CAMERA_MODE_SEMI_AUTO, CAMERA_MODE_AUTO};

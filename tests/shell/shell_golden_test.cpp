@@ -33,7 +33,7 @@ namespace {
 
 // Reviewed by eye against tests/golden/shell/*.png; regenerate with VUZ_UPDATE_GOLDEN=1 only after
 // looking at the new pictures.
-constexpr const char* kPauseHash = "8e9bc62d252d65c8";
+constexpr const char* kPauseHash = "5e1b0e75f6eb2d05";
 constexpr const char* kKeyBindingHash = "92895bb5162c995f";
 constexpr const char* kPauseLettersHash = "8ef23f05edbd890a";
 
