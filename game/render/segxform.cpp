@@ -12,6 +12,7 @@
 #include "game/core/rotation.h"
 #include "game/objects/keytrack.h"
 #include "game/objects/object.h"
+#include "game/render/fxspawn.h"
 #include "game/render/geometry.h"
 #include "game/render/model.h"
 
@@ -177,11 +178,7 @@ void matrixArenaBegin(GameState* gameState) {
 
 const Model* objectModel(const Object* obj) {
     // An index past the type's table (an event or a script may set any) shows nothing.
-    if (obj->def == nullptr || obj->def->modelTable() == 0 || obj->model < 0 ||
-        uint32_t(obj->model) >= obj->def->modelCount())
-        return nullptr;
-    const Addr32 model = rd32(ptr32<uint8_t>(obj->def->modelTable() + 4 * uint32_t(obj->model), 4));
-    return model != 0 ? ptr32<const Model>(model) : nullptr;
+    return obj->model >= 0 ? defModel(obj->def, uint32_t(obj->model)) : nullptr;
 }
 
 void cameraMatrixSetup(CameraState* camera) {
