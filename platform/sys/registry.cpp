@@ -26,6 +26,7 @@ struct Value {
 struct Line {
     enum Kind { Key, Entry, Other } kind = Other;
     std::string text;
+    std::string ending;  // the bytes that ended it: "\r\n", "\n", or, for a last line, "\r" or none
     std::string keyPath; // Key
     Value value;         // Entry
     size_t keyLine = 0;  // Entry: the index of its key's line
@@ -145,7 +146,9 @@ bool loadFile(std::vector<Line>* out) {
     std::string reason;
     bool missing = false;
     if (!sysReadFile(sysRegistryPath(), kRegistryMaxBytes, &bytes, &reason, &missing)) {
-        if (!missing) warn("the settings file " + gFilePath + " cannot be read: " + reason + "; its values are not used");
+        if (!missing)
+            warn("the settings file " + gFilePath + " cannot be read: " + reason +
+                 "; its values are not used");
         return missing;
     }
     std::string text;
@@ -156,9 +159,12 @@ bool loadFile(std::vector<Line>* out) {
         while (end < bytes.size() && bytes[end] != '\n')
             ++end;
         text.assign(bytes.begin() + start, bytes.begin() + end);
-        start = end + 1;
-        if (!text.empty() && text.back() == '\r') text.pop_back();
         Line line;
+        const bool carriageReturn = !text.empty() && text.back() == '\r';
+        if (carriageReturn) text.pop_back();
+        const bool lineFeed = end < bytes.size();
+        line.ending = carriageReturn ? (lineFeed ? "\r\n" : "\r") : (lineFeed ? "\n" : "");
+        start = end + 1;
         line.text = text;
         const char* why = nullptr;
         if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
@@ -219,39 +225,142 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
-// Writes the lines to a temporary file beside the settings file and renames it over the old one.
-bool saveFile(const std::vector<Line>& lines) {
+// The line ending of the file's first line that has one; "\n" when none has.
+std::string fileEnding(const std::vector<Line>& lines) {
+    for (const Line& l : lines) {
+        if (!l.ending.empty() && l.ending.back() == '\n') return l.ending;
+    }
+    return "\n";
+}
+
+void warnWriteFailed(const std::string& path, int error) {
+    warn("cannot write the settings file " + path + ": " + std::strerror(error) + "; it is left as it was",
+         false);
+}
+
+// Creates the config directory and its parent when needed.
+void makeConfigDirectory() {
     const std::string dir = configDirectory();
-    // Creates the config directory and its parent when needed.
     const size_t slash = dir.rfind('/');
     if (slash != std::string::npos && slash > 0) ::mkdir(dir.substr(0, slash).c_str(), 0755);
     ::mkdir(dir.c_str(), 0755);
+}
+
+// The file a path names once every symbolic link is followed (the path itself when it is no link, or
+// names nothing yet); false, with errno, for a loop of links or a link that cannot be read. Only the
+// last component is followed: the links among the folders above it lead to the same folder anyway.
+bool followLinks(const std::string& path, std::string* out) {
+    // The least number of links a POSIX system must follow (_POSIX_SYMLOOP_MAX is 8); Linux follows 40.
+    constexpr int kMaxLinks = 40;
+    std::string at = path;
+    for (int links = 0;; ++links) {
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        if (links == kMaxLinks) {
+            errno = ELOOP;
+            return false;
+        }
+        // A link's size is the length of what it holds, where the file system tells it; a buffer
+        // that fills up may have cut it short and is doubled.
+        std::vector<char> target(st.st_size > 0 ? size_t(st.st_size) + 1 : 256);
+        ssize_t n;
+        while ((n = ::readlink(at.c_str(), target.data(), target.size())) >= ssize_t(target.size()))
+            target.resize(target.size() * 2);
+        if (n < 0) return false;
+        const std::string link(target.data(), size_t(n));
+        const size_t slash = at.rfind('/');
+        // A relative link is read from the folder that holds it.
+        at = (!link.empty() && link[0] == '/') || slash == std::string::npos ? link
+                                                                             : at.substr(0, slash + 1) + link;
+    }
+    *out = at;
+    return true;
+}
+
+// Holds the settings file's lock from its construction to its destruction: an exclusive lock on the
+// file registry.txt.lock beside it, waited for. Two games (or a game and its set-up) that set values at
+// the same time each read, change and write the file whole, so without it one would write back the file
+// as it was before the other's value. The lock is a POSIX record lock (fcntl), which every POSIX system
+// has (flock is not in POSIX), and which the system lets go when a process ends, however it ends, so no
+// stale lock is left to clear. It is taken on a file of its own because the settings file is replaced
+// at each write (a lock on the old file would not hold the new one) and because a POSIX lock is let go
+// when its process closes any descriptor of the file, as each read of the settings file does. The lock
+// file stays in the config folder (removing it would let a waiting process lock a file no one else
+// sees); the folder is the game's own, even when the settings file is a link to somewhere else. The lock
+// orders processes only: the game writes its settings from one thread.
+class SettingsLock {
+  public:
+    explicit SettingsLock(const std::string& path) {
+        fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ < 0) {
+            error_ = errno;
+            return;
+        }
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET; // from the start, length 0: the whole file
+        while (::fcntl(fd_, F_SETLKW, &whole) != 0) {
+            if (errno == EINTR) continue;
+            error_ = errno;
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
+    ~SettingsLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SettingsLock(const SettingsLock&) = delete;
+    SettingsLock& operator=(const SettingsLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+    int error() const { return error_; }
+
+  private:
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+// Writes the lines to a temporary file beside the settings file (beside its target when it is a link,
+// so that the link stays) with the old file's permission bits, and renames it over the old one. Every
+// line is written with the ending it was read with, so the lines a set does not change keep their
+// bytes; only a last line without a line feed that a new line now follows gets one (after a carriage
+// return, "\n"; else the file's ending).
+bool saveFile(const std::vector<Line>& lines) {
     const std::string path = sysRegistryPath();
     std::string data;
-    for (const Line& l : lines)
-        data += l.text + '\n';
-    std::string temp = path + ".XXXXXX";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& ending = lines[i].ending;
+        data += lines[i].text;
+        data += ending;
+        if (i + 1 < lines.size() && ending.empty()) data += fileEnding(lines);
+        if (i + 1 < lines.size() && ending == "\r") data += '\n';
+    }
+    std::string target;
+    if (!followLinks(path, &target)) {
+        warnWriteFailed(path, errno);
+        return false;
+    }
+    // The mode of a new file is mkstemp's, 0600; an old file's is kept.
+    struct stat old;
+    const bool keepMode = ::stat(target.c_str(), &old) == 0;
+    std::string temp = target + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     bool ok = fd >= 0;
     int error = errno;
     if (ok) {
-        ok = writeAll(fd, data) && ::fsync(fd) == 0;
+        ok = writeAll(fd, data) && (!keepMode || ::fchmod(fd, old.st_mode & 07777) == 0) && ::fsync(fd) == 0;
         if (!ok) error = errno;
         if (::close(fd) != 0 && ok) {
             ok = false;
             error = errno;
         }
-        if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
             ok = false;
             error = errno;
         }
         if (!ok) ::unlink(temp.c_str());
     }
-    if (!ok) {
-        warn("cannot write the settings file " + path + ": " + std::strerror(error) +
-                 "; it is left as it was",
-             false);
-    }
+    if (!ok) warnWriteFailed(path, error);
     return ok;
 }
 
@@ -363,6 +472,13 @@ int32_t sysRegSetValue(SysRegKey key, const char* name, uint32_t type, const uin
         v.bytes.assign(data, data + size);
     }
     line.text = valueText(v);
+    // The lock is held from the read to the rename, so no other process writes in between.
+    makeConfigDirectory();
+    const SettingsLock lock(sysRegistryPath());
+    if (!lock.held()) {
+        warnWriteFailed(gFilePath, lock.error());
+        return ERROR_ACCESS_DENIED;
+    }
     std::vector<Line> lines;
     if (!loadFile(&lines)) {
         warn("the settings file " + gFilePath + " is not rewritten while it cannot be read", false);
@@ -371,6 +487,7 @@ int32_t sysRegSetValue(SysRegKey key, const char* name, uint32_t type, const uin
     const size_t at = findValue(lines, *open, name);
     if (at < lines.size()) {
         line.keyLine = lines[at].keyLine;
+        line.ending = lines[at].ending;
         lines[at] = std::move(line);
         return saveFile(lines) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
     }
@@ -385,11 +502,13 @@ int32_t sysRegSetValue(SysRegKey key, const char* name, uint32_t type, const uin
         for (size_t j = i + 1; j < lines.size() && lines[j].kind != Line::Key; ++j)
             if (lines[j].text.find_first_not_of(" \t") != std::string::npos) insert = j + 1;
     }
+    line.ending = fileEnding(lines);
     if (!keyFound) {
         Line keyLine;
         keyLine.kind = Line::Key;
         keyLine.keyPath = open->path;
         keyLine.text = '[' + open->path + ']';
+        keyLine.ending = line.ending;
         lines.push_back(std::move(keyLine));
         insert = lines.size();
     }

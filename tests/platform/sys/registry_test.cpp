@@ -1,14 +1,18 @@
 // The settings file: lines it does not understand survive a write, a line it cannot read gives one
-// warning naming the file and the line, and a failed write leaves the old file whole.
+// warning naming the file and the line, and a failed write leaves the old file whole. A write keeps the
+// file's mode, goes through a link to its target, leaves every other line byte for byte and loses no value
+// to another process writing at the same time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -38,8 +42,9 @@ class SettingsFile : public ::testing::Test {
         std::filesystem::create_directories(config.path() / "vuz");
         std::ofstream(file(), std::ios::binary) << text;
     }
-    std::string contents() const {
-        std::ifstream in(file(), std::ios::binary);
+    std::string contents() const { return contentsOf(file()); }
+    static std::string contentsOf(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
@@ -52,12 +57,25 @@ class SettingsFile : public ::testing::Test {
         uint32_t type = 0, size = 0;
         return sysRegQueryValue(key, name, type, nullptr, size);
     }
-    std::vector<std::string> filesInFolder() const {
+    // A query's dword, or ~0 when the value is missing or not a dword.
+    uint32_t dword(const char* name) {
+        uint32_t type = 0, size = 4;
+        uint8_t bytes[4] = {};
+        if (sysRegQueryValue(key, name, type, bytes, size) != ERROR_SUCCESS || type != REG_DWORD || size != 4)
+            return ~0u;
+        return uint32_t(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24);
+    }
+    // The names in a folder, sorted.
+    static std::vector<std::string> filesIn(const std::filesystem::path& folder) {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(config.path() / "vuz"))
+        for (const auto& e : std::filesystem::directory_iterator(folder))
             names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
         return names;
     }
+    std::vector<std::string> filesInFolder() const { return filesIn(config.path() / "vuz"); }
+    // The settings file and the lock file that stays beside it once a value was set.
+    const std::vector<std::string> kFileAndLock{"registry.txt", "registry.txt.lock"};
 
     TempDir config{"vuz_settings"};
     SysRegKey key = 0;
@@ -91,7 +109,7 @@ TEST_F(SettingsFile, ARoundTripKeepsCommentsBlankLinesUnknownLinesAndOtherKeys) 
                           "\n"
                           "[SOFTWARE\\Last]\n"
                           "X=dword:1\n");
-    EXPECT_EQ(filesInFolder(), std::vector<std::string>{"registry.txt"}); // no temporary file left
+    EXPECT_EQ(filesInFolder(), kFileAndLock); // no temporary file left
     // The unreadable line was reported once, however often the file was read.
     EXPECT_EQ(gWarnings,
               std::vector<std::string>{file() + " line 8: the type is none of sz:, dword: and hex(N):; the "
@@ -145,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "the type of hex(T) is not a number from 0 to 4294967295"},
         BadLineCase{"HexTypeJustPastU32", "x=hex(4294967296):aa",
                     "the type of hex(T) is not a number from 0 to 4294967295"},
-        BadLineCase{"HexTypeNotDecimal", "x=hex(0x3):aa", "the type of hex(T) is not a number from 0 to 4294967295"}),
+        BadLineCase{"HexTypeNotDecimal", "x=hex(0x3):aa",
+                    "the type of hex(T) is not a number from 0 to 4294967295"}),
     CaseName());
 
 TEST_F(SettingsFile, AValueBeforeAnyKeyIsReported) {
@@ -172,7 +191,7 @@ TEST_F(SettingsFile, AFailedWriteLeavesTheOldFileWholeAndWarns) {
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(result, ERROR_ACCESS_DENIED);
     EXPECT_EQ(contents(), before);
-    EXPECT_EQ(filesInFolder(), std::vector<std::string>{"registry.txt"});
+    EXPECT_EQ(filesInFolder(), kFileAndLock);
     ASSERT_EQ(gWarnings.size(), 1u);
     EXPECT_EQ(gWarnings[0].rfind("cannot write the settings file " + file() + ": ", 0), 0u) << gWarnings[0];
 }
@@ -219,6 +238,149 @@ TEST_F(SettingsFile, AFileThatCannotBeReadIsNeitherUsedNorRewritten) {
         EXPECT_EQ(setDword("B", 1), ERROR_ACCESS_DENIED);
         EXPECT_EQ(std::filesystem::symlink_status(file()).type(), kind);
     }
+}
+
+// A set keeps the file's permission bits, whatever they are; a read-only file is still written, as
+// before, and stays read-only.
+TEST_F(SettingsFile, ASetKeepsTheFilesMode) {
+    for (const mode_t mode : {mode_t(0644), mode_t(0640), mode_t(0604), mode_t(0444)}) {
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "%04o", unsigned(mode));
+        SCOPED_TRACE(octal);
+        std::filesystem::remove(file());
+        write("[SOFTWARE\\Vuz]\nVolume=dword:0x00000010\n");
+        ASSERT_EQ(::chmod(file().c_str(), mode), 0);
+        EXPECT_EQ(setDword("Volume", 0x20), ERROR_SUCCESS);
+        struct stat st {};
+        ASSERT_EQ(::lstat(file().c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(contents(), "[SOFTWARE\\Vuz]\nVolume=dword:0x00000020\n");
+    }
+}
+
+// The settings file is a link (to a file kept elsewhere, say with other dotfiles): a set writes the
+// link's target, the link stays the same link, and no temporary file is left in either folder.
+TEST_F(SettingsFile, ASetWritesThroughALinkToItsTarget) {
+    const std::filesystem::path elsewhere = config.path() / "elsewhere";
+    const std::string target = (elsewhere / "settings.txt").string();
+    const struct {
+        const char* name;
+        std::string link; // what registry.txt points to
+        const char* hop;  // elsewhere/hop points here when not null
+        bool targetThere; // whether the target holds a file before the set
+        std::vector<std::string> elsewhereFiles;
+    } cases[] = {
+        {"absolute link", target, nullptr, true, {"settings.txt"}},
+        {"relative link", "../elsewhere/settings.txt", nullptr, true, {"settings.txt"}},
+        {"link to a link", (elsewhere / "hop").string(), "settings.txt", true, {"hop", "settings.txt"}},
+        {"link to a file not there yet", "../elsewhere/settings.txt", nullptr, false, {"settings.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(config.path() / "vuz");
+        std::filesystem::remove_all(elsewhere);
+        std::filesystem::create_directories(config.path() / "vuz");
+        std::filesystem::create_directories(elsewhere);
+        if (c.targetThere)
+            std::ofstream(target, std::ios::binary) << "[SOFTWARE\\Vuz]\nVolume=dword:0x00000010\n";
+        if (c.hop != nullptr) {
+            ASSERT_EQ(::symlink(c.hop, (elsewhere / "hop").c_str()), 0);
+        }
+        ASSERT_EQ(::symlink(c.link.c_str(), file().c_str()), 0);
+
+        EXPECT_EQ(setDword("Volume", 0x20), ERROR_SUCCESS);
+        EXPECT_EQ(setDword("Music", 3), ERROR_SUCCESS);
+
+        ASSERT_TRUE(std::filesystem::is_symlink(file()));
+        EXPECT_EQ(std::filesystem::read_symlink(file()).string(), c.link);
+        if (c.hop != nullptr) {
+            EXPECT_TRUE(std::filesystem::is_symlink(elsewhere / "hop"));
+        }
+        EXPECT_EQ(contentsOf(target), "[SOFTWARE\\Vuz]\nVolume=dword:0x00000020\nMusic=dword:0x00000003\n");
+        EXPECT_EQ(dword("Volume"), 0x20u);
+        EXPECT_EQ(filesIn(elsewhere), c.elsewhereFiles);
+        EXPECT_EQ(filesInFolder(), kFileAndLock);
+    }
+}
+
+// A set writes its own line and leaves the others byte for byte: CRLF lines stay CRLF, a last line
+// without a line break keeps none. The set line keeps its own ending; a new line takes the ending of the
+// file's first line (a line break is put after a last line that had none only when a line follows it).
+TEST_F(SettingsFile, ASetLeavesEveryOtherLineByteForByte) {
+    const struct {
+        const char* name;
+        const char* before;
+        const char* set; // set to 0x22
+        const char* after;
+    } cases[] = {
+        {"changed line in a CRLF file", "; by hand\r\n[SOFTWARE\\Vuz]\r\nA=dword:1\r\nB=sz:x\r\n", "A",
+         "; by hand\r\n[SOFTWARE\\Vuz]\r\nA=dword:0x00000022\r\nB=sz:x\r\n"},
+        {"new value in a CRLF file", "[SOFTWARE\\Vuz]\r\nA=sz:1\r\n\r\n[SOFTWARE\\Other]\r\nB=sz:2\r\n", "C",
+         "[SOFTWARE\\Vuz]\r\nA=sz:1\r\nC=dword:0x00000022\r\n\r\n[SOFTWARE\\Other]\r\nB=sz:2\r\n"},
+        {"new key in a CRLF file", "[SOFTWARE\\Other]\r\nB=sz:2\r\n", "C",
+         "[SOFTWARE\\Other]\r\nB=sz:2\r\n[SOFTWARE\\Vuz]\r\nC=dword:0x00000022\r\n"},
+        {"LF line set among CRLF lines", "; by hand\r\n[SOFTWARE\\Vuz]\r\nA=dword:1\nB=sz:x\r\n", "A",
+         "; by hand\r\n[SOFTWARE\\Vuz]\r\nA=dword:0x00000022\nB=sz:x\r\n"},
+        {"CRLF line set among LF lines, blanks and a stray CR kept",
+         "; a\rb  \n[SOFTWARE\\Vuz]\nA=dword:1\r\n  \t\nB=sz:x \n", "A",
+         "; a\rb  \n[SOFTWARE\\Vuz]\nA=dword:0x00000022\r\n  \t\nB=sz:x \n"},
+        {"last line without a line break, set", "[SOFTWARE\\Vuz]\r\nA=dword:1", "A",
+         "[SOFTWARE\\Vuz]\r\nA=dword:0x00000022"},
+        {"last line without a line break, other line set", "[SOFTWARE\\Vuz]\r\nA=dword:1\r\n; end", "A",
+         "[SOFTWARE\\Vuz]\r\nA=dword:0x00000022\r\n; end"},
+        {"last line without a line break, value added after it", "[SOFTWARE\\Vuz]\r\nA=dword:1", "B",
+         "[SOFTWARE\\Vuz]\r\nA=dword:1\r\nB=dword:0x00000022\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file());
+        write(c.before);
+        EXPECT_EQ(setDword(c.set, 0x22), ERROR_SUCCESS);
+        EXPECT_EQ(contents(), c.after);
+        EXPECT_EQ(dword(c.set), 0x22u);
+    }
+}
+
+// Two processes set 60 values each at the same moment (both start when one pipe closes): afterwards
+// the file holds all 120 and the value that was there before.
+TEST_F(SettingsFile, TwoProcessesSettingValuesAtOnceLoseNone) {
+    constexpr int kProcesses = 2, kValues = 60;
+    write("[SOFTWARE\\Vuz]\nKept=dword:0x00000007\n");
+    const auto nameOf = [](int p, int i) { return "P" + std::to_string(p) + "V" + std::to_string(i); };
+    const auto valueOf = [](int p, int i) { return uint32_t(p + 1) << 16 | uint32_t(i); };
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(start[1]);
+            char c;
+            while (::read(start[0], &c, 1) < 0 && errno == EINTR) {
+            }
+            int failed = 0;
+            for (int i = 0; i < kValues; ++i)
+                failed += setDword(nameOf(p, i).c_str(), valueOf(p, i)) != ERROR_SUCCESS;
+            ::_exit(failed == 0 ? 0 : 1);
+        }
+        if (pid < 0) break;
+        children.push_back(pid);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    ASSERT_EQ(children.size(), size_t(kProcesses));
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a set failed in process " << pid;
+    }
+    std::vector<std::string> lost;
+    for (int p = 0; p < kProcesses; ++p)
+        for (int i = 0; i < kValues; ++i)
+            if (dword(nameOf(p, i).c_str()) != valueOf(p, i)) lost.push_back(nameOf(p, i));
+    EXPECT_EQ(lost, std::vector<std::string>{}) << lost.size() << " of 120 lost";
+    EXPECT_EQ(dword("Kept"), 7u);
 }
 
 } // namespace
