@@ -619,6 +619,44 @@ TEST_F(DrawnCollisionTest, AQueryMovesByExactlyThePushesItIsTold) {
     }
 }
 
+// Hears the contact, then gives way: moves its own collision faces by its push, as pushed objects do.
+void hearAndGiveWay(Object* obj, GameState* gs) {
+    hear(obj, gs);
+    moveCollisionFaces(obj, gCollisionRecord.push, gs);
+}
+
+TEST_F(DrawnCollisionTest, AnObjectThatGivesWayCarriesTheQueryWithItsFaces) {
+    // A query pressed into a scaled, turned crate that moves its collision faces by its own push: the
+    // query is told its push, and the crate's move takes the query's place back with it, so the query
+    // ends where it started while the crate's faces stand moved by the crate's push.
+    const uint32_t boxes = writeBoxList(img.w, {{coll::BOX_ACTIVE, {-100, -100, -100}, {100, 100, 100}}});
+    const uint32_t crate = collfix::drawnType(img, kBucket16, 400, {0, 0, boxes}, "crate___");
+    const uint32_t querySphere = sphereSet(img, {0, 0, 0}, 30); // the query's own primitive
+    load();
+    Object* target = placeDrawn(crate, {-300, 700, 50}, 2300, {6144, 5120, 3072}, hearAndGiveWay);
+    collfix::drawnMatrices(gGameState);
+    const int32_t before[3] = {target->segmentXforms[0].t[0], target->segmentXforms[0].t[1],
+                               target->segmentXforms[0].t[2]};
+    const double top = 50 + 100 * 3072 / 4096.0;
+    CollisionQuery q{};
+    q.current = QuerySphere{-280, 690, int32_t(std::lround(top - 15)), 30, 900};
+    q.previous = QuerySphere{-280, 690, int32_t(std::lround(top + 200)), 30, 900};
+    q.collide = hear;
+    q.sphere = collisionList(img.base + querySphere).array;
+    Object asker{};
+    q.owner = &asker;
+    const QuerySphere start = q.current;
+    EXPECT_EQ(queryVsObjects(&q, gGameState), 1);
+    ASSERT_EQ(gHeard.size(), 2u);
+    const SVector crateMove = gHeard[0].rec.push, queryPush = gHeard[1].rec.push;
+    EXPECT_NEAR(queryPush.z, 45, 2); // to one radius above the drawn top
+    EXPECT_EQ(crateMove.z, -queryPush.z);
+    EXPECT_EQ(target->segmentXforms[0].t[2] - before[2], crateMove.z);
+    EXPECT_EQ(q.current.x, start.x + queryPush.x + crateMove.x);
+    EXPECT_EQ(q.current.y, start.y + queryPush.y + crateMove.y);
+    EXPECT_EQ(q.current.z, start.z + queryPush.z + crateMove.z);
+}
+
 TEST_F(DrawnCollisionTest, ASegmentStretchedByItsAnimationIsMetWhereItIsDrawn) {
     // The hero's tail: segment 1 scaled by its animation's channels, with a sphere (radius 30 at
     // (0, 0, 40)); its child segment 2, 100 up it, with a sphere of radius 20 at its origin. An enemy ball
