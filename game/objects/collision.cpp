@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "game/core/gamestate.h"
+#include "game/core/maths.h"
 #include "game/events/signal.h"
 #include "game/objects/object.h"
 #include "game/render/matrixrecord.h"
@@ -322,7 +323,8 @@ Addr32 terrainLineQuery(Addr32 worldTree, SVector* from, const SVector* to, Obje
     return terrainSegmentQuery(worldTree, from, to, 1, owner, 0, 0);
 }
 
-Addr32 collideModelFaces(SVector* from, const SVector* to, Addr32 mesh, SVector* outNormal, int32_t mode) {
+Addr32 collideModelFaces(SVector* from, const SVector* to, Addr32 mesh, SVector* outNormal, int32_t mode,
+                         const SegmentFrame* frame) {
     if (mesh == 0) return 0;
     const uint32_t count = rd32(ptr32<uint8_t>(mesh, 16));
     const Addr32 faces = rd32(ptr32<uint8_t>(mesh, 16) + 4);
@@ -331,6 +333,7 @@ Addr32 collideModelFaces(SVector* from, const SVector* to, Addr32 mesh, SVector*
         CollisionTriangle t;
         meshFaceTriangle(mesh, i, &t);
         if (t.flags & (TPOLY_EXCEPT_ONLY | TPOLY_NEVER_SOLID)) continue;
+        if (frame != nullptr) frameScaleTriangle(*frame, &t);
         SVector crossing;
         if (!segmentCrossesTriangle(t, *from, *to, mode, &crossing)) continue;
         *from = crossing;
@@ -340,14 +343,16 @@ Addr32 collideModelFaces(SVector* from, const SVector* to, Addr32 mesh, SVector*
     return result;
 }
 
-Addr32 collideBoxList(SVector* point, const SVector* prev, Addr32 boxes, SVector* outNormal) {
+Addr32 collideBoxList(SVector* point, const SVector* prev, Addr32 boxes, SVector* outNormal,
+                      const SegmentFrame* frame) {
     if (boxes == 0) return 0;
     const CollisionList list = collisionList(boxes);
     Addr32 result = 0;
     for (uint32_t i = 0; i < list.count; ++i) {
         const uint8_t* b = ptr32<uint8_t>(list.array + i * kBoxBytes, kBoxBytes);
         if (!(rd16(b + kBoxFlags) & BOX_ACTIVE)) continue;
-        const AxisBox box{readSVector(b + kBoxMin), readSVector(b + kBoxMax)};
+        AxisBox box{readSVector(b + kBoxMin), readSVector(b + kBoxMax)};
+        if (frame != nullptr) box = frameScaleBox(*frame, box);
         SVector nearP, nearN, farP, farN, inside;
         const int32_t n = segmentVsBox(&nearP, &nearN, &farP, &farN, *point, *prev, box);
         // An entry needs prev outside: from inside the only crossing is the exit.
@@ -360,9 +365,12 @@ Addr32 collideBoxList(SVector* point, const SVector* prev, Addr32 boxes, SVector
 }
 
 void worldToSegment(const MatrixRecord* x, const int32_t w[3], int32_t out[3]) {
-    const int64_t d[3] = {int64_t(w[0]) - x->t[0], int64_t(w[1]) - x->t[1], int64_t(w[2]) - x->t[2]};
+    SegmentFrame f;
+    segmentFrame(x, &f);
+    int32_t l[3];
+    frameFromWorld(f, w, l);
     for (int i = 0; i < 3; ++i)
-        out[i] = int32_t((x->m[0][i] * d[0] + x->m[1][i] * d[1] + x->m[2][i] * d[2]) >> 12);
+        out[i] = !f.scaled ? l[i] : f.scale[i] == 0 ? 0 : int32_t(int64_t(l[i]) * 4096 / f.scale[i]);
 }
 
 void segmentToWorld(const MatrixRecord* x, const int32_t l[3], int32_t out[3]) {
@@ -370,6 +378,102 @@ void segmentToWorld(const MatrixRecord* x, const int32_t l[3], int32_t out[3]) {
         out[i] = int32_t(
             ((int64_t(x->m[i][0]) * l[0] + int64_t(x->m[i][1]) * l[1] + int64_t(x->m[i][2]) * l[2]) >> 12) +
             x->t[i]);
+}
+
+void segmentFrame(const MatrixRecord* x, SegmentFrame* f) {
+    f->scaled = x->scaledMark != 0;
+    f->solid = true;
+    f->largest = 4096;
+    for (int i = 0; i < 3; ++i)
+        f->t[i] = x->t[i];
+    if (!f->scaled) {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                f->q[r][c] = int32_t(x->m[r][c]) * 16;
+        f->scale[0] = f->scale[1] = f->scale[2] = 4096;
+        return;
+    }
+    f->largest = 0;
+    for (int c = 0; c < 3; ++c) {
+        int64_t sum = 0;
+        for (int r = 0; r < 3; ++r)
+            sum += int64_t(x->m[r][c]) * x->m[r][c];
+        // The column's length in 12.20, so that the unit column keeps 16 fraction bits.
+        const int64_t length = int64_t(isqrt64(uint64_t(sum) << 16));
+        f->scale[c] = int32_t((length + 128) >> 8);
+        f->largest = std::max(f->largest, f->scale[c]);
+        if (f->scale[c] == 0) f->solid = false;
+        for (int r = 0; r < 3; ++r)
+            f->q[r][c] = length == 0 ? 0 : int32_t((int64_t(x->m[r][c]) << 24) / length);
+    }
+}
+
+void frameFromWorld(const SegmentFrame& f, const int32_t w[3], int32_t out[3]) {
+    const int64_t d[3] = {int64_t(w[0]) - f.t[0], int64_t(w[1]) - f.t[1], int64_t(w[2]) - f.t[2]};
+    for (int i = 0; i < 3; ++i)
+        out[i] = int32_t((f.q[0][i] * d[0] + f.q[1][i] * d[1] + f.q[2][i] * d[2]) >> 16);
+}
+
+void frameToWorld(const SegmentFrame& f, const int32_t l[3], int32_t out[3]) {
+    for (int i = 0; i < 3; ++i)
+        out[i] = int32_t(
+            ((int64_t(f.q[i][0]) * l[0] + int64_t(f.q[i][1]) * l[1] + int64_t(f.q[i][2]) * l[2]) >> 16) +
+            f.t[i]);
+}
+
+SVector frameTurnToWorld(const SegmentFrame& f, const SVector& v) {
+    int32_t r[3];
+    for (int i = 0; i < 3; ++i)
+        r[i] =
+            int32_t((int64_t(f.q[i][0]) * v.x + int64_t(f.q[i][1]) * v.y + int64_t(f.q[i][2]) * v.z) >> 16);
+    return toSVector(r);
+}
+
+namespace {
+int64_t stretch(int64_t v, int32_t scale) {
+    const int64_t p = v * scale;
+    return p >= 0 ? (p + 2048) >> 12 : -((-p + 2048) >> 12);
+}
+
+// A direction square to a plane of the segment stays square to the stretched plane when each axis is
+// divided by its scale; then it is made a unit again (4.12).
+SVector stretchNormal(const SegmentFrame& f, const SVector& n) {
+    const int64_t v[3] = {(int64_t(n.x) << 24) / f.scale[0], (int64_t(n.y) << 24) / f.scale[1],
+                          (int64_t(n.z) << 24) / f.scale[2]};
+    // Shifted down until the largest component is below 2^30, so that the squares' sum fits.
+    const int64_t most = std::max({std::llabs(v[0]), std::llabs(v[1]), std::llabs(v[2])});
+    int shift = 0;
+    while ((most >> shift) >= (int64_t(1) << 30))
+        ++shift;
+    const int64_t w[3] = {v[0] >> shift, v[1] >> shift, v[2] >> shift};
+    const int64_t length = int64_t(isqrt64(uint64_t(w[0] * w[0] + w[1] * w[1] + w[2] * w[2])));
+    if (length == 0) return n;
+    return SVector{clamp16(w[0] * 4096 / length), clamp16(w[1] * 4096 / length),
+                   clamp16(w[2] * 4096 / length)};
+}
+} // namespace
+
+SVector frameScalePoint(const SegmentFrame& f, const SVector& p) {
+    if (!f.scaled) return p;
+    return SVector{clamp16(stretch(p.x, f.scale[0])), clamp16(stretch(p.y, f.scale[1])),
+                   clamp16(stretch(p.z, f.scale[2]))};
+}
+
+int32_t frameScaleRadius(const SegmentFrame& f, int32_t radius) {
+    return f.scaled ? int32_t(stretch(radius, f.largest)) : radius;
+}
+
+AxisBox frameScaleBox(const SegmentFrame& f, const AxisBox& box) {
+    return AxisBox{frameScalePoint(f, box.min), frameScalePoint(f, box.max)};
+}
+
+void frameScaleTriangle(const SegmentFrame& f, CollisionTriangle* t) {
+    if (!f.scaled || !f.solid) return;
+    for (SVector& p : t->p)
+        p = frameScalePoint(f, p);
+    t->normal = stretchNormal(f, t->normal);
+    for (SVector& e : t->edge)
+        e = stretchNormal(f, e);
 }
 
 Addr32 segmentCollision(const Model* model, uint32_t segment, uint32_t which) {
@@ -385,15 +489,6 @@ uint16_t testFlags69(Addr32 polygon) {
 
 namespace {
 
-void rotateToWorld(const MatrixRecord* x, const SVector& n, SVector* out) {
-    const int32_t l[3] = {n.x, n.y, n.z};
-    int32_t r[3];
-    for (int i = 0; i < 3; ++i)
-        r[i] = int32_t(
-            (int64_t(x->m[i][0]) * l[0] + int64_t(x->m[i][1]) * l[1] + int64_t(x->m[i][2]) * l[2]) >> 12);
-    *out = toSVector(r);
-}
-
 void collideProbeTerrain(CollisionProbe* probe, Object* obj, const Model* model);
 
 // The probe against one object: a pre-test on the model's radius, then its primitives.
@@ -408,7 +503,7 @@ void probeVsObject(CollisionProbe* probe, Object* obj) {
     closestPointOnSegment(&closest, *probe->from, *probe->to, obj->pos);
     const int64_t hx = (int64_t(closest.x) - obj->pos.x) >> 1, hy = (int64_t(closest.y) - obj->pos.y) >> 1,
                   hz = (int64_t(closest.z) - obj->pos.z) >> 1;
-    const int64_t radius = model->radius();
+    const int64_t radius = objectDrawnRadius(obj);
     if (hx * hx + hy * hy + hz * hz >= radius * radius / 4) return;
     collideProbeTerrain(probe, obj, model);
 }
@@ -417,21 +512,24 @@ void probeVsObject(CollisionProbe* probe, Object* obj) {
 // found stands.
 void collideProbeTerrain(CollisionProbe* probe, Object* obj, const Model* model) {
     for (uint32_t s = 0; s < model->segmentCount(); ++s) {
-        const MatrixRecord* x = &obj->segmentXforms[s];
+        // The probe is met in the frame the segment is drawn in, against its primitives as drawn.
+        SegmentFrame x;
+        segmentFrame(&obj->segmentXforms[s], &x);
+        if (!x.solid) continue;
         const int32_t wf[3] = {probe->from->x, probe->from->y, probe->from->z};
         const int32_t wt[3] = {probe->to->x, probe->to->y, probe->to->z};
         int32_t lf[3], lt[3];
-        worldToSegment(x, wf, lf);
-        worldToSegment(x, wt, lt);
+        frameFromWorld(x, wf, lf);
+        frameFromWorld(x, wt, lt);
         SVector from = toSVector(lf), to = toSVector(lt);
         auto record = [&](int32_t state, Addr32 prim, const SVector& localNormal, const SVector& localPoint) {
             probe->state = state;
             probe->hitPrim = prim;
             probe->hitObject = obj;
-            rotateToWorld(x, localNormal, &probe->normal);
+            probe->normal = frameTurnToWorld(x, localNormal);
             const int32_t lp[3] = {localPoint.x, localPoint.y, localPoint.z};
             int32_t wp[3];
-            segmentToWorld(x, lp, wp);
+            frameToWorld(x, lp, wp);
             probe->contact = toSVector(wp);
         };
         const Addr32 spheres = segmentCollision(model, s, kCollSpheres);
@@ -441,10 +539,10 @@ void collideProbeTerrain(CollisionProbe* probe, Object* obj, const Model* model)
                 const Addr32 sp = list.array + i * kSphereBytes;
                 const uint8_t* r = ptr32<uint8_t>(sp, kSphereBytes);
                 if (!(rd32(r + kSphereFlags) & SPHERE_PROBED)) continue;
-                const SVector c = readSVector(r + kSphereCentre);
+                const SVector c = frameScalePoint(x, readSVector(r + kSphereCentre));
                 SVector near;
                 closestPointOnSegment(&near, from, to, c);
-                const int64_t rr = rd16(r + kSphereRadius);
+                const int64_t rr = frameScaleRadius(x, rd16(r + kSphereRadius));
                 if (distanceSq(near, c) >= rr * rr) continue;
                 const int64_t dx = int64_t(near.x) - c.x, dy = int64_t(near.y) - c.y,
                               dz = int64_t(near.z) - c.z;
@@ -457,10 +555,11 @@ void collideProbeTerrain(CollisionProbe* probe, Object* obj, const Model* model)
         }
         SVector point = from, n;
         const int32_t faceMode = (probe->flags & PROBE_FRONT_CROSSINGS) ? 0 : 1;
-        if (const Addr32 face = collideModelFaces(&point, &to, segmentCollision(model, s, kCollFaces), &n, faceMode))
+        if (const Addr32 face =
+                collideModelFaces(&point, &to, segmentCollision(model, s, kCollFaces), &n, faceMode, &x))
             record(CONTACT_FACE, face, n, point);
         point = to;
-        if (const Addr32 box = collideBoxList(&point, &from, segmentCollision(model, s, kCollBoxes), &n))
+        if (const Addr32 box = collideBoxList(&point, &from, segmentCollision(model, s, kCollBoxes), &n, &x))
             record(CONTACT_BOX, box, n, point);
     }
 }

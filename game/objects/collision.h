@@ -171,10 +171,14 @@ Addr32 terrainLineQuery(Addr32 worldTree, SVector* from, const SVector* to, Obje
 // The face of a mesh crossed by from -> to from behind to in front, as terrainLineQuery crosses
 // polygons (the ground probe rises through the faces it stands on), or null; writes the crossing into
 // from and the face normal into outNormal.
-// `mode` is the crossing direction of terrainSegmentQuery: 1 from a face's back to its front, 0 the other way.
-Addr32 collideModelFaces(SVector* from, const SVector* to, Addr32 mesh, SVector* outNormal, int32_t mode = 1);
+// `mode` is the crossing direction of terrainSegmentQuery: 1 from a face's back to its front, 0 the other
+// way. With a frame, the faces are met as drawn in it (frameScaleTriangle).
+struct SegmentFrame;
+Addr32 collideModelFaces(SVector* from, const SVector* to, Addr32 mesh, SVector* outNormal, int32_t mode = 1,
+                         const SegmentFrame* frame = nullptr);
 // The last active box of the list whose entry prev -> point crosses; writes the entry point and normal.
-Addr32 collideBoxList(SVector* point, const SVector* prev, Addr32 boxes, SVector* outNormal);
+Addr32 collideBoxList(SVector* point, const SVector* prev, Addr32 boxes, SVector* outNormal,
+                      const SegmentFrame* frame = nullptr);
 
 // Runs a probe record against the terrain and the objects its flags name.
 void collisionProbe(CollisionProbe* probe, GameState* gameState);
@@ -189,6 +193,32 @@ uint16_t testFlags69(Addr32 polygon);
 // back.
 void worldToSegment(const MatrixRecord* xform, const int32_t world[3], int32_t out[3]);
 void segmentToWorld(const MatrixRecord* xform, const int32_t local[3], int32_t out[3]);
+
+// The frame a segment is drawn in: its transform split into a rigid turn (unit columns, 1.16), the
+// length of each column (the scale that axis of the segment is drawn at, 4.12) and its translation.
+// Contacts with a segment are met in this frame, its primitives stretched by the scales, so that a
+// scaled object or segment is met where it is drawn while lengths in the frame stay world lengths: a
+// displacement found there turns back to the world unchanged in length. A transform with scaled mark 0
+// is its own frame (unit scales, its rows as they stand). A segment drawn flat on an axis (a column of
+// length 0) has nothing to meet: `solid` is false.
+struct SegmentFrame {
+    int32_t q[3][3];  // 1.16, row-major, acting on column vectors
+    int32_t scale[3]; // 4.12
+    int32_t largest;  // the largest of the three scales, 4.12
+    int32_t t[3];
+    bool scaled;
+    bool solid;
+};
+void segmentFrame(const MatrixRecord* xform, SegmentFrame* out);
+// World point into the frame and back; a direction of the frame into the world.
+void frameFromWorld(const SegmentFrame& f, const int32_t world[3], int32_t out[3]);
+void frameToWorld(const SegmentFrame& f, const int32_t local[3], int32_t out[3]);
+SVector frameTurnToWorld(const SegmentFrame& f, const SVector& v);
+// A segment's primitives as drawn, in its frame: points stretched by the scales, a sphere's radius by
+// the largest one (the sphere then covers what is drawn), a box by its corners, a triangle by its
+// corners with its face and edge normals turned to stay square to the stretched planes.
+SVector frameScalePoint(const SegmentFrame& f, const SVector& p);
+int32_t frameScaleRadius(const SegmentFrame& f, int32_t radius);
 // A sphere set or box list: {u32 count; u32 array}.
 struct CollisionList {
     uint32_t count;
@@ -223,3 +253,5 @@ template <class Fn> void forEachLeafPolygon(Addr32 worldTree, const uint8_t* lea
 }
 // n . (p - origin) >> 12 in 64 bits.
 int64_t planeDot(const SVector& n, const int32_t p[3], const SVector& origin);
+AxisBox frameScaleBox(const SegmentFrame& f, const AxisBox& box);
+void frameScaleTriangle(const SegmentFrame& f, CollisionTriangle* t);

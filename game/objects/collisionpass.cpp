@@ -84,20 +84,14 @@ int sphereVsTriangle(const CollisionTriangle& t, const SVector& prev, const SVec
     return 2;
 }
 
-void rotate(const MatrixRecord* x, const int32_t v[3], int32_t out[3]) {
-    for (int i = 0; i < 3; ++i)
-        out[i] = int32_t(
-            (int64_t(x->m[i][0]) * v[0] + int64_t(x->m[i][1]) * v[1] + int64_t(x->m[i][2]) * v[2]) >> 12);
-}
-
 // The contact of a moving sphere (the querying side, `a`) with a primitive of `b`, reported to b and
-// then to a. `disp` moves a's sphere out, in b's segment space.
+// then to a. `disp` moves a's sphere out, in the frame b's segment is drawn in.
 struct Contact {
     int16_t bKind;
     Addr32 bPrim;
     int16_t aKind;
     Addr32 aPrim;
-    SVector localNormal; // in b's segment space
+    SVector localNormal; // in the frame of b's segment
     uint32_t meshSide;   // CONTACT_SIDE_MESH_* for face contacts, else 0
 };
 
@@ -130,12 +124,11 @@ void fillRecord(Object* self, Object* other, int16_t thisKind, Addr32 thisPrim, 
 }
 
 // `aCollide` names where a's collide operation is kept (the object's slot, or the query's): it is read
-// after b's collide ran, which may have cleared it (a kill does).
-void deliver(Object* a, const ObjectOp* aCollide, Object* b, const MatrixRecord* bx, const Contact& c,
-             const int32_t disp[3]) {
-    int32_t w[3];
-    rotate(bx, disp, w);
-    const SVector push = toSVector(w);
+// after b's collide ran, which may have cleared it (a kill does). Returns a's push, the world
+// displacement that a's sphere then moves by.
+SVector deliver(Object* a, const ObjectOp* aCollide, Object* b, const SegmentFrame& bx, const Contact& c,
+                const int32_t disp[3]) {
+    const SVector push = frameTurnToWorld(bx, SVector{clamp16(disp[0]), clamp16(disp[1]), clamp16(disp[2])});
     const SVector minus{clamp16(-int64_t(push.x)), clamp16(-int64_t(push.y)), clamp16(-int64_t(push.z))};
     const SVector flipped{clamp16(-int64_t(c.localNormal.x)), clamp16(-int64_t(c.localNormal.y)),
                           clamp16(-int64_t(c.localNormal.z))};
@@ -149,11 +142,12 @@ void deliver(Object* a, const ObjectOp* aCollide, Object* b, const MatrixRecord*
         a->collision = &gCollisionRecord;
         (*aCollide)(a, gGameState);
     }
+    return push;
 }
 
-// One sphere of a (its world centres now and before) against every primitive of b; returns whether
-// any contact happened.
-// `cur` follows the displacements.
+// One sphere of a (its world centres now and before, its radius as drawn) against every primitive of
+// b, met in the frame each segment of b is drawn in; returns whether any contact happened.
+// `cur` follows the displacements: it moves by exactly the push a is told.
 int32_t sphereVsObject(Object* a, const ObjectOp* aCollide, Addr32 aPrim, int32_t cur[3], const int32_t prev[3],
                        int32_t radius, Object* b, bool withSpheres) {
     const Model* model = objectModel(b);
@@ -161,15 +155,28 @@ int32_t sphereVsObject(Object* a, const ObjectOp* aCollide, Addr32 aPrim, int32_
     int32_t hit = 0;
     int32_t* world = cur;
     for (uint32_t s = 0; s < model->segmentCount(); ++s) {
-        const MatrixRecord* bx = &b->segmentXforms[s];
+        SegmentFrame bx;
+        segmentFrame(&b->segmentXforms[s], &bx);
+        if (!bx.solid) continue;
         int32_t lc[3], lp[3];
-        worldToSegment(bx, world, lc);
-        worldToSegment(bx, prev, lp);
+        frameFromWorld(bx, world, lc);
+        frameFromWorld(bx, prev, lp);
         const SVector localPrev = toSVector(lp);
-        auto moved = [&](const int32_t disp[3]) {
-            for (int k = 0; k < 3; ++k)
-                lc[k] += disp[k];
-            segmentToWorld(bx, lc, world);
+        // The sphere moves by the push it is told. A collide operation of b that moved b's own
+        // collision faces (a pushed object giving way) carries the sphere's place in b's segment with
+        // them, and b's later primitives are met where they now stand.
+        auto moved = [&](const SVector& push) {
+            int64_t shift[3] = {0, 0, 0};
+            if (b->segmentXforms != nullptr) {
+                const MatrixRecord* now = &b->segmentXforms[s];
+                for (int k = 0; k < 3; ++k)
+                    shift[k] = int64_t(now->t[k]) - bx.t[k];
+                segmentFrame(now, &bx);
+            }
+            world[0] = int32_t(world[0] + push.x + shift[0]);
+            world[1] = int32_t(world[1] + push.y + shift[1]);
+            world[2] = int32_t(world[2] + push.z + shift[2]);
+            frameFromWorld(bx, world, lc);
             hit = 1;
         };
         if (withSpheres) {
@@ -178,8 +185,8 @@ int32_t sphereVsObject(Object* a, const ObjectOp* aCollide, Addr32 aPrim, int32_
                 for (uint32_t i = 0; i < list.count; ++i) {
                     const Addr32 sp = list.array + i * kSphereBytes;
                     const uint8_t* r = ptr32<uint8_t>(sp, kSphereBytes);
-                    const SVector c = readSVector(r + kSphereCentre);
-                    const int64_t rb = rd16(r + kSphereRadius);
+                    const SVector c = frameScalePoint(bx, readSVector(r + kSphereCentre));
+                    const int64_t rb = frameScaleRadius(bx, rd16(r + kSphereRadius));
                     const int64_t d[3] = {int64_t(lc[0]) - c.x, int64_t(lc[1]) - c.y, int64_t(lc[2]) - c.z};
                     const int64_t sum = radius + rb;
                     if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] >= sum * sum) continue;
@@ -194,8 +201,8 @@ int32_t sphereVsObject(Object* a, const ObjectOp* aCollide, Addr32 aPrim, int32_
                                           ? SVector{0, 0, 0}
                                           : SVector{clamp16(n32[0] * 4096 / nl), clamp16(n32[1] * 4096 / nl),
                                                     clamp16(n32[2] * 4096 / nl)};
-                    deliver(a, aCollide, b, bx, {CONTACT_SPHERE, sp, CONTACT_SPHERE, aPrim, n, 0}, disp);
-                    moved(disp);
+                    moved(
+                        deliver(a, aCollide, b, bx, {CONTACT_SPHERE, sp, CONTACT_SPHERE, aPrim, n, 0}, disp));
                 }
             }
         }
@@ -206,15 +213,15 @@ int32_t sphereVsObject(Object* a, const ObjectOp* aCollide, Addr32 aPrim, int32_
                 CollisionTriangle t;
                 meshFaceTriangle(mesh, i, &t);
                 if (t.flags & (0x40 | 0x4000)) continue;
+                frameScaleTriangle(bx, &t);
                 SVector resolved;
                 bool onFace = false;
                 if (sphereVsTriangle(t, localPrev, toSVector(lc), radius, &resolved, &onFace) != 2) continue;
                 const int32_t disp[3] = {resolved.x - lc[0], resolved.y - lc[1], resolved.z - lc[2]};
-                deliver(a, aCollide, b, bx,
-                        {CONTACT_FACE, faces + i * kFaceBytes, CONTACT_SPHERE, aPrim, t.normal,
-                         onFace ? uint32_t(CONTACT_SIDE_MESH_FACE) : uint32_t(CONTACT_SIDE_MESH_EDGE)},
-                        disp);
-                moved(disp);
+                moved(deliver(a, aCollide, b, bx,
+                              {CONTACT_FACE, faces + i * kFaceBytes, CONTACT_SPHERE, aPrim, t.normal,
+                               onFace ? uint32_t(CONTACT_SIDE_MESH_FACE) : uint32_t(CONTACT_SIDE_MESH_EDGE)},
+                              disp));
             }
         }
         if (const Addr32 boxes = segmentCollision(model, s, kCollBoxes)) {
@@ -222,13 +229,13 @@ int32_t sphereVsObject(Object* a, const ObjectOp* aCollide, Addr32 aPrim, int32_
             for (uint32_t i = 0; i < list.count; ++i) {
                 const Addr32 bp = list.array + i * kBoxBytes;
                 const uint8_t* r = ptr32<uint8_t>(bp, kBoxBytes);
-                const AxisBox box{readSVector(r + kBoxMin), readSVector(r + kBoxMax)};
+                const AxisBox box =
+                    frameScaleBox(bx, AxisBox{readSVector(r + kBoxMin), readSVector(r + kBoxMax)});
                 PushSphere ps{lc[0], lc[1], lc[2], radius};
                 SVector n;
                 if (!spherePushFromBox(box, &ps, localPrev, &n)) continue;
                 const int32_t disp[3] = {ps.x - lc[0], ps.y - lc[1], ps.z - lc[2]};
-                deliver(a, aCollide, b, bx, {CONTACT_BOX, bp, CONTACT_SPHERE, aPrim, n, 0}, disp);
-                moved(disp);
+                moved(deliver(a, aCollide, b, bx, {CONTACT_BOX, bp, CONTACT_SPHERE, aPrim, n, 0}, disp));
             }
         }
     }
@@ -239,22 +246,28 @@ bool hasTransforms(const Object* o) {
     return o->segmentXforms != nullptr && o->prevSegmentXforms != nullptr;
 }
 
-// Calls fn(sphere record, segment, world centre now, world centre before) for every sphere of obj.
+// Calls fn(sphere record, segment, world centre now, world centre before, radius) for every sphere of
+// obj, each where its segment draws it: the centre through the segment's transform, the radius times
+// the segment's largest scale. A segment drawn flat on an axis has no spheres to ask with.
 template <class Fn> void forEachSphere(Object* obj, Fn fn) {
     const Model* model = objectModel(obj);
     if (model == nullptr || !hasTransforms(obj)) return;
     for (uint32_t s = 0; s < model->segmentCount(); ++s) {
         const Addr32 set = segmentCollision(model, s, kCollSpheres);
         if (set == 0) continue;
+        SegmentFrame frame;
+        segmentFrame(&obj->segmentXforms[s], &frame);
+        if (!frame.solid) continue;
         const CollisionList list = collisionList(set);
         for (uint32_t i = 0; i < list.count; ++i) {
             const Addr32 sp = list.array + i * kSphereBytes;
-            const SVector c = readSVector(ptr32<uint8_t>(sp, kSphereBytes) + kSphereCentre);
+            const uint8_t* r = ptr32<uint8_t>(sp, kSphereBytes);
+            const SVector c = readSVector(r + kSphereCentre);
             const int32_t local[3] = {c.x, c.y, c.z};
             int32_t cur[3], prev[3];
             segmentToWorld(&obj->segmentXforms[s], local, cur);
             segmentToWorld(&obj->prevSegmentXforms[s], local, prev);
-            fn(sp, int32_t(s), cur, prev);
+            fn(sp, int32_t(s), cur, prev, frameScaleRadius(frame, rd16(r + kSphereRadius)), frame.scaled);
         }
     }
 }
@@ -273,11 +286,11 @@ void projectOntoPlane(SVector* out, const SVector& n, int32_t distance, const SV
 }
 
 void objectVsObjectMesh(Object* a, Object* b, int32_t both) {
-    forEachSphere(a, [&](Addr32 sp, int32_t, const int32_t cur[3], const int32_t prev[3]) {
-        const int32_t radius = rd16(ptr32<uint8_t>(sp, kSphereBytes) + kSphereRadius);
-        int32_t working[3] = {cur[0], cur[1], cur[2]};
-        sphereVsObject(a, &a->collide, sp, working, prev, radius, b, both != 0);
-    });
+    forEachSphere(a,
+                  [&](Addr32 sp, int32_t, const int32_t cur[3], const int32_t prev[3], int32_t radius, bool) {
+                      int32_t working[3] = {cur[0], cur[1], cur[2]};
+                      sphereVsObject(a, &a->collide, sp, working, prev, radius, b, both != 0);
+                  });
 }
 
 int32_t queryVsObjectMesh(CollisionQuery* q, Object* obj) {
@@ -293,12 +306,10 @@ int32_t queryVsObjectMesh(CollisionQuery* q, Object* obj) {
 
 void collideObjectWithPlayer(Object* a, Object* b) {
     if (a == b || a == nullptr || b == nullptr) return;
-    const Model* ma = objectModel(a);
-    const Model* mb = objectModel(b);
-    if (ma == nullptr || mb == nullptr) return;
+    if (objectModel(a) == nullptr || objectModel(b) == nullptr) return;
     const int64_t dx = (int32_t(a->pos.x) - b->pos.x) >> 1, dy = (int32_t(a->pos.y) - b->pos.y) >> 1,
                   dz = (int32_t(a->pos.z) - b->pos.z) >> 1;
-    const int64_t r = (ma->radius() >> 1) + (mb->radius() >> 1);
+    const int64_t r = (objectDrawnRadius(a) >> 1) + (objectDrawnRadius(b) >> 1);
     if (dx * dx + dy * dy + dz * dz >= r * r) return;
     if (!hasTransforms(a) || !hasTransforms(b)) return;
     objectVsObjectMesh(a, b, 1);
@@ -416,10 +427,10 @@ int32_t queryVsTerrain(CollisionQuery* q, Addr32 worldTree) {
 
 void collideObjectWithTerrain(Object* obj, Addr32 worldTree) {
     if (objectModel(obj) == nullptr || !hasTransforms(obj)) return;
-    forEachSphere(obj, [&](Addr32 sp, int32_t segment, const int32_t cur[3], const int32_t prev[3]) {
+    forEachSphere(obj, [&](Addr32 sp, int32_t segment, const int32_t cur[3], const int32_t prev[3],
+                           int32_t radius, bool scaled) {
         const uint8_t* r = ptr32<uint8_t>(sp, kSphereBytes);
-        const int32_t radius = rd16(r + kSphereRadius);
-        const uint32_t radiusSq = rd32(r + kSphereRadiusSq);
+        const uint32_t radiusSq = scaled ? uint32_t(radius) * uint32_t(radius) : rd32(r + kSphereRadiusSq);
         CollisionQuery q{};
         q.current = QuerySphere{cur[0], cur[1], cur[2], radius, radiusSq};
         q.previous = QuerySphere{prev[0], prev[1], prev[2], radius, radiusSq};
@@ -453,11 +464,10 @@ int32_t queryVsBucket(CollisionQuery* q, ObjectList* list, int bucket) {
     const BucketSnapshot snap(list, bucket);
     for (int i = 0; i < snap.count; ++i) {
         Object* obj = snap.objs[i];
-        const Model* model = objectModel(obj);
-        if (model == nullptr || obj == q->owner) continue;
+        if (objectModel(obj) == nullptr || obj == q->owner) continue;
         const int64_t dx = (q->current.x - obj->pos.x) >> 1, dy = (q->current.y - obj->pos.y) >> 1,
                       dz = (q->current.z - obj->pos.z) >> 1;
-        const int64_t r = (q->current.radius >> 1) + (model->radius() >> 1);
+        const int64_t r = (q->current.radius >> 1) + (objectDrawnRadius(obj) >> 1);
         if (dx * dx + dy * dy + dz * dz >= r * r) continue;
         hit |= queryVsObjectMesh(q, obj);
     }

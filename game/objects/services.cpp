@@ -341,13 +341,11 @@ int32_t collisionNormal(const CollisionRecord* rec, SVector* out, GameState* gam
     if (face &&
         (rd16(ptr32<uint8_t>(rec->otherPrim, coll::kFaceBytes) + coll::kFaceFlags) & TPOLY_EXCEPT_ONLY))
         return 0;
-    const MatrixRecord* x = &rec->other->segmentXforms[0];
-    const int32_t n[3] = {rec->normal.x, rec->normal.y, rec->normal.z};
-    for (int i = 0; i < 3; ++i) {
-        const int64_t v =
-            (int64_t(x->m[i][0]) * n[0] + int64_t(x->m[i][1]) * n[1] + int64_t(x->m[i][2]) * n[2]) >> 12;
-        (i == 0 ? out->x : i == 1 ? out->y : out->z) = clamp16(v);
-    }
+    // The stored normal is a direction of the frame the segment is drawn in: turned by that frame's
+    // rigid turn, never stretched by its scale.
+    SegmentFrame x;
+    segmentFrame(&rec->other->segmentXforms[0], &x);
+    *out = frameTurnToWorld(x, rec->normal);
     return 1;
 }
 

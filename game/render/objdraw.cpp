@@ -360,8 +360,7 @@ void drawInstances(GameState* gameState, OrderingTable* orderingTable) {
         if ((gameState->gameFlags & kGameOnlyFlaggedObjects) && !(obj->flags2 & OBJ2_DRAW_IN_FLAG_400))
             continue;
         const Model* model = objectModel(obj);
-        const int32_t radius = model != nullptr ? model->radius() : 0;
-        if (!(obj->flags & OBJ_ALWAYS_IN_VIEW) && !instanceInView(cam, obj->pos, radius)) {
+        if (!(obj->flags & OBJ_ALWAYS_IN_VIEW) && !instanceInView(cam, obj->pos, objectDrawnRadius(obj))) {
             obj->flags &= ~uint32_t(OBJ_IN_VIEW);
             continue;
         }

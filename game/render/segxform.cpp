@@ -181,6 +181,17 @@ const Model* objectModel(const Object* obj) {
     return obj->model >= 0 ? defModel(obj->def, uint32_t(obj->model)) : nullptr;
 }
 
+int32_t objectDrawnRadius(const Object* obj) {
+    const Model* model = objectModel(obj);
+    if (model == nullptr) return 0;
+    const int32_t radius = model->radius();
+    if (!objectScaled(obj) || (obj->def->flags() & DEF_BILLBOARD)) return radius;
+    const int64_t largest = std::max(
+        {std::abs(int32_t(obj->scale.x)), std::abs(int32_t(obj->scale.y)), std::abs(int32_t(obj->scale.z))});
+    // Rounded up: the bound never falls short of what is drawn.
+    return int32_t((int64_t(radius) * largest + 4095) >> 12);
+}
+
 void cameraMatrixSetup(CameraState* camera) {
     int16_t l[3][3];
     int16_t t[3] = {fx::trunc16(-camera->position.x), fx::trunc16(-camera->position.y),

@@ -42,6 +42,9 @@ void matrixMultiply(int16_t out[3][3], const int16_t a[3][3], const int16_t b[3]
 // The model an object draws: its def's model table entry at its model index (null when none, and
 // when the index is past the type's model count: such an object shows nothing and has no segments).
 const Model* objectModel(const Object* obj);
+// The radius of the sphere about an object's position that covers it as drawn: its model's radius
+// times its largest scale (a whole-object billboard is drawn unscaled); 0 without a model.
+int32_t objectDrawnRadius(const Object* obj);
 
 // Animation record (image): i16 frame count at 2, then pointers to the per-segment channel masks, the
 // rest pose (six i16 a segment: translation, then rotation) and the channel data.

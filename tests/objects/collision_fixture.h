@@ -8,6 +8,8 @@
 #include "game/objects/collision.h"
 #include "game/objects/collisionpass.h"
 #include "game/render/matrixrecord.h"
+#include "game/render/model.h"
+#include "game/render/segxform.h"
 #include "game/render/worldtree.h"
 #include "objects/object_fixture.h"
 #include "tools/lib/collisionwriter.h"
@@ -89,6 +91,38 @@ inline uint32_t collidingType(objfix::LevelImage& img, uint32_t defFlags, int16_
     return def;
 }
 
+// An object type like collidingType whose one segment has a polygon, so that the segment builder
+// gives it the object's own matrix: its position, heading and scale.
+inline uint32_t drawnType(objfix::LevelImage& img, uint32_t defFlags, int16_t radius,
+                          const SegmentCollisionSpec& prims, const char* name = "drawn___") {
+    const uint32_t def = img.objectDef(defFlags, name);
+    ModelSpec spec;
+    spec.vertices = {{0, 0, 0, 0}, {0, 10, 0, 0}, {10, 0, 0, 0}};
+    spec.polygons.push_back({0, 1, 2, 0, POLY_UNLIT, 0x20FFFFFF});
+    ModelSegmentSpec seg;
+    seg.firstPolygon = seg.lastPolygon = 0;
+    seg.firstVertex = 0;
+    seg.lastVertex = 2;
+    spec.segments.push_back(seg);
+    spec.radius = radius;
+    const uint32_t model = placeModel(img.w, spec);
+    writeModelCollision(img.w, model, {prims});
+    setObjectDefModels(img.w, def, {model}, {});
+    return def;
+}
+
+// One drawn frame's segment matrices of every active object: this frame's list becomes the previous.
+inline void drawnFrame(GameState* gs) {
+    gs->drawParity ^= 1;
+    matrixArenaBegin(gs);
+    segmentMatricesUpdate(gs);
+}
+// Both lists of every active object as two drawn frames build them, with the objects where they stand.
+inline void drawnMatrices(GameState* gs) {
+    drawnFrame(gs);
+    drawnFrame(gs);
+}
+
 // Segment transforms for an object: both lists hold the identity turned rotation at `at`.
 struct Transforms {
     MatrixRecord now{}, before{};
@@ -100,6 +134,7 @@ struct Transforms {
         now.t[0] = at.x, now.t[1] = at.y, now.t[2] = at.z;
         before.t[0] = previous.x, before.t[1] = previous.y, before.t[2] = previous.z;
         obj->pos = at;
+        obj->scale = SVector{4096, 4096, 4096}; // drawn at its model's size, as the identity says
         obj->segmentXforms = &now;
         obj->prevSegmentXforms = &before;
     }

@@ -2,6 +2,7 @@
 // near-wall and crossing polygons, the box and sphere helpers and the probe record.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "game/events/signal.h"
@@ -378,6 +379,93 @@ TEST_F(CollisionQueryTest, ProbeFindsTheTerrainThenObjectBoxesOfItsBuckets) {
             EXPECT_EQ(probe.hitObject, nullptr);
             EXPECT_EQ(probe.normal.z, 4096);
         }
+    }
+}
+
+TEST_F(CollisionQueryTest, ProbeMeetsAScaledTurnedColumnAtItsDrawnTop) {
+    // A column 100 wide and 400 tall (a box, or its top as two faces), turned and scaled: its drawn top
+    // stands at 400 x the z scale, its drawn sides at 50 x the x and y scales. A probe runs straight
+    // down at some distance from its axis, in a direction off the axes.
+    const uint32_t boxes = writeBoxList(img.w, {{coll::BOX_ACTIVE, {-50, -50, 0}, {50, 50, 400}}});
+    const uint32_t faces = writeFaceMesh(img.w, {{{-50, -50, 400}, {50, -50, 400}, {50, 50, 400}},
+                                                 {{-50, -50, 400}, {50, 50, 400}, {-50, 50, 400}}});
+    const uint32_t kinds[2] = {collfix::drawnType(img, DEF_BUCKET_16, 500, {0, 0, boxes}, "colbox__"),
+                               collfix::drawnType(img, DEF_BUCKET_16, 500, {0, faces, 0}, "colface_")};
+    img.load();
+    gGameState->levelHeader = img.header();
+    struct Case {
+        int16_t sx, sy, sz;
+        int16_t heading;
+        double offAxis;  // the probe's distance from the column's axis
+        double from, to; // the probe's heights
+        bool hits;       // at the drawn top
+    } cases[] = {
+        // Squashed to half its height, widened: the drawn half-widths 75 and 87.5, the top at 200.
+        {6144, 7168, 2048, 700, 72, 300, 100, true},  // beside the model, within the drawn column
+        {6144, 7168, 2048, 700, 20, 450, 250, false}, // through the model's top, above the drawn one
+        // Stretched to 1.5 times its height, thinned: the drawn half-widths 18.75 and 25, the top at 600
+        // (a face is met up to 8 beyond its edges).
+        {1536, 2048, 6144, 2900, 12, 700, 500, true},
+        {1536, 2048, 6144, 2900, 45, 700, 500, false}, // within the model, beside the drawn column
+        {1536, 2048, 6144, 2900, 12, 420, 300, false}, // through the model's top, below the drawn one
+    };
+    const double dir[2] = {0.8, -0.6};
+    for (int k = 0; k < 2; ++k)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message()
+                         << (k == 0 ? "box" : "faces") << " scale " << c.sx << "," << c.sy << "," << c.sz
+                         << " off " << c.offAxis << " from " << c.from);
+            Object* column = spawn(img.at<ObjectDef>(kinds[k]));
+            column->pos = SVector{-700, 1200, 100};
+            column->rot.z = c.heading;
+            column->scale = SVector{c.sx, c.sy, c.sz};
+            collfix::drawnMatrices(gGameState);
+            const int16_t x = int16_t(std::lround(-700 + dir[0] * c.offAxis));
+            const int16_t y = int16_t(std::lround(1200 + dir[1] * c.offAxis));
+            SVector from{x, y, int16_t(100 + c.from)}, to{x, y, int16_t(100 + c.to)};
+            CollisionProbe probe{};
+            probe.from = &from;
+            probe.to = &to;
+            probe.flags = PROBE_ALL_BUCKETS | PROBE_FRONT_CROSSINGS;
+            collisionProbe(&probe, gGameState);
+            if (c.hits) {
+                EXPECT_EQ(probe.state, k == 0 ? CONTACT_BOX : CONTACT_FACE);
+                EXPECT_EQ(probe.hitObject, column);
+                expectVector(probe.contact, {x, y, int16_t(std::lround(100 + 400 * c.sz / 4096.0))}, 1);
+                expectVector(probe.normal, {0, 0, 4096}, 2);
+            } else {
+                EXPECT_EQ(probe.state, CONTACT_NONE);
+            }
+            objectMarkDead(list, column);
+            objectSweepDead(list, 0);
+        }
+}
+
+TEST_F(CollisionQueryTest, WorldToSegmentUndoesTheScaledSegmentTransform) {
+    // A world point carried into a scaled, turned segment's space lands on the model point that the
+    // segment draws there.
+    const uint32_t def = collfix::drawnType(img, DEF_BUCKET_16, 100, {});
+    img.load();
+    struct Case {
+        int16_t sx, sy, sz, heading;
+    } cases[] = {{8192, 3072, 5120, 600}, {2048, 2560, 1536, 3100}, {4096, 4096, 4096, 1700}};
+    const int32_t points[][3] = {{100, -40, 70}, {-250, 180, -30}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        Object* obj = spawn(img.at<ObjectDef>(def));
+        obj->pos = SVector{-900, 400, 250};
+        obj->rot.z = c.heading;
+        obj->scale = SVector{c.sx, c.sy, c.sz};
+        collfix::drawnMatrices(gGameState);
+        for (const auto& p : points) {
+            int32_t world[3], back[3];
+            segmentToWorld(&obj->segmentXforms[0], p, world);
+            worldToSegment(&obj->segmentXforms[0], world, back);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(back[k], p[k], 2)
+                    << "scale " << c.sx << "," << c.sy << "," << c.sz << " axis " << k;
+        }
+        objectMarkDead(list, obj);
+        objectSweepDead(list, 0);
     }
 }
 

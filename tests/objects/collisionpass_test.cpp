@@ -6,6 +6,7 @@
 #include "game/player/player.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <set>
 #include <utility>
@@ -13,6 +14,8 @@
 
 #include "game/events/signal.h"
 #include "game/objects/services.h"
+#include "game/render/model.h"
+#include "game/render/segxform.h"
 #include "objects/collision_fixture.h"
 
 namespace {
@@ -430,6 +433,280 @@ TEST_F(CollisionPassTest, QueriesAskTheirOwnBucketsAndFollowThePushes) {
         objectMarkDead(list, target);
         objectSweepDead(list, 0);
     }
+}
+
+// Objects drawn at a scale ------------------------------------------------------------------------------
+// Each object is placed, turned and scaled, and its segment matrices are built as the frame builds them;
+// the expected places are worked out from the drawing rule: a point p of a segment is drawn at
+// position + turn x (scale x p), a sphere's radius at the largest scale.
+
+struct Scale {
+    int16_t x, y, z;
+    double largest() const { return std::max({x, y, z}) / 4096.0; }
+};
+SVector rounded(double x, double y, double z) {
+    return SVector{int16_t(std::lround(x)), int16_t(std::lround(y)), int16_t(std::lround(z))};
+}
+
+class DrawnCollisionTest : public CollisionPassTest {
+  protected:
+    Object* placeDrawn(uint32_t def, SVector at, int16_t heading, Scale scale, ObjectOp collide = hear) {
+        Object* obj = spawn(img.at<ObjectDef>(def));
+        obj->collide = collide;
+        obj->pos = at;
+        obj->rot.z = heading;
+        obj->scale = SVector{scale.x, scale.y, scale.z};
+        return obj;
+    }
+    static uint32_t sphereSet(objfix::LevelImage& image, Vec3i16 centre, uint16_t radius) {
+        CollisionSphereSpec sphere;
+        sphere.centre = centre;
+        sphere.radius = radius;
+        return writeSphereSet(image.w, {sphere});
+    }
+};
+
+TEST_F(DrawnCollisionTest, ScaledSpheresMeetWhereTheyAreDrawnWhicheverComesFirstInTheList) {
+    // A's sphere: radius 50 at (0, 0, 60) of its segment; B's: radius 100 at (0, 0, 100). A's centre is
+    // set off B's drawn centre along a direction off the axes by the drawn radii's sum plus a gap.
+    const uint32_t typeA =
+        collfix::drawnType(img, kMutual12, 150, {sphereSet(img, {0, 0, 60}, 50), 0, 0}, "a_______");
+    const uint32_t typeB =
+        collfix::drawnType(img, kMutual12, 300, {sphereSet(img, {0, 0, 100}, 100), 0, 0}, "b_______");
+    load();
+    struct Case {
+        Scale a, b;
+        int16_t headingA, headingB;
+    } cases[] = {
+        {{4096, 4096, 4096}, {8192, 5120, 6144}, 300, 1400},  // B above 1, unequal
+        {{4096, 4096, 4096}, {2048, 3072, 1536}, 2900, 700},  // B below 1, unequal
+        {{5120, 7168, 4096}, {3072, 2048, 3584}, 3700, 2200}, // A above, B below
+        {{3072, 2048, 2560}, {6144, 4096, 8192}, 1100, 3500}, // A below, B above
+    };
+    const double u[3] = {0.6, -0.48, 0.64}; // a unit direction off the axes
+    for (const Case& c : cases)
+        for (const int gap : {-30, 12})
+            for (const bool bFirst : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "B " << c.b.x << "," << c.b.y << "," << c.b.z << " A " << c.a.x << ","
+                             << c.a.y << "," << c.a.z << " gap " << gap << " B first " << bFirst);
+                gHeard.clear();
+                const double sum = 50 * c.a.largest() + 100 * c.b.largest(), l = sum + gap;
+                const SVector posB{1000, -500, 200};
+                const double cb[3] = {1000.0, -500.0, 200 + 100 * c.b.z / 4096.0};
+                const SVector posA =
+                    rounded(cb[0] + u[0] * l, cb[1] + u[1] * l, cb[2] + u[2] * l - 60 * c.a.z / 4096.0);
+                Object *a = nullptr, *b = nullptr;
+                if (bFirst) b = placeDrawn(typeB, posB, c.headingB, c.b);
+                a = placeDrawn(typeA, posA, c.headingA, c.a);
+                if (!bFirst) b = placeDrawn(typeB, posB, c.headingB, c.b);
+                collfix::drawnMatrices(gGameState);
+                collideObjectsWithPlayer(list);
+                if (gap > 0) {
+                    EXPECT_TRUE(gHeard.empty());
+                } else {
+                    ASSERT_EQ(gHeard.size(), 2u);
+                    // The asker hears second; its push carries A away from B (or B from A) by the overlap
+                    // as the approximate length L = k |d| measures it: d (sum - L) / L.
+                    const CollisionRecord& asker = gHeard[1].rec;
+                    const double sign = asker.self == a ? 1.0 : -1.0;
+                    const double along =
+                        sign * (asker.push.x * u[0] + asker.push.y * u[1] + asker.push.z * u[2]);
+                    // L is measured in the frame the asked one's segment is drawn in: u turned by its
+                    // heading.
+                    const MatrixRecord& m = (asker.self == a ? b : a)->segmentXforms[0];
+                    double v[3];
+                    for (int col = 0; col < 3; ++col) {
+                        const double n =
+                            std::sqrt(double(m.m[0][col]) * m.m[0][col] + double(m.m[1][col]) * m.m[1][col] +
+                                      double(m.m[2][col]) * m.m[2][col]);
+                        v[col] =
+                            std::fabs((m.m[0][col] * u[0] + m.m[1][col] * u[1] + m.m[2][col] * u[2]) / n);
+                    }
+                    std::sort(v, v + 3);
+                    const double k = (30 * v[2] + 12 * v[1] + 9 * v[0]) / 32;
+                    EXPECT_NEAR(along, (sum - k * l) / k, 2.5);
+                    EXPECT_EQ(gHeard[0].rec.push.x, -asker.push.x);
+                }
+                remove({a, b});
+            }
+}
+
+TEST_F(DrawnCollisionTest, ScaledFacesAndBoxesSetTheSphereOnTheirDrawnTop) {
+    // A plate (a face at z 100) and a crate (a box up to z 100), turned and scaled; a ball, itself scaled,
+    // sinks straight down from 100 above the drawn top to 20 below it, 30 and 40 off the solid's axis.
+    // The face: one triangle about the axis whose sides stand 400 from it.
+    const uint32_t faces = writeFaceMesh(img.w, {{{-693, -400, 100}, {693, -400, 100}, {0, 800, 100}}});
+    const uint32_t boxes = writeBoxList(img.w, {{coll::BOX_ACTIVE, {-200, -200, -100}, {200, 200, 100}}});
+    const uint32_t plate = collfix::drawnType(img, kSolid10, 500, {0, faces, 0}, "plate___");
+    const uint32_t crate = collfix::drawnType(img, kSolid10, 500, {0, 0, boxes}, "crate___");
+    const uint32_t ball =
+        collfix::drawnType(img, kQuery4, 100, {sphereSet(img, {0, 0, 0}, 50), 0, 0}, "ball____");
+    load();
+    struct Case {
+        Scale solid, ball;
+        int16_t heading;
+    } cases[] = {
+        {{6144, 5120, 2048}, {4096, 4096, 4096}, 700},  // squashed in z: the top at 50
+        {{3072, 2560, 7168}, {2048, 3072, 2560}, 3300}, // stretched in z, thin: the top at 175
+        {{2048, 2560, 3072}, {5120, 4096, 6144}, 1900}, // all below 1
+        {{6144, 8192, 5120}, {6144, 5120, 3072}, 2600}, // all above 1
+    };
+    for (const bool box : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << (box ? "box" : "face") << " solid " << c.solid.x << ","
+                                              << c.solid.y << "," << c.solid.z << " heading " << c.heading);
+            gHeard.clear();
+            const double top = 100 * c.solid.z / 4096.0, radius = 50 * c.ball.largest();
+            Object* solid = placeDrawn(box ? crate : plate, {1000, 0, 0}, c.heading, c.solid);
+            Object* b = placeDrawn(ball, rounded(1030, 40, top + 100), 0, c.ball);
+            collfix::drawnMatrices(gGameState); // the ball stands 100 above the top in both lists
+            b->pos = rounded(1030, 40, top - 20);
+            collfix::drawnFrame(gGameState); // now: 20 below it, before: 100 above
+            collideObjectsWithPlayer(list);
+            ASSERT_EQ(gHeard.size(), 2u);
+            const CollisionRecord& mesh = gHeard[0].rec;
+            const CollisionRecord& query = gHeard[1].rec;
+            EXPECT_EQ(mesh.self, solid);
+            EXPECT_EQ(query.self, b);
+            // Set one drawn radius above the drawn top.
+            EXPECT_NEAR(query.push.z, top + radius - (top - 20), 2.0);
+            EXPECT_NEAR(query.push.x, 0, 1);
+            EXPECT_NEAR(query.push.y, 0, 1);
+            EXPECT_EQ(mesh.push.z, -query.push.z);
+            ASSERT_TRUE(gHeard[1].hasNormal);
+            EXPECT_NEAR(gHeard[1].normal.z, 4096, 2);
+            remove({solid, b});
+        }
+}
+
+TEST_F(DrawnCollisionTest, AQueryMovesByExactlyThePushesItIsTold) {
+    // A query sphere pressed down into a scaled, turned crate: it moves by the push it hears, no more,
+    // and ends one radius above the crate's drawn top.
+    const uint32_t boxes = writeBoxList(img.w, {{coll::BOX_ACTIVE, {-100, -100, -100}, {100, 100, 100}}});
+    const uint32_t crate = collfix::drawnType(img, kBucket16, 400, {0, 0, boxes}, "crate___");
+    load();
+    struct Case {
+        Scale s;
+        int16_t heading;
+    } cases[] = {{{6144, 5120, 3072}, 500}, {{3072, 2048, 7168}, 2300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "scale " << c.s.x << "," << c.s.y << "," << c.s.z);
+        gHeard.clear();
+        Object* target = placeDrawn(crate, {-300, 700, 50}, c.heading, c.s);
+        collfix::drawnMatrices(gGameState);
+        const double top = 50 + 100 * c.s.z / 4096.0;
+        CollisionQuery q{};
+        q.current = QuerySphere{-300 + 20, 700 - 10, int32_t(std::lround(top - 15)), 30, 900};
+        q.previous = QuerySphere{-300 + 20, 700 - 10, int32_t(std::lround(top + 200)), 30, 900};
+        q.collide = hear;
+        Object asker{};
+        q.owner = &asker;
+        const QuerySphere start = q.current;
+        EXPECT_EQ(queryVsObjects(&q, gGameState), 1);
+        ASSERT_EQ(gHeard.size(), 1u);
+        int32_t moved[3] = {0, 0, 0};
+        for (const Heard& h : gHeard) {
+            moved[0] += h.rec.push.x;
+            moved[1] += h.rec.push.y;
+            moved[2] += h.rec.push.z;
+        }
+        EXPECT_EQ(q.current.x - start.x, moved[0]);
+        EXPECT_EQ(q.current.y - start.y, moved[1]);
+        EXPECT_EQ(q.current.z - start.z, moved[2]);
+        EXPECT_NEAR(q.current.z, top + 30, 2.0);
+        remove({target});
+    }
+}
+
+// Hears the contact, then gives way: moves its own collision faces by its push, as pushed objects do.
+void hearAndGiveWay(Object* obj, GameState* gs) {
+    hear(obj, gs);
+    moveCollisionFaces(obj, gCollisionRecord.push, gs);
+}
+
+TEST_F(DrawnCollisionTest, AnObjectThatGivesWayCarriesTheQueryWithItsFaces) {
+    // A query pressed into a scaled, turned crate that moves its collision faces by its own push: the
+    // query is told its push, and the crate's move takes the query's place back with it, so the query
+    // ends where it started while the crate's faces stand moved by the crate's push.
+    const uint32_t boxes = writeBoxList(img.w, {{coll::BOX_ACTIVE, {-100, -100, -100}, {100, 100, 100}}});
+    const uint32_t crate = collfix::drawnType(img, kBucket16, 400, {0, 0, boxes}, "crate___");
+    const uint32_t querySphere = sphereSet(img, {0, 0, 0}, 30); // the query's own primitive
+    load();
+    Object* target = placeDrawn(crate, {-300, 700, 50}, 2300, {6144, 5120, 3072}, hearAndGiveWay);
+    collfix::drawnMatrices(gGameState);
+    const int32_t before[3] = {target->segmentXforms[0].t[0], target->segmentXforms[0].t[1],
+                               target->segmentXforms[0].t[2]};
+    const double top = 50 + 100 * 3072 / 4096.0;
+    CollisionQuery q{};
+    q.current = QuerySphere{-280, 690, int32_t(std::lround(top - 15)), 30, 900};
+    q.previous = QuerySphere{-280, 690, int32_t(std::lround(top + 200)), 30, 900};
+    q.collide = hear;
+    q.sphere = collisionList(img.base + querySphere).array;
+    Object asker{};
+    q.owner = &asker;
+    const QuerySphere start = q.current;
+    EXPECT_EQ(queryVsObjects(&q, gGameState), 1);
+    ASSERT_EQ(gHeard.size(), 2u);
+    const SVector crateMove = gHeard[0].rec.push, queryPush = gHeard[1].rec.push;
+    EXPECT_NEAR(queryPush.z, 45, 2); // to one radius above the drawn top
+    EXPECT_EQ(crateMove.z, -queryPush.z);
+    EXPECT_EQ(target->segmentXforms[0].t[2] - before[2], crateMove.z);
+    EXPECT_EQ(q.current.x, start.x + queryPush.x + crateMove.x);
+    EXPECT_EQ(q.current.y, start.y + queryPush.y + crateMove.y);
+    EXPECT_EQ(q.current.z, start.z + queryPush.z + crateMove.z);
+}
+
+TEST_F(DrawnCollisionTest, ASegmentStretchedByItsAnimationIsMetWhereItIsDrawn) {
+    // The hero's tail: segment 1 scaled by its animation's channels, with a sphere (radius 30 at
+    // (0, 0, 40)); its child segment 2, 100 up it, with a sphere of radius 20 at its origin. An enemy ball
+    // (radius 50) stands off the child's drawn sphere, sideways, by the summed drawn radii and a gap.
+    const uint32_t heroDef = img.objectDef(0, "hero____");
+    ModelSpec spec;
+    spec.segments.resize(3);
+    spec.segments[1].parent = 0;
+    spec.segments[2].parent = 1;
+    spec.radius = 300;
+    const uint32_t model = placeModel(img.w, spec);
+    const uint32_t tailSpheres = sphereSet(img, {0, 0, 40}, 30), tipSpheres = sphereSet(img, {0, 0, 0}, 20);
+    writeModelCollision(img.w, model, {{}, {tailSpheres, 0, 0}, {tipSpheres, 0, 0}});
+    struct Case {
+        Scale tail;
+        int16_t heading;
+    } cases[] = {{{8192, 6144, 5120}, 500}, {{2048, 3072, 2560}, 2600}, {{6144, 2048, 7168}, 3900}};
+    std::vector<uint32_t> anims;
+    for (const Case& c : cases) {
+        AnimationSpec a;
+        a.masks = {0, CHAN_SCALE_X | CHAN_SCALE_Y | CHAN_SCALE_Z, 0};
+        a.rest = {{}, {}, {{0, 0, 100, 0, 0, 0}}};
+        a.channels = {c.tail.x, c.tail.y, c.tail.z};
+        anims.push_back(placeAnimation(img.w, a));
+    }
+    setObjectDefModels(img.w, heroDef, {model}, anims);
+    const uint32_t enemy = collfix::drawnType(img, kBucket16, 100, {sphereSet(img, {0, 0, 0}, 50), 0, 0});
+    load();
+    const Addr32 tip = collisionList(img.base + tipSpheres).array;
+    const double u[3] = {0.48, 0.36, 0.8}; // sideways and up, away from the tail's own sphere
+    for (size_t i = 0; i < std::size(cases); ++i)
+        for (const int gap : {-15, 10}) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(::testing::Message()
+                         << "tail " << c.tail.x << "," << c.tail.y << "," << c.tail.z << " gap " << gap);
+            gHeard.clear();
+            Object* hero = placeDrawn(heroDef, {200, 300, 0}, c.heading, {4096, 4096, 4096});
+            hero->anim = uint8_t(i);
+            gGameState->player = hero;
+            const double tipZ = 100 * c.tail.z / 4096.0, l = 50 + 20 * c.tail.largest() + gap;
+            Object* e = placeDrawn(enemy, rounded(200 + u[0] * l, 300 + u[1] * l, tipZ + u[2] * l), 0,
+                                   {4096, 4096, 4096});
+            collfix::drawnMatrices(gGameState);
+            collideObjectsWithPlayer(list);
+            const bool tipHit = std::any_of(gHeard.begin(), gHeard.end(), [&](const Heard& h) {
+                return h.rec.self == hero && h.rec.thisPrim == tip;
+            });
+            EXPECT_EQ(tipHit, gap < 0);
+            remove({hero, e});
+        }
 }
 
 TEST(SphereOverlapsBox, IsStrict) {

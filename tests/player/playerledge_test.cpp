@@ -353,6 +353,7 @@ class HeroBoxLedge : public Hero {
         now.t[1] = before.t[1] = 500;
         now.t[2] = before.t[2] = 700;
         block->pos = {0, 500, 700};
+        block->scale = {4096, 4096, 4096}; // drawn at its model's size, as its identity transforms say
         block->segmentXforms = &now;
         block->prevSegmentXforms = &before;
 

@@ -69,6 +69,42 @@ TEST(DrawInstances, CullClearsTheDrawnBitUnlessAlwaysInView) {
     }
 }
 
+TEST(DrawInstances, CullCoversTheObjectAsDrawnItsRadiusTimesItsLargestScale) {
+    // The model's radius is 150; the object stands 200 or 100 beyond the right view plane (45 degrees).
+    // It is kept while its radius times its largest scale reaches into view, whatever its heading.
+    struct Case {
+        int16_t sx, sy, sz;
+        double beyond;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {8192, 3072, 4096, 200, true},  // x scale 2: bound 300
+        {2048, 3072, 6144, 200, true},  // z scale 1.5: bound 225
+        {4096, 4096, 4096, 200, false}, // unscaled: bound 150
+        {2048, 1024, 2560, 100, false}, // z scale 0.625: bound 94
+        {2560, 2048, 1024, 100, false}, // x scale 0.625
+        {3072, 2048, 1024, 100, true},  // x scale 0.75: bound 112.5 still reaches
+        {4096, 4096, 4096, 100, true},  // unscaled: bound 150
+    };
+    for (const Case& c : cases) {
+        for (const int16_t heading : {0, 1300, 3000}) {
+            SCOPED_TRACE(::testing::Message() << "scale " << c.sx << "," << c.sy << "," << c.sz << " beyond "
+                                              << c.beyond << " heading " << heading);
+            DrawScene s;
+            ModelSpec spec = facingTriangle();
+            spec.radius = 150;
+            const uint32_t def = s.objectDef(placeModel(s.w, spec));
+            s.load();
+            // The right plane is x = y: a point (1000 + d * sqrt 2, 1000) lies d beyond it.
+            Object* obj = s.spawn(def, {int16_t(std::lround(1000 + c.beyond * std::sqrt(2.0))), 1000, 0});
+            obj->scale = SVector{c.sx, c.sy, c.sz};
+            obj->rot.z = heading;
+            s.drawFrame();
+            EXPECT_EQ((obj->flags & OBJ_IN_VIEW) != 0, c.drawn);
+        }
+    }
+}
+
 TEST(DrawInstances, OnlyFlaggedObjectsUnderGameFlag400KeepTheOthersDrawnBit) {
     DrawScene s;
     const uint32_t def = s.objectDef(placeModel(s.w, facingTriangle()));
