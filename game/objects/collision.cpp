@@ -408,6 +408,24 @@ void segmentFrame(const MatrixRecord* x, SegmentFrame* f) {
     }
 }
 
+void objectSegmentFrame(const Object* obj, uint32_t segment, SegmentFrame* f) {
+    if (!obj->metAtModelSize) {
+        segmentFrame(&obj->segmentXforms[segment], f);
+        return;
+    }
+    // The drawn transform of an object shown at a tiny scale keeps too few bits to recover its turn
+    // from, so its frame is built from its angles and position, without the scale.
+    MatrixRecord root;
+    objectRootTransform(obj, &root);
+    segmentFrame(&root, f);
+}
+
+int32_t objectMetRadius(const Object* obj) {
+    if (!obj->metAtModelSize) return objectDrawnRadius(obj);
+    const Model* model = objectModel(obj);
+    return model != nullptr ? model->radius() : 0;
+}
+
 void frameFromWorld(const SegmentFrame& f, const int32_t w[3], int32_t out[3]) {
     const int64_t d[3] = {int64_t(w[0]) - f.t[0], int64_t(w[1]) - f.t[1], int64_t(w[2]) - f.t[2]};
     for (int i = 0; i < 3; ++i)
@@ -503,7 +521,7 @@ void probeVsObject(CollisionProbe* probe, Object* obj) {
     closestPointOnSegment(&closest, *probe->from, *probe->to, obj->pos);
     const int64_t hx = (int64_t(closest.x) - obj->pos.x) >> 1, hy = (int64_t(closest.y) - obj->pos.y) >> 1,
                   hz = (int64_t(closest.z) - obj->pos.z) >> 1;
-    const int64_t radius = objectDrawnRadius(obj);
+    const int64_t radius = objectMetRadius(obj);
     if (hx * hx + hy * hy + hz * hz >= radius * radius / 4) return;
     collideProbeTerrain(probe, obj, model);
 }
@@ -514,7 +532,7 @@ void collideProbeTerrain(CollisionProbe* probe, Object* obj, const Model* model)
     for (uint32_t s = 0; s < model->segmentCount(); ++s) {
         // The probe is met in the frame the segment is drawn in, against its primitives as drawn.
         SegmentFrame x;
-        segmentFrame(&obj->segmentXforms[s], &x);
+        objectSegmentFrame(obj, s, &x);
         if (!x.solid) continue;
         const int32_t wf[3] = {probe->from->x, probe->from->y, probe->from->z};
         const int32_t wt[3] = {probe->to->x, probe->to->y, probe->to->z};

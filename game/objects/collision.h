@@ -210,6 +210,12 @@ struct SegmentFrame {
     bool solid;
 };
 void segmentFrame(const MatrixRecord* xform, SegmentFrame* out);
+// The frame an object's segment is met in: the one it is drawn in (segmentFrame of its transform), or,
+// for an object met at its model's size, the object's own turn and place without its scale.
+void objectSegmentFrame(const Object* obj, uint32_t segment, SegmentFrame* out);
+// The radius within which an object can be met: its model's radius times its largest scale (the drawn
+// bound), or its model's radius alone for an object met at its model's size.
+int32_t objectMetRadius(const Object* obj);
 // World point into the frame and back; a direction of the frame into the world.
 void frameFromWorld(const SegmentFrame& f, const int32_t world[3], int32_t out[3]);
 void frameToWorld(const SegmentFrame& f, const int32_t local[3], int32_t out[3]);

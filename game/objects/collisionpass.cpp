@@ -156,7 +156,7 @@ int32_t sphereVsObject(Object* a, const ObjectOp* aCollide, Addr32 aPrim, int32_
     int32_t* world = cur;
     for (uint32_t s = 0; s < model->segmentCount(); ++s) {
         SegmentFrame bx;
-        segmentFrame(&b->segmentXforms[s], &bx);
+        objectSegmentFrame(b, s, &bx);
         if (!bx.solid) continue;
         int32_t lc[3], lp[3];
         frameFromWorld(bx, world, lc);
@@ -168,10 +168,11 @@ int32_t sphereVsObject(Object* a, const ObjectOp* aCollide, Addr32 aPrim, int32_
         auto moved = [&](const SVector& push) {
             int64_t shift[3] = {0, 0, 0};
             if (b->segmentXforms != nullptr) {
-                const MatrixRecord* now = &b->segmentXforms[s];
+                SegmentFrame now;
+                objectSegmentFrame(b, s, &now);
                 for (int k = 0; k < 3; ++k)
-                    shift[k] = int64_t(now->t[k]) - bx.t[k];
-                segmentFrame(now, &bx);
+                    shift[k] = int64_t(now.t[k]) - bx.t[k];
+                bx = now;
             }
             world[0] = int32_t(world[0] + push.x + shift[0]);
             world[1] = int32_t(world[1] + push.y + shift[1]);
@@ -256,7 +257,7 @@ template <class Fn> void forEachSphere(Object* obj, Fn fn) {
         const Addr32 set = segmentCollision(model, s, kCollSpheres);
         if (set == 0) continue;
         SegmentFrame frame;
-        segmentFrame(&obj->segmentXforms[s], &frame);
+        objectSegmentFrame(obj, s, &frame);
         if (!frame.solid) continue;
         const CollisionList list = collisionList(set);
         for (uint32_t i = 0; i < list.count; ++i) {
@@ -265,8 +266,14 @@ template <class Fn> void forEachSphere(Object* obj, Fn fn) {
             const SVector c = readSVector(r + kSphereCentre);
             const int32_t local[3] = {c.x, c.y, c.z};
             int32_t cur[3], prev[3];
-            segmentToWorld(&obj->segmentXforms[s], local, cur);
-            segmentToWorld(&obj->prevSegmentXforms[s], local, prev);
+            if (obj->metAtModelSize) {
+                // Placed in its unscaled frame; that frame has no previous one, so it asks from where it is.
+                frameToWorld(frame, local, cur);
+                std::copy(cur, cur + 3, prev);
+            } else {
+                segmentToWorld(&obj->segmentXforms[s], local, cur);
+                segmentToWorld(&obj->prevSegmentXforms[s], local, prev);
+            }
             fn(sp, int32_t(s), cur, prev, frameScaleRadius(frame, rd16(r + kSphereRadius)), frame.scaled);
         }
     }
@@ -309,7 +316,7 @@ void collideObjectWithPlayer(Object* a, Object* b) {
     if (objectModel(a) == nullptr || objectModel(b) == nullptr) return;
     const int64_t dx = (int32_t(a->pos.x) - b->pos.x) >> 1, dy = (int32_t(a->pos.y) - b->pos.y) >> 1,
                   dz = (int32_t(a->pos.z) - b->pos.z) >> 1;
-    const int64_t r = (objectDrawnRadius(a) >> 1) + (objectDrawnRadius(b) >> 1);
+    const int64_t r = (objectMetRadius(a) >> 1) + (objectMetRadius(b) >> 1);
     if (dx * dx + dy * dy + dz * dz >= r * r) return;
     if (!hasTransforms(a) || !hasTransforms(b)) return;
     objectVsObjectMesh(a, b, 1);
@@ -467,7 +474,7 @@ int32_t queryVsBucket(CollisionQuery* q, ObjectList* list, int bucket) {
         if (objectModel(obj) == nullptr || obj == q->owner) continue;
         const int64_t dx = (q->current.x - obj->pos.x) >> 1, dy = (q->current.y - obj->pos.y) >> 1,
                       dz = (q->current.z - obj->pos.z) >> 1;
-        const int64_t r = (q->current.radius >> 1) + (objectDrawnRadius(obj) >> 1);
+        const int64_t r = (q->current.radius >> 1) + (objectMetRadius(obj) >> 1);
         if (dx * dx + dy * dy + dz * dz >= r * r) continue;
         hit |= queryVsObjectMesh(q, obj);
     }

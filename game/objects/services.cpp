@@ -344,7 +344,7 @@ int32_t collisionNormal(const CollisionRecord* rec, SVector* out, GameState* gam
     // The stored normal is a direction of the frame the segment is drawn in: turned by that frame's
     // rigid turn, never stretched by its scale.
     SegmentFrame x;
-    segmentFrame(&rec->other->segmentXforms[0], &x);
+    objectSegmentFrame(rec->other, 0, &x);
     *out = frameTurnToWorld(x, rec->normal);
     return 1;
 }

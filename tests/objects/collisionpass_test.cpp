@@ -16,6 +16,7 @@
 #include "game/objects/services.h"
 #include "game/render/model.h"
 #include "game/render/segxform.h"
+#include "game/scripts/common/props.h"
 #include "objects/collision_fixture.h"
 
 namespace {
@@ -707,6 +708,45 @@ TEST_F(DrawnCollisionTest, ASegmentStretchedByItsAnimationIsMetWhereItIsDrawn) {
             EXPECT_EQ(tipHit, gap < 0);
             remove({hero, e});
         }
+}
+
+// The sparkle is drawn at 1/4096 of its model until touched, and swells only when touched: it is felt
+// at its model's size, in its own turned frame, wherever it is drawn and however small.
+TEST_F(DrawnCollisionTest, TheSparkleIsFeltAtItsModelsSizeHoweverSmallItIsDrawn) {
+    // The sparkle's sphere: radius 150 at (40, -30, 60) of its model; the other's: radius 50 at its origin.
+    const uint32_t sparkleType =
+        collfix::drawnType(img, kMutual12, 300, {sphereSet(img, {40, -30, 60}, 150), 0, 0}, "magic___");
+    const uint32_t otherType =
+        collfix::drawnType(img, kMutual12, 100, {sphereSet(img, {0, 0, 0}, 50), 0, 0}, "b_______");
+    load();
+    const double u[3] = {0.6, -0.48, 0.64}; // a unit direction off the axes
+    for (const int16_t heading : {700, 2900})
+        for (const int16_t drawn : {1, 137})
+            for (const int gap : {-30, 12})
+                for (const bool sparkleFirst : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << "heading " << heading << " drawn at " << drawn
+                                                      << " gap " << gap << " sparkle first " << sparkleFirst);
+                    gHeard.clear();
+                    const SVector at{-7000, 3000, -400};
+                    // The model's sphere centre turned by the heading (z up, counter-clockwise).
+                    const double a = heading * 2 * M_PI / 4096;
+                    const double c[3] = {at.x + 40 * std::cos(a) + 30 * std::sin(a),
+                                         at.y + 40 * std::sin(a) - 30 * std::cos(a), at.z + 60.0};
+                    const double l = 150 + 50 + gap;
+                    const SVector otherAt = rounded(c[0] + u[0] * l, c[1] + u[1] * l, c[2] + u[2] * l);
+                    Object *sparkle = nullptr, *other = nullptr;
+                    if (!sparkleFirst) other = placeDrawn(otherType, otherAt, 1100, {4096, 4096, 4096});
+                    sparkle = placeDrawn(sparkleType, at, heading, {4096, 4096, 4096});
+                    magicInit(sparkle, gGameState);
+                    sparkle->scale = SVector{drawn, drawn, drawn};
+                    if (sparkleFirst) other = placeDrawn(otherType, otherAt, 1100, {4096, 4096, 4096});
+                    collfix::drawnMatrices(gGameState);
+                    collideObjectsWithPlayer(list);
+                    const bool felt = std::any_of(gHeard.begin(), gHeard.end(),
+                                                  [&](const Heard& h) { return h.rec.self == sparkle; });
+                    EXPECT_EQ(felt, gap < 0);
+                    remove({sparkle, other});
+                }
 }
 
 TEST(SphereOverlapsBox, IsStrict) {

@@ -116,6 +116,8 @@ void qsofaProcess(Object* obj, GameState* gs) {
 
 void magicInit(Object* obj, GameState*) {
     obj->scale = SVector{kMagicSmallest, kMagicSmallest, kMagicSmallest};
+    // Unseen until touched: it is felt at its full size however small it is drawn.
+    obj->metAtModelSize = true;
 }
 
 void magicCollide(Object* obj, GameState* gs) {
