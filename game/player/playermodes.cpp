@@ -186,7 +186,7 @@ void playerTryWallBump(Object* player, GameState*, PlayerState* ps, PadState*) {
     const int32_t ax = player->pos.x - ps->i16(pst::kTakeOff),
                   ay = player->pos.y - ps->i16(pst::kTakeOff + 2);
     const int32_t approach = (ax * gPlayerContact.normal.x + ay * gPlayerContact.normal.y) >> 12;
-    if (approach >= -256 || ps->i16(pst::kWallFrames) <= 30) return;
+    if (approach >= -256 || ps->i16(pst::kWallFrames) <= kWallBumpRunFrames) return;
     playerStateWord(player) = PS_WALL_BUMP;
     player->anim = 48;
     player->frame = 0;

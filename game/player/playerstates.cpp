@@ -310,10 +310,15 @@ void playerStateWalk(Object* player, GameState* gs, PlayerState* ps, PadState* p
 }
 
 void playerStateRun(Object* player, GameState* gs, PlayerState* ps, PadState* pad) {
-    ps->setI16(pst::kWallFrames, ps->i16(pst::kWallFrames) + 1);
+    // Both i16 counters stop once past the last value read (the wall bump's, the puffs' of the first
+    // frames): counted on through a long run they would wrap negative and read as a run just begun.
+    const int32_t wallFrames = ps->i16(pst::kWallFrames);
+    if (wallFrames <= kWallBumpRunFrames) ps->setI16(pst::kWallFrames, wallFrames + 1);
     const int32_t timer = ps->i16(pst::kStateTimer);
-    ps->setI16(pst::kStateTimer, timer + 1);
-    if (timer < 3) playerDustPuffs(player, gs, ps, pad, 0);
+    if (timer < kRunPuffFrames) {
+        ps->setI16(pst::kStateTimer, timer + 1);
+        playerDustPuffs(player, gs, ps, pad, 0);
+    }
     if (ps->i16(pst::kSpeedIndex) < ps->i16(pst::kSpeedLimit) - 1) {
         enter(player, PS_WALK, 8);
     } else if (player->anim == 16 && player->frame > 14) {

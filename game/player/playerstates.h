@@ -13,6 +13,11 @@ struct Model;
 struct PadState;
 struct PlayerState;
 
+// A run throws dust puffs in its first frames; a jump into a wall bumps only after more frames of
+// running (PlayerState +398) than kWallBumpRunFrames.
+inline constexpr int32_t kRunPuffFrames = 3;
+inline constexpr int32_t kWallBumpRunFrames = 30;
+
 // Try routines: each acts only when its condition holds.
 void playerTryJump(Object* player, GameState* gs, PlayerState* ps, PadState* pad);
 void playerStartFall(Object* player, GameState* gs, PlayerState* ps, PadState* pad);

@@ -5,12 +5,13 @@
 #include <initializer_list>
 
 #include "game/core/diag.h"
+#include "game/core/fixed.h"
 #include "game/core/levelfile.h"
 #include "game/render/worldtree.h"
 #include "platform/glide/glide.h"
 
-int32_t animClock = 0;
-int32_t animClockTicks = 0;
+int64_t animClock = 0;
+int64_t animClockTicks = 0;
 
 namespace {
 
@@ -75,9 +76,16 @@ void stepTextureEntry(uint8_t* entry, uint32_t time) {
 
 // k = (phase + time) % frames, taken into 0..frames - 1 so a negative phase cannot index before the
 // keys.
-int32_t loopFrame(int32_t phase, int32_t time, int32_t frames) {
-    const int32_t k = int32_t((int64_t(phase) + time) % frames);
+int32_t loopFrame(int32_t phase, int64_t time, int32_t frames) {
+    const int32_t k = int32_t((phase + time) % frames);
     return k < 0 ? k + frames : k;
+}
+
+// The record's own counter one frame on. Past the top of its i32 it goes on at the value that shows the
+// same key (equal modulo the frame count), so a colour cycle neither repeats nor skips a key there.
+int32_t nextOwnCount(int32_t count, int32_t frames) {
+    if (count < INT32_MAX) return count + 1;
+    return frames > 0 ? INT32_MAX % frames + 1 : fx::addWrap(count, 1);
 }
 
 void animateTargets(const uint8_t* rec, bool colourMode) {
@@ -88,7 +96,7 @@ void animateTargets(const uint8_t* rec, bool colourMode) {
     const uint8_t* keys = ptr32<uint8_t>(rd32(rec + kKeys), uint32_t(frames) * 6);
     const uint8_t* list = ptr32<uint8_t>(rd32(rec + kTargets), uint32_t(targets) * kTargetBytes);
     // Position loops follow the global clock; colour cycles the record's own counter.
-    const int32_t time = colourMode ? rdI32(rec + kCounter) : animClockTicks;
+    const int64_t time = colourMode ? rdI32(rec + kCounter) : animClockTicks;
     for (int32_t i = 0; i < targets; ++i) {
         const uint8_t* t = list + i * kTargetBytes;
         uint8_t* vertex = ptr32<uint8_t>(rd32(t), world::kVertexBytes);
@@ -170,7 +178,7 @@ void updateVertexAnims(const LevelHeader* level, const CameraState* camera) {
             wr32(rec + kFlags, flags & ~VISIBLE);
             continue;
         }
-        wr32(rec + kCounter, uint32_t(rdI32(rec + kCounter) + 1));
+        wr32(rec + kCounter, uint32_t(nextOwnCount(rdI32(rec + kCounter), rdI32(rec + kFrameCount))));
         const Sphere s{rdI16(rec + kSphere), rdI16(rec + kSphere + 2), rdI16(rec + kSphere + 4), rd16(rec + kSphere + 6)};
         if (!sphereInFrustum(s, camera)) continue; // keeps its visible bit from earlier frames
         wr32(rec + kFlags, flags | VISIBLE);

@@ -50,9 +50,11 @@ inline constexpr uint32_t DISABLED = 0x2;
 inline constexpr uint32_t COLOUR = 0x4;
 } // namespace vertexanim
 
-// In 1/256 frame, and whole frames; both start at 0 and are never reset.
-extern int32_t animClock;
-extern int32_t animClockTicks;
+// In 1/256 frame, and whole frames; both start at 0 and are never reset. They are 64 bits wide so that
+// they never wrap in play (at 256 a frame, not in millions of years): a loop of any frame count steps
+// one key a frame however long the game runs.
+extern int64_t animClock;
+extern int64_t animClockTicks;
 
 void animUVTableStep(Addr32 table, uint32_t time);
 void animTextureTableStep(Addr32 table, uint32_t time, PrimBuffer* buffer, OrderingTable* orderingTable);

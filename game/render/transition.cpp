@@ -85,7 +85,7 @@ void runScreenTransition(GameState* gs, Addr32 entry) {
     int32_t c = gs->transitionCounter, l = gs->transitionLength;
     const int16_t type = gs->transitionType;
 
-    if (l == 0 && c != 0 && c != -1) {
+    if (l == 0 && transitionActive(c)) {
         // A transition of no frames is over at once.
         c = c > 0 ? 0 : -1;
     } else if (c > 0) {

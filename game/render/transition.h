@@ -26,6 +26,12 @@ enum TransitionType : int16_t {
 inline constexpr int kSquashTableEntries = 31;
 extern const int16_t SquashTable[kSquashTableEntries];
 
+// A transition is running while its counter is between its rest states: 0 (uncovered) and -1 (fully
+// covered, held until the counter is set again).
+constexpr bool transitionActive(int32_t counter) {
+    return counter != 0 && counter != -1;
+}
+
 // A static 28-byte flat quad, taken and coloured by the level load: the only part of the screen
 // cleared while a type 5-10 transition runs. Its corners are the last cover quad built this frame, or
 // (0, 0) four times.

@@ -223,11 +223,25 @@ void levelTimerText(uint32_t ticks, char out[32]) {
     timeText("TIME", ticks, out);
 }
 
-void timeText(const char* label, uint32_t ticks, char out[32]) {
+namespace {
+
+// "[<label> ]m<separator>ss".
+void formatTime(const char* label, uint32_t ticks, char separator, char out[32]) {
     const uint32_t minutes = ticks / kTicksPerMinute;
     const uint32_t seconds = (ticks - minutes * kTicksPerMinute) / kTicksPerSecond;
     // Seconds always take two digits, so ten minutes and more read "10:05", not "1:105".
-    std::snprintf(out, 32, "%s %u:%02u", label, unsigned(minutes), unsigned(seconds));
+    std::snprintf(out, 32, "%s%s%u%c%02u", label, *label != '\0' ? " " : "", unsigned(minutes), separator,
+                  unsigned(seconds));
+}
+
+} // namespace
+
+void clockText(uint32_t ticks, char separator, char out[32]) {
+    formatTime("", ticks, separator, out);
+}
+
+void timeText(const char* label, uint32_t ticks, char out[32]) {
+    formatTime(label, ticks, ':', out);
 }
 
 void hudDrawTimer(GameState* gs) {

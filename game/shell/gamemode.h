@@ -66,6 +66,9 @@ inline constexpr uint32_t kLevelTimerLimit = 17700; // 9:50
 void levelTimerText(uint32_t ticks, char out[32]);
 // "<label> m:ss" of a time in ticks of 1/30 s, the seconds always two digits ("BEST 10:05").
 void timeText(const char* label, uint32_t ticks, char out[32]);
+// The same time alone with its own separator: "m<separator>ss" ("10.05"), as the bonus stage's clock
+// shows it.
+void clockText(uint32_t ticks, char separator, char out[32]);
 
 // Waits in place until a sound has finished: bounded, so that a sound that never ends (no mixer
 // running) cannot hang the game; no device reads as finished at once.

@@ -14,6 +14,7 @@
 #include "game/render/prim2d.h"
 #include "game/render/primpacket.h"
 #include "game/render/text.h"
+#include "game/render/transition.h"
 #include "game/shell/gamemode.h"
 #include "game/shell/savefile.h"
 
@@ -265,7 +266,8 @@ void pauseLeave(GameState* gs) {
 }
 
 void pauseMenuUpdate(GameState* gs) {
-    if (gs->transitionCounter != 0) return;
+    // A screen held shut (-1) is at rest: the menu opens over it.
+    if (transitionActive(gs->transitionCounter)) return;
     if (gs->currentLevel >= kNoLevel) {
         gPause.menuShown = 1;
         pauseLeave(gs);

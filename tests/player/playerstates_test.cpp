@@ -5,11 +5,14 @@
 #include "player/hero_fixture.h"
 
 #include <string>
+#include <vector>
 
 #include "game/core/pad.h"
 #include "game/objects/anim.h"
 #include "game/objects/collision.h"
 #include "game/player/playerhooks.h"
+#include "game/render/fx.h"
+#include "game/render/fxspawn.h"
 #include "platform/sys/crt.h"
 #include "support/casenames.h"
 #include "support/fatal_trap.h"
@@ -60,6 +63,17 @@ class HeroStates : public Hero {
         obj->def = def;
         obj->script[0] = kind;
         return obj;
+    }
+    // Running at the top speed index, the stick held to the right as the run goes; the hero's speed
+    // thresholds let the top step frame keep the top index, so the run lasts.
+    void runAtTopSpeed() {
+        HeroSpec spec = heroStatesSpec();
+        spec.thresholdTable = {2, 4, 6, 8};
+        start(spec);
+        enter(PS_RUN, 9);
+        ps->setI16(pst::kStickAngle, 1024);
+        ps->setI16(pst::kSpeedIndex, ps->i16(pst::kSpeedSteps) - 1);
+        ps->setI16(pst::kSpeedStepFrame, ps->i16(pst::kTopStepFrames) - 1);
     }
     bool tailShown() const {
         return rd32(ptr32<uint8_t>(ps->u32(pst::kMeshSlots), 4)) == ps->u32(pst::kTailMesh);
@@ -615,6 +629,60 @@ TEST_F(HeroStates, SkidEndsRunningAtTopSpeedAlongTheWantedHeading) {
     EXPECT_EQ(ps->i16(pst::kTargetHeading), 3000);
     EXPECT_EQ(ps->i16(pst::kSpeedStepFrame), 8 - 1);
     EXPECT_EQ(ps->i16(pst::kWallFrames), 0);
+}
+
+// A run puffs dust in its first three frames only, also once its state timer (an i16) has counted
+// past 32767: the run below starts three frames short of that.
+TEST_F(HeroStates, DustPuffsOnlyInTheFirstThreeFramesOfARunHoweverLong) {
+    FxSystem* fx = memPackNew<FxSystem>();
+    fxInit(fx);
+    gFxSystem = fx;
+    auto particles = [fx] {
+        int n = 0;
+        for (Addr32 a = fx->particleActive.next; a != 0; a = ptr32<FxParticle>(a)->link.next)
+            ++n;
+        return n;
+    };
+    struct Case {
+        int16_t timer;
+        std::vector<bool> puffs; // by frame
+    };
+    for (const Case& c : {Case{0, {true, true, true, false, false, false, false, false}},
+                          Case{INT16_MAX - 2, std::vector<bool>(8, false)}}) {
+        runAtTopSpeed();
+        gPlayerDustModel = defModel(hero->def, 0); // the hero's model stands in for the level's dust
+        ps->setI16(pst::kStateTimer, c.timer);
+        std::vector<bool> puffs;
+        for (size_t f = 0; f < c.puffs.size(); ++f) {
+            const int before = particles();
+            stepWithStick(127, 0, kStanding, 0, kUp);
+            ASSERT_EQ(state(), PS_RUN);
+            puffs.push_back(particles() > before);
+        }
+        EXPECT_EQ(puffs, c.puffs) << "timer " << c.timer;
+    }
+    gPlayerDustModel = nullptr;
+    gFxSystem = nullptr;
+}
+
+// A jump into a wall bumps after more than 30 frames of running, however long the run: its counter
+// (an i16) starts three frames short of 32767 and the run goes on past it.
+TEST_F(HeroStates, AJumpIntoAWallBumpsAfterARunOfAnyLength) {
+    runAtTopSpeed();
+    ps->setI16(pst::kWallFrames, INT16_MAX - 2);
+    for (int f = 0; f < 6; ++f)
+        stepWithStick(127, 0, kStanding, 0, kUp);
+    ASSERT_EQ(state(), PS_RUN);
+    // The jump's handler alone, against a wall facing +x that the hero has come 300 toward.
+    enter(PS_JUMP, 10);
+    ps->setI16(pst::kSpeedIndex, 3);
+    ps->setI16(pst::kContactFlags, CONTACT_WALL_PUSH);
+    ps->setI16(pst::kTakeOff, int16_t(hero->pos.x + 300));
+    ps->setI16(pst::kTakeOff + 2, hero->pos.y);
+    gPlayerContact.normal = {4096, 0, 0};
+    gs->pads[0] = PadState{};
+    playerStateJump(hero, gs, ps, &gs->pads[0]);
+    EXPECT_EQ(state(), PS_WALL_BUMP);
 }
 
 TEST_F(HeroStates, StopBrakesWhileItsAnimationRunsWithoutInput) {

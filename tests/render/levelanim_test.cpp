@@ -273,6 +273,37 @@ TEST(UpdateVertexAnims, ColourCyclesOnItsOwnCounterClamped) {
     }
 }
 
+// A position loop on the clock and a colour cycle on the record's own counter, each started three frames
+// below the top of a 32-bit word (the clock in 1/256 frame at 2^31, the counter at 2^31 - 1). Three keys
+// (2^31 is no multiple of 3), so a wrap would show as a key repeated or skipped: key k = (phase + time)
+// % 3 holds for the time counted on without end.
+TEST(UpdateVertexAnims, LoopsStepOneKeyAFrameAcrossTheTopOfA32BitWord) {
+    for (const bool colour : {false, true}) {
+        VertexWorld vw;
+        VertexAnimSpec a;
+        a.sphere = kAhead;
+        a.flags = colour ? vertexanim::COLOUR : 0;
+        a.keys = {{{0, 0, 0}}, {{10, 1, 0}}, {{20, 2, 0}}};
+        a.targets = {{vw.vertex(colour ? 0 : 1), {100, 20, 30}, 0}};
+        vw.load({a});
+        int64_t time = 0;
+        if (colour) {
+            time = INT32_MAX - 3;
+            wr32(vw.rec(0) + vertexanim::kCounter, uint32_t(time));
+        } else {
+            animClock = (int64_t(1) << 31) - 3 * 256;
+            animClockTicks = animClock >> 8;
+            time = animClockTicks;
+        }
+        for (int n = 1; n <= 7; ++n) {
+            vw.frame();
+            const int k = int((time + n) % 3);
+            const int shown = colour ? rd8(vw.v(0) + 8) : rdI16(vw.v(1));
+            EXPECT_EQ(shown, 100 + 10 * k) << (colour ? "colour" : "position") << " frame " << n;
+        }
+    }
+}
+
 TEST(UpdateVertexAnims, BlendsFollowVisibleRecordsAndStopWhenDisabled) {
     VertexWorld vw;
     VertexAnimSpec a = positionLoop();

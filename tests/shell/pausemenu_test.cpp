@@ -5,15 +5,17 @@
 #include <cctype>
 #include <string>
 
+#include "game/audio/voice.h"
 #include "game/core/frame.h"
 #include "game/core/input.h"
 #include "game/core/window.h"
-#include "game/audio/voice.h"
 #include "game/render/text.h"
+#include "game/render/transition.h"
 #include "platform/sys/keys.h"
 #include "platform/sys/window.h"
 #include "shell/shell_fixture.h"
 #include "support/casenames.h"
+#include "support/demoboot.h"
 #include "support/fakesys.h"
 #include "support/fatal_trap.h"
 
@@ -345,5 +347,73 @@ TEST_F(PauseMenu, WaitsForASoundThatNeverEndsAreBounded) {
     frame(PAD_PAUSE); // waits for the voice and the sound: both give up
     EXPECT_EQ(gs->gameMode, GAME_MODE_PAUSE);
 }
+
+// PAUSE over each rest state of a screen transition, on the demo level through the real main loop: the
+// Escape key goes through the window's messages and the input poll, the frame runs the pause key, the
+// menu and the transition's own steps. At rest, open (0) or held shut (-1), the menu opens at once; a
+// transition still running when PAUSE comes holds the menu back until it rests. A second PAUSE resumes.
+struct RestCase {
+    const char* name;
+    int16_t counter; // set after frame kSetFrame, with this length
+    int16_t length;
+};
+
+constexpr int kSetFrame = 60;
+constexpr int kPauseFrame = kSetFrame + 2;
+constexpr int kResumeFrame = kPauseFrame + 30;
+
+struct RestRun {
+    RestCase c{};
+    int frame = 0;
+    int16_t counterBefore = 0; // the counter the frame's menu update saw (the last frame's, after its render)
+    int shownAt = -1;
+    int16_t counterSeenWhenShown = 0;
+    bool pausedWhileRunning = false;
+    int16_t modeAtEnd = -1;
+    bool worldPausedAtEnd = true;
+};
+RestRun gRest;
+
+void observeRest(GameState* gs) {
+    RestRun& r = gRest;
+    ++r.frame;
+    if (r.frame == kSetFrame - 2) gs->currentLevel = 1; // the demo corridor has no level number of its own
+    if (gs->gameMode == GAME_MODE_PAUSE && transitionActive(r.counterBefore)) r.pausedWhileRunning = true;
+    if (r.shownAt < 0 && gs->gameMode == GAME_MODE_PAUSE && gPause.menuShown == 1) {
+        r.shownAt = r.frame;
+        r.counterSeenWhenShown = r.counterBefore;
+    }
+    if (r.frame == kSetFrame) {
+        gs->transitionType = TRANSITION_IRIS;
+        gs->transitionCounter = r.c.counter;
+        gs->transitionLength = r.c.length;
+    }
+    r.counterBefore = gs->transitionCounter;
+    r.modeAtEnd = gs->gameMode;
+    r.worldPausedAtEnd = (gs->stateFlags & STATE_WORLD_PAUSED) != 0;
+}
+
+class PauseOverATransition : public DemoBoot, public ::testing::WithParamInterface<RestCase> {};
+
+TEST_P(PauseOverATransition, TheMenuOpensAtRestAndPauseResumes) {
+    gRest = RestRun{};
+    gRest.c = GetParam();
+    for (const int f : {kPauseFrame, kResumeFrame}) {
+        input.push_back({uint32_t(f), HeadlessEvent::KEY_DOWN, VK_ESCAPE, 0});
+        input.push_back({uint32_t(f + 1), HeadlessEvent::KEY_UP, VK_ESCAPE, 0});
+    }
+    boot(kResumeFrame + 8, observeRest);
+    ASSERT_GE(gRest.shownAt, 0) << "the menu never showed";
+    EXPECT_FALSE(transitionActive(gRest.counterSeenWhenShown)) << "shown over a running transition";
+    EXPECT_EQ(gRest.pausedWhileRunning, transitionActive(GetParam().counter)) << "paused before the rest";
+    EXPECT_EQ(gRest.modeAtEnd, GAME_MODE_PLAY) << "the second PAUSE resumes";
+    EXPECT_FALSE(gRest.worldPausedAtEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PauseOverATransition,
+                         ::testing::Values(RestCase{"Open", 0, 30}, RestCase{"HeldShut", -1, 30},
+                                           RestCase{"ClosingToShut", -12, 12},
+                                           RestCase{"OpeningToOpen", 12, 12}),
+                         CaseName{});
 
 } // namespace

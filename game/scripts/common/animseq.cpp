@@ -12,6 +12,9 @@ constexpr uint32_t kStepBytes = 4;
 enum AnimSeqOp : int16_t { OP_WAIT = 0, OP_PLAY = 1, OP_RESTART = 2 };
 // Cues (4 bytes): i16 time, i16 texture frame.
 constexpr uint32_t kCueBytes = 4;
+// Level data ends the cue table with a cue of the largest time an i16 holds. The clock stops one frame
+// short of it, so that cue is never taken, nothing past it is read and the last cue holds.
+constexpr int32_t kClockLast = INT16_MAX - 1;
 
 struct AnimSeqData {
     ScriptWords engine;
@@ -19,7 +22,7 @@ struct AnimSeqData {
     int32_t newStep;
     int32_t wait;
     int32_t cueIndex;
-    int32_t clock; // frames since creation
+    int32_t clock; // frames since creation, up to kClockLast
 };
 
 // One step; true when the frame is done.
@@ -101,7 +104,7 @@ void animseqProcess(Object* obj, GameState*) {
             ++s.cueIndex;
         }
     }
-    ++s.clock;
+    if (s.clock < kClockLast) ++s.clock;
 }
 
 void animseqCollide(Object*, GameState*) {}

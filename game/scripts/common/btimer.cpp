@@ -15,6 +15,7 @@
 #include "game/scripts/common/scriptdata.h"
 #include "game/scripts/common/services.h"
 #include "game/shell/collect.h"
+#include "game/shell/gamemode.h"
 
 namespace {
 
@@ -35,7 +36,6 @@ struct BonusTimerData {
 enum BonusTimerState : int16_t { kRunning = 0, kComplete = 1, kTimeUp = 2 };
 
 constexpr int32_t kFramesPerSecond = 30;
-constexpr int32_t kFramesPerMinute = 1800;
 constexpr int32_t kEndFrames = 60;
 constexpr int32_t kBlinkFrom = 300; // the last 10 seconds blink: hidden 5 frames of every 15
 constexpr uint8_t kTrainLevel = 16;
@@ -121,13 +121,11 @@ bool showMessage(Object* obj, GameState* gs, BonusTimerData& s) {
 
 void showTime(const GameState* gs, const BonusTimerData& s) {
     const int32_t t = s.timer;
+    // Shown only while above 0 (a time of 0 or less is always in the blink's hidden frames).
     if (!(t <= kBlinkFrom && t % 15 < 5)) {
-        const int32_t minutes = t / kFramesPerMinute;
-        const int32_t seconds = (t % kFramesPerMinute) / kFramesPerSecond;
         char text[32];
-        std::snprintf(text, sizeof text, "%d%d", minutes, seconds + 100);
-        // "1130" reads "1.30" or "1 30": the hundreds digit of seconds + 100 becomes the separator.
-        if (text[1] != '\0') text[1] = t % 30 < 15 ? '.' : ' ';
+        // m.ss and m ss in turn, each half a second: "1.30", "1 30", "10.05".
+        clockText(uint32_t(t), t % kFramesPerSecond < 15 ? '.' : ' ', text);
         printAtTime(text);
     }
     if (s.message == 0 && tooFew(gs)) {

@@ -148,7 +148,8 @@ void markeyProcess(Object* obj, GameState* gs) {
         return;
     const int32_t window = s.data[kWindowHeight];
     if (window == 0) return;
-    int32_t offset = int32_t(uint16_t(gs->frameCount)) * s.data[kSpeed] / 16 % window;
+    // From the whole frame count (a 16-bit count would snap the rows back every 65,536 frames).
+    int32_t offset = int32_t(uint64_t(gs->frameCount) * s.data[kSpeed] / 16 % uint32_t(window));
     if (obj->script[kLastFrameWord] != uint16_t(obj->texFrame)) {
         s.data[kReady] = 0;
         animUVTableStep(model->uvAnimTable(), uint16_t(obj->texFrame));

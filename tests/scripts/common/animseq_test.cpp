@@ -117,6 +117,21 @@ TEST_F(AnimSeq, TakesOneCuePerFrameWhenItsTimeHasCome) {
     EXPECT_EQ(shown, (std::vector<int>{5, 5, 5, 6, 7, 7, 7}));
 }
 
+// The cue of time 32767 (the largest an i16 holds) ends the table and is never reached: played past
+// 32,767 frames, the last cue's frame holds and neither the end mark nor the words after it are read.
+TEST_F(AnimSeq, TheLastCueHoldsPastTheLargestCueTime) {
+    // Cues (0, 5), (3, 6), the end mark (32767, 4), then words that are no cue: (0, 9).
+    build({{0, 100}, {2, 0}}, {0 | 5u << 16, 3 | 6u << 16, 0x7FFF | 4u << 16, 0 | 9u << 16});
+    loadOrFail();
+    Object* obj = spawn(seq);
+    frames(32760);
+    ASSERT_EQ(obj->texFrame, 6);
+    for (int n = 32761; n <= 32780; ++n) {
+        frames();
+        EXPECT_EQ(obj->texFrame, 6) << "frame " << n;
+    }
+}
+
 TEST_F(AnimSeq, WithoutCuesTheTextureFrameStaysTheEngines) {
     build({{0, 100}});
     loadOrFail();

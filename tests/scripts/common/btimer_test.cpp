@@ -126,6 +126,35 @@ TEST_F(BonusTimer, TheLastTenSecondsBlinkFiveFramesInFifteen) {
     EXPECT_EQ(hidden, 10);
 }
 
+// Minutes, then the seconds in two digits, at any length of stage: ten minutes and more read "10.00",
+// an hour "60.00". The separator is "." while the frames left modulo 30 are below 15, else a space.
+struct LengthCase {
+    const char* name;
+    int16_t seconds;
+    int frames;
+    const char* shown;
+};
+
+class BonusTimerLength : public BonusTimer, public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(BonusTimerLength, TheTimeReadsMinutesAndTwoDigitSeconds) {
+    const LengthCase& c = GetParam();
+    build(c.seconds, 0);
+    std::vector<std::string> texts;
+    for (int f = 0; f < c.frames; ++f)
+        texts = frame();
+    EXPECT_EQ(timeShown(texts), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, BonusTimerLength,
+                         ::testing::Values(LengthCase{"NineFiftyNine", 600, 1, "9 59"},     // 17999 frames
+                                           LengthCase{"TenMinutes", 601, 1, "10 00"},       // 18029
+                                           LengthCase{"TenMinutesDot", 601, 16, "10.00"},   // 18014
+                                           LengthCase{"TenMinutesFive", 606, 16, "10.05"},  // 18164
+                                           LengthCase{"AnHour", 3601, 16, "60.00"},         // 108014
+                                           LengthCase{"LongestStage", 32767, 1, "546 06"}), // 983009
+                         CaseName());
+
 TEST_F(BonusTimer, TimeUpWithoutARewardEndsTheStageAndReturnsToTheHub) {
     build(1, 0);
     gs->tierCounters[0] = 2;

@@ -107,6 +107,24 @@ TEST_F(Sign, RowsScrollUpThroughTheWindowAtTheSignsSpeed) {
     }
 }
 
+// Two texels a frame, every frame, also where a 16-bit frame count would wrap (65,536): the rows never
+// snap back.
+TEST_F(Sign, RowsScrollEvenlyPastSixtyFiveThousandFrames) {
+    const uint32_t place = level().place(signType("markey__", "markey__", false), 0, 0, 0);
+    loadOrFail();
+    Object* sign = spawn(place);
+    ASSERT_NE(sign, nullptr);
+    const uint32_t first = 65536 - 3;
+    gs->frameCount = first;
+    for (uint32_t n = 0; n < 7; ++n) {
+        frames(); // the object pass runs the sign at frame first + n
+        const int top = int(uint64_t(first + n) * 2 % 40);
+        const int below = (top + kRowStep) % 40;
+        EXPECT_EQ(rows(sign), (std::vector<int>{below, below + kRowStep, top, top + kRowStep}))
+            << "frame " << first + n;
+    }
+}
+
 TEST_F(Sign, ANewTextureFrameTakesItsRectangle) {
     const uint32_t place = level().place(signType("markey__", "markey__", false), 0, 0, 0);
     loadOrFail();
