@@ -272,17 +272,40 @@ TEST_F(HeroCarry, StarsCircleTheStunnedHeadForTheirLifetime) {
     hero->segmentXforms = nullptr;
 }
 
-TEST_F(HeroCarry, StarsEndWhenTheirOwnerLeavesThePool) {
-    start(referenceHeroSpec(), level());
+// The level's first placement spawned, with stars over its object.
+struct Starred {
+    Placement* place;
+    Object* owner;
+    Object* stars;
+};
+Starred starredFirstPlacement(GameState* gs) {
     const uint8_t* header = reinterpret_cast<const uint8_t*>(gs->levelHeader);
     Placement* place = ptr32<Placement>(rd32(header + lvh::kPlacements));
     Object* owner = objectSpawnFromPlacement(place);
-    ASSERT_NE(owner, nullptr);
-    Object* stars = objectSpawnStars(owner, 0, 4096, 0, 4096, 100);
+    return {place, owner, owner != nullptr ? objectSpawnStars(owner, 0, 4096, 0, 4096, 100) : nullptr};
+}
+
+TEST_F(HeroCarry, StarsEndWhenTheirOwnerLeavesThePool) {
+    start(referenceHeroSpec(), level());
+    const auto [place, owner, stars] = starredFirstPlacement(gs);
     ASSERT_NE(stars, nullptr);
     stars->process(stars, gs);
     EXPECT_EQ(stars->flags & OBJ_KILLED, 0u);
     free(owner);
+    stars->process(stars, gs);
+    EXPECT_NE(stars->flags & OBJ_KILLED, 0u);
+}
+
+// The owner is culled and its placement, back in view, spawns again into the same record: the stars were
+// over the object that left, not over the one that came back.
+TEST_F(HeroCarry, StarsEndWhenTheirOwnerLeavesThePoolEvenWhenItsPlacementReturnsInItsRecord) {
+    start(referenceHeroSpec(), level());
+    const auto [place, owner, stars] = starredFirstPlacement(gs);
+    ASSERT_NE(stars, nullptr);
+    owner->flags |= OBJ_MARKED;
+    objectSweepDead(gs->objectList, kSweepMaskCull);
+    Object* back = objectSpawnFromPlacement(place);
+    ASSERT_EQ(back, owner) << "the placement's next object takes the freed record";
     stars->process(stars, gs);
     EXPECT_NE(stars->flags & OBJ_KILLED, 0u);
 }
