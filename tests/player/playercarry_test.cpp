@@ -8,6 +8,7 @@
 #include "game/objects/collision.h"
 #include "game/objects/keytrack.h"
 #include "game/objects/lifecycle.h"
+#include "game/player/playerservices.h"
 #include "game/render/fx.h"
 #include "game/render/matrixrecord.h"
 #include "player/hero_fixture.h"
@@ -308,6 +309,36 @@ TEST_F(HeroCarry, StarsEndWhenTheirOwnerLeavesThePoolEvenWhenItsPlacementReturns
     ASSERT_EQ(back, owner) << "the placement's next object takes the freed record";
     stars->process(stars, gs);
     EXPECT_NE(stars->flags & OBJ_KILLED, 0u);
+}
+
+int gBumps = 0;
+void countBump(Object*, GameState*) {
+    ++gBumps;
+}
+
+// The ground probe's answer names the lift under the hero; the lift is freed and its record handed to
+// another object before the next contact step reads that answer (as during a warp, when the probe does
+// not renew it): the newcomer is not bumped as if the hero stood on it.
+TEST_F(HeroCarry, AFreedObjectUnderTheHeroLeavesTheGroundAnswerAndItsRecordsNewcomerIsNotBumped) {
+    start(referenceHeroSpec(), level());
+    hero->groundZ = hero->pos.z;
+    Object* lift = objectOf("lift____");
+    lift->collide = countBump;
+    CollisionProbe probe{};
+    probe.state = CONTACT_BOX;
+    probe.hitObject = lift;
+    callCopyPlayerParams(&probe);
+    gBumps = 0;
+    callPlayerInteract(gs);
+    ASSERT_EQ(gBumps, 1) << "the hero standing on the lift bumps it";
+    free(lift);
+    Object* newcomer = objectOf("enemy___");
+    ASSERT_EQ(newcomer, lift) << "the freed record is handed to the next object";
+    newcomer->collide = countBump;
+    gBumps = 0;
+    callPlayerInteract(gs);
+    EXPECT_EQ(gBumps, 0);
+    EXPECT_EQ(ps->u32(pst::kGroundQuery + 8), 0u);
 }
 
 using HeroEffects = Hero;
