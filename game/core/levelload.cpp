@@ -189,6 +189,11 @@ void resetLevelFields(GameState* gs) {
     gs->mirrorPlane = nullptr;
     gs->playerLevelWord = 0;
     gs->warpWord = 0;
+    // A warp still running names a placement of the old level's image, whose address the next level's
+    // image may reuse: the sequence ends with its level.
+    gs->warpCounter = 0;
+    gs->warpLength = 0;
+    gs->warpTarget = nullptr;
     gs->tint[0] = gs->tint[1] = gs->tint[2] = 0;
     gs->cameraDistance = 10;
     gs->objectCullDistance = 4000;

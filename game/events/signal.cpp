@@ -151,12 +151,22 @@ void signalRespawn() {
     if (start != 0) signalRunStream(gGameState->player, start + 4, nullptr);
 }
 
+namespace {
+
+// The timer's owner, or null once that object has been freed (its record may serve another object by
+// now): the stream then runs as an ownerless one.
+Object* timerOwner(const SignalTimer& t) {
+    return t.owner != nullptr && t.owner->serial == t.ownerSerial ? t.owner : nullptr;
+}
+
+} // namespace
+
 int32_t signalAddTimer(Object* owner, int32_t frames, SignalTimerCallback callback, uint32_t argument,
                        Addr32 stream) {
     for (int i = 0; i < kEventTimers; ++i) {
         SignalTimer& t = signalTimers[i];
         if (t.frames != 0) continue;
-        t = {frames, owner, callback, argument, stream};
+        t = {frames, owner, callback, argument, stream, owner != nullptr ? owner->serial : 0};
         if (tagPending) {
             taggedTimerIndex = uint16_t(i);
             tagPending = 0;
@@ -180,11 +190,11 @@ void signalUpdateFrame() {
     for (int i = 0; i < kEventTimers; ++i) {
         SignalTimer& t = signalTimers[i];
         if (t.frames <= 0) continue;
-        if (t.callback != nullptr && t.argument != 0) t.callback(t.owner, t.argument);
+        if (t.callback != nullptr && t.argument != 0) t.callback(timerOwner(t), t.argument);
         t.frames -= 1;
         if (t.frames != 0) continue;
         if (taggedTimerIndex == i) taggedTimerIndex = kNoTaggedTimer;
-        signalRunStream(t.owner, t.stream, nullptr);
+        signalRunStream(timerOwner(t), t.stream, nullptr);
     }
 
     if (gGameState == nullptr || gGameState->player == nullptr) return;
@@ -207,7 +217,7 @@ void signalExpireShownTimer() {
     SignalTimer& t = signalTimers[taggedTimerIndex];
     taggedTimerIndex = kNoTaggedTimer;
     t.frames = 0;
-    signalRunStream(t.owner, t.stream, nullptr);
+    signalRunStream(timerOwner(t), t.stream, nullptr);
 }
 
 void signalShortenShownTimer() {

@@ -61,6 +61,7 @@ struct SignalTimer {
     SignalTimerCallback callback;
     uint32_t argument;
     Addr32 stream;
+    uint32_t ownerSerial; // the owner's serial when the timer was set: a freed owner no longer owns it
 };
 struct ZSignal {
     int16_t z;

@@ -10,10 +10,11 @@
 #include "game/events/signal.h"
 #include "game/objects/anim.h"
 #include "game/objects/keytrack.h"
+#include "game/objects/lifecyclefx.h"
+#include "game/objects/objref.h"
+#include "game/objects/pickup.h"
 #include "game/objects/script.h"
 #include "game/player/player.h"
-#include "game/objects/lifecyclefx.h"
-#include "game/objects/pickup.h"
 #include "game/shell/shell.h"
 #include "platform/sys/crt.h"
 
@@ -333,7 +334,7 @@ Object* objectSpawnChild(Object* parent, ObjectDef* def) {
     obj->rot = parent->rot;
     obj->scale = parent->scale;
     obj->light = parent->light;
-    obj->parent = parent;
+    objectRefSet(&obj->parent, parent);
     obj->placement = parent->placement;
     obj->params = parent->params;
     if (def->flags() & DEF_EFFECT_HANDLES) objectInitCollision(obj);

@@ -6,6 +6,7 @@
 #include "game/core/fixed.h"
 #include "game/core/gamestate.h"
 #include "game/objects/script.h"
+#include "game/player/playerstate.h"
 
 const uint8_t BucketListQuery[8] = {4, 5, 6, 7, 20, 21, 22, 23};
 const uint8_t BucketListSolid[8] = {10, 11, 14, 15, 26, 27, 30, 31};
@@ -74,6 +75,14 @@ void clearPlayerReference(const Object* obj) {
     const Addr32 self = addr32(obj);
     for (uint32_t field : kPlayerObjectFields)
         if (rd32(player + field) == self) wr32(player + field, 0);
+    // The ground probe's answer (state, primitive, object) that the hero's contact step reads: the probe
+    // renews it only while the hero casts a shadow (not during a warp), so an answer naming the freed
+    // object is cleared whole, as the hero's set-up leaves it.
+    static_assert(pst::kGroundQuery + 12 <= kPlayerCarrierObjectField + 4);
+    uint8_t* query = player + pst::kGroundQuery;
+    if (rd32(query + 8) == self)
+        for (uint32_t word = 0; word < 3; ++word)
+            wr32(query + 4 * word, 0);
 }
 
 int32_t squared(int32_t v) {

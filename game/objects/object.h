@@ -225,6 +225,15 @@ static_assert(sizeof(KeyCursor) == 4);
 
 inline constexpr int kScriptWords = 21;
 
+// A reference from one object to another that reads as null once the other is freed, even when its
+// record has been handed to a new object since: it keeps the record's address and the serial the
+// object had. Two 32-bit words, so that it fits a script area. Read and set through objref.h.
+struct ObjectRef {
+    Addr32 object;
+    uint32_t serial;
+};
+static_assert(sizeof(ObjectRef) == 8);
+
 struct Object {
     ListNode bucketLink;
     Object* next; // active list (free list while in the pool)
@@ -239,7 +248,7 @@ struct Object {
     Placement* placement; // a spawned child shares its parent's
     Addr32 typeData;      // the ObjectDef's type data
     Addr32 params;        // the Placement's parameter block (a child: its parent's)
-    Object* parent;
+    ObjectRef parent;     // the spawner (or what a script made the parent): objectParent reads it
     MatrixRecord* segmentXforms;
     MatrixRecord* prevSegmentXforms;
     int32_t animAccum; // ticks or distance

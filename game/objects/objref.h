@@ -1,17 +1,10 @@
-// A reference from one object to another that reads as null once the other is freed, even when its
-// record has been handed to a new object since: it keeps the record's address and the serial the
-// object had. Two 32-bit words, so that it fits a script area.
+// Setting and reading object references (ObjectRef, game/objects/object.h): a reference reads as null
+// once its object is freed, even when the record has been handed to a new object since.
 #pragma once
 
 #include <cstdint>
 
 #include "game/objects/object.h"
-
-struct ObjectRef {
-    Addr32 object;
-    uint32_t serial;
-};
-static_assert(sizeof(ObjectRef) == 8);
 
 inline void objectRefSet(ObjectRef* ref, const Object* obj) {
     ref->object = obj != nullptr ? addr32(obj) : 0;
@@ -24,4 +17,10 @@ inline Object* objectRefGet(const ObjectRef& ref) {
     if (ref.object == 0) return nullptr;
     Object* obj = ptr32<Object>(ref.object);
     return obj->serial == ref.serial ? obj : nullptr;
+}
+
+// The object's parent, or null when it has none or the parent has been freed: no object acts on the
+// object that took its parent's record.
+inline Object* objectParent(const Object* obj) {
+    return objectRefGet(obj->parent);
 }

@@ -3,6 +3,7 @@
 #include "game/core/gamestate.h"
 #include "game/objects/lifecycle.h"
 #include "game/objects/object.h"
+#include "game/objects/objref.h"
 #include "game/objects/script.h"
 #include "game/player/player.h"
 #include "game/render/matrixrecord.h"
@@ -12,6 +13,9 @@
 namespace {
 
 constexpr int kStarsOwner = 0, kStarsPlacement = 1, kStarsOffsetScale = 2, kStarsSegmentLife = 3;
+// The owner's serial beside its address (an ObjectRef split over words 0 and 4): an owner freed and its
+// record handed to another object, even to its own placement's next object, reads as gone.
+constexpr int kStarsOwnerSerial = 4;
 constexpr int32_t kStarsTurn = 96;
 constexpr uint8_t kStunnedAnim = 40;
 constexpr uint32_t kPlacementSpawned = 0x8;
@@ -48,6 +52,7 @@ Object* objectSpawnStars(Object* owner, int32_t zOffset, int32_t scale, int32_t 
     Object* stars = objectSpawnFromTable(gs->player, kStarsRow);
     if (stars == nullptr) return nullptr;
     stars->script[kStarsOwner] = addr32(owner);
+    stars->script[kStarsOwnerSerial] = owner->serial;
     // A child's Placement is its parent's: the owner's is kept as an address of the level image.
     stars->script[kStarsPlacement] = owner->placement != nullptr ? addr32(owner->placement) : 0;
     stars->script[kStarsOffsetScale] = pack16(zOffset, scale);
@@ -59,9 +64,8 @@ Object* objectSpawnStars(Object* owner, int32_t zOffset, int32_t scale, int32_t 
 }
 
 void starzProcess(Object* obj, GameState* gs) {
-    const Addr32 ownerAddr = obj->script[kStarsOwner];
     const Addr32 placement = obj->script[kStarsPlacement];
-    Object* owner = ownerAddr != 0 ? ptr32<Object>(ownerAddr) : nullptr;
+    Object* owner = objectRefGet(ObjectRef{obj->script[kStarsOwner], obj->script[kStarsOwnerSerial]});
     if (owner == nullptr || ownerGone(owner, placement)) {
         objectKill(obj);
         return;

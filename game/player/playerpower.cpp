@@ -17,6 +17,7 @@
 #include "game/objects/keytrack.h"
 #include "game/objects/lifecycle.h"
 #include "game/objects/object.h"
+#include "game/objects/objref.h"
 #include "game/objects/script.h"
 #include "game/objects/services.h"
 #include "game/player/player.h"
@@ -843,9 +844,9 @@ SVector bugTrackPoint(Object* obj, bool step) {
 void powerbugInit(Object* obj, GameState*) {
     obj->script[kBugCounter] = 200;
     obj->flags |= OBJ_SCRIPT_TEX_FRAME | OBJ_KEEP_ALIVE;
-    if (obj->parent != nullptr) {
-        obj->script[kBugOffset] = uint32_t(uint16_t(obj->parent->pos.x)) | uint32_t(uint16_t(obj->parent->pos.y)) << 16;
-        obj->script[kBugOffset + 1] = uint32_t(uint16_t(obj->parent->pos.z));
+    if (const Object* parent = objectParent(obj)) {
+        obj->script[kBugOffset] = uint32_t(uint16_t(parent->pos.x)) | uint32_t(uint16_t(parent->pos.y)) << 16;
+        obj->script[kBugOffset + 1] = uint32_t(uint16_t(parent->pos.z));
     }
     const Model* m = modelOf(obj);
     if (m != nullptr && rd32(m->raw + kModelDefaultKeySet) != 0) {

@@ -12,6 +12,7 @@
 #include "game/objects/lifecycle.h"
 #include "game/objects/lifecyclefx.h"
 #include "game/objects/object.h"
+#include "game/objects/objref.h"
 #include "game/objects/script.h"
 #include "game/objects/services.h"
 #include "game/player/player.h"
@@ -121,7 +122,7 @@ void collectibleInit(Object* obj, GameState* gs, int32_t kind) {
     obj->flags |= OBJ_SCRIPT_TEX_FRAME;
     s.engine.state &= ~kCollectTaken;
     s.restHeight = kRestUnknown;
-    if (obj->parent != nullptr) obj->flags |= OBJ_NOT_KEY_DRIVEN;
+    if (objectParent(obj) != nullptr) obj->flags |= OBJ_NOT_KEY_DRIVEN;
     obj->flags |= OBJ_PROBING;
     obj->flags2 |= OBJ2_IGNORE_NEAR_POLY;
     s.sound = 0;

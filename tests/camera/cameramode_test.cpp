@@ -580,7 +580,7 @@ TEST_F(CameraModes, TheGamesCinematicPadActsOnTheShownEventTimer) {
     signalResetAll();
     cam->mode = CAMERA_MODE_CINEMATIC;
     cameraSetValue(cam, CAMERA_VALUE_SKIPPABLE, 1);
-    signalTimers[2] = {40, nullptr, nullptr, 0, 0};
+    signalTimers[2] = {40, nullptr, nullptr, 0, 0, 0};
     taggedTimerIndex = 2;
 
     gs->rawPads[0].held = PAD_TONGUE; // an action button: one frame off the shown timer

@@ -31,6 +31,7 @@
 #include "game/render/hud.h"
 #include "game/render/primpacket.h"
 #include "game/render/transition.h"
+#include "game/render/warp.h"
 #include "game/render/worldtree.h"
 #include "platform/glide/glide.h"
 #include "platform/headless/headless.h"
@@ -257,6 +258,42 @@ TEST_F(LevelLoad, ResetsTheLevelStateAndWritesTheStaticPackets) {
     // The two white triangles share the diagonal and cover the screen.
     EXPECT_EQ(corners(flashPackets[0], 3), (XY{{0, 0}, {512, 0}, {512, 384}}));
     EXPECT_EQ(corners(flashPackets[1], 3), (XY{{0, 0}, {512, 384}, {0, 384}}));
+}
+
+// A disappearance running on the intro object when the level changes ends with that level: the next
+// level's intro, spawned from a placement at the same address, neither glows nor is hidden by it.
+TEST_F(LevelLoad, AWarpRunningAtTheLevelChangeEndsWithItsLevel) {
+    constexpr uint32_t kGlow = 0x80; // flags2: drawn in the glow colour
+    GameState* gs = gGameState;
+    load(demoLevelSpec());
+    ASSERT_EQ(activeNames().front(), "intro___");
+    Placement* oldIntro = gs->objectList->activeHead->placement;
+    ASSERT_NE(oldIntro, nullptr);
+    gs->warpCounter = -40; // as the "introFX" command starts it: counter, length and target
+    gs->warpLength = 40;
+    gs->warpTarget = oldIntro;
+    gs->gameMode = GAME_MODE_PLAY;
+    for (int i = 0; i < 10; ++i)
+        warpSequence(gs);
+    ASSERT_EQ(gs->warpCounter, -30);
+    ASSERT_TRUE(gs->objectList->activeHead->flags2 & kGlow);
+
+    memPackPop(); // the main loop releases the level before it loads the next one
+    gs->levelHeader = nullptr;
+    load(demoLevelSpec());
+    Object* intro = gs->objectList->activeHead;
+    ASSERT_EQ(intro->placement, oldIntro) << "the next level's placement lies where the old one did";
+    EXPECT_EQ(gs->warpCounter, 0);
+    EXPECT_EQ(gs->warpLength, 0);
+    EXPECT_EQ(gs->warpTarget, nullptr);
+    const uint32_t hidden = intro->flags & OBJ_HIDDEN;
+    int glowing = 0;
+    for (int i = 0; i < 40; ++i) {
+        warpSequence(gs);
+        glowing += (intro->flags2 & kGlow) != 0;
+    }
+    EXPECT_EQ(glowing, 0) << "frames the next level's intro glowed";
+    EXPECT_EQ(intro->flags & OBJ_HIDDEN, hidden);
 }
 
 TEST_F(LevelLoad, LevelWithoutHudDisablesItsItems) {

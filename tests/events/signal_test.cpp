@@ -220,6 +220,31 @@ TEST_F(SignalTest, TimerResumesTheRestOfTheStreamOnceAfterItsFrames) {
     EXPECT_FALSE(placementFlags(p) & kHidden);
 }
 
+// A timer armed by an object's stream outlives the object: when it fires after the object was freed and
+// its record handed to another, the rest of the stream runs without an owner and leaves the newcomer alone.
+TEST_F(SignalTest, ATimerWhoseOwnerWasFreedRunsWithoutItAndLeavesTheNewcomerAlone) {
+    const uint32_t s = lv.stream(SignalStream()
+                                     .cmd(EV_TIMER, {A::word(5)})
+                                     .cmd(EV_LIGHT_GROUP, {A::word(9)})
+                                     .cmd(EV_LOGIC_VALUE, {A::word(0), A::word(1)})
+                                     .cmd(EV_END));
+    lv.install();
+    Object* owner = liveObject(lv.placement(0));
+    run(s, owner);
+    owner->flags |= OBJ_MARKED;
+    objectSweepDead(list, kSweepMaskCull);
+    Object* newcomer = liveObject(lv.placement(1));
+    ASSERT_EQ(newcomer, owner) << "the freed record is handed to the next spawn";
+    newcomer->light = 3;
+    frames(5);
+    EXPECT_EQ(logicVariables[0], 1) << "the rest of the stream still runs";
+    EXPECT_EQ(newcomer->light, 3);
+    // An owner that lives on is acted on.
+    run(s, newcomer);
+    frames(5);
+    EXPECT_EQ(newcomer->light, 9);
+}
+
 TEST_F(SignalTest, TheSeventeenthTimerIsLost) {
     SignalStream arm;
     for (int i = 0; i < 17; ++i)

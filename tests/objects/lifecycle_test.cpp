@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/objects/lifecycle.h"
+#include "game/objects/objref.h"
 #include "game/player/player.h"
 #include "objects/object_fixture.h"
 #include "platform/sys/crt.h"
@@ -147,7 +148,7 @@ TEST_F(Lifecycle, ChildCopiesItsParent) {
     parent->scale.y = 2048;
     Object* child = objectSpawnChild(parent, defAt(c));
     ASSERT_NE(child, nullptr);
-    EXPECT_EQ(child->parent, parent);
+    EXPECT_EQ(objectParent(child), parent);
     EXPECT_EQ(child->placement, parent->placement);
     EXPECT_EQ(child->pos.z, 7);
     EXPECT_EQ(child->rot.z, 900);
@@ -157,6 +158,27 @@ TEST_F(Lifecycle, ChildCopiesItsParent) {
     EXPECT_EQ(objectSpawnChild(parent, nullptr), nullptr);
     EXPECT_EQ(objectSpawnFromTable(parent, -1), nullptr);
     EXPECT_EQ(objectSpawnFromTable(parent, kSpawnTableRows), nullptr);
+}
+
+// A child outlives its parent: once the parent is freed and its record handed to another object, the
+// child reads no parent, not the newcomer.
+TEST_F(Lifecycle, AChildReadsNoParentOnceItsParentIsFreedAndItsRecordReused) {
+    const uint32_t d = img.objectDef(0, "parent__");
+    const uint32_t c = img.objectDef(0, "child___");
+    const uint32_t p = img.placement(d, 5, 6, 7);
+    const uint32_t q = img.placement(d, -50, 60, 70);
+    load();
+    Object* parent = objectSpawnFromPlacement(placementAt(p));
+    Object* child = objectSpawnChild(parent, defAt(c));
+    ASSERT_NE(child, nullptr);
+    objectKill(parent);
+    EXPECT_EQ(objectParent(child), parent) << "killed but not yet freed";
+    objectSweepDead(list, kSweepMaskProcess);
+    EXPECT_EQ(objectParent(child), nullptr);
+    Object* newcomer = objectSpawnFromPlacement(placementAt(q));
+    ASSERT_EQ(newcomer, parent) << "the freed record is handed to the next spawn";
+    EXPECT_EQ(objectParent(child), nullptr);
+    EXPECT_EQ(objectParent(objectSpawnChild(newcomer, defAt(c))), newcomer);
 }
 
 TEST_F(Lifecycle, ProcessPassRunsNewestFirstAndSkipsTheExempt) {

@@ -8,6 +8,7 @@
 #include "game/objects/collision.h"
 #include "game/objects/keytrack.h"
 #include "game/objects/lifecycle.h"
+#include "game/player/playerservices.h"
 #include "game/render/fx.h"
 #include "game/render/matrixrecord.h"
 #include "player/hero_fixture.h"
@@ -272,19 +273,72 @@ TEST_F(HeroCarry, StarsCircleTheStunnedHeadForTheirLifetime) {
     hero->segmentXforms = nullptr;
 }
 
-TEST_F(HeroCarry, StarsEndWhenTheirOwnerLeavesThePool) {
-    start(referenceHeroSpec(), level());
+// The level's first placement spawned, with stars over its object.
+struct Starred {
+    Placement* place;
+    Object* owner;
+    Object* stars;
+};
+Starred starredFirstPlacement(GameState* gs) {
     const uint8_t* header = reinterpret_cast<const uint8_t*>(gs->levelHeader);
     Placement* place = ptr32<Placement>(rd32(header + lvh::kPlacements));
     Object* owner = objectSpawnFromPlacement(place);
-    ASSERT_NE(owner, nullptr);
-    Object* stars = objectSpawnStars(owner, 0, 4096, 0, 4096, 100);
+    return {place, owner, owner != nullptr ? objectSpawnStars(owner, 0, 4096, 0, 4096, 100) : nullptr};
+}
+
+TEST_F(HeroCarry, StarsEndWhenTheirOwnerLeavesThePool) {
+    start(referenceHeroSpec(), level());
+    const auto [place, owner, stars] = starredFirstPlacement(gs);
     ASSERT_NE(stars, nullptr);
     stars->process(stars, gs);
     EXPECT_EQ(stars->flags & OBJ_KILLED, 0u);
     free(owner);
     stars->process(stars, gs);
     EXPECT_NE(stars->flags & OBJ_KILLED, 0u);
+}
+
+// The owner is culled and its placement, back in view, spawns again into the same record: the stars were
+// over the object that left, not over the one that came back.
+TEST_F(HeroCarry, StarsEndWhenTheirOwnerLeavesThePoolEvenWhenItsPlacementReturnsInItsRecord) {
+    start(referenceHeroSpec(), level());
+    const auto [place, owner, stars] = starredFirstPlacement(gs);
+    ASSERT_NE(stars, nullptr);
+    owner->flags |= OBJ_MARKED;
+    objectSweepDead(gs->objectList, kSweepMaskCull);
+    Object* back = objectSpawnFromPlacement(place);
+    ASSERT_EQ(back, owner) << "the placement's next object takes the freed record";
+    stars->process(stars, gs);
+    EXPECT_NE(stars->flags & OBJ_KILLED, 0u);
+}
+
+int gBumps = 0;
+void countBump(Object*, GameState*) {
+    ++gBumps;
+}
+
+// The ground probe's answer names the lift under the hero; the lift is freed and its record handed to
+// another object before the next contact step reads that answer (as during a warp, when the probe does
+// not renew it): the newcomer is not bumped as if the hero stood on it.
+TEST_F(HeroCarry, AFreedObjectUnderTheHeroLeavesTheGroundAnswerAndItsRecordsNewcomerIsNotBumped) {
+    start(referenceHeroSpec(), level());
+    hero->groundZ = hero->pos.z;
+    Object* lift = objectOf("lift____");
+    lift->collide = countBump;
+    CollisionProbe probe{};
+    probe.state = CONTACT_BOX;
+    probe.hitObject = lift;
+    callCopyPlayerParams(&probe);
+    gBumps = 0;
+    callPlayerInteract(gs);
+    ASSERT_EQ(gBumps, 1) << "the hero standing on the lift bumps it";
+    free(lift);
+    Object* newcomer = objectOf("enemy___");
+    ASSERT_EQ(newcomer, lift) << "the freed record is handed to the next object";
+    newcomer->collide = countBump;
+    gBumps = 0;
+    callPlayerInteract(gs);
+    EXPECT_EQ(gBumps, 0);
+    EXPECT_EQ(ps->u32(pst::kGroundQuery + 8), 0u);
 }
 
 using HeroEffects = Hero;

@@ -10,6 +10,7 @@
 #include "game/events/commands.h"
 #include "game/events/signal.h"
 #include "game/objects/lifecycle.h"
+#include "game/objects/objref.h"
 #include "game/objects/services.h"
 #include "game/player/playercontact.h"
 #include "game/player/playercostume.h"
@@ -218,7 +219,7 @@ TEST_F(Power, AnIceLoopFreezesWhatItEnclosesOnly) {
     for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next)
         if (objectIsNamed(o, "icecube_")) {
             cubes += 1;
-            EXPECT_EQ(o->parent, placed[0]);
+            EXPECT_EQ(objectParent(o), placed[0]);
         }
     EXPECT_EQ(cubes, 1);
 }

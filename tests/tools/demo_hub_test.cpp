@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/core/levelload.h"
+#include "game/objects/objref.h"
 #include "game/objects/script.h"
 #include "game/scripts/shell/hub.h"
 #include "platform/headless/headless.h"
@@ -54,7 +55,7 @@ TEST_F(DemoHubLevels, OpenTelevisionsFindEveryTypeTheySpawn) {
         frames(2);
         std::map<std::string, size_t> made;
         for (Object* o = list->activeHead; o != nullptr; o = o->next)
-            if (o->parent == tv) made[std::string(ptr32<const char>(o->def->objectName(), 8), 8)] += 1;
+            if (objectParent(o) == tv) made[std::string(ptr32<const char>(o->def->objectName(), 8), 8)] += 1;
         SCOPED_TRACE(tvs[i].level);
         if (level < 0 || level >= kLevelCount) {
             EXPECT_TRUE(made.empty()) << "a television of no level leads nowhere";

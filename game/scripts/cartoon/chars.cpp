@@ -1,5 +1,6 @@
 #include "game/scripts/cartoon/chars.h"
 
+#include "game/objects/objref.h"
 #include "game/render/model.h"
 #include "game/render/segxform.h"
 
@@ -592,7 +593,7 @@ void doeboyCollide(Object* obj, GameState* gs) {
 void bowlingInit(Object* obj, GameState*) {
     BowlingData& s = scriptData<BowlingData>(obj);
     s = BowlingData{};
-    Object* parent = obj->parent;
+    Object* parent = objectParent(obj);
     if (parent == nullptr || parent->placement == nullptr) return;
     objectRefSet(&s.parent, parent);
     obj->flags |= OBJ_KEEP_ALIVE | OBJ_NOT_KEY_DRIVEN;

@@ -7,6 +7,7 @@
 #include "game/core/gamestate.h"
 #include "game/objects/anim.h"
 #include "game/objects/lifecycle.h"
+#include "game/objects/objref.h"
 #include "game/player/player.h"
 #include "game/player/playercarry.h"
 #include "game/player/playerdamage.h"
@@ -61,6 +62,14 @@ int32_t period(const Block& b) {
 bool isGenerator(const Object* obj) {
     return obj != nullptr && obj->def != nullptr && obj->def->scriptName() != 0 &&
            std::memcmp(ptr32<const char>(obj->def->scriptName(), 8), "fallgen_", 8) == 0;
+}
+
+// Sets the hold-off of the generator that dropped `obj`. Only a generator keeps a hold-off word: another
+// parent's script area, or a generator freed since (its record perhaps another generator's now), is
+// left alone.
+void holdOffParent(const Object* obj, int32_t frames) {
+    Object* parent = objectParent(obj);
+    if (isGenerator(parent)) scriptData<FallGenData>(parent).holdOff = frames;
 }
 
 // Type data of a dropped type, the defaults without it.
@@ -168,8 +177,7 @@ void fallobjInit(Object* obj, GameState*) {
     s.puffDef = puff != nullptr ? addr32(puff) : 0;
     s.bounces = kFallBounces;
     obj->groundZ = kNoGround;
-    // Only a generator keeps a hold-off word: another parent's script area is left alone.
-    if (isGenerator(obj->parent)) scriptData<FallGenData>(obj->parent).holdOff = kFallHoldOffDrop;
+    holdOffParent(obj, kFallHoldOffDrop);
 }
 
 void fallobjProcess(Object* obj, GameState*) {
@@ -225,7 +233,7 @@ void fallobjCollide(Object* obj, GameState* gs) {
     Object* hero = gs->player;
     if (c == nullptr || hero == nullptr || c->other != hero || s.state != FALLOBJ_FALLING) return;
     if (hero->scale.z != 4096) return; // a squashed hero is left alone
-    if (isGenerator(obj->parent)) scriptData<FallGenData>(obj->parent).holdOff = kFallHoldOffStruck;
+    holdOffParent(obj, kFallHoldOffStruck);
     playerHurtShock(obj, gs, kShockFrames);
     if (gs->hitPoints > 0) objectSpawnStars(hero, kStarsZ, kStarsScale, kStarsSegment, kStarsScaleZ, kStarsLife);
 }

@@ -14,6 +14,7 @@
 #include "game/objects/anim.h"
 #include "game/objects/keytrack.h"
 #include "game/objects/lifecycle.h"
+#include "game/objects/objref.h"
 #include "game/objects/services.h"
 #include "game/player/player.h"
 #include "game/player/playerdamage.h"
@@ -579,7 +580,7 @@ void moobarInit(Object* obj, GameState*) {
 }
 
 void moobarCollide(Object* obj, GameState* gs) {
-    Object* cow = obj->parent;
+    Object* cow = objectParent(obj);
     MooBossData* d = cow != nullptr ? mooData(cow) : nullptr;
     if (d == nullptr) return;
     const CollisionRecord* rec = obj->collision;

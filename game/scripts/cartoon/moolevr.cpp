@@ -8,8 +8,9 @@
 #include "game/core/gamestate.h"
 #include "game/core/maths.h"
 #include "game/objects/anim.h"
-#include "game/objects/lifecycle.h"
 #include "game/objects/keytrack.h"
+#include "game/objects/lifecycle.h"
+#include "game/objects/objref.h"
 #include "game/objects/services.h"
 #include "game/player/playerservices.h"
 #include "game/render/text.h"
@@ -297,7 +298,7 @@ void moosprkProcess(Object* obj, GameState*) {
     }
     objectEvalKeys(obj, nullptr, nullptr, nullptr, 1);
     if (++s.age >= kSparkAge) {
-        moosprkNotifyOwner(obj->parent);
+        moosprkNotifyOwner(objectParent(obj));
         objectKillUnlessDead(obj);
     }
 }

@@ -11,8 +11,9 @@
 #include "game/objects/collision.h"
 #include "game/objects/keytrack.h"
 #include "game/objects/lifecycle.h"
-#include "game/objects/objmove.h"
 #include "game/objects/object.h"
+#include "game/objects/objmove.h"
+#include "game/objects/objref.h"
 #include "game/objects/services.h"
 #include "game/player/player.h"
 #include "game/player/playerservices.h"
@@ -399,7 +400,7 @@ void babyresInit(Object* obj, GameState*) {
     BabyresData& d = baby(obj);
     for (int32_t k = 0; k < kBabyresSettings; ++k)
         d.s[k] = typeWord(obj, k);
-    Object* parent = obj->parent;
+    Object* parent = objectParent(obj);
     if (parent != nullptr && parent->process == resistProcess) {
         const ResistData& p = resist(parent);
         d.s[0] = p.s[7];

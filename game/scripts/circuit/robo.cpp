@@ -11,6 +11,7 @@
 #include "game/objects/keytrack.h"
 #include "game/objects/lifecycle.h"
 #include "game/objects/object.h"
+#include "game/objects/objref.h"
 #include "game/objects/services.h"
 #include "game/player/playerservices.h"
 #include "game/render/fxspawn.h"
@@ -395,7 +396,7 @@ void bombInit(Object* obj, GameState*) {
     b.range = typeWord(obj, 1);
     b.sink = typeWord(obj, 2);
     b.ownerPoint = kRoboNoPoint;
-    Object* parent = obj->parent;
+    Object* parent = objectParent(obj);
     if (parent != nullptr && parent->process == roboProcess) {
         const RoboData& r = robo(parent);
         b.ticks = int16_t(stepWord(stepOf(parent, r.legFrom), 4));

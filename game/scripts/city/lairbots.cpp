@@ -12,6 +12,7 @@
 #include "game/objects/anim.h"
 #include "game/objects/collision.h"
 #include "game/objects/lifecycle.h"
+#include "game/objects/objref.h"
 #include "game/objects/services.h"
 #include "game/player/player.h"
 #include "game/player/playerdamage.h"
@@ -57,7 +58,7 @@ void setAnim(Object* obj, int32_t anim) {
 
 // The parent counts the robots it lost; only a robot keeps such a count.
 void countLost(Object* obj) {
-    Object* parent = obj->parent;
+    Object* parent = objectParent(obj);
     if (parent != nullptr && parent->process == qorbotProcess) ++scriptData<QorbotData>(parent).lost;
 }
 
@@ -188,7 +189,8 @@ void qorbotProcess(Object* obj, GameState* gs) {
     }
     q.riddenLast = q.ridden;
     q.ridden = 0;
-    if (Object* parent = obj->parent; parent != nullptr && obj->pos.z < parent->pos.z - kQorbotLostDrop) {
+    if (Object* parent = objectParent(obj);
+        parent != nullptr && obj->pos.z < parent->pos.z - kQorbotLostDrop) {
         countLost(obj);
         objectKillUnlessDead(obj);
     }

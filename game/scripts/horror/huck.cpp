@@ -58,7 +58,7 @@ void releasePartner(Object* partner, GameState* gs) {
 
 Object* bodyOf(Object* head) {
     Object* body = objectRefGet(scriptData<HeadData>(head).body);
-    return body != nullptr && body == head->parent ? body : nullptr;
+    return body != nullptr && body == objectParent(head) ? body : nullptr;
 }
 
 } // namespace
@@ -78,7 +78,7 @@ void huckInit(Object* obj, GameState* gs) {
         Object* head = objectRefGet(h.head);
         if (head == nullptr) return;
         obj->flags &= ~OBJ_KEEP_ALIVE;
-        head->parent = nullptr;
+        head->parent = ObjectRef{};
         objectRefSet(&scriptData<HeadData>(head).body, nullptr);
         objectRefSet(&h.head, nullptr);
         releasePartner(head, gs);
@@ -181,7 +181,7 @@ void huckhedInit(Object* obj, GameState* gs) {
         if (body == nullptr) return;
         objectRefSet(&scriptData<HuckData>(body).head, nullptr);
         objectRefSet(&d.body, nullptr);
-        obj->parent = nullptr;
+        obj->parent = ObjectRef{};
         releasePartner(body, gs);
         return;
     }
@@ -194,7 +194,7 @@ void huckhedInit(Object* obj, GameState* gs) {
     d.verticalSpeed = 0;
     d.deceleration = kHeadSlowdown;
     d.horizontalSpeed = kHeadSpeed;
-    objectRefSet(&d.body, obj->parent);
+    objectRefSet(&d.body, objectParent(obj));
     obj->flags |= OBJ_KEEP_ALIVE | OBJ_CLEANUP_INIT;
 }
 
@@ -236,7 +236,7 @@ void huckhedCollide(Object* obj, GameState* gs) {
         if (Object* body = bodyOf(obj)) {
             objectRefSet(&scriptData<HuckData>(body).head, nullptr);
             objectRefSet(&d.body, nullptr);
-            obj->parent = nullptr;
+            obj->parent = ObjectRef{};
             releasePartner(body, gs);
         }
         objectKillEx(obj, kReleaseMode, kReleaseAmount);

@@ -344,11 +344,12 @@ ThrowerView throwerView(Object* obj) {
 void skelhInit(Object* obj, GameState*) {
     HeadData& h = scriptData<HeadData>(obj);
     h.engine.state = 0;
-    if (obj->parent == nullptr || obj->parent->placement == nullptr) return;
+    Object* thrower = objectParent(obj);
+    if (thrower == nullptr || thrower->placement == nullptr) return;
     obj->flags |= OBJ_KEEP_ALIVE | OBJ_NOT_KEY_DRIVEN;
     h.bounces = 0;
-    h.params = obj->parent->params;
-    objectRefSet(&h.thrower, obj->parent);
+    h.params = thrower->params;
+    objectRefSet(&h.thrower, thrower);
 }
 
 void skelhProcess(Object* obj, GameState* gs) {

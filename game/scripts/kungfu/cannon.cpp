@@ -8,6 +8,7 @@
 #include "game/core/maths.h"
 #include "game/objects/collision.h"
 #include "game/objects/lifecycle.h"
+#include "game/objects/objref.h"
 #include "game/objects/services.h"
 #include "game/player/playerservices.h"
 #include "game/scripts/common/helpers.h"
@@ -146,7 +147,8 @@ void canballInit(Object* obj, GameState*) {
         return;
     }
     obj->flags |= OBJ_CLEANUP_INIT;
-    objectRefSet(&b.cannon, scriptIs(obj->parent, "cannon__") ? obj->parent : nullptr);
+    Object* parent = objectParent(obj);
+    objectRefSet(&b.cannon, scriptIs(parent, "cannon__") ? parent : nullptr);
     if (Object* c = cannonOf(obj)) data(c).liveBalls = int16_t(data(c).liveBalls + 1);
 }
 

@@ -12,6 +12,7 @@
 #include "game/objects/collision.h"
 #include "game/objects/keytrack.h"
 #include "game/objects/lifecycle.h"
+#include "game/objects/objref.h"
 #include "game/objects/services.h"
 #include "game/player/playerdamage.h"
 #include "game/player/playerservices.h"
@@ -329,7 +330,7 @@ void dragflmInit(Object* obj, GameState*) {
     if (obj->flags & OBJ_IN_CLEANUP) return;
     FlameData& f = flame(obj);
     obj->flags |= OBJ_NOT_KEY_DRIVEN;
-    const Object* head = obj->parent;
+    const Object* head = objectParent(obj);
     // A life of 0 or less from the data would divide by zero: the default life serves instead.
     int32_t life = scriptIs(head, "dragon__") ? scriptData<DragonData>(const_cast<Object*>(head)).flameLife : 30;
     if (life < 1) life = 30;
@@ -363,7 +364,7 @@ void dragflmCollide(Object* obj, GameState* gs) {
     Object* hero = gs->player;
     if (c == nullptr) return;
     if (c->other != nullptr && c->other == hero) {
-        if (scriptIs(obj->parent, "dragon__")) data(obj->parent).flags |= kDragonFlameHit;
+        if (Object* head = objectParent(obj); scriptIs(head, "dragon__")) data(head).flags |= kDragonFlameHit;
         playerHurtKnockback(gs, kHeroShove, 0);
     }
     const Model* model = firstModel(SpawnTable[kFlameSpawnRow].def);

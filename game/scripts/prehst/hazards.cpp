@@ -8,6 +8,7 @@
 #include "game/objects/keytrack.h"
 #include "game/objects/lifecycle.h"
 #include "game/objects/lifecyclefx.h"
+#include "game/objects/objref.h"
 #include "game/player/playerdamage.h"
 #include "game/player/playerservices.h"
 #include "game/render/fx.h"
@@ -266,7 +267,8 @@ void sptballInit(Object* obj, GameState*) {
     SptballData& b = scriptData<SptballData>(obj);
     b.speed = kSptballSpeed;
     b.verticalSpeed = kSptballRise;
-    b.floor = obj->parent != nullptr ? obj->parent->pos.z : obj->pos.z;
+    const Object* parent = objectParent(obj);
+    b.floor = parent != nullptr ? parent->pos.z : obj->pos.z;
     obj->pos.z = int16_t(obj->pos.z + kSptballRaise);
 }
 

@@ -7,6 +7,7 @@
 #include "game/core/gamestate.h"
 #include "game/objects/lifecycle.h"
 #include "game/objects/object.h"
+#include "game/objects/objref.h"
 #include "game/player/playerservices.h"
 #include "game/render/fx.h"
 #include "game/render/fxspawn.h"
@@ -61,8 +62,8 @@ void explodeInit(Object* obj, GameState*) {
     const Model* m = obj->def != nullptr ? defModel(obj->def, 0) : nullptr;
     const int64_t budget = (int64_t(modelTextureFrames(m)) - 1) * modelTextureRate(m);
     e.frameBudget = int32_t(std::clamp<int64_t>(budget, -1, INT32_MAX));
-    if (obj->parent != nullptr && objectIsNamed(obj->parent, kBombName)) {
-        const uint32_t w = obj->parent->script[kBombOffsetsWord];
+    if (const Object* bomb = objectParent(obj); bomb != nullptr && objectIsNamed(bomb, kBombName)) {
+        const uint32_t w = bomb->script[kBombOffsetsWord];
         obj->pos.x = int16_t(obj->pos.x + int16_t(uint16_t(w)));
         obj->pos.z = int16_t(obj->pos.z + int16_t(uint16_t(w >> 16)));
     }

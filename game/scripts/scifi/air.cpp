@@ -13,6 +13,7 @@
 #include "game/objects/collision.h"
 #include "game/objects/lifecycle.h"
 #include "game/objects/objmove.h"
+#include "game/objects/objref.h"
 #include "game/player/player.h"
 #include "game/player/playerpower.h"
 #include "game/player/playerservices.h"
@@ -166,7 +167,7 @@ void abubbleInit(Object* obj, GameState*) {
     b.delay = paramWord(obj, 1, 2, kBubDefaultDelay);
     b.age = 0;
     obj->flags |= OBJ_ASLEEP;
-    if (obj->parent != nullptr) obj->flags |= OBJ_NOT_KEY_DRIVEN;
+    if (objectParent(obj) != nullptr) obj->flags |= OBJ_NOT_KEY_DRIVEN;
 }
 
 void abubbleProcess(Object* obj, GameState*) {

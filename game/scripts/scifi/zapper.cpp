@@ -6,6 +6,7 @@
 #include "game/core/maths.h"
 #include "game/objects/collision.h"
 #include "game/objects/lifecycle.h"
+#include "game/objects/objref.h"
 #include "game/objects/services.h"
 #include "game/player/player.h"
 #include "game/player/playerdamage.h"
@@ -239,7 +240,7 @@ void zapflshInit(Object* obj, GameState*) {
         const uint8_t* e = ptr32<const uint8_t>(table + 4, 12);
         f.life = int16_t((rdI32(e + 4) - 1) * rdI32(e + 8));
     }
-    const Placement* p = obj->parent != nullptr ? obj->parent->placement : nullptr;
+    const Placement* p = objectParent(obj) != nullptr ? objectParent(obj)->placement : nullptr;
     objectRefSet(&f.first, groupEntryObject(p, 1));
     objectRefSet(&f.second, groupEntryObject(p, 2));
     if (const Object* second = objectRefGet(f.second)) faceAcross(obj, second);
@@ -257,7 +258,7 @@ void zapelecInit(Object* obj, GameState* gs) {
     ZapelecData& a = scriptData<ZapelecData>(obj);
     a.age = 0;
     a.done = 0;
-    Object* parent = obj->parent;
+    Object* parent = objectParent(obj);
     if (parent == nullptr || parent->process != zapperProcess) {
         a.done = 1;
         return;

@@ -11,6 +11,7 @@
 #include "game/objects/keytrack.h"
 #include "game/objects/lifecycle.h"
 #include "game/objects/objmove.h"
+#include "game/objects/objref.h"
 #include "game/player/player.h"
 #include "game/scripts/common/helpers.h"
 #include "game/scripts/common/scriptdata.h"
@@ -352,7 +353,7 @@ void lvltvCollide(Object* obj, GameState* gs) {
     }
     if (objectIsNamed(obj, "lvltv___")) return;
     const bool isButton = objectIsNamed(obj, "etvbutn_");
-    Object* tv = isButton ? obj->parent : obj;
+    Object* tv = isButton ? objectParent(obj) : obj;
     if (tv == nullptr) return;
     LvltvData& d = tvData(tv);
     if (d.level == kNoRow) return;

@@ -6,6 +6,7 @@
 #include "game/core/gamestate.h"
 #include "game/objects/anim.h"
 #include "game/objects/object.h"
+#include "game/objects/objref.h"
 #include "game/render/levelanim.h"
 #include "game/render/model.h"
 #include "game/render/segxform.h"
@@ -180,7 +181,7 @@ void markeyProcess(Object* obj, GameState* gs) {
 }
 
 void lvllablBuildLabel(Object* label, GameState* gs) {
-    Object* tv = label->parent;
+    Object* tv = objectParent(label);
     if (tv != nullptr && !(tv->flags & OBJ_HIDDEN)) label->state() = scriptData<LvltvData>(tv).level;
     const Sign s = signOf(label, true);
     if (s.data == nullptr) return;
@@ -206,7 +207,7 @@ void lvllablBuildLabel(Object* label, GameState* gs) {
 
 void lvllablProcess(Object* obj, GameState* gs) {
     const Sign s = signOf(obj, true);
-    Object* tv = obj->parent;
+    Object* tv = objectParent(obj);
     const bool tvHidden = tv != nullptr && (tv->flags & OBJ_HIDDEN);
     if (s.data == nullptr) {
         // A label type without sign data shows its frame standing still.

@@ -8,6 +8,7 @@
 #include "game/events/signal.h"
 #include "game/objects/lifecycle.h"
 #include "game/objects/object.h"
+#include "game/objects/objref.h"
 #include "game/player/player.h"
 #include "game/render/fx.h"
 #include "game/render/fxspawn.h"
@@ -161,7 +162,7 @@ int32_t tvButtonCheck(Object* button, GameState* gs) {
     const CollisionRecord* c = button->collision;
     if (c == nullptr || c->otherKind != 4 || c->thisKind != 5 || c->thisPrim == 0) return 0;
     if (ptr32<uint8_t>(c->thisPrim, 3)[2] != kTvButtonTag) return 0;
-    Object* tv = button->parent;
+    Object* tv = objectParent(button);
     if (tv == nullptr || frozen(tv)) return 0;
     TvEndData& d = tvEndData(tv);
     Object* remote = objectRefGet(d.remote);

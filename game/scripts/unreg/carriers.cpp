@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "game/core/gamestate.h"
-#include "game/objects/lifecycle.h"
 #include "game/objects/collision.h"
+#include "game/objects/lifecycle.h"
+#include "game/objects/objref.h"
 #include "game/objects/services.h"
 #include "game/scripts/unreg/unreg.h"
 
@@ -53,7 +54,7 @@ void crumbleCarrierInit(Object* obj, GameState*) {
         }
         wr32(ptr32<uint8_t>(at + 4, 4), s != nullptr ? addr32(s) : 0);
         if (s == nullptr || s == obj) continue;
-        s->parent = obj;
+        objectRefSet(&s->parent, obj);
         objectRefSet(&carrierRef(s), obj);
         objectCallInit(s);
     }

@@ -6,6 +6,7 @@
 #include "game/objects/anim.h"
 #include "game/objects/keytrack.h"
 #include "game/objects/lifecycle.h"
+#include "game/objects/objref.h"
 #include "game/objects/services.h"
 #include "game/scripts/common/services.h"
 #include "game/scripts/routines/carry.h"
@@ -22,7 +23,8 @@ KeyCursor* cursorOf(Object* obj) {
 }
 
 const KeyTrack* parentTrack(const Object* obj) {
-    return obj->parent != nullptr ? placementTrack(obj->parent->placement) : nullptr;
+    const Object* parent = objectParent(obj);
+    return parent != nullptr ? placementTrack(parent->placement) : nullptr;
 }
 
 void moveTo(Object* obj, const int16_t* p) {
@@ -104,7 +106,8 @@ void trackLightInit(Object* obj, GameState*) {
     d.light.colour[0] = 255;
     d.light.colour[2] = 255;
     unreg::notePosition(d.light.position, obj->pos);
-    const Addr32 block = obj->parent != nullptr ? obj->parent->params : 0;
+    const Object* parent = objectParent(obj);
+    const Addr32 block = parent != nullptr ? parent->params : 0;
     const int32_t r = block != 0 ? unreg::word(block, 3) : 0;
     d.light.radius = int16_t(r);
     d.light.radiusSquared = fx::mulWrap(r, r);

@@ -10,6 +10,7 @@
 #include "game/objects/anim.h"
 #include "game/objects/lifecycle.h"
 #include "game/objects/lifecyclefx.h"
+#include "game/objects/objref.h"
 #include "game/player/player.h"
 #include "game/player/playerpower.h"
 #include "game/player/playerservices.h"
@@ -72,7 +73,7 @@ void collapseStart(Object* obj, BuildingData& b, GameState* gs) {
         if (Object* bug = objectSpawnFromTable(obj, kTheatreBugRow)) {
             bug->pos.z = int16_t(obj->pos.z + kBugRaise);
             powerbugSetKind(bug, 0);
-            bug->parent = nullptr;
+            bug->parent = ObjectRef{};
             bug->flags &= ~OBJ_CHILD;
             gScriptServices.soundPlayAt(bug, kTheatreBugSound, (crt::rand() & 31) - 15, kBugSoundVolume, kBugSoundRange);
         }

@@ -20,26 +20,29 @@ constexpr uint8_t kAttack = 8;
 
 class Fall : public ScriptTest {
   protected:
-    uint32_t gen = 0, rock = 0, anvil = 0;
+    uint32_t gen = 0, gen2 = 0, rock = 0, anvil = 0;
     void SetUp() override {
         ScriptTest::SetUp();
         level().theme("looney__");
     }
     // A generator at the origin over two dropped types of weights w1 and w2, period min..max.
     void generator(int16_t w1, int16_t w2, int16_t min, int16_t max, int16_t lead = 0, int16_t atGenerator = 0) {
-        gen = level().place(type("gen", "fallgen_", {}), 0, 0, 0);
+        const uint32_t genType = type("gen", "fallgen_", {});
+        gen = level().place(genType, 0, 0, 0);
+        gen2 = level().place(genType, 0, 500, 0); // a second generator, spawned only by the tests that ask
         rock = type("rock", "fallobj_", {4, 4});
         anvil = type("anvil", "fallobj_", {4, 4});
         const uint32_t entries = level().block(ParamBlock().ptr(rock).i16(w1).i16(0).ptr(anvil).i16(w2).i16(0));
-        level().params(gen, ParamBlock()
-                                .i16(1000)
-                                .i16(lead)
-                                .i32(4000 * 4000)
-                                .i16(min)
-                                .i16(max)
-                                .i16(2)
-                                .i16(atGenerator)
-                                .ptr(entries));
+        for (uint32_t g : {gen, gen2})
+            level().params(g, ParamBlock()
+                                  .i16(1000)
+                                  .i16(lead)
+                                  .i32(4000 * 4000)
+                                  .i16(min)
+                                  .i16(max)
+                                  .i16(2)
+                                  .i16(atGenerator)
+                                  .ptr(entries));
         loadOrFail();
         heroAt(100, 0, 0);
     }
@@ -118,6 +121,27 @@ TEST_F(Fall, AFallingObjectStrikingTheHeroShocksHimAndHoldsTheGeneratorOff) {
     hero->scale = SVector{4096, 4096, 4096};
     hit(rockObj, kContactHit, 0);
     EXPECT_EQ(scriptData<FallGenData>(g).holdOff, kFallHoldOffStruck);
+}
+
+// The generator is freed while its drop still falls and another generator takes its record: the drop
+// striking the hero holds nothing off.
+TEST_F(Fall, ADropWhoseGeneratorWasFreedNeverHoldsOffTheGeneratorInItsRecord) {
+    generator(1, 0, 100, 100);
+    Object* g = spawn(gen);
+    gs->hitPoints = 3;
+    Object* rockObj = fallgenDrop(g, def(rock), hero);
+    ASSERT_NE(rockObj, nullptr);
+    objectKill(g);
+    frames(1);
+    Object* newcomer = spawn(gen2);
+    ASSERT_EQ(newcomer, g) << "the freed record is handed to the next spawn";
+    const int32_t holdOff = scriptData<FallGenData>(newcomer).holdOff;
+    hero->scale = SVector{4096, 4096, 4096};
+    hit(rockObj, kContactHit, 0);
+    EXPECT_EQ(scriptData<FallGenData>(newcomer).holdOff, holdOff) << "the strike held the newcomer off";
+    // A drop made now by the newcomer holds it off as its own.
+    ASSERT_NE(fallgenDrop(newcomer, def(rock), hero), nullptr);
+    EXPECT_EQ(scriptData<FallGenData>(newcomer).holdOff, kFallHoldOffDrop);
 }
 
 TEST_F(Fall, ADroppedObjectOfAnotherParentLeavesItsParentAlone) {

@@ -1,8 +1,12 @@
 // The cow arena's props on their own: the light tower's lace, fade and dams, the zapper's bolt and its
 // reach, the falling spark and the cheer's fade.
+#include "game/objects/objref.h"
 #include "game/scripts/cartoon/moolevr.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
 
 #include "game/player/player.h"
 #include "game/render/fx.h"
@@ -217,16 +221,19 @@ TEST_F(ArenaZapper, SwitchedOffItNeverZaps) {
 
 class FallingSpark : public MooArena {
   protected:
-    uint32_t owner = 0, spark = 0;
-    // A spark placed 1000 up, falling with the given speed and heading, its owner a plain prop.
+    uint32_t owner = 0, spark = 0, newcomer = 0;
+    // A spark placed 1000 up, falling with the given speed and heading, its owner a plain prop; a
+    // second prop of the owner's type waits unspawned.
     Object* build(int16_t speed, int16_t heading) {
         const uint32_t sparkDef = type("spark", "moosprk_", {}, 20);
         spark = level().place(sparkDef, 0, 0, 1000);
-        owner = level().place(type("owner", "", {}), 0, 0, 0);
+        const uint32_t ownerType = type("owner", "", {});
+        owner = level().place(ownerType, 0, 0, 0);
+        newcomer = level().place(ownerType, 300, 0, 0);
         loadOrFail();
         Object* o = spawn(owner);
         Object* s = spawn(spark);
-        s->parent = o;
+        objectRefSet(&s->parent, o);
         scriptData<SparkData>(s).speed = speed;
         scriptData<SparkData>(s).heading = heading;
         return s;
@@ -247,6 +254,26 @@ TEST_F(FallingSpark, FallsFasterEachFrameAndDriftsAlongItsHeading) {
     frames(1); // 128 more would reach 576 below: it lands, 640 below
     EXPECT_EQ(scriptData<SparkData>(s).state, 1);
     EXPECT_EQ(s->pos.z, 1000 - 640);
+}
+
+// The owner is freed while the spark lies on the ground and another object takes its record: the spark
+// that goes out tells nobody.
+TEST_F(FallingSpark, AnOwnerFreedBeforeTheSparkGoesOutLeavesTheObjectInItsRecordAlone) {
+    Object* s = build(0, 0);
+    Object* o = ownerObj();
+    frames(8);
+    ASSERT_EQ(scriptData<SparkData>(s).state, 1);
+    frames(40);
+    objectKill(o);
+    frames(1);
+    Object* other = objectSpawnFromPlacement(placement(newcomer));
+    ASSERT_EQ(other, o) << "the freed record is handed to the next spawn";
+    std::array<uint32_t, kScriptWords> before;
+    std::copy(std::begin(other->script), std::end(other->script), before.begin());
+    frames(60);
+    ASSERT_FALSE(active(s)) << "the spark has gone out";
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), std::begin(other->script)))
+        << "the spark counted on the newcomer";
 }
 
 TEST_F(FallingSpark, LandsBelowItsPlacementAndGoesOutAfter90FramesTellingItsOwner) {

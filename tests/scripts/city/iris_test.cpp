@@ -1,6 +1,7 @@
 // Iris doors, the generator and the gurney: the entry and exit signals, the group's opening and
 // closing, the LOOK lock and its delay; the generator's period, its guards and its first child's seek;
 // the gurney's model change and its re-seek.
+#include "game/objects/objref.h"
 #include "game/scripts/city/iris.h"
 
 #include <gtest/gtest.h>
@@ -177,7 +178,7 @@ class CityGenerator : public ScriptTest {
     std::vector<Object*> children(const Object* parent) const {
         std::vector<Object*> out;
         for (Object* o = list->activeHead; o != nullptr; o = o->next)
-            if (o->parent == parent) out.push_back(o);
+            if (objectParent(o) == parent) out.push_back(o);
         return out;
     }
 };

@@ -1,5 +1,6 @@
 // Rebug master, generators and rebugs: a wave wakes distinct generators, the waves' counts and their
 // guards, the release of a rebug, its run along the path and its burst with three drops.
+#include "game/objects/objref.h"
 #include "game/scripts/city/rebug.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST_F(Rebug, ASignalWakesTheWavesCountOfDistinctGeneratorsAndEachReleasesOneReb
     for (Object* r : rebugs()) {
         EXPECT_EQ(r->params, 0u);
         EXPECT_TRUE(r->flags & OBJ_KEEP_ALIVE);
-        EXPECT_EQ(r->rot.z, r->parent->rot.z + 1024);
+        EXPECT_EQ(r->rot.z, objectParent(r)->rot.z + 1024);
     }
     frames(3);
     EXPECT_EQ(rebugs().size(), 3u) << "nothing more without a signal";
@@ -153,7 +154,7 @@ TEST_F(Rebug, ARebugFacesAlongItsPathAndBurstsIntoThreeDropsWhenStruck) {
     int drops = 0;
     for (Object* o = list->activeHead; o != nullptr; o = o->next)
         if (o->def == def(rebugType) || o->process == rebugProcess) continue;
-        else if (o->parent == r) {
+        else if (objectParent(o) == r) {
             ++drops;
             EXPECT_EQ(o->pos.z, at.z + 128 + kRebugDropRaise);
         }
@@ -163,7 +164,7 @@ TEST_F(Rebug, ARebugFacesAlongItsPathAndBurstsIntoThreeDropsWhenStruck) {
     hit(r, kContactHit, 8);
     int again = 0;
     for (Object* o = list->activeHead; o != nullptr; o = o->next)
-        again += o->parent == r;
+        again += objectParent(o) == r;
     EXPECT_EQ(again, kRebugDrops) << "a second attack while it bursts does nothing";
     frames(4);
     EXPECT_NE(r->process, rebugProcess) << "killed at the burst's last frame";

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/camera/camerastate.h"
+#include "game/objects/objref.h"
 #include "game/render/fx.h"
 #include "game/scripts/city/simon.h"
 #include "game/scripts/common/helpers.h"
@@ -251,7 +252,7 @@ TEST_F(Sequence, HardModeLocksAfterAWrongStepAndSpawnsTheFlatt) {
     EXPECT_EQ(scriptData<ScriptWords>(ctrl).state, 2);
     Object* flatt = nullptr;
     for (Object* o = list->activeHead; o != nullptr; o = o->next)
-        if (o->parent == ctrl) flatt = o;
+        if (objectParent(o) == ctrl) flatt = o;
     ASSERT_NE(flatt, nullptr);
     EXPECT_EQ(xyz(flatt->pos), (std::array<int, 3>{-1280, 0, 700 + 640}));
     EXPECT_TRUE(flatt->flags & OBJ_ALWAYS_IN_VIEW);
@@ -263,7 +264,7 @@ TEST_F(Sequence, HardModeLocksAfterAWrongStepAndSpawnsTheFlatt) {
     EXPECT_EQ(pad[1]->model, kDark);
     int flatts = 0;
     for (Object* o = list->activeHead; o != nullptr; o = o->next)
-        flatts += o->parent == ctrl;
+        flatts += objectParent(o) == ctrl;
     EXPECT_EQ(flatts, 1) << "one flatt for the wrong step";
 }
 

@@ -2,6 +2,7 @@
 
 #include "game/objects/keytrack.h"
 #include "game/objects/lifecycle.h"
+#include "game/objects/objref.h"
 #include "scripts/script_fixture.h"
 #include "support/casenames.h"
 
@@ -90,7 +91,7 @@ TEST_F(Generator, ChildrenShareItsPlacementButNotItsBlockAndTheirTypeDiesAtSplin
     frames();
     Object* child = list->activeHead;
     ASSERT_EQ(child->def, def(spark));
-    EXPECT_EQ(child->parent, g);
+    EXPECT_EQ(objectParent(child), g);
     EXPECT_EQ(child->placement, placement(gen));
     EXPECT_EQ(child->params, 0u);
     EXPECT_TRUE(child->flags & OBJ_CHILD);

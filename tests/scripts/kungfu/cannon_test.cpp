@@ -1,5 +1,6 @@
 // The cannon and its ball: firing on a hit, one ball at a time, the turn by pushing in steps of 512 and
 // its limit, the aim angles, and the ball's bursts.
+#include "game/objects/objref.h"
 #include "game/scripts/kungfu/cannon.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ class Cannon : public ScriptTest {
     CannonData& c() { return scriptData<CannonData>(cannon); }
     Object* ball() {
         for (Object* o = list->activeHead; o != nullptr; o = o->next)
-            if (o->parent == cannon && !(o->flags & OBJ_KILLED)) return o;
+            if (objectParent(o) == cannon && !(o->flags & OBJ_KILLED)) return o;
         return nullptr;
     }
     void attack() { hit(cannon, kContactHit, 8); }

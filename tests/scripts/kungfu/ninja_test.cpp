@@ -1,5 +1,6 @@
 // The ninja: hidden until the hero comes within sight, its three entries, the hit cool-down and its hit
 // points, the held fall of a dying ninja, and the star throw.
+#include "game/objects/objref.h"
 #include "game/scripts/kungfu/ninja.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ class Ninja : public ScriptTest {
     void attack() { hit(ninja, kContactHit, 8); }
     Object* star() {
         for (Object* o = list->activeHead; o != nullptr; o = o->next)
-            if (o->parent == ninja && o != ninja) return o;
+            if (objectParent(o) == ninja && o != ninja) return o;
         return nullptr;
     }
 };

@@ -45,7 +45,7 @@ class Crumble : public ScriptTest {
 TEST_F(Crumble, WaitsUntilTouched) {
     build(2);
     ASSERT_NE(segments[0], nullptr);
-    EXPECT_EQ(segments[0]->parent, carrier);
+    EXPECT_EQ(objectParent(segments[0]), carrier);
     EXPECT_EQ(seg(0).timer, 30);
     EXPECT_EQ(index(), 0);
     frames(20);

@@ -1,5 +1,6 @@
 // The remote tally and the hint menu page: what they draw each frame, the tally's one signal run and
 // its rewards at frame 60, and the hint selection.
+#include "game/objects/objref.h"
 #include "game/scripts/unreg/pages.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ class Tally : public ScriptTest {
     std::vector<Object*> rewards() {
         std::vector<Object*> out;
         for (Object* o = list->activeHead; o != nullptr; o = o->next)
-            if (o->parent == tally && !(o->flags & OBJ_KILLED)) out.push_back(o);
+            if (objectParent(o) == tally && !(o->flags & OBJ_KILLED)) out.push_back(o);
         return out;
     }
 };

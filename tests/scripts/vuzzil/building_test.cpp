@@ -1,5 +1,6 @@
 // City buildings: the footprint the planner walks round, the hits and their lock, the damage frames,
 // the collapse, the hit count kept per placement across a respawn, and the theatre.
+#include "game/objects/objref.h"
 #include "game/scripts/vuzzil/building.h"
 
 #include <gtest/gtest.h>
@@ -190,7 +191,7 @@ TEST_F(Building, TheTheatreTakesOneHitAndReleasesAPowerBug) {
     for (Object* o = list->activeHead; o != nullptr; o = o->next)
         if (objectIsNamed(o, "ptbug___")) bugs.push_back(o);
     ASSERT_EQ(bugs.size(), 1u);
-    EXPECT_EQ(bugs[0]->parent, nullptr);
+    EXPECT_EQ(objectParent(bugs[0]), nullptr);
     EXPECT_EQ(bugs[0]->pos.z, 200);
     EXPECT_EQ(captured().sounds().front().id, kTheatreBugSound);
 }
