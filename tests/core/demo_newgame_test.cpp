@@ -151,10 +151,17 @@ TEST_F(DemoNewGame, ANewGameAfterASavedOneStartsAfreshAndLeavesTheSaveAlone) {
 
 // PAUSE sends the box on to the hub at once; pressed on any of the first frames after "new game" it
 // still finds the new game's clearing done.
-class DemoNewGamePause : public DemoNewGame, public ::testing::WithParamInterface<uint32_t> {};
+struct PauseCase {
+    const char* name;
+    uint32_t after; // frames after the frame "new game" is pressed on
+};
+const PauseCase kPauseCases[] = {
+    {"WithNewGame", 0}, {"OneFrameOn", 1}, {"TwoFramesOn", 2}, {"ThreeFramesOn", 3}};
+
+class DemoNewGamePause : public DemoNewGame, public ::testing::WithParamInterface<PauseCase> {};
 
 TEST_P(DemoNewGamePause, PausePressedAtOnceStillStartsAfresh) {
-    const uint32_t pause = kDemoGameNewGameFrame + GetParam();
+    const uint32_t pause = kDemoGameNewGameFrame + GetParam().after;
     const std::string script = "level map7\n" + std::to_string(kDemoGameNewGameFrame) + " keydown J\n" +
                                std::to_string(pause) + " keydown 27\n" + std::to_string(pause + 2) +
                                " keyup 27\n" + std::to_string(kDemoGameNewGameFrame + 6) + " keyup J\n";
@@ -162,6 +169,7 @@ TEST_P(DemoNewGamePause, PausePressedAtOnceStillStartsAfresh) {
     expectNewGame(gAfterNewGame);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, DemoNewGamePause, ::testing::Values(0u, 1u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(Frames, DemoNewGamePause, ::testing::ValuesIn(kPauseCases),
+                         [](const ::testing::TestParamInfo<PauseCase>& info) { return info.param.name; });
 
 } // namespace
