@@ -44,7 +44,7 @@ export XDG_CONFIG_HOME="$out/config" XDG_DATA_HOME="$out/share" ASAN_OPTIONS=det
 # name, frames, trace, vuz arguments: the walks the goldens keep.
 walks=()
 walks+=("exit 1090 demo_exit --level horror4 --input $out/data/exit.input")
-walks+=("loop 760 demo_loop --input $out/data/loop.input")
+walks+=("loop 842 demo_loop --input $out/data/loop.input")
 walks+=("game $("$vuztool" demo-game | head -1) demo_game --input $out/data/game.input")
 while read -r level frames _; do
     walks+=("$level $frames demo_$level --level $level --input $out/data/$level.input")

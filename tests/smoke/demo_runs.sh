@@ -15,7 +15,9 @@
 #   game   `vuz --input game.input` from the title: the whole game as far as the demo's levels let it go
 #          (`vuztool demo-game` names the levels in order); two runs through the optimised vuz print
 #          the same lines, and its hashes are those of the golden trace (tests/golden/trace/
-#          demo_game.trace). `make check-game` plays it through the sanitizer build as well.
+#          demo_game.trace). `make check-game` plays it through the sanitizer build as well. Then the
+#          game twice in one run (game.input twice in one input file) goes through the same levels in
+#          the same order twice: a finished game can be played again from the title.
 #   hubwalks `vuz --input` of `vuztool demo-hub-walk ROW` for each themed row: from a new game, the hub
 #          walk from the start enters an ordinary level's television (its level loads); a boss level's
 #          is closed and behind a gate, and the hero stays in the hub. Each walk runs twice through the
@@ -75,7 +77,7 @@ loop)
     run="$out/traces/loop.1.txt"
     expect "the run exits 0, its hashes match the golden trace, on two runs" 'grep -q "^ok: loop:" "$out/traces.txt"'
     expect "the boot movie plays first" '[ "$(head -1 "$run" | cut -d" " -f1-2)" = "movie 0" ]'
-    expect "it prints exactly 760 frame lines" '[ "$(grep -c "^frame " "$run")" = 760 ]'
+    expect "it prints exactly 842 frame lines" '[ "$(grep -c "^frame " "$run")" = 842 ]'
     expect "title, hub, corridor, hub" '[ "$(levels "$run")" = "map7 map5 horror4 map5" ]'
     ;;
 themes)
@@ -117,6 +119,14 @@ game)
     # The game is played to its end: every boss beaten, the final level won, its credits and the title.
     expect "it plays every boss level, then the final level, the credits and the title" \
         '[ "$(levels "$run" | grep -o "gillig1 .*" | tr " " "\n" | grep -v map5 | tr "\n" " ")" = "gillig1 mooshu1 vuzzil9 final01 map8 map7 " ]'
+    # A finished game is played again from the title it ends on: game.input twice in one input file,
+    # through the optimised vuz, goes through the same levels in the same order twice.
+    cat "$out/traces/data/game.input" "$out/traces/data/game.input" >"$out/twice.input"
+    "$fast" --headless --data "$out/traces/data" --input "$out/twice.input" --frames $((2 * frames)) --hash \
+        >"$out/twice.txt" 2>"$out/twice.err"
+    rc=$?
+    expect "the game played twice in one run exits 0 and goes through $planned, then again from the title" \
+        '[ $rc = 0 ] && [ "$(levels "$out/twice.txt")" = "$planned ${planned#map7 }" ]'
     ;;
 hubwalks)
     "$vuztool" demo-data "$out/data" >/dev/null || exit 1

@@ -3,14 +3,18 @@
 // back to the hub.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/core/gamestate.h"
 #include "game/core/levelload.h"
+#include "platform/glide/glide.h"
 #include "platform/headless/headless.h"
 #include "support/demoboot.h"
 #include "tools/lib/demo_game.h"
@@ -84,5 +88,49 @@ TEST(DemoGameMissions, ThePlayOrderWinsEveryMissionAndTheFinalLevelsCount) {
     }
     EXPECT_GE(won.size(), 33u);
 }
+
+// The further missions' televisions stand out of the camera's way: each level with them opens on its
+// hero. The picture is sampled on the first frames of the level once its fade-in has brightened it (the
+// camera behind the hero standing at the start), and must show the hero's green.
+constexpr int kHeroPixels = 200;
+constexpr uint32_t kSampleFrames[] = {60, 90, 120};
+int gSampled = 0, gWithHero = 0;
+
+void observeHero(GameState* gs) {
+    const uint32_t frame = gs->frameCount - 1; // the frame just presented
+    if (std::find(std::begin(kSampleFrames), std::end(kSampleFrames), frame) == std::end(kSampleFrames))
+        return;
+    const uint16_t* px = glideFrontBuffer();
+    const int n = glideScreenWidth() * glideScreenHeight();
+    int green = 0;
+    for (int i = 0; i < n; ++i) {
+        const int r = (px[i] >> 11) << 3, g = ((px[i] >> 5) & 63) << 2, b = (px[i] & 31) << 3;
+        if (g >= r + 32 && g >= b + 32) ++green;
+    }
+    ++gSampled;
+    if (green >= kHeroPixels) ++gWithHero;
+}
+
+std::vector<size_t> rowsWithMissions() {
+    std::vector<size_t> rows;
+    for (size_t r = 0; r < demoThemeLevels().size(); ++r)
+        if (!demoThemeIsBoss(r) && demoMissions(demoThemeLevels()[r].level) >= 2) rows.push_back(r);
+    return rows;
+}
+
+class DemoMissionTvs : public DemoSoundBoot, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(DemoMissionTvs, TheLevelOpensOnItsHero) {
+    bootLevel = demoThemeLevels()[GetParam()].level;
+    gSampled = gWithHero = 0;
+    boot(int(kSampleFrames[std::size(kSampleFrames) - 1]) + 10, observeHero);
+    EXPECT_EQ(gSampled, int(std::size(kSampleFrames)));
+    EXPECT_EQ(gWithHero, gSampled) << bootLevel;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DemoMissionTvs, ::testing::ValuesIn(rowsWithMissions()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return std::string(demoThemeLevels()[info.param].level);
+                         });
 
 } // namespace

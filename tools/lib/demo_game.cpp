@@ -363,6 +363,34 @@ std::string demoSaveScript(uint32_t* frames) {
                   gameParts(order, end, kDemoSaveLeave + 80 + kDemoHubStepsOn), frames);
 }
 
+std::string demoSaveThenNewGameScript(uint32_t* frames) {
+    std::vector<PlayedLevel> order = playOrder();
+    order.resize(1);
+    HubEnd saved;
+    const auto press = [](HubEnd& end, uint32_t from, const char* key) {
+        end.push_back({from, std::string("keydown ") + key});
+        end.push_back({from + 3, std::string("keyup ") + key});
+    };
+    press(saved, kDemoSaveChoose, "J");
+    press(saved, kDemoSavePress, "J");
+    press(saved, kDemoSaveLeave, "27");
+    press(saved, kDemoSaveLeave + 70, "27");
+    press(saved, kDemoSaveToTitle, "27");
+    press(saved, kDemoSaveToTitle + 20, "S");
+    press(saved, kDemoSaveToTitle + 30, "J");
+    HubEnd stats;
+    press(stats, kDemoGameStatsJump, "J");
+    std::vector<Part> parts = gameParts(order, saved, kDemoSaveToTitle + 60);
+    const std::vector<Part> again = gameParts(order, stats, kDemoGameStatsJump + 60);
+    parts.insert(parts.end(), again.begin(), again.end());
+    return render(
+        "# A game saved, then a new one: the corridor won from a new game; in the hub, \"save game\" on the\n"
+        "# statistics screen, JUMP on the save screen's first button (a new save), PAUSE to leave it\n"
+        "# and again to close its menu; the pause menu's OPTIONS back to the title; there a new game,\n"
+        "# the corridor won again, and JUMP on the first entry of the hub's statistics screen.\n",
+        parts, frames);
+}
+
 std::string demoLoadScript(uint32_t* frames) {
     Part title;
     title.level = "map7";

@@ -4,15 +4,16 @@
 #include <array>
 #include <cstring>
 
+#include "game/camera/camera.h"
 #include "game/core/levelfile.h"
 #include "game/core/pad.h"
 #include "game/events/commands.h"
 #include "game/objects/object.h"
 #include "game/render/worldtree.h"
+#include "tools/lib/collisionwriter.h"
 #include "tools/lib/demo_kit.h"
 #include "tools/lib/demo_themes.h"
 #include "tools/lib/demodata.h"
-#include "tools/lib/collisionwriter.h"
 #include "tools/lib/demoparts.h"
 #include "tools/lib/modelwriter.h"
 #include "tools/lib/scriptlevel.h"
@@ -129,6 +130,13 @@ uint32_t printSignal(ScriptLevelWriter& lv, const char* text, int16_t x, int16_t
     const uint32_t t = lv.w.placeString(text);
     return lv.signal(
         SignalStream().cmd(EV_PRINT, {A::pair(x, y), A::pair(frames, kHubPrintLogic), A::at(t)}).cmd(EV_END));
+}
+
+// The record a camera-spline event command names: the spline of these keys at its word 10.
+uint32_t splineEvent(ScriptLevelWriter& lv, const std::vector<VectorKeySpec>& keys) {
+    const uint32_t record = lv.w.place(kEventSplineRecordBytes);
+    lv.w.pointer(record + kEventSplinePointer, placeCameraSpline(lv.w, keys));
+    return record;
 }
 
 // A type of one box model (none for 0) of that half size and colour.
@@ -282,11 +290,23 @@ DemoLevelFiles demoTitleFiles() {
     // The box that moves on to the hub, hidden until a new game begins.
     const uint32_t box =
         lv.place(boxType(lv, "bobbox__", "bobbox__", 0), kDemoStart[0], kDemoStart[1], 0, PLACE_REMOVE_AT_ONCE);
-    // The menu of one button: "new game" sets the new-game and title-done logic and shows the box.
+    // The menu of one button: "new game" sets the new-game and title-done logic and moves the camera
+    // toward the hero along a spline; the box moves on to the hub when the spline ends. The box is shown
+    // two frames on: the start object, which clears the progress of a new game while the new-game logic
+    // is set, has run with it by then, so PAUSE (which sends the box on at once) cannot go round it.
+    const int16_t y = kDemoStart[1];
     const uint32_t newGame =
         lv.signal(SignalStream()
                       .cmd(EV_LOGIC_VALUE, {A::word(0), A::word(1)})
                       .cmd(EV_LOGIC_VALUE, {A::word(1), A::word(1)})
+                      .cmd(EV_CAMERA_SPLINE,
+                           {A::word(0), A::at(splineEvent(lv, {{kDemoNewGameSpline, 0, int16_t(y - 900), 300},
+                                                               {0, 0, int16_t(y - 400), 400}}))})
+                      .cmd(EV_CAMERA_SPLINE,
+                           {A::word(1), A::at(splineEvent(lv, {{kDemoNewGameSpline, 0, int16_t(y + 900), 150},
+                                                               {0, 0, int16_t(y + 200), 100}}))})
+                      .cmd(EV_CAMERA_MODE, {A::word(CAMERA_MODE_CINEMATIC)})
+                      .cmd(EV_TIMER, {A::word(2)})
                       .cmd(EV_UNHIDE_OBJECT, {A::at(box)})
                       .cmd(EV_END));
     const SaveScreenTypes types = menuTypes(lv, false);

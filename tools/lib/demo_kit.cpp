@@ -174,20 +174,27 @@ uint32_t demoEndTv(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at, int1
     lv.w.putI16(tv + 12, yaw);
     demoEndTvWrite(lv.w, defs, tv, 0, plateHalfWidth);
     if (missions < 2) return 1;
-    constexpr int16_t kFacingDownTheCorridor = 2048;
     // The further missions' televisions, each gated by its own logic variable and opened by its hint's
     // signal (in place of the level's start signal).
     const int32_t further = std::min(missions, kDemoMissionsMax);
     for (int32_t m = 2; m <= further; ++m) {
         const DemoMissionTv& at = kDemoMissionTvs[size_t(m - 2)];
-        const uint32_t tvAt = lv.place(defs[0], kDemoStart[0], at.y, kDemoStart[2]);
-        lv.w.putI16(tvAt + 12, kFacingDownTheCorridor);
+        const uint32_t tvAt = lv.place(defs[0], at.x, demoMissionTvY(m, plateHalfWidth), kDemoStart[2]);
+        lv.w.putI16(tvAt + 12, at.yaw);
         demoEndTvBlock(lv.w, tvAt, uint16_t(m - 1), at.logic);
         const uint32_t open = lv.signal(
             SignalStream().cmd(EV_LOGIC_VALUE, {SignalArg::word(at.logic), SignalArg::word(1)}).cmd(EV_END));
         lv.w.pointer(lv.root + lvh::kHintSignals + 4 * uint32_t(m), open);
     }
     return uint32_t(further);
+}
+
+int16_t demoMissionTvY(int32_t mission, int16_t plateHalfWidth) {
+    // Mission 2's plate ends kDemoMissionPlateReach past the start, under the hero; mission 3's begins
+    // kDemoMissionPlateGap past that.
+    return mission < 3
+               ? int16_t(kDemoStart[1] + kDemoMissionPlateReach - plateHalfWidth)
+               : int16_t(kDemoStart[1] + kDemoMissionPlateReach + kDemoMissionPlateGap + plateHalfWidth);
 }
 
 std::string demoMissionWalk(int32_t mission) {

@@ -78,27 +78,35 @@ uint32_t demoEndTv(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at, int1
 
 // A level's missions: one a red remote of the level (the level table's count), at least one and at
 // most kDemoMissionsMax. Mission 1 is won at the level's end television. Mission m > 1 is won at a
-// television of its own behind the start on the walk's line (kDemoMissionTvs[m - 2]), facing +y, down
-// the corridor; it holds the remote of bit m - 1 and stays closed (its gate is the mission's logic
-// variable, with no remote shown) until the level's hint signal m (run when the player picks hint m on
-// the hint screen before the level) sets that variable. Mission 2's stands so far back that the hero
-// starts on its plate: once it opens (and its remote has grown) he takes its remote where he stands.
-// Mission 3's stands between it and the start, its plate just ahead of mission 2's (a gallery's plates
-// are as wide as its corridor, so the two cannot stand side by side): the hero walks up (W) onto it.
-// Closed, a plate is only a thin step on the floor that does not lift the hero: the levels' own walks
-// cross mission 3's as they cross mission 2's, on the same path as without them.
+// television of its own (kDemoMissionTvs[m - 2]) that stands beside the corridor's start, outside its
+// wall, facing across the corridor, so that its plate lies across the walk's line and the camera behind
+// the hero never looks through the television at him; it holds the remote of bit m - 1 and stays closed
+// (its gate is the mission's logic variable, with no remote shown) until the level's hint signal m (run
+// when the player picks hint m on the hint screen before the level) sets that variable. Mission 2's
+// plate (as wide as the level's end television's, it runs along the walk) ends kDemoMissionPlateReach
+// past the start (demoMissionTvY), so the hero starts on it: once it opens (and its remote has grown) he
+// takes its remote where he stands. Mission 3's stands on the other side, its plate kDemoMissionPlateGap
+// past mission 2's, reaching under the corridor's step, just ahead of the start: the hero walks up (W)
+// onto it. Closed, a plate is
+// only a thin step on the floor that does not lift the hero: the levels' own walks cross both.
 int32_t demoMissions(const char* level);
 inline constexpr int32_t kDemoMissionsMax = 3;
 // The gates: level logic variables no script of the demo's levels reads (31 arms the cartoon rocket; the
 // title's and the hub's are their own levels').
 inline constexpr uint16_t kDemoMissionLogic = 29, kDemoMission3Logic = 30;
-inline constexpr int16_t kDemoMissionTvY = -16550, kDemoMission3TvY = -16270;
+// The televisions stand kDemoMissionTvX from the walk's line (the corridor's wall stands at 512, the
+// television's box reaches 140 to either side of its place), facing the line (12-bit yaw: 1024 faces
+// +x, 3072 faces -x); the plate then reaches from 80 the other side of the line to 190 this side.
+inline constexpr int16_t kDemoMissionTvX = 620, kDemoMissionPlateReach = 60, kDemoMissionPlateGap = 20;
 struct DemoMissionTv {
-    int16_t y;
+    int16_t x;
+    int16_t yaw;
     uint16_t logic;
 };
-inline constexpr DemoMissionTv kDemoMissionTvs[kDemoMissionsMax - 1] = {{kDemoMissionTvY, kDemoMissionLogic},
-                                                                        {kDemoMission3TvY, kDemoMission3Logic}};
+inline constexpr DemoMissionTv kDemoMissionTvs[kDemoMissionsMax - 1] = {
+    {kDemoMissionTvX, 3072, kDemoMissionLogic}, {int16_t(-kDemoMissionTvX), 1024, kDemoMission3Logic}};
+// The y of mission m's television (m > 1) in a level whose plates are `plateHalfWidth` across each way.
+int16_t demoMissionTvY(int32_t mission, int16_t plateHalfWidth);
 // The walk of mission m > 1 from the level's first frame: mission 2's hero stands on the plate and
 // ENTER leaves the tally for the hub (kDemoMissionEnter); mission 3's waits for its remote to grow,
 // holds W from kDemoMission3WalkFrom to kDemoMission3WalkTo onto its plate (he meets it some 15 frames

@@ -145,6 +145,11 @@ inline constexpr const char* kDemoHubLevel = "map5";
 inline constexpr const char* kDemoTitleText = "VUZ - JUMP FOR A NEW GAME";
 inline constexpr int16_t kDemoTitleAt[2] = {22, 20};
 inline constexpr int16_t kDemoTitleFlyFrames = 90;
+// "new game": the camera's move toward the hero (its spline's frames) before the title gives way to the
+// hub. The camera first eases from where the fly-through left it onto the spline's start: measured on
+// the demo title, the hub begins kDemoNewGameDelay frames later than it would at once.
+inline constexpr int16_t kDemoNewGameSpline = 30;
+inline constexpr uint32_t kDemoNewGameDelay = 82;
 // The hub's first television stands beside the walk (x = 0 stays free for the walk to the others).
 inline constexpr int16_t kDemoHubTvAt[3] = {-400, -14200, 120};
 // The title's "load" button stands above "new game" (the stick up selects it).
@@ -161,16 +166,22 @@ struct DemoLoopStep {
     uint32_t frame;
     const char* event;
 };
+// The hub begins kDemoNewGameDelay frames after "new game": the steps after it wait as long.
+inline constexpr uint32_t kDemoLoopHub = kDemoNewGameDelay;
 inline constexpr DemoLoopStep kDemoLoopSteps[] = {
-    {150, "keydown J"}, {156, "keyup J"},   // new game
-    {200, "keydown W"}, {302, "keyup W"},   // up the walk to the television's row,
-    {306, "keydown A"}, {378, "keyup A"},   // and left into it
-    {420, "keydown J"}, {423, "keyup J"},   // the level's hint screen: go
-    {520, "keydown 27"}, {523, "keyup 27"}, // pause in the corridor
-    {540, "keydown S"}, {543, "keyup S"},   // EXIT TO MAP
-    {550, "keydown J"}, {553, "keyup J"},
+    // new game
+    {150, "keydown J"}, {156, "keyup J"},
+    // up the walk to the television's row, and left into it
+    {kDemoLoopHub + 200, "keydown W"}, {kDemoLoopHub + 302, "keyup W"},
+    {kDemoLoopHub + 306, "keydown A"}, {kDemoLoopHub + 378, "keyup A"},
+    // the level's hint screen: go
+    {kDemoLoopHub + 420, "keydown J"}, {kDemoLoopHub + 423, "keyup J"},
+    // pause in the corridor, EXIT TO MAP
+    {kDemoLoopHub + 520, "keydown 27"}, {kDemoLoopHub + 523, "keyup 27"},
+    {kDemoLoopHub + 540, "keydown S"}, {kDemoLoopHub + 543, "keyup S"},
+    {kDemoLoopHub + 550, "keydown J"}, {kDemoLoopHub + 553, "keyup J"},
 };
-inline constexpr uint32_t kDemoLoopFrames = 760;
+inline constexpr uint32_t kDemoLoopFrames = kDemoLoopHub + 760;
 std::string demoLoopScript();
 // Writes level/map7.dfx, level/map7.vfx (and as map8, the ending), vuz.dfx, font.3df, audio/map7.tad, music/track03.wav,
 // movie/intro.jam and .sag, walk.input and exit.input under `dir`; false with a message on failure.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "game/camera/cameramode.h"
 #include "game/render/model.h"
 #include "game/render/segxform.h"
 
@@ -223,13 +224,13 @@ constexpr uint32_t kKeyBytes = 32, kRotationKeyBytes = 10, kKeySetBytes = 64;
 constexpr uint8_t kTrackLoops = 0x2, kRotationKeys = 1;
 
 template <size_t N>
-uint32_t placeTrack(ImageWriter& w, const std::vector<std::array<int16_t, N>>& keys, uint32_t keyBytes, uint8_t kind,
-                    bool loops) {
+uint32_t placeTrack(ImageWriter& w, const std::vector<std::array<int16_t, N>>& keys, uint32_t keyBytes,
+                    uint8_t kind, bool loops, uint32_t trackBytes = 8) {
     const uint32_t arr = w.place(uint32_t(keyBytes * keys.size()));
     for (size_t i = 0; i < keys.size(); ++i)
         for (uint32_t a = 0; a < N; ++a)
             w.putI16(arr + uint32_t(keyBytes * i) + 2 * a, keys[i][a]);
-    const uint32_t track = w.place(8);
+    const uint32_t track = w.place(trackBytes);
     w.pointer(track, arr);
     w.put16(track + 4, uint16_t(keys.size()));
     w.put8(track + 6, kind);
@@ -250,6 +251,10 @@ uint32_t placeKeySet(ImageWriter& w, uint32_t placement, const KeySetSpec& spec)
     if (scale != 0) w.pointer(set + 8, scale);
     if (placement != 0) w.pointer(placement + 40, set);
     return set;
+}
+
+uint32_t placeCameraSpline(ImageWriter& w, const std::vector<VectorKeySpec>& keys) {
+    return placeTrack(w, keys, kKeyBytes, 0, false, kCameraSplineBytes);
 }
 
 uint32_t placePositionKeySet(ImageWriter& w, const std::vector<VectorKeySpec>& keys, bool loops) {

@@ -95,6 +95,9 @@ struct KeySetSpec {
 };
 // Places the key set and makes it the placement's (placement 0: placed on its own). Returns its offset.
 uint32_t placeKeySet(ImageWriter& w, uint32_t placement, const KeySetSpec& spec);
+// A camera spline: a track of vector keys that stops on its last, with the room for the cursor the camera
+// walks it with. Returns its offset.
+uint32_t placeCameraSpline(ImageWriter& w, const std::vector<VectorKeySpec>& keys);
 // A position track of vector keys (looping when `loops`) in a key set of its own; the key set's offset.
 uint32_t placePositionKeySet(ImageWriter& w, const std::vector<VectorKeySpec>& keys, bool loops);
 

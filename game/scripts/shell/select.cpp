@@ -358,6 +358,9 @@ void arrival(SelectState* st, GameState* gs) {
         p->rot.z = int16_t(r.yaw);
         if (PlayerState* ps = playerStateOf(p)) ps->setI16(pst::kHeading, int16_t(r.yaw));
     }
+    // Entered from the title (a new game or a loaded one), the hub has no television the hero left it
+    // by: a point still stored was stored in an earlier game, one that ended without coming back here.
+    if (gs->previousLevel == kNoLevel) r = HubReturn{};
     if (p != nullptr && st->arrivalTicks < kArrivalPlaceUntil && gs->previousLevel != kNoLevel &&
         (r.x != 0 || r.y != 0)) {
         playerMovementMode(p) = PLAYER_MODE_HELD;

@@ -194,6 +194,29 @@ TEST_F(Select, ArrivalWithoutAReturnPointOrAfterThePauseMenuGoesIdle) {
     EXPECT_FALSE(gShellSave.runFlags & RUN_LEFT_BY_PAUSE);
 }
 
+// A return point stored in an earlier game (its last television led to the ending, not back here) is
+// dropped by a hub entered from the title: back from the new game's first level, whose television stored
+// none, the hero stays at the hub's start.
+TEST_F(Select, ArrivalFromTheTitleDropsAReturnPointOfAnEarlierGame) {
+    build();
+    gs->previousLevel = kNoLevel;
+    gs->hubReturn = HubReturn{-1300, 2700, 450, 3000};
+    spawnSelect();
+    hero->pos = SVector{5, 6, 7};
+    frames(kSelectArrivalEnd);
+    EXPECT_EQ(hero->pos.x, 5) << "arriving from the title, the hero stays at the level's start";
+    EXPECT_EQ(gs->hubReturn.x, 0);
+    EXPECT_EQ(gs->hubReturn.y, 0);
+
+    gs->previousLevel = 4;
+    selectInit(sel, gs);
+    st().arrivalTicks = 0;
+    hero->pos = SVector{5, 6, 7};
+    frames(kSelectArrivalEnd);
+    EXPECT_EQ(hero->pos.x, 5) << "back from a level entered with no return point: still at the start";
+    EXPECT_EQ(hero->pos.y, 6);
+}
+
 // The statistics screen -----------------------------------------------------------------------------
 
 class SelectStats : public Select {
