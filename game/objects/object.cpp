@@ -85,10 +85,6 @@ void clearPlayerReference(const Object* obj) {
             wr32(query + 4 * word, 0);
 }
 
-int32_t squared(int32_t v) {
-    return fx::mulWrap(v, v);
-}
-
 } // namespace
 
 namespace {
@@ -275,11 +271,11 @@ void objectDistanceCull(GameState* gameState, const SVector& camera) {
             obj->flags |= OBJ_MARKED;
             continue;
         }
-        const int32_t dx = fx::trunc16(obj->pos.x - camera.x);
-        const int32_t dy = fx::trunc16(obj->pos.y - camera.y);
-        const int32_t dz = fx::trunc16(obj->pos.z - camera.z);
-        // Summed in 32 bits as the game does; a distance equal to the limit keeps the object.
-        const int32_t s = fx::addWrap(fx::addWrap(squared(dx), squared(dy)), squared(dz));
+        // The true distance: a difference across the world reaches 65535, and three squares of 27000
+        // pass 32 bits; either, cut down, would call a far object near and keep it for ever.
+        const int64_t dx = int32_t(obj->pos.x) - camera.x, dy = int32_t(obj->pos.y) - camera.y,
+                      dz = int32_t(obj->pos.z) - camera.z;
+        const int64_t s = dx * dx + dy * dy + dz * dz;
         int32_t limit;
         if (obj->flags & OBJ_IN_VIEW) {
             limit = obj->def->altCullDistance();
@@ -288,7 +284,8 @@ void objectDistanceCull(GameState* gameState, const SVector& camera) {
         } else {
             limit = obj->def->cullDistance();
         }
-        if (s > squared(limit)) obj->flags |= OBJ_MARKED;
+        // A distance equal to the limit keeps the object.
+        if (s > int64_t(limit) * limit) obj->flags |= OBJ_MARKED;
     }
     objectSweepDead(list, kSweepMaskCull);
 }

@@ -194,16 +194,17 @@ int32_t objectDrawnRadius(const Object* obj) {
 
 void cameraMatrixSetup(CameraState* camera) {
     int16_t l[3][3];
-    int16_t t[3] = {fx::trunc16(-camera->position.x), fx::trunc16(-camera->position.y),
-                    fx::trunc16(-camera->position.z)};
+    // Negated in 32 bits: a camera held on the world's edge at -32768 stands 32768 from the origin,
+    // which a 16-bit negation would wrap round to the far side of the world.
+    int32_t t[3] = {-int32_t(camera->position.x), -int32_t(camera->position.y), -int32_t(camera->position.z)};
     const int16_t* angles = camera->viewAngles;
     if (gGameState != nullptr && (gGameState->stateFlags & STATE_FREE_CAMERA)) {
         angles = camera->freeAngles;
         matrixIdentity(l);
         const SVector& f = camera->freePosition;
-        t[0] = fx::trunc16(-f.x);
-        t[1] = fx::trunc16(-f.y);
-        t[2] = fx::trunc16(-f.z);
+        t[0] = -int32_t(f.x);
+        t[1] = -int32_t(f.y);
+        t[2] = -int32_t(f.z);
         camera->savedPosition = camera->position;
         camera->position = f;
     } else if (camera->identityBase != 0 || camera->baseOrientation == nullptr) {
@@ -230,7 +231,7 @@ void cameraMatrixSetup(CameraState* camera) {
                 v->m[r][c] = int16_t((v->m[r][c] * camera->viewScale[r]) >> 12);
     }
     for (MatrixRecord* rec : records)
-        if (rec != nullptr) rotateShort(rec->m, t, rec->t);
+        if (rec != nullptr) rotateLong(rec->m, t, rec->t);
 }
 
 void segmentBillboardMatrix(const ModelSegment* segment, MatrixRecord* out, const int16_t c[3][3],

@@ -4,6 +4,7 @@
 // with the view tilted onto a wall or a ceiling.
 #include "camera/camera_fixture.h"
 
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -125,5 +126,51 @@ const AimCase kAimCases[] = {
     {"CinematicStartWallViewFlag", Aim::CinematicStart, Ground::WallViewFlag},
 };
 INSTANTIATE_TEST_SUITE_P(Table, CameraAim, ::testing::ValuesIn(kAimCases), CaseName());
+
+// The world's edge: the camera is held on the box -32768..32767 when its orbit runs outside, and at
+// -32768 on any axis it shows what it shows one unit inside: the point it looks at, 1700 in from the
+// edge, at the picture's centre. The free camera's own position is met at the edge the same way.
+struct EdgeCase {
+    const char* name;
+    int axis;
+    bool freeCamera;
+};
+const EdgeCase kEdgeCases[] = {
+    {"X", 0, false}, {"Y", 1, false}, {"Z", 2, false}, {"FreeX", 0, true}, {"FreeY", 1, true}, {"FreeZ", 2, true},
+};
+class CameraAtTheEdge : public CameraTest, public ::testing::WithParamInterface<EdgeCase> {
+  protected:
+    ViewSpot seen(int16_t edge) {
+        const EdgeCase& c = GetParam();
+        cameraInit(cam);
+        int16_t at[3] = {-21000, 17500, 2300}, target[3] = {int16_t(at[0] + 900), int16_t(at[1] - 1100), 0};
+        target[2] = int16_t(at[2] - 700);
+        // The target lies inside the world from the edge, off the axes.
+        at[c.axis] = edge;
+        target[c.axis] = int16_t(edge + 1100);
+        const SVector a{at[0], at[1], at[2]}, t{target[0], target[1], target[2]};
+        cam->position = a;
+        cameraLookAtPoint(cam, t);
+        if (c.freeCamera) {
+            gs->stateFlags |= STATE_FREE_CAMERA;
+            cam->position = {0, 0, 0};
+            cam->freePosition = a;
+            std::memcpy(cam->freeAngles, cam->viewAngles, sizeof cam->freeAngles);
+        }
+        const ViewSpot s = viewSpot(cam, t);
+        gs->stateFlags &= ~STATE_FREE_CAMERA;
+        return s;
+    }
+};
+
+TEST_P(CameraAtTheEdge, ShowsAtMinus32768WhatItShowsAtMinus32767) {
+    const ViewSpot inside = seen(-32767), edge = seen(-32768);
+    EXPECT_TRUE(atPictureCentre(inside, 4)) << "at (" << inside.x << ", " << inside.y << "), depth " << inside.depth;
+    EXPECT_TRUE(atPictureCentre(edge, 4)) << "at (" << edge.x << ", " << edge.y << "), depth " << edge.depth;
+    EXPECT_NEAR(edge.x, inside.x, 1);
+    EXPECT_NEAR(edge.y, inside.y, 1);
+    EXPECT_NEAR(edge.depth, inside.depth, 2);
+}
+INSTANTIATE_TEST_SUITE_P(Table, CameraAtTheEdge, ::testing::ValuesIn(kEdgeCases), CaseName());
 
 } // namespace

@@ -302,7 +302,19 @@ TEST_F(GroupTest, Queries) {
     EXPECT_EQ(animListIndexOf(loner, img.base + groupList), 0);
 }
 
-class CullTest : public objfix::ObjectTest {};
+class CullTest : public objfix::ObjectTest {
+  protected:
+    // One type of the given cull distances and n placements of it, marked spawned, loaded.
+    uint32_t def = 0;
+    std::vector<uint32_t> placements;
+    void placeLoaded(LevelImage& img, size_t n, int16_t cull, int16_t alt) {
+        def = img.objectDef(0, "t_______");
+        img.cullDistances(def, cull, alt);
+        for (size_t i = 0; i < n; ++i)
+            placements.push_back(img.placement(def, 0, 0, 0, PLACE_SPAWNED | PLACE_NO_INIT));
+        img.load();
+    }
+};
 
 TEST_F(CullTest, DistanceLimitsByViewAndGlobalFlag) {
     struct Case {
@@ -322,12 +334,7 @@ TEST_F(CullTest, DistanceLimitsByViewAndGlobalFlag) {
         {{2001, 0, 0}, OBJ_IN_VIEW, OBJ2_GLOBAL_CULL, true}, // in view wins over the global distance
     };
     LevelImage img;
-    const uint32_t def = img.objectDef(0, "t_______");
-    img.cullDistances(def, 1000, 2000);
-    std::vector<uint32_t> placements;
-    for (size_t i = 0; i < std::size(cases); ++i)
-        placements.push_back(img.placement(def, 0, 0, 0, PLACE_SPAWNED | PLACE_NO_INIT));
-    img.load();
+    placeLoaded(img, std::size(cases), 1000, 2000);
     const SVector camera{100, -200, 50};
     std::vector<Object*> objs;
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -343,6 +350,37 @@ TEST_F(CullTest, DistanceLimitsByViewAndGlobalFlag) {
         EXPECT_EQ(!isActive(list, objs[i]), cases[i].culled) << "case " << i;
         // A culled placement loses its spawned flag so that it can spawn again.
         EXPECT_EQ(img.at<Placement>(placements[i])->flags() == 0, cases[i].culled) << "case " << i;
+    }
+}
+
+// Far across the world: the distance is the true one, whatever its differences and squares come to.
+// An object 60,000 along an axis, or 27,000 along each, from the camera is far beyond a cull distance
+// of 4000: it goes back to the pool of 90 and its placement may spawn again when next seen; one just
+// inside the limit far out on a diagonal stays.
+TEST_F(CullTest, FarObjectsAreFreedWhereverTheyStand) {
+    struct Case {
+        const char* name;
+        SVector camera, pos;
+        bool culled;
+    } cases[] = {
+        {"AlongX", {-30000, 1200, -300}, {30000, 1200, -300}, true},
+        {"AlongYBackward", {700, 31000, 250}, {700, -29000, 250}, true},
+        {"AlongZ", {-400, 900, -30500}, {-400, 900, 29500}, true},
+        {"AlongEachAxis", {-13500, 13500, -13500}, {13500, -13500, 13500}, true},
+        {"AlongEachAxisBackward", {13500, -13400, 13600}, {-13500, 13600, -13400}, true},
+        {"JustInsideOnADiagonal", {-20000, 20000, 0}, {-17600, 23200, 0}, false}, // 4000 off
+    };
+    LevelImage img;
+    placeLoaded(img, std::size(cases), 4000, 4000);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Object* o = spawn(img.at<ObjectDef>(def), img.at<Placement>(placements[i]));
+        o->pos = cases[i].pos;
+        const int32_t freeBefore = pool->freeCount;
+        objectDistanceCull(gGameState, cases[i].camera);
+        EXPECT_EQ(!isActive(list, o), cases[i].culled) << cases[i].name;
+        EXPECT_EQ(pool->freeCount, freeBefore + (cases[i].culled ? 1 : 0)) << cases[i].name;
+        EXPECT_EQ((img.at<Placement>(placements[i])->flags() & PLACE_SPAWNED) == 0, cases[i].culled)
+            << cases[i].name;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "game/render/matrixrecord.h"
 #include "support/demoboot.h"
 #include "tools/lib/demo_cartoon.h"
+#include "tools/lib/demo_enemies.h"
 
 namespace {
 
@@ -40,8 +41,11 @@ int gLowerSmashed = -1;      // the lower block seen hidden after the whip and b
 int gStandingAtWhip = -1;    // both blocks standing as K goes down (1)
 int gFacingX = 0, gFacingY = 0; // the hero's facing when the stack was moved
 
+bool isNamed(const Object* o, const char* name) {
+    return o->def != nullptr && std::memcmp(ptr32<char>(o->def->objectName(), 8), name, 8) == 0;
+}
 bool isBlock(const Object* o) {
-    return o->def != nullptr && std::memcmp(ptr32<char>(o->def->objectName(), 8), "brkblok_", 8) == 0;
+    return isNamed(o, "brkblok_");
 }
 
 void observe(GameState* gs) {
@@ -104,5 +108,77 @@ TEST_P(DemoWhip, TheTailStrikesTheStackWithinItsReachWhereverItStands) {
 
 INSTANTIATE_TEST_SUITE_P(Stack, DemoWhip, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<WhipCase>& info) { return std::string(info.param.name); });
+
+// A small enemy, the corridor's insect (its sphere of 50 about a point 30 above its feet, a part the
+// tail kills), stood on the floor 130 from the standing hero straight before him or to either side, and
+// held there. The tail's sphere (40) passes 85 from its middle wherever it stands, within the two
+// spheres' reach (90): the whip strikes it before him as beside him.
+struct SmallCase {
+    const char* name;
+    int ahead, right;
+};
+const SmallCase kSmallCases[] = {
+    {"InFront", 130, 0}, {"ToTheLeft", 0, -130}, {"ToTheRight", 0, 130},
+};
+
+constexpr int16_t kSmallHeroY = kDemoInsectAt[1] - 500;
+constexpr int kSmallPlaceAt = 20; // the insect is stood by the hero
+const SmallCase* gSmall = nullptr;
+Object* gInsect = nullptr;
+SVector gInsectAt{};
+int gInsectAliveAtWhip = -1; // 1: not struck as K goes down
+int gInsectKilled = -1;      // 1: struck by the whip by kLookAt
+
+void observeSmall(GameState* gs) {
+    ++gFrames;
+    Object* hero = gs->player;
+    if (hero == nullptr) return;
+    // The hero is set down on the corridor's walking line by the insect's patrol, which then comes
+    // into being for him and the camera.
+    if (gFrames == kMoveAfter) hero->pos = SVector{0, kSmallHeroY, hero->pos.z};
+    if (gFrames == kSmallPlaceAt && hero->segmentXforms != nullptr) {
+        const MatrixRecord& root = hero->segmentXforms[-1];
+        gFacingX = -root.m[0][1];
+        gFacingY = -root.m[1][1];
+        const int rightX = gFacingY, rightY = -gFacingX;
+        gInsectAt = SVector{int16_t(hero->pos.x + (gFacingX * gSmall->ahead + rightX * gSmall->right) / 4096),
+                            int16_t(hero->pos.y + (gFacingY * gSmall->ahead + rightY * gSmall->right) / 4096),
+                            hero->pos.z};
+        for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next)
+            if (isNamed(o, "insect__")) gInsect = o;
+        // Held where it is stood: its own patrol and chase do not run.
+        if (gInsect != nullptr && gInsect->placement != nullptr)
+            gInsect->placement->setFlags(gInsect->placement->flags() | PLACE_FROZEN);
+    }
+    if (gInsect == nullptr || gFrames > kLookAt) return;
+    gInsect->pos = gInsectAt;
+    // Whipped: the hero's contact pass marks what his whip strikes (its kill then waits for its own
+    // process, which the hold stops).
+    const bool whipped = (gInsect->flags2 & OBJ2_STRUCK_A) != 0;
+    if (gFrames == kWhipFrame) gInsectAliveAtWhip = whipped ? 0 : 1;
+    if (gFrames > kWhipFrame && gInsectKilled != 1) gInsectKilled = whipped ? 1 : 0;
+}
+
+class DemoWhipSmall : public DemoBoot, public ::testing::WithParamInterface<SmallCase> {};
+
+TEST_P(DemoWhipSmall, TheTailStrikesASmallEnemyWithinItsReachBeforeTheHeroAsBesideHim) {
+    gSmall = &GetParam();
+    gFrames = 0;
+    gInsect = nullptr;
+    gInsectAliveAtWhip = gInsectKilled = -1;
+    bootLevel = kDemoCorridorLevel;
+    std::string error;
+    const std::string script =
+        std::to_string(kWhipFrame) + " keydown K\n" + std::to_string(kWhipFrame + 3) + " keyup K\n";
+    ASSERT_TRUE(headlessParseScript(script, input, error)) << error;
+    boot(kLookAt + 1, observeSmall);
+    ASSERT_NE(gInsect, nullptr);
+    ASSERT_GT(std::abs(gFacingX) + std::abs(gFacingY), 3000);
+    EXPECT_EQ(gInsectAliveAtWhip, 1) << gSmall->name << ": nothing strikes the insect before the whip";
+    EXPECT_EQ(gInsectKilled, 1) << gSmall->name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Insect, DemoWhipSmall, ::testing::ValuesIn(kSmallCases),
+                         [](const ::testing::TestParamInfo<SmallCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -5,6 +5,7 @@
 // in one quadrant, above or below, with the enemy's placement unturned or turned.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <ostream>
@@ -409,6 +410,65 @@ TEST_P(MutantAim, ItsFirstShotFacesAndFliesAtTheHero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BesideItsFront, MutantAim, ::testing::ValuesIn(kMutantCases), CaseName());
+
+// Wherever the hero stands round it, and however its placement is turned, a mutant keeps firing at a
+// hero who stands still: by its third shot it has turned to him (it turns 64 a frame while it fires, a
+// whole fire being 24 frames), faces him as drawn after the shot, and the shot flies at him, passing
+// within his body's reach (80) of his middle. A mutant that stopped turning within 64 of its aim would
+// miss him by up to a hundred at this range.
+struct MutantRoundCase {
+    std::string name;
+    int16_t yaw;
+    int bearing; // degrees, counter-clockwise from +x: where the hero stands from the mutant
+};
+std::vector<MutantRoundCase> mutantRoundCases() {
+    std::vector<MutantRoundCase> out;
+    for (int16_t yaw : {0, 700, 1400, 2900, 3700})
+        for (int bearing : {20, 75, 140, 225, 260, 330})
+            out.push_back({"Yaw" + std::to_string(yaw) + "_Hero" + std::to_string(bearing), yaw, bearing});
+    return out;
+}
+class MutantRound : public ScriptTest, public ::testing::WithParamInterface<MutantRoundCase> {};
+
+TEST_P(MutantRound, ItsThirdShotFacesAndFliesAtAHeroWhoStandsStill) {
+    const MutantRoundCase& c = GetParam();
+    const SVector at{-1500, 2500, 40};
+    level().theme("qorop___");
+    const uint32_t p = level().place(type("mutant", "mutant__", {40, 30, 20, 24, 60}), at.x, at.y, at.z);
+    level().w.putI16(p + 12, c.yaw);
+    type("mtntsht", "mtntsht_");
+    type("mtntfx", "");
+    ASSERT_TRUE(load());
+    const double r = 1200, a = c.bearing * 3.14159265358979323846 / 180;
+    heroAt(int16_t(at.x + std::lround(r * std::cos(a))), int16_t(at.y + std::lround(r * std::sin(a))), 60);
+    Object* mutant = spawn(p);
+    ASSERT_NE(mutant, nullptr);
+    // A shot is new when it was not in the list the frame before (a freed record may be taken again).
+    std::vector<Object*> shots, before;
+    for (int i = 0; i < 400 && shots.size() < 3; ++i) {
+        frames();
+        std::vector<Object*> now;
+        for (Object* o = list->activeHead; o != nullptr; o = o->next)
+            if (o->process == mtntshtProcess) now.push_back(o);
+        for (Object* o : now)
+            if (std::find(before.begin(), before.end(), o) == before.end()) shots.push_back(o);
+        before = now;
+    }
+    ASSERT_EQ(shots.size(), 3u);
+    EXPECT_LE(offDeg(frontDeg(mutant), bearingDeg(mutant->pos, hero->pos)), kToleranceDeg)
+        << "front " << frontDeg(mutant) << " hero at " << bearingDeg(mutant->pos, hero->pos);
+    Object* shot = shots[2];
+    const SVector from = shot->pos;
+    frames();
+    const double fx = shot->pos.x - from.x, fy = shot->pos.y - from.y;
+    const double hx = hero->pos.x - from.x, hy = hero->pos.y - from.y;
+    const double miss = std::fabs(fx * hy - fy * hx) / std::hypot(fx, fy);
+    EXPECT_GT(fx * hx + fy * hy, 0) << "the shot flies away from him";
+    EXPECT_LE(miss, 80) << "the shot passes " << miss << " from him";
+}
+
+INSTANTIATE_TEST_SUITE_P(RoundIt, MutantRound, ::testing::ValuesIn(mutantRoundCases()),
+                         [](const ::testing::TestParamInfo<MutantRoundCase>& i) { return i.param.name; });
 
 
 } // namespace

@@ -202,13 +202,15 @@ HeroSpec heroStatesSpec() {
         a.masks.assign(segments, 0);
         a.rest.assign(segments, {0, 0, 0, 0, 0, 0});
         // The hero faces -y: a positive turn about x tips his top toward it, so the body leans forward
-        // a little more each frame.
+        // a little more each frame; but a whip spins the body once round upright (through his front half
+        // way) with the tail thrown out kHeroWhipThrow along its length. The turn about x comes after
+        // the spin in the body's matrix, so a lean would tip the spun tail down in front of him and up
+        // behind: it would pass lower before him than beside him. The whip keeps the channel, at 0.
+        const bool whip = heroWhipAnim(anim);
         a.masks[kHeroBodySegment] = CHAN_ROT_X;
         for (int f = 0; f < a.frames; ++f)
-            a.channels.push_back(int16_t(16 * f));
-        if (heroWhipAnim(anim)) {
-            // A whip spins the body once round (through his front half way) with the tail thrown out
-            // kHeroWhipThrow along its length.
+            a.channels.push_back(int16_t(whip ? 0 : 16 * f));
+        if (whip) {
             a.masks[kHeroBodySegment] |= CHAN_ROT_Z;
             for (int f = 0; f < a.frames; ++f)
                 a.channels.push_back(int16_t(4096 * f / a.frames));

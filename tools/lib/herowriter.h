@@ -69,10 +69,10 @@ void addHeroBodyBox(HeroSpec& spec, int segment = kHeroBodySegment);
 // The reference hero with state tuning (late jump 5 frames, rebound factor one half, idle weights
 // 40/30/20/10 percent) and an animation of its own per index: `heroStateAnimFrames` frames each (the
 // run variant 16 and the tongue 34 longer), the body leaning further forward each frame, in the jump
-// (10) the tail swinging up behind the hero, and in the whips (`heroWhipAnim`) the body spun once
-// round about its feet over the 8 frames with the tail thrown out kHeroWhipThrow along its length: the
-// centre of the tail's sphere (90 back) sweeps a circle 215 round him, through his front half way, and
-// strikes what it enters.
+// (10) the tail swinging up behind the hero, and in the whips (`heroWhipAnim`) the body, upright, spun
+// once round about its feet over the 8 frames with the tail thrown out kHeroWhipThrow along its length:
+// the centre of the tail's sphere (90 back, 30 up) sweeps a level circle 215 round him, through his
+// front half way, and strikes what it enters.
 inline constexpr int16_t kHeroStateAnimFrames = 8;
 inline constexpr int16_t kHeroRunVariantFrames = 20, kHeroTongueFrames = 12;
 inline constexpr int16_t kHeroLateJumpFrames = 5;

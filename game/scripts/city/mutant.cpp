@@ -3,7 +3,6 @@
 // Only the charge protects it: then a touch or an attack hurts the hero instead.
 #include "game/scripts/city/mutant.h"
 
-#include <cstdlib>
 #include <initializer_list>
 
 #include "game/core/fixed.h"
@@ -157,8 +156,10 @@ void fire(Object* obj, const Object* hero) {
     const int32_t h = obj->rot.z, placementYaw = objectHeading(obj) - h;
     obj->pos.x = fx::trunc16(m.pivotX + cosTimes(kPivotReach, h + placementYaw - 1024));
     obj->pos.y = fx::trunc16(m.pivotY + sinTimes(kPivotReach, h + placementYaw - 1024));
+    // It turns by at most 64 a frame and lands on its aim once within a step of it: it never stops
+    // short of the hero, whichever side of heading 0 its aim lies.
     const int32_t t = ratan2(obj->pos.y - hero->pos.y, obj->pos.x - hero->pos.x) - 1024 - placementYaw;
-    if (std::abs(t - h) > kTurnStep) turnToward(&obj->rot.z, t, kTurnStep);
+    turnToward(&obj->rot.z, t, kTurnStep);
     if (!onLastFrame(obj)) {
         objectAnimate(obj, -1);
         if (obj->frame == kMutantFireFrame) fireShot(obj);
