@@ -244,6 +244,9 @@ struct Object {
     // objectInit zeroes everything from here to the end.
     uint32_t flags;
     uint32_t flags2;
+    // Set by a type whose scale is only how it shows (the sparkle that swells out of nothing when
+    // touched): its collision is met at its model's size, in its own unscaled frame, whatever its scale.
+    bool metAtModelSize;
     ObjectDef* def;
     Placement* placement; // a spawned child shares its parent's
     Addr32 typeData;      // the ObjectDef's type data
@@ -266,9 +269,6 @@ struct Object {
     int16_t frame;
     SVector rot;   // 1/4096 turns; z is the heading
     SVector scale; // 4.12
-    // Set by a type whose scale is only how it shows (the sparkle that swells out of nothing when
-    // touched): its collision is met at its model's size, in its own unscaled frame, whatever its scale.
-    bool metAtModelSize;
     Addr32 groundPoly;
     int16_t* pushTarget;
     CollisionRecord* collision;

@@ -79,24 +79,31 @@ class DemoDoorsWalk : public DemoBoot {};
 
 int16_t gBestY = 0;
 int16_t gDoorOpenAt = 0;
+int16_t gSparkleScale = 0; // the largest scale the corridor's sparkle showed
 
 void observeWalk(GameState* gs) {
     if (gs->player == nullptr) return;
     gBestY = std::max(gBestY, gs->player->pos.y);
-    if (gDoorOpenAt != 0 || gs->objectList == nullptr) return;
-    for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next)
-        if (o->process == doorProcess && std::abs(o->rot.z) == 1024) gDoorOpenAt = gs->player->pos.y;
+    if (gs->objectList == nullptr) return;
+    for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next) {
+        if (o->process == magicProcess) gSparkleScale = std::max(gSparkleScale, o->scale.x);
+        if (gDoorOpenAt == 0 && o->process == doorProcess && std::abs(o->rot.z) == 1024)
+            gDoorOpenAt = gs->player->pos.y;
+    }
 }
 
-TEST_F(DemoDoorsWalk, TheHeroWalksThroughTheDoorsLine) {
+TEST_F(DemoDoorsWalk, TheHeroWalksThroughTheDoorsLineAndTheSparkleSwellsAsHePasses) {
     gBestY = -32768;
     gDoorOpenAt = 0;
+    gSparkleScale = 0;
     std::string error;
     ASSERT_TRUE(headlessParseScript("30 keydown W\n", input, error)) << error;
     boot(600, observeWalk);
     EXPECT_GT(gBestY, kDemoDoorsY + 300) << "the hero passed the doors";
     EXPECT_NE(gDoorOpenAt, 0);
     EXPECT_LT(gDoorOpenAt, kDemoDoorsY) << "a leaf was fully open before the hero reached it";
+    // Unseen (drawn at 1/4096) until the hero's touch, it then swells toward its full size.
+    EXPECT_GT(gSparkleScale, 2048) << "the hero walking up the corridor touches the sparkle beside his way";
 }
 
 } // namespace

@@ -92,10 +92,12 @@ void write(ImageWriter& w, const DemoLevelRecords& level) {
         w.pointer(p + 32, block);
     }
 
-    // The sparkle: a gold box with a sphere the hero's touch or attack meets.
+    // The sparkle: a gold box with a sphere the hero's touch or attack meets. It stands beside the walk's
+    // line and above it, and is felt at its model's size however small it is drawn: its sphere reaches
+    // the hero walking up the corridor's middle.
     const uint32_t sparkle = boxOf(w, {-60, -60, -60}, {60, 60, 60}, 0x2030D0F0);
     CollisionSphereSpec sphere;
-    sphere.radius = 150;
+    sphere.radius = 300;
     writeModelCollision(w, sparkle, {{writeSphereSet(w, {sphere}), 0, 0}});
     setObjectDefModels(w, level.def("sparkle_"), {sparkle}, {});
 
