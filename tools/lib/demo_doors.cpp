@@ -97,6 +97,7 @@ void write(ImageWriter& w, const DemoLevelRecords& level) {
     // the hero walking up the corridor's middle.
     const uint32_t sparkle = boxOf(w, {-60, -60, -60}, {60, 60, 60}, 0x2030D0F0);
     CollisionSphereSpec sphere;
+    sphere.flags = 0; // a touch, not a wall: it neither stops the hero nor is found by his probes
     sphere.radius = 300;
     writeModelCollision(w, sparkle, {{writeSphereSet(w, {sphere}), 0, 0}});
     setObjectDefModels(w, level.def("sparkle_"), {sparkle}, {});
