@@ -21,6 +21,9 @@ namespace {
 constexpr int kMoveAfter = 1;   // the level's first frame: the stack is stood beside the standing hero
 constexpr int kWhipFrame = 30;  // K goes down (the hero still stands: a standing whip)
 constexpr int kLookAt = 60;     // the whip is over, a smashed block has gone from view
+// The standing whip: K pressed at kWhipFrame, for three frames.
+const std::string kWhipScript =
+    std::to_string(kWhipFrame) + " keydown K\n" + std::to_string(kWhipFrame + 3) + " keyup K\n";
 
 struct WhipCase {
     const char* name;
@@ -96,9 +99,7 @@ TEST_P(DemoWhip, TheTailStrikesTheStackWithinItsReachWhereverItStands) {
     gStandingAtWhip = -1;
     bootLevel = kDemoCartoonLevel;
     std::string error;
-    const std::string script =
-        std::to_string(kWhipFrame) + " keydown K\n" + std::to_string(kWhipFrame + 3) + " keyup K\n";
-    ASSERT_TRUE(headlessParseScript(script, input, error)) << error;
+    ASSERT_TRUE(headlessParseScript(kWhipScript, input, error)) << error;
     boot(kLookAt + 1, observe);
     // The hero stood facing along the corridor, so the table's sides are the corridor's.
     ASSERT_GT(std::abs(gFacingX) + std::abs(gFacingY), 3000);
@@ -168,9 +169,7 @@ TEST_P(DemoWhipSmall, TheTailStrikesASmallEnemyWithinItsReachBeforeTheHeroAsBesi
     gInsectAliveAtWhip = gInsectKilled = -1;
     bootLevel = kDemoCorridorLevel;
     std::string error;
-    const std::string script =
-        std::to_string(kWhipFrame) + " keydown K\n" + std::to_string(kWhipFrame + 3) + " keyup K\n";
-    ASSERT_TRUE(headlessParseScript(script, input, error)) << error;
+    ASSERT_TRUE(headlessParseScript(kWhipScript, input, error)) << error;
     boot(kLookAt + 1, observeSmall);
     ASSERT_NE(gInsect, nullptr);
     ASSERT_GT(std::abs(gFacingX) + std::abs(gFacingY), 3000);
