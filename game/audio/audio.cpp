@@ -11,10 +11,6 @@
 #include "platform/sound/dsound.h"
 #include "platform/sound/mci.h"
 
-namespace {
-constexpr uint32_t kNoMixerDevice = 0xFFFFFFFFu;
-} // namespace
-
 DirectSound* gDirectSound = nullptr;
 DirectSoundBuffer* gPrimaryBuffer = nullptr;
 
@@ -56,7 +52,7 @@ void audioInit() {
     AudioSettings& a = gGameState->audio;
     sndLibInit(0, 0);
     a.soundAvailable = 0;
-    a.cdOpen = 0;
+    cdInit();
     a.sfxVolume = 91;
     a.voiceVolume = 127;
     a.cdVolume = 80;
@@ -91,18 +87,5 @@ void audioStart(const char* soundBankPath) {
     } else {
         a.soundAvailable = 255;
     }
-    if (a.musicOn != 0 && a.cdMixerDevice != kNoMixerDevice) {
-        if (a.cdOpen != 0) return;
-        MCI_OPEN_PARMS open{a.cdCallback, 0, MCI_DEVTYPE_CD_AUDIO, nullptr, nullptr};
-        if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, &open) != 0) return;
-        a.cdDeviceId = open.wDeviceID;
-        a.cdDeviceType = MCI_DEVTYPE_CD_AUDIO;
-        a.cdOpen = -1;
-        if (uint32_t volume = 0; auxGetVolume(a.cdMixerDevice, &volume) == MMSYSERR_NOERROR)
-            a.cdVolume = int32_t((volume & 0xFFFF) >> 9) & 127;
-    } else if (a.cdOpen != 0) {
-        MCI_GENERIC_PARMS close{0};
-        mciSendCommandA(a.cdDeviceId, MCI_CLOSE, 0, &close);
-        a.cdOpen = 0;
-    }
+    cdLevelStart();
 }

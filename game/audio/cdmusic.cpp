@@ -15,6 +15,11 @@ constexpr uint32_t kNoMixerDevice = 0xFFFFFFFFu;
 // The main window as the device's notices name it; the notices go to the one window whatever it is.
 constexpr uint32_t kMainWindow = 0;
 
+// True while the device is closed only because the level started with music off: switching music on
+// then opens it. A failed command, a failed open and a close of the game's own (the tally, the quit)
+// keep music off until the next level start.
+bool gOpenOnSwitch = false;
+
 AudioSettings& settings() {
     return gGameState->audio;
 }
@@ -26,11 +31,53 @@ void closeAfterFailure() {
     settings().cdOpen = 0;
 }
 
+// The CD device opened for music: true when it opened. A fresh device takes the CD volume from the
+// mixer.
+bool openDevice() {
+    AudioSettings& a = settings();
+    MCI_OPEN_PARMS open{a.cdCallback, 0, MCI_DEVTYPE_CD_AUDIO, nullptr, nullptr};
+    if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, &open) != 0) return false;
+    a.cdDeviceId = open.wDeviceID;
+    a.cdDeviceType = MCI_DEVTYPE_CD_AUDIO;
+    a.cdOpen = -1;
+    if (uint32_t volume = 0; auxGetVolume(a.cdMixerDevice, &volume) == MMSYSERR_NOERROR)
+        a.cdVolume = int32_t((volume & 0xFFFF) >> 9) & 127;
+    return true;
+}
+
+// Music switched on in a level that started with it off: opens the device; true when it opened now.
+bool openOnSwitch() {
+    AudioSettings& a = settings();
+    if (!gOpenOnSwitch || a.musicOn == 0 || a.cdOpen != 0 || a.cdMixerDevice == kNoMixerDevice) return false;
+    gOpenOnSwitch = false;
+    return openDevice();
+}
+
 } // namespace
 
 int32_t cdLevelTrack() {
     const uint8_t level = gGameState->currentLevel;
     return level <= 30 ? kLevelTracks[level] : kTrackAboveTable;
+}
+
+void cdInit() {
+    settings().cdOpen = 0;
+    gOpenOnSwitch = false;
+}
+
+void cdLevelStart() {
+    AudioSettings& a = settings();
+    gOpenOnSwitch = false;
+    if (a.musicOn != 0 && a.cdMixerDevice != kNoMixerDevice) {
+        if (a.cdOpen == 0) openDevice(); // an open device stays open: its track plays on into the level
+        return;
+    }
+    if (a.cdOpen != 0) {
+        MCI_GENERIC_PARMS close{0};
+        mciSendCommandA(a.cdDeviceId, MCI_CLOSE, 0, &close);
+        a.cdOpen = 0;
+    }
+    gOpenOnSwitch = true;
 }
 
 uint32_t cdPlayTrack(uint32_t window, int32_t track) {
@@ -51,7 +98,9 @@ uint32_t cdPlayTrack(uint32_t window, int32_t track) {
 
 void cdCheckMusic(int, int) {
     AudioSettings& a = settings();
-    if (a.musicOn == 0 || a.cdOpen == 0) return;
+    if (a.musicOn == 0) return;
+    openOnSwitch();
+    if (a.cdOpen == 0) return;
     MCI_STATUS_PARMS status{0, 0, MCI_STATUS_MODE, 0};
     if (mciSendCommandA(a.cdDeviceId, MCI_STATUS, MCI_STATUS_ITEM, &status) != 0) {
         closeAfterFailure();
@@ -73,7 +122,12 @@ void cdStop() {
 }
 
 void cdResume() {
-    if (settings().musicOn != 0 && settings().cdOpen != 0) cdPlayTrack(kMainWindow, settings().cdTrack);
+    AudioSettings& a = settings();
+    if (a.musicOn == 0) return;
+    // A device closed by a level start with music off has no track of this level yet: it starts the
+    // level's own.
+    if (openOnSwitch()) a.cdTrack = cdLevelTrack();
+    if (a.cdOpen != 0) cdPlayTrack(kMainWindow, a.cdTrack);
 }
 
 void cdClose(int) {

@@ -1,20 +1,28 @@
 // CD music: each level has one track of the disc, chosen by level number, played from its start to the
 // start of the next track and started again whenever the device reports its end, so it loops while the
-// level runs. The device is opened and closed by the level start as the music switch asks; any failing
-// command after it opened closes it, and music stays off until the next level start.
+// level runs. The device is opened and closed by the level start as the music switch asks, and opened
+// as well when music is switched on in a level that started with it off; any failing command closes
+// it, and music stays off until the next level start, as it does after the game closes it (the tally).
 #pragma once
 
 #include <cstdint>
 
 // The track of the current level; 3 above level 30.
 int32_t cdLevelTrack();
+// At start-up: the device closed.
+void cdInit();
+// At every level start: opens the device when music is on (an open one stays open, its track playing
+// on), closes it when off; then switching music on in the level opens it again.
+void cdLevelStart();
 // Plays one track with an end notice to `window` through the open record's device: 0 or the device's
 // error (the device is then closed).
 uint32_t cdPlayTrack(uint32_t window, int32_t track);
-// Makes sure the level's track is playing (the arguments are not used).
+// Makes sure the level's track is playing; with music switched on in a level that started with it off,
+// opens the device first (the arguments are not used).
 void cdCheckMusic(int a, int b);
 void cdStop();
-// Starts the current track again from its start (music on and the device open).
+// With music on: starts the current track again from its start. Switched on in a level that started
+// with music off, it opens the device first and starts the level's own track.
 void cdResume();
 void cdClose(int unused);
 // v = -1 re-applies the stored CD volume; else stores v (0..127); both channels get v x 512.

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "audio/soundbank_fixture.h"
 #include "game/audio/cdmusic.h"
 #include "game/audio/objsound.h"
 #include "game/core/window.h"
+#include "game/shell/gamemode.h"
+#include "game/shell/savefile.h"
 #include "platform/sound/mci.h"
-#include "platform/sound/soundfile.h"
 #include "platform/sys/window.h"
 #include "support/casenames.h"
+#include "tools/lib/savewriter.h"
 
 namespace {
 
@@ -39,7 +39,6 @@ class CdMusic : public SoundBankTest {
   protected:
     void SetUp() override {
         SoundBankTest::SetUp();
-        std::filesystem::create_directories(dir.path() / "music");
         writeTrack(8, 300.0);
         writeTrack(4, 500.0);
         audioInit();
@@ -54,29 +53,14 @@ class CdMusic : public SoundBankTest {
         SoundBankTest::TearDown();
     }
 
-    void writeTrack(int track, double hz) {
-        PcmClip clip;
-        clip.rate = kBankRate;
-        clip.channels = 1;
-        clip.samples = bankTone(kBankRate / 20, 12000, hz);
-        char name[32];
-        std::snprintf(name, sizeof name, "track%02d.wav", track);
-        std::string error;
-        ASSERT_TRUE(soundFileWrite((dir.path() / "music" / name).string(), clip, SoundFileType::Wav, error))
-            << error;
+    // A level start with music off: the device is closed.
+    void startLevelWithMusicOff() {
+        gGameState->audio.musicOn = 0;
+        audioStart(bankPath.c_str());
+        ASSERT_EQ(gGameState->audio.cdOpen, 0);
+        output.startCapture();
     }
 
-    static uint32_t mode() {
-        MCI_STATUS_PARMS status{0, 0, MCI_STATUS_MODE, 0};
-        if (mciSendCommandA(gGameState->audio.cdDeviceId, MCI_STATUS, MCI_STATUS_ITEM, &status) != 0)
-            return 0;
-        return status.dwReturn;
-    }
-    static uint32_t playingTrack() {
-        MCI_STATUS_PARMS status{0, 0, MCI_STATUS_CURRENT_TRACK, 0};
-        mciSendCommandA(gGameState->audio.cdDeviceId, MCI_STATUS, MCI_STATUS_ITEM, &status);
-        return status.dwReturn;
-    }
     // Hands every posted message to the game's window procedure, as the main loop's pump does.
     static int pump() {
         int n = 0;
@@ -88,17 +72,17 @@ class CdMusic : public SoundBankTest {
 
 TEST_F(CdMusic, TheLevelsTrackPlaysAndStartsAgainAtItsEnd) {
     cdCheckMusic(0, 0);
-    EXPECT_EQ(mode(), MCI_MODE_PLAY);
-    EXPECT_EQ(playingTrack(), 8u);
+    EXPECT_EQ(cdMode(), MCI_MODE_PLAY);
+    EXPECT_EQ(cdPlayingTrack(), 8u);
     EXPECT_EQ(gGameState->audio.cdTrack, 8);
     render(40);
     EXPECT_GT(peak(0), 6000); // the music is heard
     render(40);
-    EXPECT_EQ(mode(), MCI_MODE_STOP);
+    EXPECT_EQ(cdMode(), MCI_MODE_STOP);
     // The end notice reaches the window procedure, which starts the track again.
     EXPECT_EQ(pump(), 1);
-    EXPECT_EQ(mode(), MCI_MODE_PLAY);
-    EXPECT_EQ(playingTrack(), 8u);
+    EXPECT_EQ(cdMode(), MCI_MODE_PLAY);
+    EXPECT_EQ(cdPlayingTrack(), 8u);
     output.startCapture();
     render(30);
     EXPECT_GT(peak(0), 6000);
@@ -108,11 +92,11 @@ TEST_F(CdMusic, ACheckWhileTheTrackPlaysChangesNothingAndANewLevelSwitchesTrack)
     cdCheckMusic(0, 0);
     render(20);
     cdCheckMusic(0, 0);
-    EXPECT_EQ(playingTrack(), 8u);
+    EXPECT_EQ(cdPlayingTrack(), 8u);
     gGameState->currentLevel = 5;
     cdCheckMusic(0, 0);
-    EXPECT_EQ(mode(), MCI_MODE_PLAY);
-    EXPECT_EQ(playingTrack(), 4u);
+    EXPECT_EQ(cdMode(), MCI_MODE_PLAY);
+    EXPECT_EQ(cdPlayingTrack(), 4u);
     EXPECT_EQ(gGameState->audio.cdTrack, 4);
 }
 
@@ -120,7 +104,7 @@ TEST_F(CdMusic, AMissingTrackClosesTheDeviceAndMusicStaysOff) {
     gGameState->currentLevel = 0; // track 9: no file
     cdCheckMusic(0, 0);
     EXPECT_EQ(gGameState->audio.cdOpen, 0);
-    EXPECT_EQ(mode(), 0u); // the device answers nothing once closed
+    EXPECT_EQ(cdMode(), 0u); // the device answers nothing once closed
     cdCheckMusic(0, 0);
     cdResume();
     cdStop();
@@ -130,41 +114,163 @@ TEST_F(CdMusic, AMissingTrackClosesTheDeviceAndMusicStaysOff) {
     gGameState->currentLevel = 4;
     audioStart(bankPath.c_str());
     cdCheckMusic(0, 0);
-    EXPECT_EQ(mode(), MCI_MODE_PLAY);
+    EXPECT_EQ(cdMode(), MCI_MODE_PLAY);
 }
 
 TEST_F(CdMusic, PauseStopsTheTrackAndResumeStartsItFromItsStart) {
     cdCheckMusic(0, 0);
     render(30);
     EXPECT_EQ(musicPause(), 1);
-    EXPECT_EQ(mode(), MCI_MODE_STOP);
+    EXPECT_EQ(cdMode(), MCI_MODE_STOP);
     render(40);
     EXPECT_EQ(pump(), 0); // a stop posts no end notice
     musicResume();
-    EXPECT_EQ(mode(), MCI_MODE_PLAY);
+    EXPECT_EQ(cdMode(), MCI_MODE_PLAY);
     // From its start: the whole 50 ms play again before it ends.
     render(45);
-    EXPECT_EQ(mode(), MCI_MODE_PLAY);
+    EXPECT_EQ(cdMode(), MCI_MODE_PLAY);
     render(15);
-    EXPECT_EQ(mode(), MCI_MODE_STOP);
+    EXPECT_EQ(cdMode(), MCI_MODE_STOP);
 }
 
 TEST_F(CdMusic, WithMusicOffTheCheckAndTheNoticeDoNothing) {
     gGameState->audio.musicOn = 0;
     cdCheckMusic(0, 0);
-    EXPECT_EQ(mode(), MCI_MODE_STOP);
+    EXPECT_EQ(cdMode(), MCI_MODE_STOP);
     gGameState->audio.musicOn = 1;
     cdClose(0);
     EXPECT_EQ(gGameState->audio.cdOpen, 0);
     mainWindowProc(MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, gGameState->audio.cdDeviceId);
     EXPECT_EQ(gGameState->audio.cdOpen, 0);
-    EXPECT_EQ(mode(), 0u);
+    EXPECT_EQ(cdMode(), 0u);
 }
 
 TEST_F(CdMusic, TheSequenceCommandChecksTheMusicAndSkipsItsFourWords) {
     const uint32_t record[4] = {0, 25, 7, 9};
     EXPECT_EQ(soundRunCommand(nullptr, record), record + 4);
-    EXPECT_EQ(mode(), MCI_MODE_PLAY);
+    EXPECT_EQ(cdMode(), MCI_MODE_PLAY);
+}
+
+// The ways the game switches music on: the speaker (the switch, then the shell's music resume), a save
+// loaded with music on followed by the pause's restore of the switch (the pause stops the CD, holds the
+// switch off, gives it back and resumes), or followed by the level's sequence command.
+void speakerSwitchOn() {
+    gGameState->audio.musicOn = 1;
+    shellDefaultServices().musicResume();
+}
+void loadSaveWithMusicOn() {
+    shellSaveReset();
+    SaveFields fields;
+    fields.musicOn = 1;
+    ASSERT_EQ(deserialiseSave(gGameState, saveFileBytes(fields).data()), 168);
+    ASSERT_EQ(gGameState->audio.musicOn, 1);
+}
+void saveThenPauseRestore() {
+    loadSaveWithMusicOn();
+    const ShellServices s = shellDefaultServices();
+    s.cdStop();
+    gGameState->audio.musicOn = 0;
+    gGameState->audio.musicOn = 1;
+    s.musicResume();
+}
+void saveThenSequenceCommand() {
+    loadSaveWithMusicOn();
+    const uint32_t record[4] = {0, 25, 0, 0};
+    soundRunCommand(nullptr, record);
+}
+
+struct SwitchOnCase {
+    const char* name;
+    void (*switchOn)();
+};
+
+class CdMusicSwitchedOn : public CdMusic, public ::testing::WithParamInterface<SwitchOnCase> {};
+
+// The level's track is 8 (level 4); the current track an earlier level left is 4. Music switched on in
+// a level loaded with it off plays the level's own track at once, on the device it opens.
+TEST_P(CdMusicSwitchedOn, InALevelLoadedWithMusicOffPlaysTheLevelsTrackAtOnce) {
+    startLevelWithMusicOff();
+    gGameState->audio.cdTrack = 4;
+    render(20);
+    EXPECT_EQ(peak(0), 0) << "nothing plays with music off";
+    GetParam().switchOn();
+    EXPECT_EQ(gGameState->audio.cdOpen, -1);
+    EXPECT_EQ(cdMode(), MCI_MODE_PLAY);
+    EXPECT_EQ(cdPlayingTrack(), 8u);
+    EXPECT_EQ(gGameState->audio.cdTrack, 8);
+    output.startCapture();
+    render(40);
+    EXPECT_GT(peak(0), 6000) << "the music is heard";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CdMusicSwitchedOn,
+                         ::testing::Values(SwitchOnCase{"Speaker", speakerSwitchOn},
+                                           SwitchOnCase{"SaveThenPauseRestore", saveThenPauseRestore},
+                                           SwitchOnCase{"SaveThenSequenceCommand", saveThenSequenceCommand}),
+                         CaseName());
+
+// The speaker switched off and on again, over and over and across level loads: one device, one track.
+// The track is a 12000-peak tone and the CD volume 80, so one track is heard at a peak of
+// 12000 x 80 x 512 / 65535 = 7500; each play that runs to its end posts one notice.
+TEST_F(CdMusic, SwitchingOffAndOnRepeatedlyKeepsOneDeviceAndOneTrack) {
+    startLevelWithMusicOff();
+    const auto speakerSwitchOff = [] {
+        musicPause();
+        gGameState->audio.musicOn = 0;
+    };
+    for (int round = 0; round < 3; ++round) {
+        speakerSwitchOn();
+        EXPECT_EQ(cdMode(), MCI_MODE_PLAY);
+        render(10);
+        speakerSwitchOff();
+        EXPECT_EQ(cdMode(), MCI_MODE_STOP) << "paused, the device stays open";
+        render(60);
+        EXPECT_EQ(pump(), 0) << "a stopped track posts no notice";
+    }
+    speakerSwitchOn();
+    render(10);
+    audioStart(bankPath.c_str()); // the next level, music on: the device stays open, the track plays on
+    EXPECT_EQ(gGameState->audio.cdOpen, -1);
+    EXPECT_EQ(cdMode(), MCI_MODE_PLAY);
+    speakerSwitchOff();
+    audioStart(bankPath.c_str()); // and with music off it closes
+    EXPECT_EQ(gGameState->audio.cdOpen, 0);
+    EXPECT_EQ(cdMode(), 0u) << "a closed device answers nothing";
+    speakerSwitchOn();
+    output.startCapture();
+    render(40);
+    EXPECT_NEAR(peak(0), 7500, 150) << "one track";
+    render(40);
+    EXPECT_EQ(pump(), 1) << "one play, one notice";
+    EXPECT_EQ(cdMode(), MCI_MODE_PLAY) << "started again by its notice";
+    cdClose(0);
+    EXPECT_EQ(cdMode(), 0u);
+    render(80);
+    EXPECT_EQ(pump(), 0);
+}
+
+// A failed track, and the game's own close (the level-complete tally's), keep music off for the rest of
+// the level even when the switch is turned off and on again; in the next level switching on plays.
+TEST_F(CdMusic, AFailureOrACloseKeepsMusicOffUntilTheNextLevel) {
+    gGameState->currentLevel = 0; // track 9: no file
+    cdCheckMusic(0, 0);
+    ASSERT_EQ(gGameState->audio.cdOpen, 0);
+    gGameState->audio.musicOn = 0;
+    speakerSwitchOn();
+    cdCheckMusic(0, 0);
+    EXPECT_EQ(gGameState->audio.cdOpen, 0);
+
+    gGameState->currentLevel = 4;
+    startLevelWithMusicOff();
+    speakerSwitchOn();
+    EXPECT_EQ(cdMode(), MCI_MODE_PLAY);
+    EXPECT_EQ(cdPlayingTrack(), 8u);
+    cdClose(0);
+    gGameState->audio.musicOn = 0;
+    speakerSwitchOn();
+    cdCheckMusic(0, 0);
+    EXPECT_EQ(gGameState->audio.cdOpen, 0);
+    EXPECT_EQ(cdMode(), 0u);
 }
 
 struct CommandCase {

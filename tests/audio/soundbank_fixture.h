@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "game/core/gamestate.h"
 #include "platform/headless/headlesssound.h"
 #include "platform/sound/dsound.h"
+#include "platform/sound/mci.h"
+#include "platform/sound/soundfile.h"
 #include "platform/sound/soundoutput.h"
 #include "support/fakesys.h"
 #include "tools/lib/bytewriter.h"
@@ -71,6 +75,32 @@ class SoundBankRig {
         bankReset();
         soundReset();
         dsoundForget();
+    }
+    // A CD track in the directory's music folder: 50 ms of a tone at a peak of 12000.
+    void writeTrack(int track, double hz) {
+        std::filesystem::create_directories(dir.path() / "music");
+        PcmClip clip;
+        clip.rate = kBankRate;
+        clip.channels = 1;
+        clip.samples = bankTone(kBankRate / 20, 12000, hz);
+        char name[32];
+        std::snprintf(name, sizeof name, "track%02d.wav", track);
+        std::string error;
+        ASSERT_TRUE(soundFileWrite((dir.path() / "music" / name).string(), clip, SoundFileType::Wav, error))
+            << error;
+    }
+    // The CD device's mode and the track it plays, as the device reports them; mode 0 when it does not
+    // answer (closed).
+    static uint32_t cdMode() {
+        MCI_STATUS_PARMS status{0, 0, MCI_STATUS_MODE, 0};
+        if (mciSendCommandA(gGameState->audio.cdDeviceId, MCI_STATUS, MCI_STATUS_ITEM, &status) != 0)
+            return 0;
+        return status.dwReturn;
+    }
+    static uint32_t cdPlayingTrack() {
+        MCI_STATUS_PARMS status{0, 0, MCI_STATUS_CURRENT_TRACK, 0};
+        mciSendCommandA(gGameState->audio.cdDeviceId, MCI_STATUS, MCI_STATUS_ITEM, &status);
+        return status.dwReturn;
     }
     // Renders ms of output (the headless clock runs from the moment the output opened).
     void render(uint32_t ms) {

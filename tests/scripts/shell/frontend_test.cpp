@@ -354,6 +354,71 @@ TEST_F(SpeakerHeard, TheEffectsVolumeItShowsIsTheVolumeHeard) {
     }
 }
 
+// The music speaker in the hub (level 30, whose track is 2) on the real CD stand-in and mixer. The hub
+// was loaded with music off, so the level start closed the CD device, and the current track is still
+// the title's (3). JUMP on the speaker's button switches music on and the hub's own track is heard at
+// once; off again it is silent, on again heard.
+class SpeakerMusic : public Speaker, protected SoundBankRig {
+  protected:
+    static constexpr uint8_t kHubLevel = 30;
+    void SetUp() override {
+        Speaker::SetUp();
+        soundUp();
+        writeTrack(2, 300.0);
+        writeTrack(3, 500.0);
+        audioInit();
+        mciSetDataDirectory(dir.str().c_str());
+        // The shell's music calls reach the CD; its sounds are only recorded.
+        ShellServices s = recordingShellServices();
+        s.cdStop = shellDefaultServices().cdStop;
+        s.musicResume = shellDefaultServices().musicResume;
+        forwardShell(s);
+        gs->audio.musicOn = 0;
+        audioStart(bankPath.c_str());
+        ASSERT_EQ(gs->audio.cdOpen, 0);
+        gs->audio.cdTrack = 3;
+    }
+    void TearDown() override {
+        soundDown();
+        Speaker::TearDown();
+    }
+    // JUMP on the selected button, then the speaker's turn.
+    void pressJump() {
+        raw(PAD_JUMP);
+        frames(1);
+        raw(0);
+        frames(30);
+    }
+    int32_t heard() {
+        output.startCapture();
+        render(40);
+        return peak(0);
+    }
+};
+
+TEST_F(SpeakerMusic, MusicSwitchedOnInAHubLoadedWithMusicOffIsHeardAtOnce) {
+    build(1);
+    gs->currentLevel = kHubLevel;
+    ASSERT_EQ(d().state, SPEAKER_OFF);
+    b().selected = 1;
+    EXPECT_EQ(heard(), 0);
+    raw(PAD_JUMP);
+    frames(1);
+    raw(0);
+    EXPECT_EQ(gs->audio.musicOn, 1);
+    EXPECT_GT(heard(), 6000) << "the frame the speaker is switched on";
+    EXPECT_EQ(cdPlayingTrack(), 2u) << "the hub's own track";
+    frames(30);
+    ASSERT_EQ(d().state, SPEAKER_ON);
+    pressJump();
+    ASSERT_EQ(d().state, SPEAKER_OFF);
+    EXPECT_EQ(heard(), 0);
+    pressJump();
+    ASSERT_EQ(d().state, SPEAKER_ON);
+    EXPECT_GT(heard(), 6000);
+    EXPECT_EQ(cdPlayingTrack(), 2u);
+}
+
 TEST_F(Speaker, VoiceSpeakerSpeaksASampleLineWhenTurnedOn) {
     gs->audio.voiceOn = 0;
     build(2);
