@@ -39,8 +39,6 @@ struct KeySet {
     uint32_t previous;
 };
 
-enum KeyEvent : uint8_t { KEY_NONE = 0, KEY_WENT_DOWN = 1, KEY_WENT_UP = 2 };
-
 // Joystick buttons 1..10 as pad bits.
 constexpr uint32_t kJoystickButtonBits[10] = {PAD_TAIL_WHIP, PAD_JUMP, PAD_TONGUE, PAD_LOOK, PAD_CAMERA_LT,
                                               PAD_CAMERA_RT, PAD_DUCK, PAD_DUCK2,  PAD_MENU, PAD_PAUSE};
@@ -50,41 +48,49 @@ constexpr uint32_t kJoystickPanicBits =
     PAD_CAMERA_LT | PAD_CAMERA_RT | PAD_DUCK | PAD_DUCK2 | PAD_PAUSE | PAD_MENU;
 constexpr int32_t kAxisThreshold = 96;
 
-uint8_t keyState[256];
+// The keyboard as the key messages left it. A key is down from its key-down to its key-up (auto-repeat
+// key-downs change nothing); each code a key stands for (keypad digits stand for arrows) counts the keys
+// down that give it, and notes a fresh press until the next poll, so that a key pressed and let go
+// between two polls still counts as held for that one poll.
+bool keyDown[256];
+uint8_t codeDownCount[256];
+bool codePressed[256];
 KeySet keySetA;
 KeySet keySetB;
-uint16_t joystickPrevious[2];
+
+// A joystick: whether it answers (checked at every read, so a pad plugged in later is found), its
+// calibration, the pad bits it held at the last read, and the bits that stay unseen until they are let
+// go (everything held when the window lost the focus).
+struct Joystick {
+    bool present;
+    int32_t centreX, centreY;
+    int32_t deadZone;
+    uint16_t previous;
+    uint32_t ignored;
+};
+Joystick joysticks[2];
 uint32_t previousRawHeld[2];
 uint32_t previousGameHeld[2];
-uint32_t joystickPresent;
-int32_t joystickCentreX, joystickCentreY;
-int32_t joystickDeadZone;
 PadState nullPad;
 
 uint8_t rowKey(int16_t key) {
     return keyBindingVirtualKey(key);
 }
 
-void mapOneKey(uint8_t key, uint32_t bit, uint32_t& pressed, uint32_t& held, uint32_t& released,
-               uint32_t previous) {
-    if ((previous & bit) != 0 && (released & bit) == 0) {
-        held |= bit;
-    } else if (keyState[key] == KEY_WENT_DOWN) {
-        held |= bit;
-        pressed |= bit;
-    }
-    if (keyState[key] == KEY_WENT_UP) {
-        released |= bit;
-        held &= ~bit;
-    }
+// A bit is held while any key bound to it is down, or when one of those keys was pressed since the
+// last poll (a tap between two polls is held for one poll and let go at the next).
+void mapOneKey(uint8_t key, uint32_t bit, uint32_t& held) {
+    if (codeDownCount[key] != 0 || codePressed[key]) held |= bit;
 }
 
+// Pressed and released come from held against the last pass: a key still held is never pressed again,
+// and a second key for an action already held neither presses nor lets go of it.
 void mapKeys(KeySet& set, bool skipTabAndBackspace) {
-    set.held = set.pressed = set.released = 0;
+    set.held = 0;
     auto mapRow = [&](const KeyBinding& row) {
         const uint8_t key = rowKey(row.key);
         if (skipTabAndBackspace && (key == VK_TAB || key == VK_BACK)) return;
-        mapOneKey(key, row.padBit, set.pressed, set.held, set.released, set.previous);
+        mapOneKey(key, row.padBit, set.held);
     };
     for (const KeyBinding& row : keyBindings)
         mapRow(row);
@@ -130,38 +136,74 @@ void padDirectionBits(PadState& pad, uint32_t bits, uint32_t previous) {
         applySourceBit(pad, bit, (bits & bit) != 0, previous);
 }
 
+// `buttons` are pad bits (buttonPadBits).
 void padJoystickButtons(PadState& pad, uint32_t buttons, uint32_t previous) {
+    for (uint32_t bit : kJoystickButtonBits)
+        applySourceBit(pad, bit, (buttons & bit) != 0, previous);
+}
+
+// A button word (bit n = button n + 1) as the pad bits of the game's button mapping.
+uint32_t buttonPadBits(uint32_t buttons) {
+    uint32_t bits = 0;
     for (int i = 0; i < 10; ++i)
-        applySourceBit(pad, kJoystickButtonBits[i], (buttons >> i) & 1, previous);
+        if ((buttons >> i) & 1) bits |= kJoystickButtonBits[i];
+    return bits;
+}
+
+// Takes the calibration of a joystick that answers; false when its capabilities cannot be read.
+bool joystickCalibrate(uint32_t j) {
+    SysJoyCaps caps{};
+    const uint32_t error = sysJoyGetCaps(j, caps);
+    if (error != JOYERR_NOERROR) {
+        diagPrintf("Can't get joystick capabilities: %d.\n", int(error));
+        return false;
+    }
+    Joystick& joy = joysticks[j];
+    joy.centreX = int32_t((int64_t(caps.xMin) + caps.xMax) / 2);
+    joy.centreY = int32_t((int64_t(caps.yMin) + caps.yMax) / 2);
+    // The whole difference is taken in floating point and truncated once.
+    joy.deadZone = int32_t(joy.centreX - joy.centreX * 0.5);
+    joy.present = true;
+    return true;
+}
+
+// The pad bits a joystick shows now: none while it does not answer. A joystick that starts to answer
+// (plugged in, also after start-up, or again) is calibrated first; one that stops is noted once.
+uint32_t joystickBits(uint32_t j) {
+    Joystick& joy = joysticks[j];
+    SysJoyInfo info{};
+    const uint32_t error = sysJoyGetPos(j, info);
+    if (error != JOYERR_NOERROR) {
+        if (joy.present) diagPrintf("Joystick read error: %d\n", int(error));
+        joy.present = false;
+        return 0;
+    }
+    if (!joy.present && !joystickCalibrate(j)) return 0;
+    uint32_t bits = 0;
+    const int64_t x = info.x, y = info.y;
+    if (x > joy.centreX + joy.deadZone) bits |= PAD_RIGHT;
+    if (x < joy.centreX - joy.deadZone) bits |= PAD_LEFT;
+    if (y > joy.centreY + joy.deadZone) bits |= PAD_DOWN;
+    if (y < joy.centreY - joy.deadZone) bits |= PAD_UP;
+    return bits | buttonPadBits(info.buttons);
 }
 
 void joystickReadPads(PadState* rawPads) {
     for (int p = 0; p < 2; ++p)
         rawPads[p].held = rawPads[p].pressed = rawPads[p].released = 0;
-    if (joystickPresent) {
-        for (uint32_t j = 0; j < 2; ++j) {
-            PadState& pad = rawPads[j];
-            SysJoyInfo info{};
-            const uint32_t error = sysJoyGetPos(j, info);
-            uint32_t bits = 0;
-            if (error != JOYERR_NOERROR) {
-                diagPrintf("Joystick read error: %d\n", int(error));
-                info.buttons = 0;
-            } else {
-                const int64_t x = info.x, y = info.y;
-                if (x > joystickCentreX + joystickDeadZone) bits |= PAD_RIGHT;
-                if (x < joystickCentreX - joystickDeadZone) bits |= PAD_LEFT;
-                if (y > joystickCentreY + joystickDeadZone) bits |= PAD_DOWN;
-                if (y < joystickCentreY - joystickDeadZone) bits |= PAD_UP;
-            }
-            padDirectionBits(pad, bits, joystickPrevious[j]);
-            padJoystickButtons(pad, info.buttons, joystickPrevious[j]);
-            if ((pad.held & kJoystickPanicBits) == kJoystickPanicBits)
-                pad.held = pad.pressed = pad.released = 0;
-        }
+    for (uint32_t j = 0; j < 2; ++j) {
+        Joystick& joy = joysticks[j];
+        PadState& pad = rawPads[j];
+        uint32_t bits = joystickBits(j);
+        // What was held when the focus went stays unseen until it is let go.
+        joy.ignored &= bits;
+        bits &= ~joy.ignored;
+        padDirectionBits(pad, bits & kDirectionBits, joy.previous);
+        padJoystickButtons(pad, bits & ~kDirectionBits, joy.previous);
+        if ((pad.held & kJoystickPanicBits) == kJoystickPanicBits) pad.held = pad.pressed = pad.released = 0;
     }
     for (int j = 0; j < 2; ++j)
-        joystickPrevious[j] = uint16_t(rawPads[j].held);
+        joysticks[j].previous = uint16_t(rawPads[j].held);
     for (int p = 0; p < 2; ++p)
         rawPads[p].x = rawPads[p].y = 0;
 }
@@ -247,58 +289,70 @@ void readKeyboardPads(GameState* gs) {
     if (const int32_t x = axisFromLeftRight(keySetA.held)) game.x = x;
     if (const int32_t y = axisFromUpDown(keySetA.held)) game.y = y;
 
+    // The game set follows the keys also while a script steers (its words are dropped then), so that a
+    // key held through the script's turn is still held, not pressed anew, when the pad comes back.
+    mapKeysToGamePad();
     if (gs->gameFlags & (GAME_SCRIPTED_INPUT | GAME_LEVEL_CHANGE_PENDING)) {
         inputClearPressed();
     } else {
-        mapKeysToGamePad();
         game.held |= keySetB.held;
         game.pressed |= keySetB.pressed;
         game.released |= keySetB.released;
         if (const int32_t x = axisFromLeftRight(keySetB.held)) raw.x = x;
         if (const int32_t y = axisFromUpDown(keySetB.held)) raw.y = y;
     }
-    std::memset(keyState, 0, sizeof keyState);
+    std::memset(codePressed, 0, sizeof codePressed);
 }
 
-// Keypad digit -> the arrow keys it stands for (second is 0 when it stands for one key).
+// Keypad digit -> the arrow keys it stands for (second is 0 when it stands for one key). Keypad 0 is
+// not translated: it stays the key code 0x60.
 struct NumpadKeys {
     uint8_t first;
     uint8_t second;
 };
 
 constexpr NumpadKeys kNumpadKeys[10] = {
-    {'0', 0},      {VK_LEFT, VK_DOWN}, {VK_DOWN, 0}, {VK_RIGHT, VK_DOWN}, {VK_LEFT, 0}, {VK_NUMPAD0 + 5, 0},
-    {VK_RIGHT, 0}, {VK_LEFT, VK_UP},   {VK_UP, 0},   {VK_RIGHT, VK_UP},
+    {VK_NUMPAD0, 0},     {VK_LEFT, VK_DOWN}, {VK_DOWN, 0},     {VK_RIGHT, VK_DOWN}, {VK_LEFT, 0},
+    {VK_NUMPAD0 + 5, 0}, {VK_RIGHT, 0},      {VK_LEFT, VK_UP}, {VK_UP, 0},          {VK_RIGHT, VK_UP},
 };
 
 bool isKeypadDigit(uint8_t key) {
     return key >= VK_NUMPAD0 && key <= VK_NUMPAD9;
 }
 
-// A diagonal marks its first arrow through a nested key message and gives back the second.
-uint8_t translateNumpadKey(uint8_t key, uint32_t& lastKey, void (*message)(PadState*)) {
-    const NumpadKeys& t = kNumpadKeys[key - VK_NUMPAD0];
-    if (t.second == 0) return t.first;
-    lastKey = t.first;
-    message(nullptr);
-    return t.second;
+// The codes a key stands for: a keypad digit its arrows, any other key itself.
+NumpadKeys keyCodes(uint8_t key) {
+    if (isKeypadDigit(key)) return kNumpadKeys[key - VK_NUMPAD0];
+    return {key, 0};
 }
 
-uint8_t translateNumpadKeyDown(uint8_t key) {
-    return translateNumpadKey(key, lastKeyDown, keyDownMessage);
-}
-uint8_t translateNumpadKeyUp(uint8_t key) {
-    return translateNumpadKey(key, lastKeyUp, keyUpMessage);
-}
-
-void releaseNumpadKeys() {
-    for (uint8_t digit = 0; digit < 10; ++digit) {
-        const NumpadKeys& t = kNumpadKeys[digit];
-        keyState[t.first] = KEY_WENT_UP;
-        if (t.second != 0) keyState[t.second] = KEY_WENT_UP;
+void keyGoesDown(uint8_t key) {
+    if (keyDown[key]) return; // auto-repeat
+    keyDown[key] = true;
+    const NumpadKeys codes = keyCodes(key);
+    for (uint8_t code : {codes.first, codes.second}) {
+        if (code == 0) continue;
+        ++codeDownCount[code];
+        codePressed[code] = true;
     }
+}
+
+// A key-up of a key that is not down (let go while the window had no focus) changes nothing.
+void keyGoesUp(uint8_t key) {
+    if (!keyDown[key]) return;
+    keyDown[key] = false;
+    const NumpadKeys codes = keyCodes(key);
+    for (uint8_t code : {codes.first, codes.second}) {
+        if (code != 0 && codeDownCount[code] != 0) --codeDownCount[code];
+    }
+}
+
+// NumLock let go: the keypad's keys and the keys they give without NumLock are let go.
+void releaseNumpadKeys() {
+    for (uint8_t digit = 0; digit < 10; ++digit)
+        keyGoesUp(uint8_t(VK_NUMPAD0 + digit));
     for (uint8_t key : {uint8_t(VK_HOME), uint8_t(VK_PRIOR), uint8_t(VK_NEXT), uint8_t(VK_END)})
-        keyState[key] = KEY_WENT_UP;
+        keyGoesUp(key);
 }
 
 } // namespace
@@ -360,20 +414,11 @@ void inputPoll(GameState* gs) {
 
 void joystickInit() {
     SysJoyInfo info{};
-    if (sysJoyGetPos(0, info) != JOYERR_NOERROR) {
+    if (sysJoyGetPos(0, info) != JOYERR_NOERROR)
         diagPrintf("NO joystick detected or joystick not calibrated.\n");
-    } else {
-        SysJoyCaps caps{};
-        const uint32_t error = sysJoyGetCaps(0, caps);
-        if (error != JOYERR_NOERROR) {
-            diagPrintf("Can't get joystick capabilities: %d.\n", int(error));
-        } else {
-            joystickCentreX = int32_t((int64_t(caps.xMin) + caps.xMax) / 2);
-            joystickCentreY = int32_t((int64_t(caps.yMin) + caps.yMax) / 2);
-            // The whole difference is taken in floating point and truncated once.
-            joystickDeadZone = int32_t(joystickCentreX - joystickCentreX * 0.5);
-            joystickPresent = 1;
-        }
+    for (uint32_t j = 0; j < 2; ++j) {
+        joysticks[j].present = false;
+        if (sysJoyGetPos(j, info) == JOYERR_NOERROR) joystickCalibrate(j);
     }
     for (int p = 0; p < 2; ++p) {
         gGameState->rawPads[p].held = gGameState->rawPads[p].pressed = gGameState->rawPads[p].released = 0;
@@ -382,7 +427,7 @@ void joystickInit() {
 }
 
 void inputReset() {
-    std::memset(keyState, 0, sizeof keyState);
+    std::memset(codePressed, 0, sizeof codePressed);
     keySetA.pressed = keySetA.released = 0;
     keySetB.pressed = keySetB.released = 0;
     gGameState->pads[0].pressed = 0;
@@ -390,32 +435,37 @@ void inputReset() {
 }
 
 void inputClearPressed() {
-    keySetB.pressed = keySetB.released = keySetB.previous = 0;
+    keySetB.pressed = keySetB.released = 0;
     gGameState->pads[0].pressed = 0;
 }
 
+void inputReleaseAll() {
+    inputReset();
+    std::memset(keyDown, 0, sizeof keyDown);
+    std::memset(codeDownCount, 0, sizeof codeDownCount);
+    for (Joystick& joy : joysticks)
+        joy.ignored = ~0u;
+}
+
 void keyDownMessage(PadState*) {
-    uint8_t key = uint8_t(lastKeyDown & 0xFF);
-    if (key > VK_NUMPAD0 && isKeypadDigit(key)) key = translateNumpadKeyDown(key);
-    if (keyState[key] == KEY_NONE) keyState[key] = KEY_WENT_DOWN;
+    keyGoesDown(uint8_t(lastKeyDown & 0xFF));
 }
 
 void keyUpMessage(PadState*) {
-    uint8_t key = uint8_t(lastKeyUp & 0xFF);
+    const uint8_t key = uint8_t(lastKeyUp & 0xFF);
     if (key == VK_NUMLOCK) releaseNumpadKeys();
-    if (key > VK_NUMPAD0 && isKeypadDigit(key)) key = translateNumpadKeyUp(key);
-    keyState[key] = KEY_WENT_UP;
+    keyGoesUp(key);
 }
 
 void inputStateReset() {
     for (int i = 0; i < kKeyBindingCount; ++i)
         keyBindings[i] = kInitialBindings[i];
-    std::memset(keyState, 0, sizeof keyState);
+    std::memset(keyDown, 0, sizeof keyDown);
+    std::memset(codeDownCount, 0, sizeof codeDownCount);
+    std::memset(codePressed, 0, sizeof codePressed);
     keySetA = keySetB = KeySet{};
-    joystickPrevious[0] = joystickPrevious[1] = 0;
+    joysticks[0] = joysticks[1] = Joystick{};
     previousRawHeld[0] = previousRawHeld[1] = 0;
     previousGameHeld[0] = previousGameHeld[1] = 0;
-    joystickPresent = 0;
-    joystickCentreX = joystickCentreY = joystickDeadZone = 0;
     nullPad = PadState{};
 }

@@ -34,7 +34,8 @@ extern const DefaultKeys defaultKeys;
 // The eight joystick button masks a binding may carry, in the order saves and the binding screen
 // number them ("BUTTON 0" to "BUTTON 7").
 inline constexpr int kJoystickButtonMasks = 8;
-inline constexpr uint16_t kJoystickMasks[kJoystickButtonMasks] = {0x10, 0x20, 0x40, 0x80, 0x100, 0x200, 0x400, 0x800};
+inline constexpr uint16_t kJoystickMasks[kJoystickButtonMasks] = {0x10,  0x20,  0x40,  0x80,
+                                                                  0x100, 0x200, 0x400, 0x800};
 
 // The virtual-key code a binding's key stands for now (a character row through the keyboard's
 // character-to-key table, low byte).
@@ -42,14 +43,21 @@ uint8_t keyBindingVirtualKey(int16_t key);
 
 // Called first in each frame tick: joysticks, pad processing, then the keyboard.
 void inputPoll(GameState* gs);
-// Boot: calibrates joystick 0 (a diagnostic line when there is none).
+// Boot: looks for joystick 0 (a diagnostic line when there is none) and calibrates the joysticks that
+// answer. Every read looks again, so a joystick plugged in later (or again) is calibrated then.
 void joystickInit();
 // Reads both joysticks into the raw pad words (held, pressed and released).
 void joystickRead(PadState* rawPads);
-// Focus changes and level loads: forgets key events and pressed words; held words stay.
+// Focus gained, level loads, pause, respawn and script turns: forgets the presses not yet polled and
+// the pressed words; keys and buttons still down stay held.
 void inputReset();
-// The next game-set pass reports every held key as newly pressed.
+// Clears the game set's and pad 0's pressed words; a key still held stays held and is not reported as
+// newly pressed.
 void inputClearPressed();
+// Focus lost: every key is let go (the next poll reports each held action released, once), and what a
+// joystick holds now stays unseen until it is let go, so nothing is held when the focus comes back
+// until it is pressed again.
+void inputReleaseAll();
 
 // Window procedure: a key went down or up (the key is lastKeyDown / lastKeyUp; the pad is not read).
 void keyDownMessage(PadState* pad);

@@ -98,8 +98,10 @@ int glideWindowOpen() {
                         2, 0);
 }
 
+// Key-ups of keys let go while the window has no focus never arrive (the system sends the ones it owes
+// before the focus goes): every key and button is let go here.
 void appDeactivate() {
-    inputReset();
+    inputReleaseAll();
     grSstControl(GR_CONTROL_DEACTIVATE);
     sysShowCursor(true);
     sysMinimiseWindow();

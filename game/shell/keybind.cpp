@@ -86,6 +86,10 @@ const char* keyConfigKeyName(uint32_t virtualKey) {
     return nullptr;
 }
 
+bool keyConfigKeyAllowed(uint8_t virtualKey) {
+    return keyConfigKeyName(virtualKey) != nullptr && !isFixedKey(virtualKey);
+}
+
 void keyConfigSetAll(const int16_t* keys, const uint16_t* masks) {
     for (int row = 0; row < kKeyBindingCount; ++row) {
         keyBindings[row].key = keys[row];
@@ -200,7 +204,7 @@ void keyConfigAssignButton(KeyConfigScreen* screen, GameState* gs) {
 int32_t keyConfigAssignKey(KeyConfigScreen*, GameState*, int32_t row, uint32_t key) {
     if (row < 0 || row >= kKeyBindingCount) return 0;
     const uint8_t virtualKey = uint8_t(key & 0xFF);
-    if (keyConfigKeyName(virtualKey) == nullptr || isFixedKey(virtualKey)) return 0;
+    if (!keyConfigKeyAllowed(virtualKey)) return 0;
     for (int other = 0; other < kKeyBindingCount; ++other)
         if (other != row && keyBindingVirtualKey(keyBindings[other].key) == virtualKey) return 0;
     gShellSave.runFlags |= RUN_KEYS_CHANGED;

@@ -40,5 +40,8 @@ void keyConfigAssignButton(KeyConfigScreen* screen, GameState* gs);
 // 1 when the key (its low byte a virtual-key code) was bound to the row; 0, changing nothing, for a
 // key without a name, one another row uses, or one of the fixed keys.
 int32_t keyConfigAssignKey(KeyConfigScreen* screen, GameState* gs, int32_t row, uint32_t key);
+// Whether a row may be bound to the key at all: it has a name and is none of the fixed keys (the screen
+// and the reading of saved bindings refuse the others).
+bool keyConfigKeyAllowed(uint8_t virtualKey);
 // The name shown for a virtual-key code; null when the key has none.
 const char* keyConfigKeyName(uint32_t virtualKey);

@@ -19,6 +19,7 @@
 #include "game/core/startup.h"
 #include "game/player/player.h"
 #include "game/shell/gamemode.h"
+#include "game/shell/keybind.h"
 #include "game/shell/progress.h"
 #include "platform/sys/keys.h"
 #include "platform/sys/savedisk.h"
@@ -104,14 +105,59 @@ int32_t packKeyBindings(uint8_t* buffer) {
     return kSaveKeyBindingsBytes;
 }
 
+// A binding the key-binding screen would refuse (a key without a name, a fixed key, a key or button an
+// earlier row has, a button index past the table, a button on a row that takes none) is replaced by its
+// default and logged, so that a damaged or hand-edited save never leaves an action without its own key.
+// Should a default then meet another row's saved choice, every key (or every button) takes its default.
 int32_t unpackKeyBindings(const uint8_t* buffer) {
+    int16_t keys[kKeyBindingCount];
+    uint16_t masks[kKeyBindingCount];
+    bool keyRefused[kKeyBindingCount], maskRefused[kKeyBindingCount];
+    bool keyTaken[256] = {};
+    uint16_t masksTaken = 0;
     for (int row = 0; row < kKeyBindingCount; ++row) {
-        // An index past the table (never written by the game) is taken as the first button.
-        const uint8_t index = buffer[2 * row] < 8 ? buffer[2 * row] : 0;
-        // Index 0 also stands for "no button": the rows that never take a joystick button (the
-        // four directions) keep none, or one button would press all of them at once.
-        keyBindings[row].joystickMask = defaultKeys.joystickMasks[row] != 0 ? kJoystickMasks[index] : 0;
-        keyBindings[row].key = int16_t(buffer[2 * row + 1]);
+        const uint8_t index = buffer[2 * row], key = buffer[2 * row + 1];
+        keyRefused[row] = !keyConfigKeyAllowed(key) || keyTaken[key];
+        if (!keyRefused[row]) keyTaken[key] = true;
+        keys[row] = int16_t(key);
+        // Index 0 also stands for "no button": the rows that never take a joystick button (the four
+        // directions) keep none.
+        masks[row] = 0;
+        if (defaultKeys.joystickMasks[row] == 0) {
+            maskRefused[row] = index != 0;
+        } else {
+            maskRefused[row] = index >= kJoystickButtonMasks || (masksTaken & kJoystickMasks[index]) != 0;
+            if (!maskRefused[row]) masks[row] = kJoystickMasks[index];
+            masksTaken |= masks[row];
+        }
+    }
+    bool keysClash = false, masksClash = false;
+    for (int row = 0; row < kKeyBindingCount; ++row) {
+        const char* name = keyBindings[row].name;
+        if (keyRefused[row]) {
+            diagPrintf("Saved binding of %s: key 0x%02X refused, its default used.\n", name,
+                       unsigned(uint16_t(keys[row])));
+            keys[row] = defaultKeys.keys[row];
+            const uint8_t key = keyBindingVirtualKey(keys[row]);
+            keysClash = keysClash || keyTaken[key];
+            keyTaken[key] = true;
+        }
+        if (maskRefused[row]) {
+            diagPrintf("Saved binding of %s: button index %u refused, its default used.\n", name,
+                       unsigned(buffer[2 * row]));
+            masks[row] = defaultKeys.joystickMasks[row];
+            masksClash = masksClash || (masksTaken & masks[row]) != 0;
+            masksTaken |= masks[row];
+        }
+    }
+    if (keysClash)
+        diagPrintf("Saved bindings: a default key meets another binding; every key takes its default.\n");
+    if (masksClash)
+        diagPrintf(
+            "Saved bindings: a default button meets another binding; every button takes its default.\n");
+    for (int row = 0; row < kKeyBindingCount; ++row) {
+        keyBindings[row].key = keysClash ? defaultKeys.keys[row] : keys[row];
+        keyBindings[row].joystickMask = masksClash ? defaultKeys.joystickMasks[row] : masks[row];
     }
     return kSaveKeyBindingsBytes;
 }

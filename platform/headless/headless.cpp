@@ -126,7 +126,8 @@ bool headlessParseScript(const std::string& text, std::vector<HeadlessEvent>& ou
 HeadlessBackend::HeadlessBackend(std::vector<HeadlessEvent> events, uint32_t startTick)
     : events_(std::move(events)), now_(startTick) {
     for (const HeadlessEvent& e : events_) {
-        // Joystick 1 is read with joystick 0's calibration, so any pad line plugs in joystick 0.
+        // Any pad line plugs in joystick 0 as well (from the start, so that scripts written when the game
+        // read joystick 1 only beside joystick 0 play as they did).
         if (e.kind == HeadlessEvent::PAD) hasJoystick_[0] = hasJoystick_[e.a] = true;
     }
 }

@@ -93,7 +93,10 @@ struct SdlBackend::Impl {
     bool fullscreen = false;
     int windowW = 0, windowH = 0; // the window's size while not in full screen
     int savedW = 0, savedH = 0;   // the size the settings file holds
-    bool swallowReturnUp = false; // the Return of an Alt+Enter never reaches the game
+    // Per Return key (the main one, the keypad's): it went down with Alt, as Alt+Enter, so its
+    // auto-repeats and its key-up are the window's too and never reach the game. Set or cleared by each
+    // fresh key-down, so a Return the game already holds is let go there whatever Alt does meanwhile.
+    bool returnIsAltEnter[2] = {false, false};
 
     // Opens the device at SDL's index into a free slot, unless it is open already.
     void openJoystick(int index) {
@@ -305,15 +308,14 @@ bool SdlBackend::peekMessage(SysMessage& out) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
-                if (e.type == SDL_KEYDOWN && (e.key.keysym.mod & KMOD_ALT) != 0) {
-                    if (e.key.repeat == 0) setFullscreen(!impl_->fullscreen);
-                    impl_->swallowReturnUp = true;
-                    break;
+                bool& altEnter = impl_->returnIsAltEnter[e.key.keysym.sym == SDLK_RETURN ? 0 : 1];
+                if (e.type == SDL_KEYDOWN && e.key.repeat == 0) {
+                    altEnter = (e.key.keysym.mod & KMOD_ALT) != 0;
+                    if (altEnter) setFullscreen(!impl_->fullscreen);
                 }
-                if (e.type == SDL_KEYUP && impl_->swallowReturnUp) {
-                    impl_->swallowReturnUp = false;
-                    break;
-                }
+                const bool swallow = altEnter;
+                if (e.type == SDL_KEYUP) altEnter = false;
+                if (swallow) break;
             }
             const uint8_t vk = sysVirtualKeyFromSdl(e.key.keysym.sym, e.key.keysym.scancode);
             if (vk == 0) break;
@@ -323,8 +325,9 @@ bool SdlBackend::peekMessage(SysMessage& out) {
         case SDL_MOUSEBUTTONDOWN:
             // The buttons only matter to movies, which a click may skip.
             if (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT) {
-                out = {e.button.button == SDL_BUTTON_LEFT ? uint32_t(WM_LBUTTONDOWN) : uint32_t(WM_RBUTTONDOWN), 0,
-                       0};
+                out = {e.button.button == SDL_BUTTON_LEFT ? uint32_t(WM_LBUTTONDOWN)
+                                                          : uint32_t(WM_RBUTTONDOWN),
+                       0, 0};
                 return true;
             }
             break;

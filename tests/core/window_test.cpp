@@ -5,6 +5,7 @@
 
 #include "game/core/gamestate.h"
 #include "game/core/input.h"
+#include "game/core/pad.h"
 #include "game/core/window.h"
 #include "platform/glide/glide.h"
 #include "platform/glide/testhooks.h"
@@ -82,6 +83,65 @@ TEST_F(Window, FocusLossAndReturn) {
     }
     EXPECT_EQ(control,
               (std::vector<std::string>{"grSstControl(2)", "grSstControl(1)"})); // deactivate, activate
+}
+
+// The system sends the key-ups it owes before the focus goes (or none at all, for a key let go while
+// the window is in the background): either way every held key is released once, at the first poll after
+// the focus returns, and nothing is held then until it is pressed again.
+TEST_F(Window, FocusLossReleasesEveryHeldKeyOnce) {
+    for (bool keyUpBeforeFocusLoss : {true, false}) {
+        SCOPED_TRACE(keyUpBeforeFocusLoss);
+        mainWindowProc(WM_KEYDOWN, 'W', 0);
+        mainWindowProc(WM_KEYDOWN, 'J', 0);
+        inputPoll(gGameState);
+        ASSERT_EQ(gGameState->pads[0].held, uint32_t(PAD_UP | PAD_JUMP));
+        if (keyUpBeforeFocusLoss) mainWindowProc(WM_KEYUP, 'W', 0);
+        mainWindowProc(WM_KILLFOCUS, 0, 0);
+        if (!keyUpBeforeFocusLoss) mainWindowProc(WM_KEYUP, 'W', 0); // a late key-up changes nothing
+        mainWindowProc(WM_SETFOCUS, 0, 0);
+        inputPoll(gGameState);
+        EXPECT_EQ(gGameState->pads[0].held, 0u);
+        EXPECT_EQ(gGameState->pads[0].released, uint32_t(PAD_UP | PAD_JUMP));
+        EXPECT_EQ(gGameState->rawPads[0].released, uint32_t(PAD_UP | PAD_JUMP));
+        inputPoll(gGameState);
+        EXPECT_EQ(gGameState->pads[0].held, 0u);
+        EXPECT_EQ(gGameState->pads[0].released, 0u);
+        // A key-down once the focus is back (a press, or a key still down repeating) presses again.
+        mainWindowProc(WM_KEYDOWN, 'J', 0);
+        inputPoll(gGameState);
+        EXPECT_EQ(gGameState->pads[0].held, uint32_t(PAD_JUMP));
+        EXPECT_EQ(gGameState->pads[0].pressed, uint32_t(PAD_JUMP));
+        mainWindowProc(WM_KEYUP, 'J', 0);
+        inputPoll(gGameState);
+        inputPoll(gGameState);
+    }
+}
+
+// A joystick button or stick held while the focus goes is released once and stays unseen until it is
+// let go; pressed again, it counts.
+TEST_F(Window, FocusLossReleasesJoystickButtonsUntilTheyAreLetGo) {
+    backend.joystick[0] = true;
+    backend.joy[0] = {32767, 0, 1u << 1}; // stick up, button 2 (jump)
+    inputPoll(gGameState);
+    ASSERT_EQ(gGameState->pads[0].held, uint32_t(PAD_UP | PAD_JUMP));
+    mainWindowProc(WM_KILLFOCUS, 0, 0);
+    mainWindowProc(WM_SETFOCUS, 0, 0);
+    inputPoll(gGameState);
+    EXPECT_EQ(gGameState->pads[0].held, 0u);
+    EXPECT_EQ(gGameState->pads[0].released, uint32_t(PAD_UP | PAD_JUMP));
+    inputPoll(gGameState);
+    EXPECT_EQ(gGameState->pads[0].held, 0u);
+    backend.joy[0] = {32767, 32767, 1u << 1}; // the stick let go, the button still down
+    inputPoll(gGameState);
+    EXPECT_EQ(gGameState->pads[0].held, 0u);
+    backend.joy[0] = {32767, 0, 0}; // the stick pushed again, the button let go
+    inputPoll(gGameState);
+    EXPECT_EQ(gGameState->pads[0].held, uint32_t(PAD_UP));
+    EXPECT_EQ(gGameState->pads[0].pressed, uint32_t(PAD_UP));
+    backend.joy[0] = {32767, 0, 1u << 1};
+    inputPoll(gGameState);
+    EXPECT_EQ(gGameState->pads[0].held, uint32_t(PAD_UP | PAD_JUMP));
+    EXPECT_EQ(gGameState->pads[0].pressed, uint32_t(PAD_JUMP));
 }
 
 TEST_F(Window, WindowThatCannotBeCreatedIsFatal) {

@@ -278,7 +278,9 @@ TEST_F(SaveFile, BoundsWhatAFileMaySetFreely) {
     fields.sfxVolume = 200;
     fields.musicVolume = 128;
     fields.voiceVolume = 255;
-    fields.joystickIndex[0] = 8; // one past the mask table
+    const uint8_t buttons[12] = {3, 1, 2, 0, 6, 7, 0, 0, 0, 0, 5, 4}; // the default buttons
+    std::memcpy(fields.joystickIndex, buttons, sizeof buttons);
+    fields.joystickIndex[0] = 8; // one past the mask table: refused, the default kept
     fields.joystickIndex[1] = 255;
     fields.joystickIndex[6] = 3; // a direction: takes no button
     ASSERT_EQ(deserialiseSave(gs, saveFileBytes(fields).data()), kSaveFileBytes);
@@ -287,9 +289,73 @@ TEST_F(SaveFile, BoundsWhatAFileMaySetFreely) {
     EXPECT_EQ(gs->audio.sfxVolume, 127);
     EXPECT_EQ(gs->audio.cdVolume, 127);
     EXPECT_EQ(gs->audio.voiceVolume, 127);
-    EXPECT_EQ(keyBindings[0].joystickMask, 0x10);
-    EXPECT_EQ(keyBindings[1].joystickMask, 0x10);
+    EXPECT_EQ(keyBindings[0].joystickMask, 0x80);
+    EXPECT_EQ(keyBindings[1].joystickMask, 0x20);
     EXPECT_EQ(keyBindings[6].joystickMask, 0);
+}
+
+// Saved bindings the key-binding screen would refuse each take their row's default; the others stay
+// as saved, and every action keeps a key of its own.
+struct DamagedBindingCase {
+    const char* name;
+    int row;
+    uint8_t key;    // saved key byte of the row
+    uint8_t button; // saved button index of the row
+};
+
+class SaveBindings : public SaveFile, public ::testing::WithParamInterface<DamagedBindingCase> {};
+
+TEST_P(SaveBindings, ARefusedBindingTakesItsDefault) {
+    const DamagedBindingCase& c = GetParam();
+    // A good save: the keys swapped round from the defaults (so a default shows), the default buttons.
+    SaveFields fields;
+    const uint8_t keys[12] = {'N', 'O', 'P', 'U', 'I', 'Y', 'T', 'F', 'G', 'B', VK_OEM_2, VK_OEM_1};
+    const uint8_t buttons[12] = {3, 1, 2, 0, 6, 7, 0, 0, 0, 0, 5, 4};
+    std::memcpy(fields.keyCode, keys, sizeof keys);
+    std::memcpy(fields.joystickIndex, buttons, sizeof buttons);
+    fields.keyCode[c.row] = c.key;
+    fields.joystickIndex[c.row] = c.button;
+    ASSERT_EQ(deserialiseSave(gs, saveFileBytes(fields).data()), kSaveFileBytes);
+    const bool keyRefused = c.key != keys[c.row];
+    const bool buttonRefused = c.button != buttons[c.row];
+    for (int row = 0; row < 12; ++row) {
+        SCOPED_TRACE(row);
+        const uint16_t mask = defaultKeys.joystickMasks[row];
+        if (row == c.row) {
+            EXPECT_EQ(keyBindingVirtualKey(keyBindings[row].key),
+                      keyRefused ? keyBindingVirtualKey(defaultKeys.keys[row]) : c.key);
+            EXPECT_EQ(keyBindings[row].joystickMask, mask) << (buttonRefused ? "refused" : "kept");
+        } else {
+            EXPECT_EQ(keyBindingVirtualKey(keyBindings[row].key), keys[row]);
+            EXPECT_EQ(keyBindings[row].joystickMask, mask);
+        }
+        for (int other = 0; other < row; ++other)
+            EXPECT_NE(keyBindingVirtualKey(keyBindings[row].key),
+                      keyBindingVirtualKey(keyBindings[other].key))
+                << "rows " << other << " and " << row << " share a key";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveBindings,
+    ::testing::Values(
+        DamagedBindingCase{"EscapeToJump", 0, VK_ESCAPE, 3}, DamagedBindingCase{"KeyByte0ToUp", 6, 0, 0},
+        DamagedBindingCase{"KeyByteFFToJump", 0, 0xFF, 3}, DamagedBindingCase{"QToLook", 3, 'Q', 0},
+        DamagedBindingCase{"EnterToDuck", 4, VK_RETURN, 6},
+        DamagedBindingCase{"JumpsKeyToTailWhip", 1, 'N', 1},
+        DamagedBindingCase{"KeypadDigitWithoutANameToLeft", 7, VK_NUMPAD0 + 4, 0},
+        DamagedBindingCase{"ButtonIndex8", 0, 'N', 8}, DamagedBindingCase{"ButtonOfAnotherRow", 2, 'P', 1}),
+    [](const ::testing::TestParamInfo<DamagedBindingCase>& i) { return std::string(i.param.name); });
+
+// When a refused row's default is a key another row saved, no two actions may share it: every key
+// takes its default.
+TEST_F(SaveFile, ADefaultThatMeetsAnotherSavedKeyPutsBackEveryDefaultKey) {
+    SaveFields fields;
+    const uint8_t keys[12] = {'K', 'K', 'P', 'U', 'I', 'Y', 'T', 'F', 'G', 'B', VK_OEM_2, VK_OEM_1};
+    std::memcpy(fields.keyCode, keys, sizeof keys);
+    ASSERT_EQ(deserialiseSave(gs, saveFileBytes(fields).data()), kSaveFileBytes);
+    for (int row = 0; row < 12; ++row)
+        EXPECT_EQ(keyBindings[row].key, defaultKeys.keys[row]) << row;
 }
 
 TEST_F(SaveFile, BitPackerWritesLowestBitFirstAndClearsBeforeSetting) {
