@@ -278,6 +278,65 @@ SaveScreenPlaces placeSaveScreen(ScriptLevelWriter& lv, const SaveScreenTypes& t
     return {group, screen};
 }
 
+// The key-binding television (kDemoHubKeyTvAt): a box that a proximity trigger shows as the hero comes
+// near, and a hidden group of a television menu and the key-binding screen ("ctrlbutn") that the same
+// trigger opens when he comes nearer. The menu holds him at kDemoHubKeyTvHeld, facing the television
+// (the camera behind him looks at the screen), and its back Signal, which LOOK runs as the screen is
+// left (Enter keeps the new keys, Escape puts back the old ones), hides the group again: the screen
+// closes, the camera and the hero come back. The screen is placed after the menu in the group, so it
+// stands before it in the object list and runs first: the menu reads the LOOK the screen leaves.
+// The television and the trigger are made only within kKeyTvReach of the camera and go beyond
+// kKeyTvCull: the trigger is made at every walk's start, and the hub's long walks fill the object pool
+// near their far end (a trigger kept at the usual reach still held a slot there, and a television the
+// game script walks into was never made).
+constexpr int16_t kKeyTvReach = 2500, kKeyTvCull = 2600;
+uint32_t keyTvType(ScriptLevelWriter& lv, const std::string& name, const std::string& script, int16_t box) {
+    ScriptTypeSpec t;
+    t.name = name;
+    t.script = script;
+    t.box = box;
+    t.boxColour = 0x20C0C0F0;
+    t.spawnRadius = kKeyTvReach;
+    t.cullDistance = t.altCullDistance = kKeyTvCull;
+    return lv.type(t);
+}
+
+void placeKeyBindingTv(ScriptLevelWriter& lv, uint32_t menuType) {
+    const int16_t* at = kDemoHubKeyTvAt;
+    const uint32_t tv =
+        lv.place(keyTvType(lv, "keytv___", "", kDemoHubKeyTvHalf), at[0], at[1], at[2], PLACE_REMOVE_AT_ONCE);
+    const uint32_t menu = lv.place(menuType, at[0], at[1], at[2], PLACE_REMOVE_AT_ONCE);
+    const uint32_t screen =
+        lv.place(boxType(lv, "ctrlbutn", "ctrlbutn", 20), at[0], at[1], at[2], PLACE_REMOVE_AT_ONCE);
+    const uint32_t group = lv.group({menu, screen});
+    const uint32_t back = lv.signal(SignalStream().cmd(EV_HIDE_OBJECT_GROUP, {A::at(group)}).cmd(EV_END));
+    // Facing the television from the held place: along -y (yaw 0 faces -y, 2048 +y).
+    lv.params(menu, ParamBlock()
+                        .ptr(back)
+                        .u32(0)
+                        .u32(0)
+                        .u32(0)
+                        .i16(kDemoHubKeyTvHeld[0])
+                        .i16(kDemoHubKeyTvHeld[1])
+                        .i16(kDemoHubKeyTvHeld[2])
+                        .i16(0)
+                        .i16(0));
+    // The trigger, on the floor below the television: its bands run every frame the hero is within them.
+    const uint32_t show = lv.signal(SignalStream().cmd(EV_UNHIDE_OBJECT, {A::at(tv)}).cmd(EV_END));
+    const uint32_t open = lv.signal(SignalStream().cmd(EV_UNHIDE_OBJECT_GROUP, {A::at(group)}).cmd(EV_END));
+    const uint32_t trigger = lv.place(keyTvType(lv, "proxsig_", "proxsig_", 0), at[0], at[1], 0);
+    lv.params(trigger, ParamBlock()
+                           .u32(2)
+                           .i16(0)
+                           .i16(kDemoHubKeyTvShowReach)
+                           .ptr(show)
+                           .i16(0)
+                           .i16(kDemoHubKeyTvOpenReach)
+                           .ptr(open));
+    // A trigger acts only while its placement's death-signal word is set.
+    lv.deathSignal(trigger, lv.signal(SignalStream().cmd(EV_END)));
+}
+
 } // namespace
 
 DemoLevelFiles demoTitleFiles() {
@@ -352,8 +411,9 @@ DemoLevelFiles demoHubFiles() {
     const uint32_t select = lv.place(boxType(lv, "select__", "select__", 0), kDemoStart[0],
                                      int16_t(kDemoStart[1] + 100), 0);
     // "save game" (and a failed update of the save) opens the save screen.
+    const SaveScreenTypes hubMenus = menuTypes(lv, true);
     const SaveScreenPlaces saveScreen =
-        placeSaveScreen(lv, menuTypes(lv, true), 1, kDemoHubSaveScreenY, SignalStream(), 0);
+        placeSaveScreen(lv, hubMenus, 1, kDemoHubSaveScreenY, SignalStream(), 0);
     const uint32_t saved = lv.signal(SignalStream().cmd(EV_UNHIDE_OBJECT_GROUP, {A::at(saveScreen.group)}).cmd(EV_END));
     const uint32_t begin = printSignal(lv, "NEW CHANNELS", 38, 30, 90);
     // A new unlock of the gates' bits (0x1f0000) and of the boss televisions' (0xf000).
@@ -418,6 +478,7 @@ DemoLevelFiles demoHubFiles() {
     lv.place(boxType(lv, "password", "password", 0), 0, int16_t(kDemoHubWalkEnd + 200), 0);
     lv.place(boxType(lv, "angel___", "angel___", 30, 0x20F0F0F0), -300, int16_t(kDemoHubWalkEnd + 200), 400);
     addHubParts(lv);
+    placeKeyBindingTv(lv, hubMenus.menu);
     return finishInCorridor(lv, lv.placementCount());
 }
 

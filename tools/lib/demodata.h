@@ -156,6 +156,15 @@ inline constexpr int16_t kDemoHubTvAt[3] = {-400, -14200, 120};
 inline constexpr int16_t kDemoTitleLoadZ = 320;
 // The hub's save screen: its 4 x 4 buttons across the walk, in front of the start where the hero is held.
 inline constexpr int16_t kDemoHubSaveScreenY = -15300;
+// The hub's key-binding television: in the corner behind the start, on the left, facing up the hall.
+// It stays dark (hidden) until the hero comes within kDemoHubKeyTvShowReach of it, and the key-binding
+// screen opens when he comes within kDemoHubKeyTvOpenReach; while the screen is up the hero is held at
+// kDemoHubKeyTvHeld, facing it (outside the opening reach, so that the screen stays shut once left).
+// The walks that stand at the start or walk up the hall from it stay further from it than either reach.
+inline constexpr int16_t kDemoHubKeyTvAt[3] = {-420, -16290, 90};
+inline constexpr int16_t kDemoHubKeyTvHalf = 90; // half the size of its box
+inline constexpr int16_t kDemoHubKeyTvShowReach = 420, kDemoHubKeyTvOpenReach = 280;
+inline constexpr int16_t kDemoHubKeyTvHeld[3] = {-420, -15900, 0};
 // The hub's gates: walls this high, sinking below the floor over this many frames when they open.
 inline constexpr int16_t kDemoHubGateHeight = 800;
 inline constexpr int16_t kDemoHubGateFrames = 40;

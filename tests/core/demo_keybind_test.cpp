@@ -1,0 +1,158 @@
+// The demo hub's key-binding television, played as a player plays it: through the main loop, with the
+// headless input script's key messages. From where the hero arrives he walks back (S) along the left
+// wall to the corner behind the start; the television comes on as he comes near it, and the key-binding
+// screen opens as he comes nearer (the hero held in front of it). A key pressed there (a real key
+// message: the screen reads the window's last key) binds the selected action, JUMP; Enter keeps it and
+// closes the screen, Escape puts the old key back. The new key jumps at once, and the game saved from
+// the hub (F1 standing still: the statistics screen, "save game", the save screen's first button) keeps
+// it in the save file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/core/gamestate.h"
+#include "game/core/input.h"
+#include "game/core/levelload.h"
+#include "game/objects/object.h"
+#include "game/objects/script.h"
+#include "platform/headless/headless.h"
+#include "platform/sys/keys.h"
+#include "support/demoboot.h"
+#include "tools/lib/demo_game.h"
+#include "tools/lib/demodata.h"
+
+namespace {
+
+// The hub's frames (the script's `level map5` line counts from its first): the arrival ends at 66;
+// S walks the hero back to the television, released as the screen opens; then the screen's keys.
+constexpr uint32_t kWalkBack = 166, kWalkBackEnd = 308;
+constexpr uint32_t kRebind = 340, kLeave = 370;
+// After the screen: F1 standing still opens the statistics screen, JUMP (the new key) picks "save game"
+// and, on the save screen, its first button (a new save); Escape leaves the save screen.
+// The title's frames before the hub of a new game chosen at kDemoGameNewGameFrame, and a few more.
+constexpr uint32_t kTitleFrames = kDemoGameNewGameFrame + kDemoNewGameDelay + 10;
+constexpr uint32_t kStats = 420, kSaveGame = 450, kSavePress = 650, kSaveLeave = 800, kSaveEnd = 900;
+
+struct Seen {
+    bool tvBeforeWalk = false; // the television or the screen made before the hero walked back
+    bool tvShown = false;      // the television made and drawn
+    uint32_t screenFrames = 0; // frames with the key-binding screen made
+    uint32_t heldFrames = 0;   // of those, frames with the hero held in front of the television
+    uint32_t pausedFrames = 0; // frames in the pause menu
+    int32_t screenGoneAt = -1; // the first hub frame after the screen went
+    bool reopened = false;     // the screen made again after it went
+    uint32_t hubFrame = 0;
+    bool inHub = false;
+};
+Seen gSeen;
+
+Object* liveNamed(GameState* gs, const char* name) {
+    for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next)
+        if (!(o->flags & OBJ_KILLED) && objectIsNamed(o, name)) return o;
+    return nullptr;
+}
+
+void observeHub(GameState* gs) {
+    Seen& s = gSeen;
+    if (gs->currentLevel != kHubLevel) return;
+    const uint32_t frame = s.inHub ? s.hubFrame + 1 : 0;
+    s.inHub = true;
+    s.hubFrame = frame;
+    const Object* tv = liveNamed(gs, "keytv___");
+    const Object* screen = liveNamed(gs, "ctrlbutn");
+    if (frame < kWalkBack && (tv != nullptr || screen != nullptr)) s.tvBeforeWalk = true;
+    if (tv != nullptr && !(tv->flags & OBJ_HIDDEN) && (tv->flags & OBJ_IN_VIEW)) s.tvShown = true;
+    if (screen != nullptr) {
+        if (s.screenGoneAt >= 0) s.reopened = true;
+        ++s.screenFrames;
+        const SVector& p = gs->player->pos;
+        if (p.x == kDemoHubKeyTvHeld[0] && p.y == kDemoHubKeyTvHeld[1]) ++s.heldFrames;
+    } else if (s.screenFrames > 0 && s.screenGoneAt < 0) {
+        s.screenGoneAt = int32_t(frame);
+    }
+    if (gs->gameMode == GAME_MODE_PAUSE) ++s.pausedFrames;
+}
+
+std::string press(uint32_t frame, const char* key) {
+    return std::to_string(frame) + " keydown " + key + "\n" + std::to_string(frame + 3) + " keyup " + key +
+           "\n";
+}
+
+// A new game from the title; then, in the hub, the walk back to the television and the screen's keys.
+std::string walkAndRebind(const char* leaveKey) {
+    return press(kDemoGameNewGameFrame, "J") + "level map5\n" + std::to_string(kWalkBack) + " keydown S\n" +
+           std::to_string(kWalkBackEnd) + " keyup S\n" + press(kRebind, "U") + press(kLeave, leaveKey);
+}
+
+std::vector<std::filesystem::path> saveFiles(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() == ".VUZ") out.push_back(e.path());
+    return out;
+}
+
+class DemoKeyBindTv : public DemoSoundBoot {
+  protected:
+    // From the title, as `vuz` starts: the hub of a new game, the hero arriving at its start. `frames`
+    // counts the hub's.
+    void play(const std::string& script, uint32_t frames) {
+        bootLevel.clear();
+        std::string error;
+        ASSERT_TRUE(headlessParseScript(script, input, error)) << error;
+        gSeen = Seen{};
+        boot(int(kTitleFrames + frames), observeHub);
+    }
+    void expectScreenOpenedAndLeft() {
+        EXPECT_FALSE(gSeen.tvBeforeWalk) << "made before the hero came near it: where the walks pass";
+        EXPECT_TRUE(gSeen.tvShown) << "the television never came on";
+        ASSERT_GT(gSeen.screenFrames, 0u) << "the key-binding screen never opened";
+        EXPECT_EQ(gSeen.heldFrames + 1, gSeen.screenFrames) << "the hero is held in front of the television "
+                                                               "from the screen's second frame on";
+        EXPECT_GT(gSeen.screenGoneAt, int32_t(kLeave)) << "the screen closes when it is left";
+        EXPECT_LT(gSeen.screenGoneAt, int32_t(kLeave + 10)) << "the screen closes when it is left";
+        EXPECT_FALSE(gSeen.reopened) << "the hero, held outside its reach, does not open it again";
+        EXPECT_EQ(gSeen.pausedFrames, 0u) << "the screen's keys open no pause menu";
+    }
+};
+
+// Enter keeps the new key: the saved game holds it.
+TEST_F(DemoKeyBindTv, TheHubsTelevisionRebindsJumpAndTheSaveKeepsIt) {
+    const std::string script = walkAndRebind("13") + press(kStats, "0x70") + press(kSaveGame, "U") +
+                               press(kSavePress, "U") + press(kSaveLeave, "27");
+    play(script, kSaveEnd);
+    expectScreenOpenedAndLeft();
+    EXPECT_EQ(keyBindingVirtualKey(keyBindings[0].key), uint8_t('U'));
+    const std::vector<std::filesystem::path> saves = saveFiles(data.path());
+    ASSERT_EQ(saves.size(), 1u) << "the game saved from the hub with the new key as JUMP";
+    std::ifstream in(saves[0], std::ios::binary);
+    const std::vector<uint8_t> save((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(save.size(), 168u);
+    // The packed bindings at 139: {joystick button index, virtual key} per action in table order.
+    const uint8_t expected[24] = {3, 'U',
+                                  1, 'K',
+                                  2, 'L',
+                                  0, ' ',
+                                  6, 'H',
+                                  7, 'M',
+                                  0, 'W',
+                                  0, 'A',
+                                  0, 'S',
+                                  0, 'D',
+                                  5, sysVkKeyScan('.'),
+                                  4, sysVkKeyScan(',')};
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(save[139 + i], expected[i]) << "byte " << 139 + i;
+}
+
+// Escape puts back the key the screen opened with, and leaves the screen without pausing the game.
+TEST_F(DemoKeyBindTv, EscapeOnTheHubsTelevisionKeepsTheOldJump) {
+    play(walkAndRebind("27"), kLeave + 40);
+    expectScreenOpenedAndLeft();
+    EXPECT_EQ(keyBindingVirtualKey(keyBindings[0].key), uint8_t('J'));
+}
+
+} // namespace
