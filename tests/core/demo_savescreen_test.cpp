@@ -1,8 +1,8 @@
 // The demo hub's save screen as a player uses it, through the real main loop and the headless input
-// script: booted in the hub, MENU (F1) while the hero stands still opens the statistics screen, JUMP on
-// "save game" opens the save screen, JUMP on its first button saves; then he leaves the screen (PAUSE,
-// LOOK, or JUMP on the back button), whips his tail, walks up and jumps, and presses PAUSE. The save
-// must still be there, the screen gone at once, his controls and his pause back.
+// script: a new game from the title; in the hub, MENU (F1) while the hero stands still opens the statistics
+// screen, JUMP on "save game" opens the save screen, JUMP on its first button saves; then he leaves the
+// screen (PAUSE, LOOK, or JUMP on the back button), whips his tail, walks up and jumps, and presses PAUSE.
+// The save must still be there, the screen gone at once, his controls and his pause back.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,6 +19,7 @@
 #include "game/objects/script.h"
 #include "platform/headless/headless.h"
 #include "support/demoboot.h"
+#include "tools/lib/demo_game.h"
 #include "tools/lib/demodata.h"
 
 namespace {
@@ -40,7 +41,6 @@ struct HubFrame {
 std::vector<HubFrame> gFrames;
 std::filesystem::path gDataDir;
 std::map<std::string, std::vector<uint8_t>> gSavesAtLeave;
-
 
 void observeHub(GameState* gs) {
     if (gs->currentLevel != kHubLevel) return;
@@ -105,7 +105,11 @@ class DemoHubSaveScreen : public DemoBoot, public ::testing::WithParamInterface<
 };
 
 TEST_P(DemoHubSaveScreen, LeavingClosesTheScreenAndLaterKeysLeaveTheSaveAlone) {
-    std::string script = "level map5\n";
+    // A new game from the title (the hub is then level 30, where the pause opens); the hub's frames
+    // count from its first.
+    std::string script = "level map7\n";
+    press(script, kDemoGameNewGameFrame, "J", 6);
+    script += "level map5\n";
     press(script, kMenuKey, "112"); // F1: MENU
     press(script, kSaveGame, "J");  // "save game"
     press(script, kSaveKey, "J");   // the first button: a new save
@@ -116,17 +120,17 @@ TEST_P(DemoHubSaveScreen, LeavingClosesTheScreenAndLaterKeysLeaveTheSaveAlone) {
     press(script, kPause, "27");
     std::string error;
     ASSERT_TRUE(headlessParseScript(script, input, error)) << error;
-    bootLevel = kDemoHubLevel;
+    bootLevel.clear();
     gDataDir = data.path();
     gFrames.clear();
     gSavesAtLeave.clear();
-    boot(int(kFrames), observeHub);
+    boot(int(kDemoGameNewGameFrame + kDemoNewGameDelay + 100 + kFrames), observeHub);
 
     ASSERT_EQ(gSavesAtLeave.size(), 1u) << "the save made on the screen";
     EXPECT_EQ(demoSaveFiles(data.path()), gSavesAtLeave) << "the save is still there, as it was written";
     ASSERT_GE(gFrames.size(), size_t(kPause + 5));
-    ASSERT_GT(gFrames[kLeave - 1].screenObjects, 0) << "the screen stands until it is left";
-    EXPECT_TRUE(gFrames[kLeave - 1].controlsTaken);
+    ASSERT_GT(gFrames[kLeave - 2].screenObjects, 0) << "the screen stands until it is left";
+    EXPECT_TRUE(gFrames[kLeave - 2].controlsTaken);
     // The key goes down at kLeave and is read in that frame; by the next the screen is gone and the
     // controls are back, and so they stay.
     for (uint32_t f = kLeave + 1; f < kPause; ++f) {
