@@ -291,6 +291,39 @@ std::string otherSaveDirectory() {
     return other == chosen ? std::string() : other;
 }
 
+// The paths a save of that name has in the places saves are read from: the save folder's, then the
+// other place's (when there is one).
+std::vector<std::string> savePlacesOf(const char* name) {
+    char path[kPathLength];
+    savePath(name, path, sizeof path);
+    std::vector<std::string> out = {path};
+    if (const std::string other = otherSaveDirectory(); !other.empty()) out.push_back(other + "\\" + name);
+    return out;
+}
+
+// Whether a file of that name (whatever the case of its name) is in a place saves are read from.
+bool saveNameOnDisk(const char* name) {
+    for (const std::string& path : savePlacesOf(name))
+        if (sysFileExists(path.c_str())) return true;
+    return false;
+}
+
+// Removes every copy of a save, leaving the save folder's when `keepSaveFolder`; true when none is
+// left (error text set for the first that could not be removed). `found` tells whether there was one.
+bool deleteSaveCopies(const char* name, bool keepSaveFolder, bool* found) {
+    const std::vector<std::string> places = savePlacesOf(name);
+    bool ok = true;
+    *found = false;
+    for (size_t i = keepSaveFolder ? 1 : 0; i < places.size(); ++i) {
+        if (!sysFileExists(places[i].c_str())) continue;
+        *found = true;
+        if (sysDeleteFile(places[i].c_str())) continue;
+        if (ok) noteError(errno, places[i].c_str());
+        ok = false;
+    }
+    return ok;
+}
+
 } // namespace
 
 const char* saveDirectory() {
@@ -412,19 +445,23 @@ void formatSaveName(int32_t percent, int32_t n, char* out) {
     std::memcpy(out, name.c_str(), name.size() + 1);
 }
 
-int32_t composeSaveName(const SaveList* taken, const GameState* gs, char* out) {
+int32_t composeSaveName(const SaveList* taken, const GameState* gs, const char* freeName, char* out) {
     const int32_t percent = savePercent(gs);
     for (int32_t n = 0; n < kSaveSlots; ++n) {
         char name[kSaveNameLength];
         formatSaveName(percent, n, name);
+        // A file the screen does not show (past its 15 buttons, or in the other place) is taken too:
+        // a new save must never replace another game's.
+        const bool free = freeName != nullptr && strcasecmp(name, freeName) == 0;
         bool used = false;
         for (int32_t i = 0; i < std::min(taken->count, int32_t(kSaveSlots)); ++i)
             used = used || strcasecmp(taken->names[i], name) == 0;
-        if (used) continue;
+        if (!free && (used || saveNameOnDisk(name))) continue;
         std::memcpy(out, name, kSaveNameLength);
         setSaveName(name);
         return 1;
     }
+    noteFault(saveDirectory(), "no free save name: the 15 names of this percentage are taken");
     return 0;
 }
 
@@ -448,25 +485,25 @@ int32_t saveGameOverwrite(Object* screen, GameState* gs, const SaveList* taken, 
     char previous[kSaveNameLength];
     std::snprintf(previous, sizeof previous, "%s", oldName);
     // The old file's name is free for the new save: writing it replaces the old file in one step.
-    SaveList others{};
-    for (int32_t i = 0; i < std::min(taken->count, int32_t(kSaveSlots)); ++i)
-        if (strcasecmp(taken->names[i], previous) != 0)
-            std::memcpy(others.names[others.count++], taken->names[i], kSaveNameLength);
     char name[kSaveNameLength];
-    if (!composeSaveName(&others, gs, name)) return 0;
+    if (!composeSaveName(taken, gs, previous, name)) return 0;
     char path[kPathLength];
     savePath(name, path, sizeof path);
     if (!saveGameWrite(screen, gs, path)) return 0;
     std::memcpy(out, name, kSaveNameLength);
-    // The game is saved: an old file that cannot be removed only leaves one more save behind.
-    if (strcasecmp(previous, name) != 0) saveGameDelete(previous);
+    // The game is saved: the old file goes wherever it is (a copy left in the other place would be
+    // listed again); one that cannot be removed only leaves one more save behind.
+    bool found = false;
+    deleteSaveCopies(previous, strcasecmp(previous, name) == 0, &found);
     return 1;
 }
 
 int32_t saveGameDelete(const char* name) {
+    bool found = false;
+    const bool gone = deleteSaveCopies(name, false, &found);
+    if (found) return gone ? 1 : 0;
     char path[kPathLength];
     savePath(name, path, sizeof path);
-    if (sysDeleteFile(path)) return 1;
-    noteError(errno, path);
+    noteError(ENOENT, path);
     return 0;
 }

@@ -88,16 +88,20 @@ int32_t countCollectable();
 int32_t savePercent(const GameState* gs);
 // "VUZ2<percent / 10><percent mod 10><'A' + n mod 26>.VUZ".
 void formatSaveName(int32_t percent, int32_t n, char* out);
-// The first of the 15 names of the current percentage that the list does not carry; it also becomes
-// the current save name. 0 when all 15 are taken.
-int32_t composeSaveName(const SaveList* taken, const GameState* gs, char* out);
+// The first of the 15 names of the current percentage that is free: no button of the list carries it
+// and no file of that name is in either place saves are read from, but `freeName` (the file a save
+// replaces; null: none) counts as free. It also becomes the current save name. 0 (error text set)
+// when all 15 are taken.
+int32_t composeSaveName(const SaveList* taken, const GameState* gs, const char* freeName, char* out);
 // The first of the 15 names of a percentage with no file in the save folder; it becomes the current
 // save name. 0 when all 15 exist.
 int32_t makeSaveFileName(GameState* gs, int32_t percent);
 
-// Saving over a listed file: writes the game under a new name first, and only when that succeeded
-// deletes the old file. 1 on success, with the new name in `out`.
+// Saving over a listed file: writes the game under a new name first (the old file's own name, or one
+// free everywhere), and only when that succeeded deletes the old file in every place it is in.
+// 1 on success, with the new name in `out`.
 int32_t saveGameOverwrite(Object* screen, GameState* gs, const SaveList* taken, const char* oldName,
                           char* out);
-// Deletes a save file of the save folder; 0 (error text set) when it cannot.
+// Deletes a save file from every place saves are read from, so that it is never listed again; 0 (error
+// text set) when there is none or a copy cannot be removed.
 int32_t saveGameDelete(const char* name);

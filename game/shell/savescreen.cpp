@@ -7,6 +7,7 @@
 #include "game/core/gamestate.h"
 #include "game/core/pad.h"
 #include "game/events/signal.h"
+#include "game/objects/object.h"
 #include "game/render/text.h"
 
 namespace {
@@ -161,7 +162,9 @@ void saveScreenMenu(SaveScreen* screen, GameState* gs) {
     if ((pressed & (PAD_LOOK | PAD_PAUSE)) || ((pressed & PAD_JUMP) && screen->selected == kSaveBackButton)) {
         playSound(-100);
         if (screen->exitSignal != 0) signalRunStream(gs->player, screen->exitSignal, nullptr);
-        if (screen->closesOnExit) screen->state = kSaveScreenClosing;
+        // Read after the Signal: hiding the screen's group is what it does to close the screen.
+        if (screen->placement != nullptr && (screen->placement->flags() & PLACE_REMOVE_AT_ONCE))
+            screen->state = kSaveScreenClosing;
         return;
     }
     if ((pressed & (PAD_JUMP | PAD_TONGUE)) && screen->mode == 0) {
@@ -244,7 +247,11 @@ void saveScreenSave(SaveScreen* screen, GameState* gs) {
     TvButton* button = selectedButton(screen);
     const SaveList taken = buttonNames(screen);
     char name[kSaveNameLength];
-    if (button == nullptr || !composeSaveName(&taken, gs, name)) return;
+    if (button == nullptr) return;
+    if (!composeSaveName(&taken, gs, nullptr, name)) {
+        postError(screen);
+        return;
+    }
     char path[kPathLength];
     savePath(name, path, sizeof path);
     if (saveGameWrite(nullptr, gs, path)) {

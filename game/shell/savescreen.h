@@ -9,6 +9,7 @@
 #include "game/shell/savefile.h"
 
 struct GameState;
+struct Placement;
 
 inline constexpr int kSaveScreenButtons = 16;
 inline constexpr int kSaveBackButton = 15;
@@ -48,7 +49,9 @@ struct SaveScreen {
     int32_t mode;           // 0 load, otherwise save
     Addr32 exitSignal;      // run on leaving
     Addr32 afterLoadSignal; // run when the "#2LOADing" message ends after a load (0 none)
-    bool closesOnExit;      // the screen's placement asks the menu to close on leaving
+    // The screen's placement (null: none). Leaving closes the screen when this placement is hidden
+    // (flag 0x80) once the exit Signal has run: the Signal is what hides it.
+    const Placement* placement;
     // State.
     uint32_t state;
     uint16_t flags;

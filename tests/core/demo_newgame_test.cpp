@@ -45,16 +45,6 @@ uint8_t gLastLevel = 0;
 NewGameFields gAfterNewGame;
 std::map<std::string, std::vector<uint8_t>> gSavesBefore; // the save files as the new game begins
 
-std::map<std::string, std::vector<uint8_t>> saveFiles(const std::filesystem::path& dir) {
-    std::map<std::string, std::vector<uint8_t>> out;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-        if (e.path().extension() != ".VUZ") continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        out[e.path().filename().string()] =
-            std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    return out;
-}
 std::filesystem::path gDataDir;
 
 // A game that has won much: no field at its new-game value, none at a round one.
@@ -78,7 +68,7 @@ void observeNewGame(GameState* gs) {
     if (level == kNoLevel && gLastLevel != kNoLevel) ++gTitleVisits;
     if (level == kNoLevel && gTitleVisits == gNewGameVisit && gs->frameCount == kWonGameFrame) {
         winMuch(gs);
-        gSavesBefore = saveFiles(gDataDir);
+        gSavesBefore = demoSaveFiles(gDataDir);
     }
     if (level == kHubLevel && gLastLevel == kNoLevel && gTitleVisits == gNewGameVisit &&
         !gAfterNewGame.seen) {
@@ -146,7 +136,7 @@ TEST_F(DemoNewGame, ANewGameAfterASavedOneStartsAfreshAndLeavesTheSaveAlone) {
     EXPECT_EQ(gGameState->currentLevel, kHubLevel) << "the second game ends in the hub";
     EXPECT_EQ(gGameState->previousLevel, uint8_t(levelFindByName(kDemoCorridorLevel)));
     ASSERT_EQ(gSavesBefore.size(), 1u) << "the first game's save";
-    EXPECT_EQ(saveFiles(data.path()), gSavesBefore);
+    EXPECT_EQ(demoSaveFiles(data.path()), gSavesBefore);
 }
 
 // PAUSE sends the box on to the hub at once; pressed on any of the first frames after "new game" it

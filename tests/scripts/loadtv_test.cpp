@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "game/core/startup.h"
@@ -54,8 +57,9 @@ class LoadTv : public ScriptTest {
         ScriptTest::TearDown();
     }
 
-    // mode 0 loads, 1 saves; `closes`: the screen's placement has flag 0x80 (leaving closes the menu).
-    void build(uint32_t mode, bool closes = false) {
+    // mode 0 loads, 1 saves; `closes`: the screen's placement has flag 0x80 (leaving closes the menu);
+    // `exitHides`: the exit Signal also hides the whole group, as a level's does to close the screen.
+    void build(uint32_t mode, bool closes = false, bool exitHides = false) {
         level().theme("map_____");
         const uint32_t menuType = type("tvmenu__", "tvmenu__", {}, 0);
         const uint32_t screenType = type("loadtv__", "loadtv__", {}, 0);
@@ -74,7 +78,14 @@ class LoadTv : public ScriptTest {
             buttonPlaces.push_back(p);
             group.push_back(p);
         }
-        level().group(group);
+        const uint32_t groupAt = level().group(group);
+        if (exitHides) {
+            exitSignal = level().signal(SignalStream()
+                                            .cmd(EV_LOGIC_ADD, {SignalArg::bytes(1, 1, kOne)})
+                                            .cmd(EV_HIDE_OBJECT_GROUP, {SignalArg::at(groupAt)})
+                                            .cmd(EV_END));
+            level().params(screenPlace, ParamBlock().u32(mode).ptr(exitSignal).ptr(afterLoadSignal));
+        }
         // A cinematic spline of two 30-frame keys, its cursor at the start (a KeyTrack, then the cursor
         // at byte 16).
         const uint32_t keys =
@@ -267,6 +278,125 @@ TEST_F(LoadTv, TheBackButtonRunsTheExitSignalAndClosesAScreenThatAsks) {
     EXPECT_EQ(logicVariables[1], 1) << "the exit signal ran";
     EXPECT_EQ(s().state, kSaveScreenClosing);
 }
+
+// Leaving the screen, by each way and after each file action, as the game runs it: the object pass in
+// list order (the menu, the screen, the buttons) and the removal of the dead. The level's exit Signal
+// hides the screen's group; the screen then closes at once: its menu, itself and its buttons are
+// removed, the player has his controls back, and no later key acts on a file.
+struct LeaveWay {
+    const char* name;
+    int button;
+    uint32_t key;
+};
+const LeaveWay kLeaveWays[] = {
+    {"Look", 0, PAD_LOOK}, {"Pause", 0, PAD_PAUSE}, {"JumpOnBack", kSaveBackButton, PAD_JUMP}};
+enum class DoneFirst { Nothing, Load, Save, Overwrite, Delete };
+const std::pair<const char*, DoneFirst> kDoneFirst[] = {{"Nothing", DoneFirst::Nothing},
+                                                        {"Load", DoneFirst::Load},
+                                                        {"Save", DoneFirst::Save},
+                                                        {"Overwrite", DoneFirst::Overwrite},
+                                                        {"Delete", DoneFirst::Delete}};
+
+class LoadTvLeave
+    : public LoadTv,
+      public ::testing::WithParamInterface<std::tuple<LeaveWay, std::pair<const char*, DoneFirst>>> {
+  protected:
+    // One game frame of the objects with these keys newly pressed and the stick.
+    void played(uint32_t pressed = 0, int32_t x = 0, int32_t y = 0) {
+        gs->rawPads[0] = PadState{0, pressed, 0, x, y};
+        gs->pads[0] = PadState{0, pressed, 0, x, y};
+        frames(1);
+    }
+    void wait(int n = 50) {
+        for (int i = 0; i < n; ++i)
+            played();
+    }
+    // The dialog's "Okay": the stick up, let go, JUMP.
+    void okay() {
+        played(0, 0, -64);
+        played();
+        played(PAD_JUMP);
+    }
+    int standing() const {
+        int n = 0;
+        for (Object* o = list->activeHead; o != nullptr; o = o->next)
+            if (objectIsNamed(o, "tvmenu__") || objectIsNamed(o, "loadtv__") || objectIsNamed(o, "tvbutn__"))
+                ++n;
+        return n;
+    }
+    std::map<std::string, std::vector<uint8_t>> files() const {
+        std::map<std::string, std::vector<uint8_t>> out;
+        for (const std::string& n : filesInDir())
+            out[n] = readFileBytes((saves.path() / n).string());
+        return out;
+    }
+};
+
+TEST_P(LoadTvLeave, LeavingClosesTheScreenAtOnceAndGivesTheControlsBack) {
+    const auto& [way, done] = GetParam();
+    writeSave("VUZ250A.VUZ", 4);
+    writeSave("VUZ260A.VUZ", 6);
+    const bool loads = done.second == DoneFirst::Load;
+    build(loads ? 0 : 1, false, true);
+    gs->lives = 3;
+    wait(2);
+    ASSERT_NE(loadtvScreen(), nullptr);
+    switch (done.second) {
+    case DoneFirst::Nothing:
+        break;
+    case DoneFirst::Load:
+        select(0);
+        played(PAD_JUMP);
+        ASSERT_EQ(gs->lives, 4);
+        break;
+    case DoneFirst::Save:
+        select(2);
+        played(PAD_JUMP);
+        ASSERT_STREQ(s().buttons[2].fileName, "VUZ200A.VUZ");
+        break;
+    case DoneFirst::Overwrite:
+        select(0);
+        played(PAD_JUMP);
+        okay();
+        ASSERT_STREQ(s().buttons[0].fileName, "VUZ200A.VUZ");
+        break;
+    case DoneFirst::Delete:
+        select(0);
+        played(PAD_TAIL_WHIP);
+        okay();
+        ASSERT_EQ(s().buttons[0].fileName[0], 0);
+        break;
+    }
+    wait();
+    ASSERT_EQ(standing(), 2 + kSaveScreenButtons);
+    ASSERT_TRUE(gs->gameFlags & 0x80);
+    const auto before = files();
+
+    select(way.button);
+    played(way.key);
+    EXPECT_EQ(logicVariables[1], 1) << "the exit signal ran";
+    EXPECT_EQ(standing(), 0) << "the menu, the screen and its buttons are gone";
+    EXPECT_FALSE(gs->gameFlags & 0x80) << "the player has his controls back";
+    EXPECT_EQ(loadtvScreen(), nullptr);
+    // The keys that took the save in the hub: TAIL WHIP, the stick up, JUMP; and TONGUE.
+    for (uint32_t key :
+         {uint32_t(PAD_TAIL_WHIP), 0u, uint32_t(PAD_JUMP), uint32_t(PAD_TONGUE), uint32_t(PAD_JUMP)}) {
+        played(key, 0, key == 0 ? -64 : 0);
+        played();
+    }
+    wait(60);
+    EXPECT_EQ(files(), before) << "no key acts on a file after the screen was left";
+    EXPECT_EQ(standing(), 0);
+    EXPECT_FALSE(gs->gameFlags & 0x80);
+    EXPECT_EQ(logicVariables[1], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LoadTvLeave,
+                         ::testing::Combine(::testing::ValuesIn(kLeaveWays), ::testing::ValuesIn(kDoneFirst)),
+                         [](const ::testing::TestParamInfo<LoadTvLeave::ParamType>& i) {
+                             return std::string(std::get<0>(i.param).name) + "After" +
+                                    std::get<1>(i.param).first;
+                         });
 
 // While the camera flies a cinematic spline the screen does nothing (it is not even set up); once the
 // spline reaches its last key it runs.

@@ -21,10 +21,10 @@
 #include "platform/sys/keys.h"
 #include "platform/sys/savedisk.h"
 #include "shell/savefolder_fixture.h"
+#include "support/casenames.h"
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/corpus.h"
 #include "tools/lib/savewriter.h"
-#include "support/casenames.h"
 
 namespace fs = std::filesystem;
 
@@ -510,14 +510,31 @@ TEST_F(SaveFile, ComposedNamesSkipTakenOnes) {
     for (const char* n : {"VUZ200A.VUZ", "vuz200b.vuz", "VUZ242C.VUZ"})
         std::snprintf(taken.names[taken.count++], kSaveNameLength, "%s", n);
     char name[kSaveNameLength] = {};
-    ASSERT_EQ(composeSaveName(&taken, gs, name), 1);
+    ASSERT_EQ(composeSaveName(&taken, gs, nullptr, name), 1);
     EXPECT_STREQ(name, "VUZ200C.VUZ");
     EXPECT_STREQ(gShellSave.saveName, "VUZ200C.VUZ");
 
     taken.count = 0;
     for (int n = 0; n < kSaveSlots; ++n)
         formatSaveName(0, n, taken.names[taken.count++]);
-    EXPECT_EQ(composeSaveName(&taken, gs, name), 0);
+    EXPECT_EQ(composeSaveName(&taken, gs, nullptr, name), 0);
+}
+
+// Files no button shows are taken too, in the save folder and in the other place, whatever their
+// case; the file a save replaces is free.
+TEST_F(SaveFile, ComposedNamesSkipFilesOnDiskInEitherPlace) {
+    fs::create_directories(otherPlace());
+    ASSERT_TRUE(writeFileBytes(pathOf("vuz200a.vuz"), {1}));
+    ASSERT_TRUE(writeFileBytes((otherPlace() / "VUZ200B.VUZ").string(), {1}));
+    SaveList taken{};
+    std::snprintf(taken.names[taken.count++], kSaveNameLength, "%s", "VUZ200C.VUZ");
+    char name[kSaveNameLength] = {};
+    ASSERT_EQ(composeSaveName(&taken, gs, nullptr, name), 1);
+    EXPECT_STREQ(name, "VUZ200D.VUZ");
+    ASSERT_EQ(composeSaveName(&taken, gs, "VUZ200B.VUZ", name), 1);
+    EXPECT_STREQ(name, "VUZ200B.VUZ") << "the file being replaced gives its name";
+    ASSERT_EQ(composeSaveName(&taken, gs, "VUZ250A.VUZ", name), 1);
+    EXPECT_STREQ(name, "VUZ200D.VUZ");
 }
 
 TEST_F(SaveFile, MakeSaveFileNameSkipsFilesOnDiskAndCreatesNone) {
@@ -564,6 +581,23 @@ TEST_F(SaveFile, DeleteRemovesTheFileOrSaysWhy) {
     EXPECT_EQ(saveGameDelete("VUZ242A.VUZ"), 1);
     EXPECT_TRUE(filesInDir().empty());
     EXPECT_EQ(saveGameDelete("VUZ242A.VUZ"), 0);
+    EXPECT_STRNE(gShellSave.errorText, "");
+}
+
+// A delete removes the name's file from both places; one in neither is an error.
+TEST_F(SaveFile, DeleteRemovesTheFileFromBothPlaces) {
+    fs::create_directories(otherPlace());
+    ASSERT_TRUE(writeFileBytes(pathOf("VUZ242A.VUZ"), {1}));
+    ASSERT_TRUE(writeFileBytes((otherPlace() / "vuz242a.vuz").string(), {2}));
+    ASSERT_TRUE(writeFileBytes((otherPlace() / "VUZ250B.VUZ").string(), {3}));
+    EXPECT_EQ(saveGameDelete("VUZ242A.VUZ"), 1);
+    EXPECT_EQ(saveGameDelete("VUZ250B.VUZ"), 1);
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"xdg"});
+    EXPECT_TRUE(fs::is_empty(otherPlace()));
+    SaveList list{};
+    EXPECT_EQ(listSaveFiles(&list), 0);
+    gShellSave.errorText[0] = 0;
+    EXPECT_EQ(saveGameDelete("VUZ250B.VUZ"), 0);
     EXPECT_STRNE(gShellSave.errorText, "");
 }
 

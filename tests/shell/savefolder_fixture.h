@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -35,9 +36,20 @@ class SaveFolderTest : public ::testing::Test {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         std::snprintf(dataDirectory, sizeof dataDirectory, "%s", dir.c_str());
+        // The second place saves are read from, inside the test's folder (not the user's saves).
+        if (const char* v = std::getenv("XDG_DATA_HOME")) {
+            hadXdg = true;
+            oldXdg = v;
+        }
+        setenv("XDG_DATA_HOME", (dir / "xdg").c_str(), 1);
         gs = gGameState;
     }
     void TearDown() override {
+        if (hadXdg) {
+            setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
+        } else {
+            unsetenv("XDG_DATA_HOME");
+        }
         sysSetWriteLimit(-1);
         saveDirectoryReset();
         shellSaveReset();
@@ -61,7 +73,12 @@ class SaveFolderTest : public ::testing::Test {
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
+    // The second place: $XDG_DATA_HOME/vuz/saves (made by the tests that use it).
+    std::filesystem::path otherPlace() const { return dir / "xdg" / "vuz" / "saves"; }
+
     std::filesystem::path dir;
+    std::string oldXdg;
+    bool hadXdg = false;
     char oldDataDirectory[kDataDirectoryLength];
     GameState* gs = nullptr;
 };

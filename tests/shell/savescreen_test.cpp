@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -11,14 +13,15 @@
 #include "game/core/input.h"
 #include "game/core/pad.h"
 #include "game/core/startup.h"
+#include "game/objects/object.h"
 #include "game/render/text.h"
 #include "game/shell/savefile.h"
 #include "game/shell/savescreen.h"
 #include "platform/sys/savedisk.h"
 #include "shell/savefolder_fixture.h"
+#include "support/casenames.h"
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/savewriter.h"
-#include "support/casenames.h"
 
 namespace fs = std::filesystem;
 
@@ -136,13 +139,218 @@ TEST_F(SaveScreenTest, FailedOverwriteKeepsTheOldFileAndSaysWhy) {
 }
 
 TEST_F(SaveScreenTest, LeavingClosesTheScreen) {
-    screen.closesOnExit = true;
+    Placement hidden{};
+    hidden.setFlags(PLACE_REMOVE_AT_ONCE);
+    screen.placement = &hidden;
     frame(kSaveBackButton, PAD_JUMP);
     EXPECT_EQ(screen.state, kSaveScreenClosing);
     // Closed: nothing more happens.
     frame(0, PAD_TAIL_WHIP);
     EXPECT_EQ(screen.dialog.title, nullptr);
 }
+
+// Saving over a shown file while more files than the screen shows are on disk: the 15 buttons show the
+// 0 percent files VUZ200A to VUZ200O (they sort first); past them lie files of the game's own
+// percentage, the names a new save of it is made from. Only the file saved over may change.
+struct HiddenCase {
+    const char* name;
+    int files;           // on disk, all told
+    int hiddenOfOwn;     // of them, files of the game's own percentage (letters from A)
+    char expectedLetter; // the new save's letter
+};
+const HiddenCase kHiddenCases[] = {
+    {"Sixteen", 16, 1, 'B'},
+    {"Seventeen", 17, 2, 'C'},
+    {"Forty", 40, 14, 'O'}, // and 11 of the next percentage
+};
+
+class SaveScreenHidden : public SaveScreenTest, public ::testing::WithParamInterface<HiddenCase> {};
+
+TEST_P(SaveScreenHidden, ANewSaveNeverTakesTheNameOfAFileTheScreenDoesNotShow) {
+    const HiddenCase& c = GetParam();
+    gs->silverMask = 0xFF;
+    const int32_t percent = savePercent(gs);
+    ASSERT_GT(percent, 0);
+    ASSERT_LT(percent, 99);
+    std::vector<std::string> names;
+    char name[kSaveNameLength];
+    for (int n = 0; n < kSaveSlots; ++n) {
+        formatSaveName(0, n, name);
+        names.push_back(name);
+    }
+    for (int n = 0; n < c.hiddenOfOwn; ++n) {
+        formatSaveName(percent, n, name);
+        names.push_back(name);
+    }
+    for (int n = 0; int(names.size()) < c.files; ++n) {
+        formatSaveName(percent + 1, n, name);
+        names.push_back(name);
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+        writeSave(names[i].c_str(), uint8_t(10 + i));
+    std::map<std::string, std::vector<uint8_t>> before;
+    for (const std::string& n : names)
+        before[n] = readBytes(dir / n);
+
+    screen.mode = 1;
+    frame(3, 0);
+    ASSERT_STREQ(screen.buttons[3].fileName, "VUZ200D.VUZ");
+    ASSERT_STREQ(screen.buttons[14].fileName, "VUZ200O.VUZ") << "the own percentage's files are not shown";
+    frame(3, PAD_JUMP);
+    ASSERT_STREQ(screen.dialog.title, "Overwrite");
+    frame(3, 0, -64);
+    frame(3, PAD_JUMP);
+    formatSaveName(percent, c.expectedLetter - 'A', name);
+    EXPECT_STREQ(screen.buttons[3].fileName, name);
+    EXPECT_FALSE(fs::exists(dir / "VUZ200D.VUZ")) << "the file saved over goes";
+    for (const auto& [n, bytes] : before) {
+        if (n == "VUZ200D.VUZ") continue;
+        EXPECT_EQ(readBytes(dir / n), bytes) << n << " is not shown and must not change";
+    }
+    EXPECT_EQ(filesInDir().size(), names.size()) << "one file for the one saved over";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SaveScreenHidden, ::testing::ValuesIn(kHiddenCases),
+                         [](const ::testing::TestParamInfo<HiddenCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// A file the screen does not show in the other place saves are read from is taken too: a save of that
+// name in the save folder would be the one read, and the other game's save lost to the player.
+TEST_F(SaveScreenTest, ANewSaveSkipsAHiddenNameInTheOtherPlace) {
+    gs->silverMask = 0xFF;
+    const int32_t percent = savePercent(gs);
+    char name[kSaveNameLength];
+    for (int n = 0; n < kSaveSlots; ++n) {
+        formatSaveName(0, n, name);
+        writeSave(name, 4);
+    }
+    fs::create_directories(otherPlace());
+    char hidden[kSaveNameLength];
+    formatSaveName(percent, 0, hidden);
+    SaveFields f;
+    f.lives = 9;
+    ASSERT_TRUE(writeFileBytes((otherPlace() / hidden).string(), saveFileBytes(f)));
+    const std::vector<uint8_t> before = readBytes(otherPlace() / hidden);
+    screen.mode = 1;
+    frame(3, PAD_JUMP);
+    frame(3, 0, -64);
+    frame(3, PAD_JUMP);
+    formatSaveName(percent, 1, name);
+    EXPECT_STREQ(screen.buttons[3].fileName, name);
+    EXPECT_FALSE(fs::exists(dir / hidden));
+    char path[kPathLength];
+    saveReadPath(hidden, path, sizeof path);
+    EXPECT_EQ(std::string(path), otherPlace().string() + "\\" + hidden);
+    EXPECT_EQ(readBytes(otherPlace() / hidden), before);
+}
+
+// All 15 names of the game's percentage taken, by files the screen does not show: saving over a shown
+// file is refused, and the screen says so; no file changes.
+TEST_F(SaveScreenTest, ASaveWithNoFreeNameSaysSoAndChangesNothing) {
+    gs->silverMask = 0xFF;
+    const int32_t percent = savePercent(gs);
+    ASSERT_GT(percent, 0);
+    char name[kSaveNameLength];
+    for (int n = 0; n < kSaveSlots; ++n) {
+        formatSaveName(0, n, name);
+        writeSave(name, 4);
+        formatSaveName(percent, n, name);
+        writeSave(name, 5);
+    }
+    std::map<std::string, std::vector<uint8_t>> before;
+    for (const std::string& n : filesInDir())
+        before[n] = readBytes(dir / n);
+    screen.mode = 1;
+    frame(3, PAD_JUMP);
+    ASSERT_STREQ(screen.dialog.title, "Overwrite");
+    frame(3, 0, -64);
+    frame(3, PAD_JUMP);
+    EXPECT_STRNE(gShellSave.errorText, "");
+    EXPECT_STREQ(screen.message, gShellSave.errorText);
+    EXPECT_STREQ(screen.buttons[3].fileName, "VUZ200D.VUZ");
+    std::map<std::string, std::vector<uint8_t>> after;
+    for (const std::string& n : filesInDir())
+        after[n] = readBytes(dir / n);
+    EXPECT_EQ(after, before);
+}
+
+// Delete and overwrite act on the file the button shows wherever it is: in the save folder, in the
+// other place, or in both (there the other place's copy is the newer, the one read); afterwards no copy
+// of the old save is left to be listed again.
+enum class FileAction { Delete, OverwriteSameName, OverwriteOtherName };
+struct PlaceCase {
+    const char* name;
+    bool inSaveFolder, inOtherPlace;
+    FileAction action;
+};
+const PlaceCase kPlaceCases[] = {
+    {"DeleteInTheSaveFolder", true, false, FileAction::Delete},
+    {"DeleteInTheOtherPlace", false, true, FileAction::Delete},
+    {"DeleteInBoth", true, true, FileAction::Delete},
+    {"OverwriteSameNameInTheSaveFolder", true, false, FileAction::OverwriteSameName},
+    {"OverwriteSameNameInTheOtherPlace", false, true, FileAction::OverwriteSameName},
+    {"OverwriteSameNameInBoth", true, true, FileAction::OverwriteSameName},
+    {"OverwriteInTheSaveFolder", true, false, FileAction::OverwriteOtherName},
+    {"OverwriteInTheOtherPlace", false, true, FileAction::OverwriteOtherName},
+    {"OverwriteInBoth", true, true, FileAction::OverwriteOtherName},
+};
+
+class SaveScreenPlaces : public SaveScreenTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(SaveScreenPlaces, ActsOnTheFileWhereverItIs) {
+    const PlaceCase& c = GetParam();
+    // The game is at 0 percent: a save over VUZ200A takes its name again, one over VUZ250A a new one.
+    const std::string old = c.action == FileAction::OverwriteSameName ? "VUZ200A.VUZ" : "VUZ250A.VUZ";
+    fs::create_directories(otherPlace());
+    if (c.inSaveFolder) writeSave(old.c_str(), 4);
+    if (c.inOtherPlace) {
+        SaveFields f;
+        f.lives = 5;
+        ASSERT_TRUE(writeFileBytes((otherPlace() / old).string(), saveFileBytes(f)));
+    }
+    if (c.inSaveFolder && c.inOtherPlace)
+        fs::last_write_time(otherPlace() / old, fs::last_write_time(dir / old) + std::chrono::seconds(10));
+    screen.mode = 1;
+    gs->lives = 7;
+    frame(0, 0);
+    ASSERT_STREQ(screen.buttons[0].fileName, old.c_str());
+    frame(0, c.action == FileAction::Delete ? PAD_TAIL_WHIP : PAD_JUMP);
+    frame(0, 0, -64); // "Okay"
+    frame(0, PAD_JUMP);
+    EXPECT_NE(std::string(screen.message), gShellSave.errorText) << gShellSave.errorText;
+
+    const std::string now = c.action == FileAction::Delete ? "" : "VUZ200A.VUZ";
+    EXPECT_EQ(std::string(screen.buttons[0].fileName), now);
+    if (old != now) {
+        EXPECT_FALSE(fs::exists(dir / old));
+        EXPECT_FALSE(fs::exists(otherPlace() / old));
+    }
+    if (!now.empty()) {
+        EXPECT_FALSE(fs::exists(otherPlace() / now)) << "no older copy of the name is left to be read";
+        EXPECT_EQ(readBytes(dir / now)[12], 7) << "the new save, in the save folder";
+    }
+    // A new visit of the screen lists what is left: the new save, or nothing.
+    SaveScreen again{};
+    again.selected = 0;
+    again.mode = 1;
+    gs->rawPads[0].pressed = 0;
+    saveScreenUpdate(&again, gs);
+    EXPECT_EQ(std::string(again.buttons[0].fileName), now);
+    EXPECT_EQ(again.buttons[1].fileName[0], 0);
+    if (!now.empty()) {
+        gs->lives = 3;
+        char path[kPathLength];
+        saveReadPath(now.c_str(), path, sizeof path);
+        ASSERT_EQ(saveGameRead(nullptr, gs, path), 1);
+        EXPECT_EQ(gs->lives, 7) << "the save read back is the new one";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SaveScreenPlaces, ::testing::ValuesIn(kPlaceCases),
+                         [](const ::testing::TestParamInfo<PlaceCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 struct PercentCase {
     const char* name;

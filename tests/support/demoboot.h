@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,6 +30,18 @@
 #include "platform/sound/soundoutput.h"
 #include "support/fakesys.h"
 #include "tools/lib/demodata.h"
+
+// The save files (".VUZ") of a folder, by name, with their bytes.
+inline std::map<std::string, std::vector<uint8_t>> demoSaveFiles(const std::filesystem::path& dir) {
+    std::map<std::string, std::vector<uint8_t>> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        if (e.path().extension() != ".VUZ") continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        out[e.path().filename().string()] =
+            std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return out;
+}
 
 class DemoBoot : public ::testing::Test {
   protected:

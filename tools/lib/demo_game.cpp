@@ -374,7 +374,6 @@ std::string demoSaveThenNewGameScript(uint32_t* frames) {
     press(saved, kDemoSaveChoose, "J");
     press(saved, kDemoSavePress, "J");
     press(saved, kDemoSaveLeave, "27");
-    press(saved, kDemoSaveLeave + 70, "27");
     press(saved, kDemoSaveToTitle, "27");
     press(saved, kDemoSaveToTitle + 20, "S");
     press(saved, kDemoSaveToTitle + 30, "J");
@@ -385,8 +384,8 @@ std::string demoSaveThenNewGameScript(uint32_t* frames) {
     parts.insert(parts.end(), again.begin(), again.end());
     return render(
         "# A game saved, then a new one: the corridor won from a new game; in the hub, \"save game\" on the\n"
-        "# statistics screen, JUMP on the save screen's first button (a new save), PAUSE to leave it\n"
-        "# and again to close its menu; the pause menu's OPTIONS back to the title; there a new game,\n"
+        "# statistics screen, JUMP on the save screen's first button (a new save), PAUSE to leave it;\n"
+        "# PAUSE again for the pause menu, its OPTIONS back to the title; there a new game,\n"
         "# the corridor won again, and JUMP on the first entry of the hub's statistics screen.\n",
         parts, frames);
 }

@@ -66,11 +66,10 @@ std::string demoGameScript(uint32_t* frames = nullptr);
 inline constexpr uint32_t kDemoSaveChoose = 100, kDemoSavePress = 300, kDemoSaveLeave = 450;
 std::string demoSaveScript(uint32_t* frames = nullptr);
 // A game saved, then a new game started from the title: the save script's game; in its hub, after PAUSE
-// has left the save screen, PAUSE again 70 frames on (the screen's menu goes, and the hero's controls
-// come back, once PAUSE is pressed after its closing) and at kDemoSaveToTitle (the pause menu), its
-// second entry (OPTIONS: back to the title) and JUMP; on the title "new game", the hub walk into the
-// corridor's television and its walk again, and JUMP on the first entry of the hub's statistics screen
-// after it.
+// has left the save screen (its menu goes at once and the hero's controls come back), PAUSE again at
+// kDemoSaveToTitle (the pause menu), its second entry (OPTIONS: back to the title) and JUMP; on the
+// title "new game", the hub walk into the corridor's television and its walk again, and JUMP on the
+// first entry of the hub's statistics screen after it.
 inline constexpr uint32_t kDemoSaveToTitle = kDemoSaveLeave + 90;
 std::string demoSaveThenNewGameScript(uint32_t* frames = nullptr);
 // A game loaded ("load.input"): on the title the stick down to "load", JUMP; JUMP on the load screen's

@@ -117,7 +117,7 @@ void saveTvProcess(Object* obj, GameState* gs) {
     SaveScreen& s = gLoadTv.screen;
     const int32_t groupIndex = findSelectedTvButton(obj);
     s.selected = groupIndex < 0 ? -1 : buttonOfGroupIndex(obj, groupIndex);
-    s.closesOnExit = obj->placement != nullptr && (obj->placement->flags() & PLACE_REMOVE_AT_ONCE);
+    s.placement = obj->placement;
     const bool runs = s.selected >= 0 && s.state != kSaveScreenClosing;
     const bool wasSetUp = s.flags & SAVE_SCREEN_SET_UP;
     TvButton before[kSaveScreenButtons];
@@ -134,7 +134,10 @@ void saveTvProcess(Object* obj, GameState* gs) {
     });
     Object* menu = runs ? findActiveTvMenu(gs) : nullptr;
     if (menu != nullptr) scriptData<TvMenuData>(menu).active = s.menuInput ? 1 : 0;
-    if (s.state == kSaveScreenClosing) tvmenuClose(obj, gs);
+    // Left: the whole menu goes at once. Its buttons stand in view in front of the hero, so waiting
+    // for them to leave the view (or for a PAUSE) would keep the screen, and the controls it holds,
+    // for ever; their removal gives the hero his controls back before the next frame.
+    if (s.state == kSaveScreenClosing) tvmenuCloseAtOnce(obj);
 }
 
 const ObjectScript kLoadTvRows[] = {

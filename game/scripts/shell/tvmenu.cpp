@@ -166,6 +166,10 @@ void tvmenuClose(Object* obj, GameState* gs) {
     if (!anyShown || (rawPressed(gs) & PAD_PAUSE)) killMembers(obj);
 }
 
+void tvmenuCloseAtOnce(Object* obj) {
+    killMembers(obj);
+}
+
 void tvmenuPlacePlayer(Object* menu, GameState* gs) {
     const TvMenuParams* p = menuParams(menu);
     Object* hero = gs->player;

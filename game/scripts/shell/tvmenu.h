@@ -68,6 +68,9 @@ Object* findActiveTvMenu(GameState* gs);
 int32_t findSelectedTvButton(Object* menu);
 void resetTvMenuButtons(Object* menu);
 void tvmenuClose(Object* menu, GameState* gs);
+// Closes the menu of the object's placement group at once: every member's object is killed and its
+// placement hidden, whether or not the members stand in view.
+void tvmenuCloseAtOnce(Object* obj);
 // One try at linking the buttons: true once every member stands and the links are made.
 bool tvmenuLayout(Object* menu, GameState* gs);
 void tvmenuPlacePlayer(Object* menu, GameState* gs);

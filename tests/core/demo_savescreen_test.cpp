@@ -1,0 +1,146 @@
+// The demo hub's save screen as a player uses it, through the real main loop and the headless input
+// script: a new game from the title; in the hub, MENU (F1) while the hero stands still opens the statistics
+// screen, JUMP on "save game" opens the save screen, JUMP on its first button saves; then he leaves the
+// screen (PAUSE, LOOK, or JUMP on the back button), whips his tail, walks up and jumps, and presses PAUSE.
+// The save must still be there, the screen gone at once, his controls and his pause back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/core/gamestate.h"
+#include "game/core/levelload.h"
+#include "game/objects/object.h"
+#include "game/objects/script.h"
+#include "platform/headless/headless.h"
+#include "support/demoboot.h"
+#include "tools/lib/demo_game.h"
+#include "tools/lib/demodata.h"
+
+namespace {
+
+// Frames of the hub (from its first): the arrival ends at 66 and the hero stands still by 120.
+constexpr uint32_t kMenuKey = 120, kSaveGame = 160, kSaveKey = 300, kLeave = 440;
+// After leaving: TAIL WHIP, the stick up for 40 frames, JUMP, then PAUSE.
+constexpr uint32_t kWhip = kLeave + 20, kUp = kLeave + 40, kJump = kLeave + 90, kPause = kLeave + 110;
+constexpr uint32_t kFrames = kPause + 20;
+constexpr uint32_t kControlsTaken = 0x80;
+constexpr int16_t kModePaused = 6;
+
+// What each frame of the hub showed: the save screen's objects standing, the controls taken, the mode.
+struct HubFrame {
+    int screenObjects;
+    bool controlsTaken;
+    int16_t mode;
+};
+std::vector<HubFrame> gFrames;
+std::filesystem::path gDataDir;
+std::map<std::string, std::vector<uint8_t>> gSavesAtLeave;
+
+void observeHub(GameState* gs) {
+    if (gs->currentLevel != kHubLevel) return;
+    int standing = 0;
+    for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next)
+        if (objectIsNamed(o, "loadtv__") || objectIsNamed(o, "tvbutn__") || objectIsNamed(o, "tvmenu__"))
+            ++standing;
+    gFrames.push_back({standing, (gs->gameFlags & kControlsTaken) != 0, gs->gameMode});
+    if (gFrames.size() == kLeave) gSavesAtLeave = demoSaveFiles(gDataDir);
+}
+
+void press(std::string& s, uint32_t frame, const std::string& key, uint32_t length = 3) {
+    s += std::to_string(frame) + " keydown " + key + "\n";
+    s += std::to_string(frame + length) + " keyup " + key + "\n";
+}
+
+struct LeaveCase {
+    const char* name;
+    std::string keys; // the script lines that leave the screen, from its first button selected
+};
+
+// JUMP on the back button (bottom right of the 4 x 4 grid): three steps right, three down, JUMP.
+std::string backButtonKeys() {
+    std::string s;
+    uint32_t at = kSaveKey + 40;
+    for (const char* key : {"D", "D", "D", "S", "S", "S"}) {
+        press(s, at, key, 2);
+        at += 16;
+    }
+    press(s, kLeave, "J");
+    return s;
+}
+
+const LeaveCase kLeaveCases[] = {
+    {"Pause", std::to_string(kLeave) + " keydown 27\n" + std::to_string(kLeave + 3) + " keyup 27\n"},
+    {"Look", std::to_string(kLeave) + " keydown 32\n" + std::to_string(kLeave + 3) + " keyup 32\n"},
+    {"JumpOnBack", backButtonKeys()},
+};
+
+class DemoHubSaveScreen : public DemoBoot, public ::testing::WithParamInterface<LeaveCase> {
+  protected:
+    TempDir xdg{"vuz_demo_xdg_data"};
+    std::string oldXdg;
+    bool hadXdg = false;
+    void SetUp() override {
+        DemoBoot::SetUp();
+        // The second place saves are read from: kept in the test's own folder.
+        if (const char* v = std::getenv("XDG_DATA_HOME")) {
+            hadXdg = true;
+            oldXdg = v;
+        }
+        ::setenv("XDG_DATA_HOME", xdg.str().c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadXdg) {
+            ::setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
+        } else {
+            ::unsetenv("XDG_DATA_HOME");
+        }
+        DemoBoot::TearDown();
+    }
+};
+
+TEST_P(DemoHubSaveScreen, LeavingClosesTheScreenAndLaterKeysLeaveTheSaveAlone) {
+    // A new game from the title (the hub is then level 30, where the pause opens); the hub's frames
+    // count from its first.
+    std::string script = "level map7\n";
+    press(script, kDemoGameNewGameFrame, "J", 6);
+    script += "level map5\n";
+    press(script, kMenuKey, "112"); // F1: MENU
+    press(script, kSaveGame, "J");  // "save game"
+    press(script, kSaveKey, "J");   // the first button: a new save
+    script += GetParam().keys;
+    press(script, kWhip, "K");
+    press(script, kUp, "W", 40);
+    press(script, kJump, "J");
+    press(script, kPause, "27");
+    std::string error;
+    ASSERT_TRUE(headlessParseScript(script, input, error)) << error;
+    bootLevel.clear();
+    gDataDir = data.path();
+    gFrames.clear();
+    gSavesAtLeave.clear();
+    boot(int(kDemoGameNewGameFrame + kDemoNewGameDelay + 100 + kFrames), observeHub);
+
+    ASSERT_EQ(gSavesAtLeave.size(), 1u) << "the save made on the screen";
+    EXPECT_EQ(demoSaveFiles(data.path()), gSavesAtLeave) << "the save is still there, as it was written";
+    ASSERT_GE(gFrames.size(), size_t(kPause + 5));
+    ASSERT_GT(gFrames[kLeave - 2].screenObjects, 0) << "the screen stands until it is left";
+    EXPECT_TRUE(gFrames[kLeave - 2].controlsTaken);
+    // The key goes down at kLeave and is read in that frame; by the next the screen is gone and the
+    // controls are back, and so they stay.
+    for (uint32_t f = kLeave + 1; f < kPause; ++f) {
+        EXPECT_EQ(gFrames[f].screenObjects, 0) << "frame " << f;
+        EXPECT_FALSE(gFrames[f].controlsTaken) << "frame " << f;
+    }
+    EXPECT_EQ(gFrames[kPause + 2].mode, kModePaused) << "PAUSE opens the pause menu";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DemoHubSaveScreen, ::testing::ValuesIn(kLeaveCases),
+                         [](const ::testing::TestParamInfo<LeaveCase>& info) { return info.param.name; });
+
+} // namespace
