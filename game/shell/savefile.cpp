@@ -21,6 +21,7 @@
 #include "game/shell/gamemode.h"
 #include "game/shell/keybind.h"
 #include "game/shell/progress.h"
+#include "platform/sys/files.h"
 #include "platform/sys/keys.h"
 #include "platform/sys/savedisk.h"
 
@@ -291,37 +292,58 @@ std::string otherSaveDirectory() {
     return other == chosen ? std::string() : other;
 }
 
-// The paths a save of that name has in the places saves are read from: the save folder's, then the
-// other place's (when there is one).
-std::vector<std::string> savePlacesOf(const char* name) {
-    char path[kPathLength];
-    savePath(name, path, sizeof path);
-    std::vector<std::string> out = {path};
-    if (const std::string other = otherSaveDirectory(); !other.empty()) out.push_back(other + "\\" + name);
+// The places saves are read from: the save folder, then the other place (when there is one).
+std::vector<std::string> savePlaces() {
+    std::vector<std::string> out = {saveDirectory()};
+    if (const std::string other = otherSaveDirectory(); !other.empty()) out.push_back(other);
     return out;
 }
 
-// Whether a file of that name (whatever the case of its name) is in a place saves are read from.
-bool saveNameOnDisk(const char* name) {
-    for (const std::string& path : savePlacesOf(name))
-        if (sysFileExists(path.c_str())) return true;
-    return false;
+// Every file of a save, as game paths: in each place, each file whose name is the save's whatever its
+// case (two copies that differ only in case, as from another system, are one save on the list).
+std::vector<std::string> saveCopiesOf(const char* name) {
+    std::vector<std::string> out;
+    for (const std::string& place : savePlaces())
+        for (const std::string& file : sysFilesNamedWithoutCase(place.c_str(), name))
+            out.push_back(place + "\\" + file);
+    return out;
 }
 
-// Removes every copy of a save, leaving the save folder's when `keepSaveFolder`; true when none is
-// left (error text set for the first that could not be removed). `found` tells whether there was one.
-bool deleteSaveCopies(const char* name, bool keepSaveFolder, bool* found) {
-    const std::vector<std::string> places = savePlacesOf(name);
+// Removes every copy of a save but the file at host path `keep` (the one just written; empty: none);
+// true when none is left (error text set for the first that could not be removed). `found` tells
+// whether there was one.
+bool deleteSaveCopies(const char* name, const std::string& keep, bool* found) {
     bool ok = true;
     *found = false;
-    for (size_t i = keepSaveFolder ? 1 : 0; i < places.size(); ++i) {
-        if (!sysFileExists(places[i].c_str())) continue;
+    for (const std::string& path : saveCopiesOf(name)) {
+        if (sysResolvePath(path.c_str()) == keep) continue;
         *found = true;
-        if (sysDeleteFile(places[i].c_str())) continue;
-        if (ok) noteError(errno, places[i].c_str());
+        if (sysDeleteFile(path.c_str())) continue;
+        if (ok) noteError(errno, path.c_str());
         ok = false;
     }
     return ok;
+}
+
+// The first of the 15 names of a percentage that no button of `taken` (null: none) carries and no file
+// has in either place, whatever its case, but `freeName` (the file a save replaces; null: none) counts
+// as free; it also becomes the current save name. 0 when all 15 are taken.
+int32_t firstFreeName(int32_t percent, const SaveList* taken, const char* freeName, char* out) {
+    for (int32_t n = 0; n < kSaveSlots; ++n) {
+        char name[kSaveNameLength];
+        formatSaveName(percent, n, name);
+        // A file the screen does not show (past its 15 buttons, or in the other place) is taken too:
+        // a new save must never replace another game's.
+        const bool free = freeName != nullptr && strcasecmp(name, freeName) == 0;
+        bool used = false;
+        for (int32_t i = 0; taken != nullptr && i < std::min(taken->count, int32_t(kSaveSlots)); ++i)
+            used = used || strcasecmp(taken->names[i], name) == 0;
+        if (!free && (used || !saveCopiesOf(name).empty())) continue;
+        std::memcpy(out, name, kSaveNameLength);
+        setSaveName(name);
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -353,13 +375,16 @@ void savePath(const char* name, char* out, int outSize) {
 
 void saveReadPath(const char* name, char* out, int outSize) {
     savePath(name, out, outSize);
-    const std::string other = otherSaveDirectory();
-    if (other.empty()) return;
-    const std::string there = other + "\\" + name;
-    int64_t here = 0, elsewhere = 0;
-    const bool hereExists = sysFileModified(out, &here);
-    if (sysFileModified(there.c_str(), &elsewhere) && (!hereExists || elsewhere > here))
-        std::snprintf(out, size_t(outSize), "%s", there.c_str());
+    // Of all the copies, the newest; the first one found (the save folder's) when times are equal.
+    int64_t newest = 0;
+    bool any = false;
+    for (const std::string& path : saveCopiesOf(name)) {
+        int64_t modified = 0;
+        if (!sysFileModified(path.c_str(), &modified) || (any && modified <= newest)) continue;
+        any = true;
+        newest = modified;
+        std::snprintf(out, size_t(outSize), "%s", path.c_str());
+    }
 }
 
 int32_t saveNamePercent(const char* name) {
@@ -386,11 +411,13 @@ int32_t listSaveFiles(SaveList* list) {
         noteError(errno, saveDirectory());
         return -1;
     }
-    // A write that was cut short leaves "<name>.tmp" beside where the save would have been.
+    // A write that was cut short leaves its temporary file beside where the save would have been;
+    // one that a running game is still writing (this one or another) is left alone.
     for (const std::string& n : names) {
-        if (n.size() > 4 && strcasecmp(n.c_str() + n.size() - 4, ".tmp") == 0 &&
-            saveNamePercent(n.substr(0, n.size() - 4).c_str()) >= 0)
-            sysDeleteFile((std::string(saveDirectory()) + "\\" + n).c_str());
+        std::string target;
+        if (!sysTemporaryTarget(n, &target) || saveNamePercent(target.c_str()) < 0) continue;
+        const std::string path = std::string(saveDirectory()) + "\\" + n;
+        if (sysTemporaryAbandoned(path.c_str())) sysDeleteFile(path.c_str());
     }
     if (const std::string other = otherSaveDirectory(); !other.empty()) {
         std::vector<std::string> more;
@@ -405,7 +432,9 @@ int32_t listSaveFiles(SaveList* list) {
     });
     // A name in both places is one save (the newer file is the one read).
     names.erase(std::unique(names.begin(), names.end(),
-                            [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }),
+                            [](const std::string& a, const std::string& b) {
+                                return strcasecmp(a.c_str(), b.c_str()) == 0;
+                            }),
                 names.end());
     for (const std::string& n : names) {
         if (list->count == kSaveSlots) break;
@@ -446,38 +475,14 @@ void formatSaveName(int32_t percent, int32_t n, char* out) {
 }
 
 int32_t composeSaveName(const SaveList* taken, const GameState* gs, const char* freeName, char* out) {
-    const int32_t percent = savePercent(gs);
-    for (int32_t n = 0; n < kSaveSlots; ++n) {
-        char name[kSaveNameLength];
-        formatSaveName(percent, n, name);
-        // A file the screen does not show (past its 15 buttons, or in the other place) is taken too:
-        // a new save must never replace another game's.
-        const bool free = freeName != nullptr && strcasecmp(name, freeName) == 0;
-        bool used = false;
-        for (int32_t i = 0; i < std::min(taken->count, int32_t(kSaveSlots)); ++i)
-            used = used || strcasecmp(taken->names[i], name) == 0;
-        if (!free && (used || saveNameOnDisk(name))) continue;
-        std::memcpy(out, name, kSaveNameLength);
-        setSaveName(name);
-        return 1;
-    }
+    if (firstFreeName(savePercent(gs), taken, freeName, out)) return 1;
     noteFault(saveDirectory(), "no free save name: the 15 names of this percentage are taken");
     return 0;
 }
 
 int32_t makeSaveFileName(GameState*, int32_t percent) {
-    for (int32_t n = 0; n < kSaveSlots; ++n) {
-        char name[kSaveNameLength];
-        char path[kPathLength];
-        formatSaveName(percent, n, name);
-        savePath(name, path, sizeof path);
-        if (sysFileExists(path)) continue;
-        saveReadPath(name, path, sizeof path);
-        if (sysFileExists(path)) continue;
-        setSaveName(name);
-        return 1;
-    }
-    return 0;
+    char name[kSaveNameLength];
+    return firstFreeName(percent, nullptr, nullptr, name);
 }
 
 int32_t saveGameOverwrite(Object* screen, GameState* gs, const SaveList* taken, const char* oldName,
@@ -489,18 +494,20 @@ int32_t saveGameOverwrite(Object* screen, GameState* gs, const SaveList* taken, 
     if (!composeSaveName(taken, gs, previous, name)) return 0;
     char path[kPathLength];
     savePath(name, path, sizeof path);
-    if (!saveGameWrite(screen, gs, path)) return 0;
+    // The file the write replaces (a copy of the old name in another case, when it has one).
+    const std::string written = sysResolvePath(path);
+    if (!saveGameWrite(screen, gs, written.c_str())) return 0;
     std::memcpy(out, name, kSaveNameLength);
-    // The game is saved: the old file goes wherever it is (a copy left in the other place would be
-    // listed again); one that cannot be removed only leaves one more save behind.
+    // The game is saved: every other copy of the old name goes, wherever it is and whatever its case
+    // (one left would be listed again); one that cannot be removed only leaves one more save behind.
     bool found = false;
-    deleteSaveCopies(previous, strcasecmp(previous, name) == 0, &found);
+    deleteSaveCopies(previous, written, &found);
     return 1;
 }
 
 int32_t saveGameDelete(const char* name) {
     bool found = false;
-    const bool gone = deleteSaveCopies(name, false, &found);
+    const bool gone = deleteSaveCopies(name, std::string(), &found);
     if (found) return gone ? 1 : 0;
     char path[kPathLength];
     savePath(name, path, sizeof path);

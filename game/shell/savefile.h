@@ -29,9 +29,9 @@ enum RunFlags : uint16_t {
 // save carries are the game's AudioSettings; the lives it never goes below are the hero's defaults.
 struct ShellSaveState {
     uint16_t runFlags;
-    char saveName[kSaveNameLength]; // current save file name, without directory
-    int32_t saveResult;             // 1 last save or load succeeded, -1 last save failed
-    char errorText[kSaveErrorTextLength];        // the last file error, for the save screen to post
+    char saveName[kSaveNameLength];       // current save file name, without directory
+    int32_t saveResult;                   // 1 last save or load succeeded, -1 last save failed
+    char errorText[kSaveErrorTextLength]; // the last file error, for the save screen to post
 };
 extern ShellSaveState gShellSave;
 
@@ -64,16 +64,17 @@ const char* saveDirectory();
 void saveDirectoryReset();
 // "<save directory>\<name>": where a save is written or deleted.
 void savePath(const char* name, char* out, int outSize);
-// Where a listed save is read from: of the data directory and the fallback folder, the one whose file
-// of that name is newer (the save folder when neither holds one).
+// Where a listed save is read from: of the files of that name in the data directory and the fallback
+// folder, whatever the case of their names, the newest (the save folder's path when there is none).
 void saveReadPath(const char* name, char* out, int outSize);
 
 // The save files of both places a save may be in (the data directory and the fallback folder; saves
 // written while the data directory could not be written to stay listed after it can, and the other
 // way round): only names of the form VUZ2<percent><letter>.VUZ, one entry for a name in both, at most
-// 15, sorted without regard to case. A temporary file left by a write that never finished
-// ("<save name>.tmp" in the save folder) is removed. Returns the count, or -1 when the save folder
-// cannot be read.
+// 15, sorted without regard to case (so names that differ only in case are one entry too). A
+// temporary file of a save's write in the save folder is removed when it is abandoned
+// (sysTemporaryAbandoned: its writer no longer runs and it is a minute old), never while a game may
+// still be writing it. Returns the count, or -1 when the save folder cannot be read.
 struct SaveList {
     int32_t count;
     char names[kSaveSlots][kSaveNameLength];
@@ -93,15 +94,17 @@ void formatSaveName(int32_t percent, int32_t n, char* out);
 // replaces; null: none) counts as free. It also becomes the current save name. 0 (error text set)
 // when all 15 are taken.
 int32_t composeSaveName(const SaveList* taken, const GameState* gs, const char* freeName, char* out);
-// The first of the 15 names of a percentage with no file in the save folder; it becomes the current
-// save name. 0 when all 15 exist.
+// The first of the 15 names of a percentage with no file (of any case) in either place; it becomes
+// the current save name. 0 when all 15 exist.
 int32_t makeSaveFileName(GameState* gs, int32_t percent);
 
-// Saving over a listed file: writes the game under a new name first (the old file's own name, or one
-// free everywhere), and only when that succeeded deletes the old file in every place it is in.
+// Saving over a listed file (the save screen's overwrite, the hub's update save): writes the game
+// first, under the first name of its percentage that is free with the old file's name counting as
+// free (so a save written over at the same percentage keeps its name), and only when that succeeded
+// deletes every other copy of the old name: in both places, whatever the case of its name.
 // 1 on success, with the new name in `out`.
 int32_t saveGameOverwrite(Object* screen, GameState* gs, const SaveList* taken, const char* oldName,
                           char* out);
-// Deletes a save file from every place saves are read from, so that it is never listed again; 0 (error
-// text set) when there is none or a copy cannot be removed.
+// Deletes a save file from every place saves are read from, each copy whatever the case of its name,
+// so that it is never listed again; 0 (error text set) when there is none or a copy cannot be removed.
 int32_t saveGameDelete(const char* name);

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +18,10 @@
 namespace {
 
 int64_t writeLimit = -1;
+std::function<void()> replaceHook;
+// Tells apart the temporary files of one process's writes.
+uint32_t temporaryCounter = 0;
+constexpr int kTemporaryTries = 100;
 
 // write(2) with the test limit applied: past the limit it fails as a full disk does.
 bool writeAll(int fd, const uint8_t* data, size_t size) {
@@ -79,14 +87,26 @@ bool sysReadFileBounded(const char* path, size_t limit, std::vector<uint8_t>* ou
 
 bool sysWriteFileReplacing(const char* path, const void* data, size_t size) {
     const std::string target = sysResolvePath(path);
-    const std::string temp = target + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // A name of this write's own, created only if no file has it: a name in use (another game's file,
+    // or one left by a process that had this id before) is passed over, never truncated.
+    std::string temp;
+    int fd = -1;
+    for (int tries = 0; tries < kTemporaryTries && fd < 0; ++tries) {
+        temp = target + "." + std::to_string(::getpid()) + "." + std::to_string(temporaryCounter++) + ".tmp";
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
     if (fd < 0) return false;
     bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
     int error = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = errno;
+    }
+    if (ok && replaceHook) {
+        const std::function<void()> hook = std::move(replaceHook);
+        replaceHook = nullptr;
+        hook();
     }
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
         ok = false;
@@ -104,6 +124,57 @@ bool sysWriteFileReplacing(const char* path, const void* data, size_t size) {
         ::close(dir);
     }
     return true;
+}
+
+bool sysTemporaryTarget(const std::string& fileName, std::string* target) {
+    constexpr size_t kSuffix = 4; // ".tmp"
+    if (fileName.size() <= kSuffix || strcasecmp(fileName.c_str() + fileName.size() - kSuffix, ".tmp") != 0)
+        return false;
+    std::string stem = fileName.substr(0, fileName.size() - kSuffix);
+    // "<target>.<pid>.<n>": two runs of digits after the target; without them, an earlier build's name.
+    const auto digitsAfterDot = [](const std::string& s, size_t* dot) {
+        const size_t at = s.rfind('.');
+        if (at == std::string::npos || at + 1 == s.size()) return false;
+        for (size_t i = at + 1; i < s.size(); ++i)
+            if (s[i] < '0' || s[i] > '9') return false;
+        *dot = at;
+        return true;
+    };
+    size_t counterDot = 0, pidDot = 0;
+    if (digitsAfterDot(stem, &counterDot) && digitsAfterDot(stem.substr(0, counterDot), &pidDot))
+        stem.resize(pidDot);
+    if (stem.empty()) return false;
+    *target = stem;
+    return true;
+}
+
+bool sysTemporaryAbandoned(const char* path) {
+    const std::string host = sysResolvePath(path);
+    const std::string name = host.substr(host.rfind('/') + 1);
+    std::string target;
+    if (!sysTemporaryTarget(name, &target)) return false;
+    // The writer's process id: the first run of digits after the target.
+    const std::string ids = name.substr(target.size());
+    const long long pid = ids.empty() ? 0 : std::atoll(ids.c_str() + 1);
+    if (pid > 0 && pid <= INT32_MAX && (::kill(pid_t(pid), 0) == 0 || errno == EPERM)) return false;
+    struct stat st;
+    if (::lstat(host.c_str(), &st) != 0) return false;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t(now.tv_sec) - int64_t(st.st_mtim.tv_sec) > kTemporaryAbandonSeconds;
+}
+
+void sysSetReplaceHook(std::function<void()> hook) {
+    replaceHook = std::move(hook);
+}
+
+std::vector<std::string> sysFilesNamedWithoutCase(const char* directory, const char* name) {
+    std::vector<std::string> names;
+    if (!sysListDirectory(directory, &names)) return {};
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [name](const std::string& n) { return strcasecmp(n.c_str(), name) != 0; }),
+                names.end());
+    return names;
 }
 
 bool sysDeleteFile(const char* path) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,36 @@
 // False (errno kept) when the file cannot be opened or read.
 bool sysReadFileBounded(const char* path, size_t limit, std::vector<uint8_t>* out, bool* tooLong);
 
-// Writes the bytes to "<path>.tmp" beside the file, flushes them to the disk and renames the
-// temporary file over `path`. On any failure the temporary file is removed, the file at `path` is
-// untouched and false is returned (errno kept).
+// Writes the bytes to a temporary file of this write's own beside the file
+// ("<name>.<process id>.<counter>.tmp", created only when no file has that name), flushes them to the
+// disk and renames the temporary file over `path`. On any failure the temporary file is removed, the
+// file at `path` is untouched and false is returned (errno kept). Two games writing into one folder
+// at once never share a temporary file.
 bool sysWriteFileReplacing(const char* path, const void* data, size_t size);
+
+// Whether a file name is one of sysWriteFileReplacing's temporary files: "<target>.<pid>.<n>.tmp",
+// or "<target>.tmp" as written by earlier builds; `target` gets the name it was to replace.
+bool sysTemporaryTarget(const std::string& fileName, std::string* target);
+
+// Seconds a temporary file must have been left unwritten before it counts as abandoned.
+inline constexpr int64_t kTemporaryAbandonSeconds = 60;
+
+// Whether a temporary file (a game path) is left over from a write that will never finish: no process
+// of the id in its name runs on this machine (an earlier build's name carries none) and the file was
+// last written more than kTemporaryAbandonSeconds ago. A write in progress, of this game or another
+// one running, is never taken for abandoned; neither is the file of a writer on another machine
+// sharing the folder, unless it is that old.
+bool sysTemporaryAbandoned(const char* path);
+
+// Test hook: run once, in the next sysWriteFileReplacing, after its temporary file is written and
+// closed and before it is renamed over the target (a second write or a listing done there meets the
+// first write half done). Cleared as it runs.
+void sysSetReplaceHook(std::function<void()> hook);
+
+// The names of the regular files of a directory that equal `name` without regard to case (VUZ207A.VUZ
+// and vuz207a.vuz copied from another system are both there), in the order the system returns them;
+// empty when there are none or the directory cannot be read.
+std::vector<std::string> sysFilesNamedWithoutCase(const char* directory, const char* name);
 
 // Removes a file; false (errno kept) when it cannot.
 bool sysDeleteFile(const char* path);

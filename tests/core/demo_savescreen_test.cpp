@@ -17,6 +17,8 @@
 #include "game/core/levelload.h"
 #include "game/objects/object.h"
 #include "game/objects/script.h"
+#include "game/scripts/common/scriptdata.h"
+#include "game/scripts/shell/hub.h"
 #include "platform/headless/headless.h"
 #include "support/demoboot.h"
 #include "tools/lib/demo_game.h"
@@ -80,7 +82,7 @@ const LeaveCase kLeaveCases[] = {
     {"JumpOnBack", backButtonKeys()},
 };
 
-class DemoHubSaveScreen : public DemoBoot, public ::testing::WithParamInterface<LeaveCase> {
+class DemoHubSaves : public DemoBoot {
   protected:
     TempDir xdg{"vuz_demo_xdg_data"};
     std::string oldXdg;
@@ -103,6 +105,8 @@ class DemoHubSaveScreen : public DemoBoot, public ::testing::WithParamInterface<
         DemoBoot::TearDown();
     }
 };
+
+class DemoHubSaveScreen : public DemoHubSaves, public ::testing::WithParamInterface<LeaveCase> {};
 
 TEST_P(DemoHubSaveScreen, LeavingClosesTheScreenAndLaterKeysLeaveTheSaveAlone) {
     // A new game from the title (the hub is then level 30, where the pause opens); the hub's frames
@@ -142,5 +146,59 @@ TEST_P(DemoHubSaveScreen, LeavingClosesTheScreenAndLaterKeysLeaveTheSaveAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, DemoHubSaveScreen, ::testing::ValuesIn(kLeaveCases),
                          [](const ::testing::TestParamInfo<LeaveCase>& info) { return info.param.name; });
+
+// "update save" on the statistics screen, twice, after a save made on the save screen: the game is at
+// the percentage it was saved at, so the save is written over under its own name each time; at no
+// frame is there another save file, or none.
+constexpr uint32_t kUpdateMenu[2] = {kLeave + 40, kLeave + 200};
+constexpr uint32_t kUpdateFrames = kUpdateMenu[1] + 160;
+std::vector<std::vector<std::string>> gSaveNames; // the save files of each hub frame, by name
+int gUpdates = 0;                                 // times the select object entered its "saved" state
+uint8_t gSelectState = 0;
+
+void observeUpdates(GameState* gs) {
+    if (gs->currentLevel != kHubLevel) return;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(gDataDir))
+        if (e.path().extension() == ".VUZ" || e.path().extension() == ".vuz")
+            names.push_back(e.path().filename().string());
+    gSaveNames.push_back(names);
+    for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next) {
+        if (!objectIsNamed(o, "select__")) continue;
+        const uint8_t state = scriptData<SelectState>(o).state;
+        if (state == SELECT_SAVED && gSelectState != SELECT_SAVED) ++gUpdates;
+        gSelectState = state;
+    }
+}
+
+TEST_F(DemoHubSaves, UpdateSaveKeepsTheSavesName) {
+    std::string script = "level map7\n";
+    press(script, kDemoGameNewGameFrame, "J", 6);
+    script += "level map5\n";
+    press(script, kMenuKey, "112"); // F1: MENU
+    press(script, kSaveGame, "J");  // "save game"
+    press(script, kSaveKey, "J");   // the first button: a new save
+    press(script, kLeave, "32");    // LOOK leaves the save screen
+    for (uint32_t at : kUpdateMenu) {
+        press(script, at, "112");    // the statistics screen, now with "update save" first
+        press(script, at + 40, "J"); // "update save"
+    }
+    std::string error;
+    ASSERT_TRUE(headlessParseScript(script, input, error)) << error;
+    bootLevel.clear();
+    gDataDir = data.path();
+    gSaveNames.clear();
+    gUpdates = 0;
+    gSelectState = 0;
+    boot(int(kDemoGameNewGameFrame + kDemoNewGameDelay + 100 + kUpdateFrames), observeUpdates);
+
+    ASSERT_GE(gSaveNames.size(), size_t(kUpdateFrames));
+    const std::vector<std::string> saved = gSaveNames[kLeave];
+    ASSERT_EQ(saved.size(), 1u) << "the save made on the screen";
+    EXPECT_EQ(gUpdates, 2) << "both updates were made";
+    for (uint32_t f = kLeave; f < gSaveNames.size(); ++f)
+        ASSERT_EQ(gSaveNames[f], saved) << "frame " << f << ": the one save keeps its name";
+    EXPECT_TRUE(demoSaveFiles(xdg.path()).empty()) << "nothing in the second place";
+}
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -623,7 +624,7 @@ TEST_F(SaveFile, SavesGoToTheDataDirectoryOrElseTheUsersDataFolder) {
     }
 }
 
-// Saves are listed from both places, one entry for a name in both, read from the newer file; a
+// Saves are listed from both places, one entry for a name in both, read from the newer file; an old
 // temporary file left by a cut-short write is removed. Then the same with the places swapped: a data
 // directory that became read-only still lists the saves in it (where the system lets a directory be
 // read-only to us).
@@ -636,6 +637,8 @@ TEST_F(SaveFile, BothPlacesAreListedAndTheNewerFileWinsANameClash) {
     ASSERT_EQ(std::string(saveDirectory()), dir.string());
     ASSERT_TRUE(writeFileBytes(pathOf("VUZ250A.VUZ"), {1}));
     ASSERT_TRUE(writeFileBytes(pathOf("VUZ250C.VUZ.tmp"), {1}));
+    // Left by an earlier build's write that never finished, long ago.
+    fs::last_write_time(pathOf("VUZ250C.VUZ.tmp"), fs::file_time_type::clock::now() - std::chrono::hours(1));
     ASSERT_TRUE(writeFileBytes((fallback / "VUZ250A.VUZ").string(), {2}));
     ASSERT_TRUE(writeFileBytes((fallback / "VUZ260B.VUZ").string(), {2}));
     const auto later = fs::last_write_time(pathOf("VUZ250A.VUZ")) + std::chrono::seconds(10);
@@ -686,6 +689,138 @@ TEST_F(SaveFile, CorpusSeedsLoadUnlessBroken) {
     }
     EXPECT_GE(good, 2);
     EXPECT_LT(good, int(files.size()));
+}
+
+// Two copies of one save whose names differ only in case (one copied from another system) are one
+// entry on the list, read from the newer copy, in either place.
+TEST_F(SaveFile, CaseCopiesAreListedAsOneAndTheNewestIsRead) {
+    fs::create_directories(otherPlace());
+    ASSERT_TRUE(writeFileBytes(pathOf("VUZ207A.VUZ"), {1}));
+    ASSERT_TRUE(writeFileBytes(pathOf("vuz207a.vuz"), {2}));
+    ASSERT_TRUE(writeFileBytes((otherPlace() / "Vuz207a.Vuz").string(), {3}));
+    const auto base = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(pathOf("VUZ207A.VUZ"), base);
+    fs::last_write_time(otherPlace() / "Vuz207a.Vuz", base + std::chrono::seconds(10));
+    fs::last_write_time(pathOf("vuz207a.vuz"), base + std::chrono::seconds(20));
+    SaveList list{};
+    ASSERT_EQ(listSaveFiles(&list), 1);
+    EXPECT_STREQ(list.names[0], "VUZ207A.VUZ");
+    char path[kPathLength];
+    saveReadPath("VUZ207A.VUZ", path, sizeof path);
+    EXPECT_EQ(std::string(path), dir.string() + "\\vuz207a.vuz") << "the newest copy";
+    fs::last_write_time(otherPlace() / "Vuz207a.Vuz", base + std::chrono::seconds(30));
+    saveReadPath("VUZ207A.VUZ", path, sizeof path);
+    EXPECT_EQ(std::string(path), otherPlace().string() + "\\Vuz207a.Vuz");
+}
+
+// Another game works in the save folder while this one is half way through a write (its temporary
+// file written, not yet renamed over the save): writing the same save, or listing the folder. Both
+// games' saves succeed, the file holds the last one renamed into place, no temporary file is left.
+struct InterleaveCase {
+    const char* name;
+    bool otherWrites; // else the other game only lists the folder
+};
+
+class SaveWriteInterleaved : public SaveFolderTest, public ::testing::WithParamInterface<InterleaveCase> {};
+
+TEST_P(SaveWriteInterleaved, BothGamesSaves) {
+    const std::string path = pathOf("VUZ200A.VUZ");
+    int32_t otherResult = -2;
+    int32_t otherListed = -2;
+    sysSetReplaceHook([&] {
+        if (GetParam().otherWrites) {
+            gs->lives = 4;
+            otherResult = saveGameWrite(nullptr, gs, path.c_str());
+            gs->lives = 9;
+        }
+        SaveList list{};
+        otherListed = listSaveFiles(&list);
+    });
+    gs->lives = 9;
+    EXPECT_EQ(saveGameWrite(nullptr, gs, path.c_str()), 1) << gShellSave.errorText;
+    if (GetParam().otherWrites) {
+        EXPECT_EQ(otherResult, 1);
+        EXPECT_EQ(otherListed, 1);
+    } else {
+        EXPECT_EQ(otherListed, 0) << "the save being written is not there yet";
+    }
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"VUZ200A.VUZ"});
+    EXPECT_EQ(readBytes(dir / "VUZ200A.VUZ")[12], 9) << "the write renamed last";
+    sysSetReplaceHook(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveWriteInterleaved,
+                         ::testing::Values(InterleaveCase{"OtherGameWritesTheSameSave", true},
+                                           InterleaveCase{"OtherGameListsTheFolder", false}),
+                         [](const ::testing::TestParamInfo<InterleaveCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// Two processes, each saving the same game and listing the folder over and over at once: every save
+// and every listing of both succeeds.
+TEST_F(SaveFile, TwoProcessesSavingAtOnceBothSucceed) {
+    constexpr int kRounds = 150;
+    const std::string path = pathOf("VUZ200A.VUZ");
+    const auto run = [&](uint8_t lives) {
+        int failures = 0;
+        gs->lives = lives;
+        for (int i = 0; i < kRounds; ++i) {
+            SaveList list{};
+            if (saveGameWrite(nullptr, gs, path.c_str()) != 1) ++failures;
+            if (listSaveFiles(&list) != 1) ++failures;
+        }
+        return failures;
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(std::min(run(4), 100));
+    const int parentFailures = run(9);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process's saves and listings that failed";
+    EXPECT_EQ(parentFailures, 0);
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"VUZ200A.VUZ"});
+    const uint8_t lives = readBytes(dir / "VUZ200A.VUZ")[12];
+    EXPECT_TRUE(lives == 4 || lives == 9) << int(lives);
+}
+
+// The listing removes a temporary file only when no running game may still write it: its writer (the
+// process id in its name) has ended and it was last written over a minute ago. An earlier build's
+// "<save name>.tmp" names no writer: its age alone tells. Temporary files of other names are never
+// touched.
+TEST_F(SaveFile, ListingRemovesOnlyAbandonedTemporaryFiles) {
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string gone = std::to_string(ended), running = std::to_string(::getpid());
+    struct TempCase {
+        std::string name;
+        bool old;
+        bool removed;
+    };
+    const TempCase cases[] = {
+        {"VUZ200A.VUZ." + gone + ".0.tmp", true, true},
+        {"VUZ200B.VUZ." + gone + ".3.tmp", false, false},   // its writer may be on another system
+        {"VUZ200C.VUZ." + running + ".7.tmp", true, false}, // a game still running
+        {"VUZ200D.VUZ." + running + ".8.tmp", false, false},
+        {"VUZ200E.VUZ.tmp", true, true},
+        {"VUZ200F.VUZ.tmp", false, false},
+        {"notes.txt." + gone + ".0.tmp", true, false},
+        {"VUZ200G.VUZ.x.0.tmp", true, false},
+    };
+    for (const TempCase& c : cases) {
+        ASSERT_TRUE(writeFileBytes(pathOf(c.name.c_str()), {1}));
+        if (c.old)
+            fs::last_write_time(pathOf(c.name.c_str()),
+                                fs::file_time_type::clock::now() -
+                                    std::chrono::seconds(kTemporaryAbandonSeconds + 30));
+    }
+    SaveList list{};
+    EXPECT_EQ(listSaveFiles(&list), 0);
+    for (const TempCase& c : cases)
+        EXPECT_EQ(fs::exists(pathOf(c.name.c_str())), !c.removed) << c.name;
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <strings.h>
 #include <unistd.h>
 #include <vector>
 
@@ -276,13 +278,15 @@ TEST_F(SaveScreenTest, ASaveWithNoFreeNameSaysSoAndChangesNothing) {
 }
 
 // Delete and overwrite act on the file the button shows wherever it is: in the save folder, in the
-// other place, or in both (there the other place's copy is the newer, the one read); afterwards no copy
-// of the old save is left to be listed again.
+// other place, or in both (there the other place's copy is the newer, the one read), and on each copy
+// whose name differs only in case (one copied from another system, listed as the same save);
+// afterwards no copy of the old save is left to be listed again.
 enum class FileAction { Delete, OverwriteSameName, OverwriteOtherName };
 struct PlaceCase {
     const char* name;
     bool inSaveFolder, inOtherPlace;
     FileAction action;
+    bool caseCopy = false; // a lower-case copy beside the save folder's file, older
 };
 const PlaceCase kPlaceCases[] = {
     {"DeleteInTheSaveFolder", true, false, FileAction::Delete},
@@ -294,9 +298,25 @@ const PlaceCase kPlaceCases[] = {
     {"OverwriteInTheSaveFolder", true, false, FileAction::OverwriteOtherName},
     {"OverwriteInTheOtherPlace", false, true, FileAction::OverwriteOtherName},
     {"OverwriteInBoth", true, true, FileAction::OverwriteOtherName},
+    {"DeleteCaseCopies", true, false, FileAction::Delete, true},
+    {"DeleteCaseCopiesInBoth", true, true, FileAction::Delete, true},
+    {"OverwriteSameNameCaseCopies", true, false, FileAction::OverwriteSameName, true},
+    {"OverwriteSameNameCaseCopiesInBoth", true, true, FileAction::OverwriteSameName, true},
+    {"OverwriteCaseCopies", true, false, FileAction::OverwriteOtherName, true},
+    {"OverwriteCaseCopiesInBoth", true, true, FileAction::OverwriteOtherName, true},
 };
 
-class SaveScreenPlaces : public SaveScreenTest, public ::testing::WithParamInterface<PlaceCase> {};
+class SaveScreenPlaces : public SaveScreenTest, public ::testing::WithParamInterface<PlaceCase> {
+  protected:
+    // The files in either place whose names equal `name` without regard to case.
+    std::vector<fs::path> copiesOf(const std::string& name) const {
+        std::vector<fs::path> out;
+        for (const fs::path& place : {dir, otherPlace()})
+            for (const auto& e : fs::directory_iterator(place))
+                if (strcasecmp(e.path().filename().c_str(), name.c_str()) == 0) out.push_back(e.path());
+        return out;
+    }
+};
 
 TEST_P(SaveScreenPlaces, ActsOnTheFileWhereverItIs) {
     const PlaceCase& c = GetParam();
@@ -311,10 +331,18 @@ TEST_P(SaveScreenPlaces, ActsOnTheFileWhereverItIs) {
     }
     if (c.inSaveFolder && c.inOtherPlace)
         fs::last_write_time(otherPlace() / old, fs::last_write_time(dir / old) + std::chrono::seconds(10));
+    if (c.caseCopy) {
+        std::string lower = old;
+        for (char& ch : lower)
+            ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        writeSave(lower.c_str(), 6);
+        fs::last_write_time(dir / lower, fs::last_write_time(dir / old) - std::chrono::seconds(10));
+    }
     screen.mode = 1;
     gs->lives = 7;
     frame(0, 0);
     ASSERT_STREQ(screen.buttons[0].fileName, old.c_str());
+    ASSERT_EQ(screen.buttons[1].fileName[0], 0) << "copies of one name are one save";
     frame(0, c.action == FileAction::Delete ? PAD_TAIL_WHIP : PAD_JUMP);
     frame(0, 0, -64); // "Okay"
     frame(0, PAD_JUMP);
@@ -323,11 +351,11 @@ TEST_P(SaveScreenPlaces, ActsOnTheFileWhereverItIs) {
     const std::string now = c.action == FileAction::Delete ? "" : "VUZ200A.VUZ";
     EXPECT_EQ(std::string(screen.buttons[0].fileName), now);
     if (old != now) {
-        EXPECT_FALSE(fs::exists(dir / old));
-        EXPECT_FALSE(fs::exists(otherPlace() / old));
+        EXPECT_TRUE(copiesOf(old).empty()) << "no copy of the old save is left, in any case";
     }
     if (!now.empty()) {
-        EXPECT_FALSE(fs::exists(otherPlace() / now)) << "no older copy of the name is left to be read";
+        EXPECT_EQ(copiesOf(now), std::vector<fs::path>{dir / now})
+            << "no older copy of the name is left to be read";
         EXPECT_EQ(readBytes(dir / now)[12], 7) << "the new save, in the save folder";
     }
     // A new visit of the screen lists what is left: the new save, or nothing.

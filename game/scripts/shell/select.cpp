@@ -390,7 +390,9 @@ void arrival(SelectState* st, GameState* gs) {
     }
 }
 
-// Writes the game under a new name, then deletes the old file: a failure leaves the old save whole.
+// Writes the game over the current save: under the first free name of its percentage, the old file's
+// own name counting as free (the name a delete and then a save would give, so a save updated at the
+// same percentage keeps its name), then deletes the old file. A failure leaves the old save whole.
 bool updateSave(GameState* gs) {
     char oldName[kSaveNameLength];
     std::memcpy(oldName, gShellSave.saveName, sizeof oldName);
@@ -398,14 +400,9 @@ bool updateSave(GameState* gs) {
     char oldPath[kPathLength];
     saveReadPath(oldName, oldPath, sizeof oldPath);
     if (!sysFileExists(oldPath)) return false;
-    const int32_t collectable = countCollectable();
-    const int32_t percent = collectable > 0 ? countCollected(gs) * 100 / collectable : 0;
-    if (makeSaveFileName(gs, percent) == 0) return false;
-    char newPath[kPathLength];
-    savePath(gShellSave.saveName, newPath, sizeof newPath);
-    if (saveGameWrite(nullptr, gs, newPath) == 0) return false;
-    if (std::strcmp(oldName, gShellSave.saveName) != 0) saveGameDelete(oldName);
-    return true;
+    const SaveList none{};
+    char newName[kSaveNameLength];
+    return saveGameOverwrite(nullptr, gs, &none, oldName, newName) != 0;
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "game/scripts/shell/hub.h"
 
 #include <bit>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "game/shell/choicelist.h"
 #include "game/core/levelload.h"
 #include "game/core/startup.h"
 #include "game/player/player.h"
-#include "game/shell/choicelist.h"
 #include "game/render/text.h"
 #include "game/scripts/common/scriptdata.h"
 #include "game/shell/debugmenu.h"
@@ -383,13 +386,26 @@ class SelectSave : public SelectStats {
   protected:
     TempDir dir{"vuz_hub_saves"};
     char oldData[sizeof dataDirectory] = {};
+    std::string oldXdg;
+    bool hadXdg = false;
     void SetUp() override {
         SelectStats::SetUp();
         std::memcpy(oldData, dataDirectory, sizeof oldData);
         std::snprintf(dataDirectory, sizeof dataDirectory, "%s", dir.str().c_str());
+        // The second place saves are read from: inside the test's folder (never made), not the user's.
+        if (const char* v = std::getenv("XDG_DATA_HOME")) {
+            hadXdg = true;
+            oldXdg = v;
+        }
+        ::setenv("XDG_DATA_HOME", (dir.path() / "xdg").c_str(), 1);
         saveDirectoryReset();
     }
     void TearDown() override {
+        if (hadXdg) {
+            ::setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
+        } else {
+            ::unsetenv("XDG_DATA_HOME");
+        }
         std::memcpy(dataDirectory, oldData, sizeof oldData);
         saveDirectoryReset();
         SelectStats::TearDown();
@@ -417,6 +433,33 @@ TEST_F(SelectSave, UpdateSaveWritesTheNewFileAndRemovesTheOld) {
     EXPECT_EQ(st().state, SELECT_SAVED);
     frames(1);
     EXPECT_EQ(st().state, SELECT_IDLE);
+}
+
+// Updating a save of the percentage the game is at writes it over under its own name, as deleting it
+// and saving again gives it: twice over, the name stays and one file is there.
+TEST_F(SelectSave, UpdateSaveAtTheSamePercentKeepsTheName) {
+    open(true);
+    std::strcpy(gShellSave.saveName, "VUZ200A.VUZ");
+    ASSERT_TRUE(writeFileBytes((dir.path() / "VUZ200A.VUZ").string(), std::vector<uint8_t>(168, 0)));
+    for (int update = 1; update <= 2; ++update) {
+        SCOPED_TRACE(update);
+        gs->lives = uint8_t(3 + update);
+        if (update > 1) {
+            selectBeginSave(&st(), gs);
+            ASSERT_EQ(st().menuMode, 0) << "a current save file exists";
+        }
+        choose(0);
+        frames(1);
+        ASSERT_EQ(st().state, SELECT_SAVED);
+        EXPECT_STREQ(gShellSave.saveName, "VUZ200A.VUZ");
+        EXPECT_EQ(files(), std::vector<std::string>{"VUZ200A.VUZ"});
+        std::ifstream in(dir.path() / "VUZ200A.VUZ", std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_EQ(bytes.size(), 168u);
+        EXPECT_EQ(bytes[12], 3 + update) << "the file holds the update";
+        frames(kSelectArrivalEnd);
+        ASSERT_EQ(st().state, SELECT_IDLE);
+    }
 }
 
 TEST_F(SelectSave, AnOldFileThatCannotBeDeletedEndsTheSaveWithItsSignal) {
