@@ -59,6 +59,19 @@ void press(std::string& s, uint32_t frame, const std::string& key, uint32_t leng
     s += std::to_string(frame + length) + " keyup " + key + "\n";
 }
 
+// A new game from the title (the hub is then level 30, where the pause opens); in the hub, whose frames
+// count from its first, MENU opens the statistics screen, "save game" the save screen, and JUMP on its
+// first button saves.
+std::string newSaveScript() {
+    std::string script = "level map7\n";
+    press(script, kDemoGameNewGameFrame, "J", 6);
+    script += "level map5\n";
+    press(script, kMenuKey, "112"); // F1: MENU
+    press(script, kSaveGame, "J");  // "save game"
+    press(script, kSaveKey, "J");   // the first button: a new save
+    return script;
+}
+
 struct LeaveCase {
     const char* name;
     std::string keys; // the script lines that leave the screen, from its first button selected
@@ -109,14 +122,7 @@ class DemoHubSaves : public DemoBoot {
 class DemoHubSaveScreen : public DemoHubSaves, public ::testing::WithParamInterface<LeaveCase> {};
 
 TEST_P(DemoHubSaveScreen, LeavingClosesTheScreenAndLaterKeysLeaveTheSaveAlone) {
-    // A new game from the title (the hub is then level 30, where the pause opens); the hub's frames
-    // count from its first.
-    std::string script = "level map7\n";
-    press(script, kDemoGameNewGameFrame, "J", 6);
-    script += "level map5\n";
-    press(script, kMenuKey, "112"); // F1: MENU
-    press(script, kSaveGame, "J");  // "save game"
-    press(script, kSaveKey, "J");   // the first button: a new save
+    std::string script = newSaveScript();
     script += GetParam().keys;
     press(script, kWhip, "K");
     press(script, kUp, "W", 40);
@@ -172,13 +178,8 @@ void observeUpdates(GameState* gs) {
 }
 
 TEST_F(DemoHubSaves, UpdateSaveKeepsTheSavesName) {
-    std::string script = "level map7\n";
-    press(script, kDemoGameNewGameFrame, "J", 6);
-    script += "level map5\n";
-    press(script, kMenuKey, "112"); // F1: MENU
-    press(script, kSaveGame, "J");  // "save game"
-    press(script, kSaveKey, "J");   // the first button: a new save
-    press(script, kLeave, "32");    // LOOK leaves the save screen
+    std::string script = newSaveScript();
+    press(script, kLeave, "32"); // LOOK leaves the save screen
     for (uint32_t at : kUpdateMenu) {
         press(script, at, "112");    // the statistics screen, now with "update save" first
         press(script, at + 40, "J"); // "update save"

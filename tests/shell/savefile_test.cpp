@@ -744,7 +744,7 @@ TEST_P(SaveWriteInterleaved, BothGamesSaves) {
     } else {
         EXPECT_EQ(otherListed, 0) << "the save being written is not there yet";
     }
-    EXPECT_EQ(filesInDir(), std::vector<std::string>{"VUZ200A.VUZ"});
+    ASSERT_EQ(filesInDir(), std::vector<std::string>{"VUZ200A.VUZ"});
     EXPECT_EQ(readBytes(dir / "VUZ200A.VUZ")[12], 9) << "the write renamed last";
     sysSetReplaceHook(nullptr);
 }
@@ -780,7 +780,7 @@ TEST_F(SaveFile, TwoProcessesSavingAtOnceBothSucceed) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process's saves and listings that failed";
     EXPECT_EQ(parentFailures, 0);
-    EXPECT_EQ(filesInDir(), std::vector<std::string>{"VUZ200A.VUZ"});
+    ASSERT_EQ(filesInDir(), std::vector<std::string>{"VUZ200A.VUZ"});
     const uint8_t lives = readBytes(dir / "VUZ200A.VUZ")[12];
     EXPECT_TRUE(lives == 4 || lives == 9) << int(lives);
 }

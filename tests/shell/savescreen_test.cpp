@@ -354,7 +354,7 @@ TEST_P(SaveScreenPlaces, ActsOnTheFileWhereverItIs) {
         EXPECT_TRUE(copiesOf(old).empty()) << "no copy of the old save is left, in any case";
     }
     if (!now.empty()) {
-        EXPECT_EQ(copiesOf(now), std::vector<fs::path>{dir / now})
+        ASSERT_EQ(copiesOf(now), std::vector<fs::path>{dir / now})
             << "no older copy of the name is left to be read";
         EXPECT_EQ(readBytes(dir / now)[12], 7) << "the new save, in the save folder";
     }
