@@ -14,6 +14,7 @@
 #include "game/core/levelfile.h"
 #include "game/render/text.h"
 #include "support/fatal_trap.h"
+#include "support/logtext.h"
 #include "support/levelloadfixture.h"
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/demodata.h"
@@ -132,15 +133,6 @@ class DamagedFiles : public LevelLoadFixture {
         loadLevel((level + ".dfx").c_str(), (level + ".vfx").c_str(), gGameState);
     }
 
-    std::string logText() const {
-        std::fflush(log);
-        std::rewind(log);
-        std::string text;
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, log) != nullptr)
-            text += buf;
-        return text;
-    }
 };
 
 TEST_F(DamagedFiles, EachKindIsNamedWithSlashesAndSaysWhatIsWrong) {
@@ -182,7 +174,7 @@ TEST_F(DamagedFiles, EachKindIsNamedWithSlashesAndSaysWhatIsWrong) {
         EXPECT_EQ(message.back(), '.') << message;
         EXPECT_EQ(message.find('\\'), std::string::npos) << message;
         // The log says the same, by the same name.
-        EXPECT_NE(logText().find(named(c) + ": "), std::string::npos) << logText();
+        EXPECT_NE(logText(log).find(named(c) + ": "), std::string::npos) << logText(log);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/sys/registry.h"
 #include "support/fakesys.h"
 #include "support/homeenv.h"
+#include "support/logtext.h"
 
 namespace {
 
@@ -47,15 +48,6 @@ class SettingsHome : public ::testing::Test {
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
-    }
-    std::string logText() const {
-        std::fflush(log);
-        std::rewind(log);
-        std::string text;
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, log) != nullptr)
-            text += buf;
-        return text;
     }
     // Sets InstallDir in one folder, then reads it back from another.
     static std::string setHereReadThere(const fs::path& here, const fs::path& there) {
@@ -131,7 +123,7 @@ TEST_F(SettingsHome, WithoutAHomeTheSettingsLastTheRunAndNothingIsWritten) {
     ASSERT_EQ(gWarnings.size(), 1u);
     EXPECT_NE(gWarnings[0].find("no home folder"), std::string::npos) << gWarnings[0];
     EXPECT_NE(gWarnings[0].find("kept in memory for this run only"), std::string::npos) << gWarnings[0];
-    EXPECT_NE(logText().find(gWarnings[0]), std::string::npos) << logText();
+    EXPECT_NE(logText(log).find(gWarnings[0]), std::string::npos) << logText(log);
 }
 
 } // namespace

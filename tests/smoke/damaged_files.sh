@@ -28,7 +28,7 @@ run() {
     local target="$work/data/${file#"$work/demo/"}"
     case "$damage" in
     empty) : >"$target" ;;
-    cut) truncate -s -1 "$target" ;;
+    cut) truncate -s $(($(stat -c %s "$target") / 2)) "$target" ;;
     missing) rm "$target" ;;
     folder) rm "$target" && mkdir "$target" ;;
     loop) rm "$target" && ln -s "$(basename "$target")" "$target" ;;
