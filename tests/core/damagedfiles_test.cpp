@@ -14,8 +14,8 @@
 #include "game/core/levelfile.h"
 #include "game/render/text.h"
 #include "support/fatal_trap.h"
-#include "support/logtext.h"
 #include "support/levelloadfixture.h"
+#include "support/logtext.h"
 #include "tools/lib/bytewriter.h"
 #include "tools/lib/demodata.h"
 #include "tools/lib/tex3dfwriter.h"
@@ -132,7 +132,6 @@ class DamagedFiles : public LevelLoadFixture {
         memPackPush();
         loadLevel((level + ".dfx").c_str(), (level + ".vfx").c_str(), gGameState);
     }
-
 };
 
 TEST_F(DamagedFiles, EachKindIsNamedWithSlashesAndSaysWhatIsWrong) {
