@@ -9,8 +9,13 @@ for a in "${args[@]}"; do [ "$a" = "--data" ] && has_data=1; done
 # The tool's usage text (it exits non-zero when given no command) tells whether it offers demo-data.
 usage=""
 if [ -x "$build/vuztool" ]; then usage=$("$build/vuztool" 2>&1 || true); fi
-# A data directory configured in the settings file (InstallDir) is used as the game finds it.
-settings="${XDG_CONFIG_HOME:-$HOME/.config}/vuz/registry.txt"
+# A data directory configured in the settings file (InstallDir) is used as the game finds it: an
+# absolute XDG_CONFIG_HOME, else the home's .config (HOME when absolute, else the password database's).
+home="${HOME:-}"
+[[ "$home" == /* ]] || home=$(getent passwd "$(id -u)" | cut -d: -f6)
+config_home="${XDG_CONFIG_HOME:-}"
+[[ "$config_home" == /* ]] || config_home="$home/.config"
+settings="$config_home/vuz/registry.txt"
 if [ -f "$settings" ] && grep -q '^InstallDir=' "$settings"; then has_data=1; fi
 if [ $has_data = 0 ] && grep -q demo-data <<<"$usage"; then
     "$build/vuztool" demo-data "$build/demo-data"

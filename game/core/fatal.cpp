@@ -1,11 +1,14 @@
 #include "game/core/fatal.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "game/core/diag.h"
 #include "platform/sys/addr32.h"
+#include "platform/sys/files.h"
 
 namespace {
 
@@ -23,6 +26,24 @@ const bool kSpaceFaultsReported = (space32::setFaultHandler(spaceFault), true);
 
 void fatalSetHooks(const FatalHooks& hooks) { gHooks = hooks; }
 void fatalSetTrap(FatalTrap trap) { gTrap = trap; }
+
+void fatalFileError(const char* format, const char* path, const char* reason) {
+    const std::string file = sysResolvePath(path);
+    std::string why = reason != nullptr ? reason : "";
+    while (!why.empty() && why.back() == '.')
+        why.pop_back();
+    diagPrintf("%s: %s\n", file.c_str(), why.c_str());
+    char text[256];
+    std::snprintf(text, sizeof text, format, file.c_str());
+    std::string message = text;
+    if (!message.empty() && message.back() == '.') {
+        if (!why.empty()) why[0] = char(std::toupper(static_cast<unsigned char>(why[0])));
+        message += " " + why + ".";
+    } else {
+        message += ": " + why + ".";
+    }
+    fatalError("%s", message.c_str());
+}
 
 void fatalError(const char* format, ...) {
     char message[256];

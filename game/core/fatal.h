@@ -10,6 +10,12 @@
 #endif
     ;
 
+// Ends the program for a file that cannot be used, through fatalError: the message is the system's own
+// text `format` (one %s: the file's path as the system names it, with '/' and the names found on disk)
+// followed by what is wrong with the file, `reason` (a phrase: after a text that ends with '.', it
+// starts a sentence of its own; else it follows ": "); the diagnostic log gets "<path>: <reason>".
+[[noreturn]] void fatalFileError(const char* format, const char* path, const char* reason);
+
 // What the fatal routine calls on the way out; any entry may be null. The start-up installs these.
 struct FatalHooks {
     void (*shutdownGlide)() = nullptr;

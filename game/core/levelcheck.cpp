@@ -7,7 +7,6 @@
 
 #include "game/audio/objsound.h"
 #include "game/camera/cameramode.h"
-#include "game/core/diag.h"
 #include "game/core/fatal.h"
 #include "game/core/levelfile.h"
 #include "game/core/mainloop.h"
@@ -24,6 +23,7 @@
 #include "game/render/segxform.h"
 #include "game/render/worldtree.h"
 #include "game/scripts/shell/markey.h"
+#include "platform/sys/files.h"
 
 namespace levelcheck {
 namespace {
@@ -1474,15 +1474,11 @@ bool heroCheckAnimations(uint64_t segments, std::string* reason) {
 void levelCheckOrRefuse(const char* path, const char* rootKind, Addr32 image, uint32_t bytes) {
     std::string reason;
     uint64_t heroWorn = 0;
-    // The hero's own file says what is wrong with it in the message.
     const bool heroFile = std::strcmp(rootKind, "ObjectDef") == 0;
-    if (!checkImage(rootKind, image, bytes, &reason, &heroWorn)) {
-        if (heroFile) playerRefuseHeroFile(path, reason.c_str());
-        diagPrintf("%s: %s\n", path, reason.c_str());
-        fatalError("Unable to load %s.", path);
-    }
+    if (!checkImage(rootKind, image, bytes, &reason, &heroWorn))
+        fatalFileError("Unable to load %s.", path, reason.c_str());
     if (heroFile || heroCheckAnimations(heroWorn, &reason)) return;
     char what[400];
-    std::snprintf(what, sizeof what, "%s in %s", reason.c_str(), path);
+    std::snprintf(what, sizeof what, "%s in %s", reason.c_str(), sysResolvePath(path).c_str());
     playerRefuseHeroFile(heroModelPath, what);
 }

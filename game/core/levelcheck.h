@@ -164,9 +164,8 @@ bool levelCheckImage(const char* rootKind, Addr32 image, uint32_t bytes, std::st
 // Bounds every animation of the hero's file (heroModelImage, heroModelBytes) for `segments` segments.
 // True when sound or when no hero is loaded; otherwise `reason` says which record and what it lacks.
 bool heroCheckAnimations(uint64_t segments, std::string* reason);
-// The same as levelCheckImage, ending through fatalError when the image is refused: a level with
-// "Unable to load %s." and the reason on the diagnostic log; the hero's file (root "ObjectDef") with
-// "Unable to load %s: %s.", the reason in the message. A level that passes has the hero's animations
+// The same as levelCheckImage, ending through fatalFileError when the image is refused: "Unable to
+// load %s." and the reason after it. A level that passes has the hero's animations
 // bounded for the models it lends the hero (its small hero, its costumes): a fault there names the
 // hero's file, heroModelPath, as the file at fault.
 void levelCheckOrRefuse(const char* path, const char* rootKind, Addr32 image, uint32_t bytes);

@@ -12,7 +12,6 @@
 #include "game/core/levelcheck.h"
 #include "game/core/mempack.h"
 #include "game/core/texmem.h"
-#include "game/player/playerstate.h"
 #include "platform/glide/glide.h"
 #include "platform/sys/files.h"
 
@@ -28,49 +27,46 @@ constexpr int32_t kAspectMax = 6;    // 1:8
 constexpr int32_t kYiq422 = 1;
 constexpr int32_t kYiqPatchLodLimit = 7; // smallest level 4 x 4 or larger
 
-// Says what is wrong with a file on the diagnostic log, then ends with the loader's message; the hero's
-// file (`sayWhy`) says it in the message too.
-[[noreturn]] void refuse(const char* path, bool sayWhy, const char* format, ...)
+// Ends with the loader's message, saying what is wrong with the file.
+[[noreturn]] void refuse(const char* path, const char* format, ...)
 #if defined(__GNUC__)
-    __attribute__((format(printf, 3, 4)))
+    __attribute__((format(printf, 2, 3)))
 #endif
     ;
 
-void refuse(const char* path, bool sayWhy, const char* format, ...) {
+void refuse(const char* path, const char* format, ...) {
     char reason[200];
     va_list args;
     va_start(args, format);
     std::vsnprintf(reason, sizeof reason, format, args);
     va_end(args);
-    if (sayWhy) playerRefuseHeroFile(path, reason);
-    diagPrintf("%s: %s\n", path, reason);
-    fatalError(kUnableToLoad, path);
+    fatalFileError(kUnableToLoad, path, reason);
 }
 
 // Reads the whole file into the arena; `size` gets its exact length.
-Addr32 readFile(const char* path, uint32_t* size, bool sayWhy = false) {
+Addr32 readFile(const char* path, uint32_t* size) {
     std::string why;
     std::FILE* f = sysFileOpen(path, "rb", &why);
-    if (f == nullptr) refuse(path, sayWhy, "cannot open: %s", why.c_str());
+    if (f == nullptr) refuse(path, "cannot open: %s", why.c_str());
     long length = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
     if (length < 0 || uint64_t(length) > UINT32_MAX || std::fseek(f, 0, SEEK_SET) != 0) {
         std::fclose(f);
-        refuse(path, sayWhy, "cannot take the file's size");
+        refuse(path, "cannot take the file's size");
     }
     const auto n = uint32_t(length);
     // Past the arena's block the allocation itself would end the game without naming the file.
     const uint64_t room = uint64_t(gMemPack.base) + kMemPackBlockSize - gMemPack.marks[gMemPack.level].next;
     if (uint64_t(n) + 3 > room) {
         std::fclose(f);
-        refuse(path, sayWhy, "%u bytes do not fit the %llu bytes left in the arena", n,
+        refuse(path, "%u bytes do not fit the %llu bytes left in the arena", n,
                static_cast<unsigned long long>(room));
     }
     const Addr32 buffer = memPackAlloc(n);
     if (gMemPack.marks[gMemPack.level].free < 0) diagPrintf("%s: loaded into the arena's reserve\n", path);
     const size_t got = n == 0 ? 0 : std::fread(ptr32<uint8_t>(buffer, n), 1, n, f);
     std::fclose(f);
-    if (got != n) refuse(path, sayWhy, "read %zu of %u bytes", got, n);
+    if (got != n) refuse(path, "read %zu of %u bytes", got, n);
     *size = n;
     return buffer;
 }
@@ -85,19 +81,20 @@ struct ImageLayout {
 // Validates a relocatable file read at `buffer`: the table and header lie in the file, every
 // listed word lies in the image, no word is listed twice, and every listed word holds an offset
 // inside the image. Nothing is written.
-ImageLayout checkImage(const char* path, Addr32 buffer, uint32_t fileSize, bool sayWhy = false) {
-    if (fileSize < 4) refuse(path, sayWhy, "%u bytes: no relocation count", fileSize);
+ImageLayout checkImage(const char* path, Addr32 buffer, uint32_t fileSize) {
+    if (fileSize == 0) refuse(path, "the file is empty");
+    if (fileSize < 4) refuse(path, "%u bytes: no relocation count", fileSize);
     const uint8_t* file = ptr32<uint8_t>(buffer, fileSize);
     ImageLayout l{};
     l.count = rd32(file);
     const uint64_t tableEnd = 4 + uint64_t(l.count) * 4;
     if (tableEnd > fileSize)
-        refuse(path, sayWhy, "%u relocations run past the end of the %u-byte file", l.count, fileSize);
+        refuse(path, "%u relocations run past the end of the %u-byte file", l.count, fileSize);
     const uint64_t header = ((uint64_t(l.count) + 512) / 512) * 512 * 4;
     if (header > fileSize)
-        refuse(path, sayWhy, "%u bytes, shorter than its %llu-byte header", fileSize,
+        refuse(path, "%u bytes, shorter than its %llu-byte header", fileSize,
                static_cast<unsigned long long>(header));
-    if (header == fileSize) refuse(path, sayWhy, "no image after the %u-byte header", fileSize);
+    if (header == fileSize) refuse(path, "no image after the %u-byte header", fileSize);
     l.headerBytes = uint32_t(header);
     l.imageBytes = ((fileSize + 3) & ~3u) - l.headerBytes;
 
@@ -107,17 +104,16 @@ ImageLayout checkImage(const char* path, Addr32 buffer, uint32_t fileSize, bool 
     for (uint32_t i = 0; i < l.count; ++i) {
         const uint32_t at = rd32(file + 4 + 4 * uint64_t(i)) & ~3u;
         if (uint64_t(at) + 4 > l.imageBytes)
-            refuse(path, sayWhy, "relocation %u names offset %u, outside the %u-byte image", i, at,
-                   l.imageBytes);
+            refuse(path, "relocation %u names offset %u, outside the %u-byte image", i, at, l.imageBytes);
         const uint32_t value = rd32(image + at);
         if (value >= l.imageBytes)
-            refuse(path, sayWhy, "relocation %u: the word at %u holds %u, outside the %u-byte image", i, at,
-                   value, l.imageBytes);
+            refuse(path, "relocation %u: the word at %u holds %u, outside the %u-byte image", i, at, value,
+                   l.imageBytes);
         words.push_back(at);
     }
     std::sort(words.begin(), words.end());
     const auto twice = std::adjacent_find(words.begin(), words.end());
-    if (twice != words.end()) refuse(path, sayWhy, "the word at %u is named twice", *twice);
+    if (twice != words.end()) refuse(path, "the word at %u is named twice", *twice);
     return l;
 }
 
@@ -141,11 +137,11 @@ void relocatePointers(uint32_t count, const uint32_t* offsets, Addr32 image, Add
 
 namespace {
 
-// Loads and relocates an image (see loadRelocatable); `sayWhy` as for refuse.
-Addr32 loadImage(const char* path, bool sayWhy) {
+// Loads and relocates an image (see loadRelocatable).
+Addr32 loadImage(const char* path) {
     uint32_t fileSize = 0;
-    const Addr32 buffer = readFile(path, &fileSize, sayWhy);
-    const ImageLayout l = checkImage(path, buffer, fileSize, sayWhy);
+    const Addr32 buffer = readFile(path, &fileSize);
+    const ImageLayout l = checkImage(path, buffer, fileSize);
     // Pointers get the buffer's address: the image starts there once it is moved down.
     relocatePointers(l.count, tableOf(buffer, l), buffer + l.headerBytes, buffer);
     std::memmove(ptr32<uint8_t>(buffer, l.imageBytes), ptr32<uint8_t>(buffer + l.headerBytes, l.imageBytes),
@@ -157,11 +153,11 @@ Addr32 loadImage(const char* path, bool sayWhy) {
 } // namespace
 
 Addr32 loadRelocatable(const char* path) {
-    return loadImage(path, false);
+    return loadImage(path);
 }
 
 Addr32 loadObjectFile(const char* path) {
-    const Addr32 image = loadImage(path, true);
+    const Addr32 image = loadImage(path);
     levelCheckOrRefuse(path, "ObjectDef", image, gMemPack.marks[gMemPack.level].next - image);
     return image;
 }
@@ -227,29 +223,28 @@ namespace {
 
 // Walks the pack's records without writing anything; ends the program on the first fault.
 void checkTexturePack(const char* path, Addr32 pack, uint32_t fileSize) {
-    if (fileSize < 4) refuse(path, false, "%u bytes: no texture count", fileSize);
+    if (fileSize == 0) refuse(path, "the file is empty");
+    if (fileSize < 4) refuse(path, "%u bytes: no texture count", fileSize);
     const uint8_t* file = ptr32<uint8_t>(pack, fileSize);
     const uint32_t count = rd32(file);
     uint64_t at = 4;
     for (uint32_t i = 0; i < count; ++i) {
         if (at + texrec::kHeaderBytes > fileSize)
-            refuse(path, false, "texture %u of %u: its header runs past the end of the file", i, count);
+            refuse(path, "texture %u of %u: its header runs past the end of the file", i, count);
         const uint8_t* rec = file + at;
         const int32_t small = rdI32(rec + texrec::kSmallLod), large = rdI32(rec + texrec::kLargeLod);
         const int32_t aspect = rdI32(rec + texrec::kAspect), format = rdI32(rec + texrec::kFormat);
         const uint32_t texels = rd32(rec + texrec::kTexelBytes);
         if (small < 0 || small > kLodMax || large < 0 || large > small)
-            refuse(path, false, "texture %u: levels of detail %d to %d outside the board's range", i, large,
-                   small);
+            refuse(path, "texture %u: levels of detail %d to %d outside the board's range", i, large, small);
         if (aspect < 0 || aspect > kAspectMax)
-            refuse(path, false, "texture %u: aspect %d outside the board's range", i, aspect);
-        if (!textureFormatValid(format))
-            refuse(path, false, "texture %u: unknown texel format %d", i, format);
+            refuse(path, "texture %u: aspect %d outside the board's range", i, aspect);
+        if (!textureFormatValid(format)) refuse(path, "texture %u: unknown texel format %d", i, format);
         if (at + texrec::kHeaderBytes + texels > fileSize)
-            refuse(path, false, "texture %u: %u texel bytes run past the end of the file", i, texels);
+            refuse(path, "texture %u: %u texel bytes run past the end of the file", i, texels);
         const uint32_t needed = textureTexelBytes(small, large, aspect, format);
         if (texels < needed)
-            refuse(path, false, "texture %u: %u texel bytes, its levels need %u", i, texels, needed);
+            refuse(path, "texture %u: %u texel bytes, its levels need %u", i, texels, needed);
         at += texrec::kHeaderBytes + texels;
     }
 }

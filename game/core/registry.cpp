@@ -1,10 +1,17 @@
 #include "game/core/registry.h"
 
+#include "game/core/diag.h"
 #include "platform/sys/registry.h"
 
 namespace {
 SysRegKey gKey = 0;
+
+// The settings file's warnings go to the diagnostic log too, besides standard error.
+void logWarning(const char* text) {
+    diagPrintf("settings: %s\n", text);
 }
+const bool kWarningsLogged = (sysRegSetWarningLog(logWarning), true);
+} // namespace
 
 int regOpenKey() {
     if (gKey != 0) return 1;

@@ -2,7 +2,6 @@
 
 #include <initializer_list>
 
-#include "game/core/diag.h"
 #include "game/core/fatal.h"
 #include "game/objects/object.h"
 
@@ -48,8 +47,7 @@ struct HeroImage {
 } // namespace
 
 void playerRefuseHeroFile(const char* path, const char* what) {
-    diagPrintf("%s: %s\n", path, what);
-    fatalError("Unable to load %s: %s.", path, what);
+    fatalFileError("Unable to load %s.", path, what);
 }
 
 void playerValidateHeroImage(const char* path, Addr32 image, uint32_t size) {

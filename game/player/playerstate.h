@@ -157,6 +157,5 @@ static_assert(sizeof(PlayerState) == kPlayerStateBytes && alignof(PlayerState) =
 // table the player code reads through it lie inside the image. A failure ends through fatalError with
 // a message naming `path`.
 void playerValidateHeroImage(const char* path, Addr32 image, uint32_t size);
-// Refuses the hero's file at `path`: "Unable to load <path>: <what>." through fatalError, the same on
-// the diagnostic log.
+// Refuses the hero's file at `path`: "Unable to load <path>. <What>." through fatalFileError.
 [[noreturn]] void playerRefuseHeroFile(const char* path, const char* what);

@@ -587,12 +587,12 @@ void loadFont() {
     Gu3dfInfo info{};
     if (!gu3dfGetInfo(pathBuffer, &info)) {
         diagPrintf("Cannot load font\n");
-        fatalError("Cannot load font\n%s", pathBuffer);
+        fatalFileError("Cannot load font\n%s", pathBuffer, gu3dfFailure());
     }
     info.data = ptr32<uint8_t>(memPackAlloc(info.mem_required), info.mem_required);
     if (!gu3dfLoad(pathBuffer, &info)) {
         diagPrintf("Cannot load font\n");
-        fatalError("Cannot load font 2\n");
+        fatalFileError("Cannot load font 2\n%s", pathBuffer, gu3dfFailure());
     }
     FontTexture.info = {info.header.small_lod, info.header.large_lod, info.header.aspect_ratio,
                         info.header.format, addr32(info.data)};

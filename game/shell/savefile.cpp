@@ -24,6 +24,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/keys.h"
 #include "platform/sys/savedisk.h"
+#include "platform/sys/userdirs.h"
 
 ShellSaveState gShellSave;
 
@@ -276,12 +277,7 @@ namespace {
 
 // The folder saves go to when the data directory cannot be written to; empty when there is no home.
 std::string fallbackSaveDirectory() {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != 0) {
-        base = std::string(home) + "/.local/share";
-    }
+    const std::string base = sysDataHome();
     return base.empty() ? std::string() : base + "/vuz/saves";
 }
 

@@ -321,6 +321,10 @@ FxBool grLfbWriteRegion(GrBuffer_t dstBuffer, FxU32 dstX, FxU32 dstY, GrLfbSrcFm
 // a file that is missing, truncated, or names an unknown format or size.
 FxBool gu3dfGetInfo(const char* filename, Gu3dfInfo* info);
 FxBool gu3dfLoad(const char* filename, Gu3dfInfo* info);
+// Ours: why the last gu3dfGetInfo or gu3dfLoad returned FXFALSE ("" after one that succeeded), the file
+// layer's reason for a file that cannot be opened or what is wrong with its contents, so that the
+// caller's message can say it.
+const char* gu3dfFailure();
 
 // --- For the back-ends and tests (not part of the game's calls) ---
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace glideboard;
@@ -62,24 +63,42 @@ int lodOfSize(long size) {
     return -1;
 }
 
+std::string gFailure;
+
+// Keeps why a read failed; false.
+bool fail(std::string why) {
+    gFailure = std::move(why);
+    return false;
+}
+
 struct Parsed {
     Gu3dfHeader header;
     size_t dataOffset; // of the table, then the texels
 };
 
 bool readFile(const char* path, std::vector<uint8_t>& bytes) {
-    if (path == nullptr) return false;
-    std::FILE* f = sysFileOpen(path, "rb"); // game paths: backslashes, any case
-    if (f == nullptr) return false;
+    if (path == nullptr) return fail("no file name");
+    std::string why;
+    std::FILE* f = sysFileOpen(path, "rb", &why); // game paths: backslashes, any case
+    if (f == nullptr) return fail("cannot open: " + why);
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     long size = ok ? std::ftell(f) : -1;
-    ok = ok && size >= 0 && size <= kMaxFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
+    ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    if (!ok) why = "cannot take the file's size";
+    if (ok && size > kMaxFileBytes) {
+        ok = false;
+        why = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
+    }
     if (ok) {
         bytes.resize(size_t(size));
-        ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+        ok = got == bytes.size();
+        if (!ok) why = "read " + std::to_string(got) + " of " + std::to_string(size) + " bytes";
     }
     std::fclose(f);
-    return ok;
+    if (!ok) return fail(why);
+    if (bytes.empty()) return fail("the file is empty");
+    return true;
 }
 
 // Next line (without its line feed) from `at`; false when no line feed comes within kMaxLine bytes.
@@ -119,21 +138,28 @@ bool twoNumbers(const std::string& line, const char* prefix, long& a, long& b) {
 bool parseHeader(const std::vector<uint8_t>& b, Parsed& out) {
     size_t at = 0;
     std::string line;
-    if (!nextLine(b, at, line) || line.compare(0, 5, "3df v") != 0) return false;
-    if (!nextLine(b, at, line)) return false;
+    if (!nextLine(b, at, line) || line.compare(0, 5, "3df v") != 0)
+        return fail("not a 3DF texture file: its first line is not \"3df v...\"");
+    if (!nextLine(b, at, line)) return fail("the header is cut short before its format line");
     int format = -1;
     for (const FormatName& f : kFormats)
         if (line == f.name) format = f.format;
-    if (format < 0) return false;
+    if (format < 0) return fail("unknown texel format \"" + line + "\"");
     long smallest, largest, w, h;
-    if (!nextLine(b, at, line) || !twoNumbers(line, "lod range:", smallest, largest)) return false;
-    if (!nextLine(b, at, line) || !twoNumbers(line, "aspect ratio:", w, h)) return false;
+    if (!nextLine(b, at, line) || !twoNumbers(line, "lod range:", smallest, largest))
+        return fail("the header has no \"lod range:\" line");
+    if (!nextLine(b, at, line) || !twoNumbers(line, "aspect ratio:", w, h))
+        return fail("the header has no \"aspect ratio:\" line");
     int smallLod = lodOfSize(smallest), largeLod = lodOfSize(largest);
-    if (smallLod < 0 || largeLod < 0 || smallLod < largeLod) return false;
+    if (smallLod < 0 || largeLod < 0 || smallLod < largeLod)
+        return fail("lod range " + std::to_string(smallest) + " " + std::to_string(largest) +
+                    " is not two sizes from 1 to 256, the smaller first");
     int aspect = -1;
     for (const AspectName& a : kAspects)
         if (a.w == w && a.h == h) aspect = a.aspect;
-    if (aspect < 0) return false;
+    if (aspect < 0)
+        return fail("aspect ratio " + std::to_string(w) + " " + std::to_string(h) +
+                    " is not one of 8 1 to 1 8");
     int width, height;
     levelDims(largeLod, aspect, width, height);
     out.header = Gu3dfHeader{FxU32(width), FxU32(height), smallLod, largeLod, aspect, format};
@@ -188,16 +214,24 @@ void readNcc(const uint8_t* p, GuNccTable& t) {
 bool parseFile(const char* filename, std::vector<uint8_t>& bytes, Parsed& parsed) {
     if (!readFile(filename, bytes) || !parseHeader(bytes, parsed)) return false;
     size_t need = parsed.dataOffset + tableBytes(parsed.header.format) + texelBytesOf(parsed.header);
-    return bytes.size() >= need;
+    if (bytes.size() < need)
+        return fail("the file is cut short: " + std::to_string(bytes.size()) +
+                    " bytes, its header and texels need " + std::to_string(need));
+    return true;
 }
 
 } // namespace
 
 FxBool gu3dfGetInfo(const char* filename, Gu3dfInfo* info) {
     trace("gu3dfGetInfo(%s)", filename ? filename : "null");
+    gFailure.clear();
     std::vector<uint8_t> bytes;
     Parsed parsed;
-    if (info == nullptr || !parseFile(filename, bytes, parsed)) return FXFALSE;
+    if (info == nullptr) {
+        fail("no info record");
+        return FXFALSE;
+    }
+    if (!parseFile(filename, bytes, parsed)) return FXFALSE;
     info->header = parsed.header;
     info->mem_required = texelBytesOf(parsed.header);
     return FXTRUE;
@@ -205,13 +239,21 @@ FxBool gu3dfGetInfo(const char* filename, Gu3dfInfo* info) {
 
 FxBool gu3dfLoad(const char* filename, Gu3dfInfo* info) {
     trace("gu3dfLoad(%s)", filename ? filename : "null");
+    gFailure.clear();
     std::vector<uint8_t> bytes;
     Parsed parsed;
-    if (info == nullptr || info->data == nullptr || !parseFile(filename, bytes, parsed)) return FXFALSE;
+    if (info == nullptr || info->data == nullptr) {
+        fail("no info record or no room for the texels");
+        return FXFALSE;
+    }
+    if (!parseFile(filename, bytes, parsed)) return FXFALSE;
     uint32_t texels = texelBytesOf(parsed.header);
     // The file must be the one the caller sized its buffer for.
-    if (std::memcmp(&info->header, &parsed.header, sizeof parsed.header) != 0 || info->mem_required != texels)
+    if (std::memcmp(&info->header, &parsed.header, sizeof parsed.header) != 0 ||
+        info->mem_required != texels) {
+        fail("its header is not the one read before (the file changed)");
         return FXFALSE;
+    }
     const uint8_t* p = bytes.data() + parsed.dataOffset;
     if (isNcc(parsed.header.format)) readNcc(p, info->table.nccTable);
     if (isPalette(parsed.header.format))
@@ -228,4 +270,8 @@ FxBool gu3dfLoad(const char* filename, Gu3dfInfo* info) {
         }
     }
     return FXTRUE;
+}
+
+const char* gu3dfFailure() {
+    return gFailure.c_str();
 }

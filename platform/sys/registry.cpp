@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <set>
 #include <string>
 #include <strings.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/sys/files.h"
+#include "platform/sys/userdirs.h"
 
 namespace {
 
@@ -43,17 +45,26 @@ constexpr size_t kRegistryMaxBytes = size_t(1) << 20;
 std::vector<OpenKey> gOpenKeys;
 std::string gFilePath;
 SysWarningSink gWarningSink = nullptr;
+SysWarningSink gWarningLog = nullptr;
 std::set<std::string> gWarned;
+// Without a home there is no place for the file: the values live here, as the file's bytes, for the run.
+bool gInMemory = false;
+std::vector<uint8_t> gMemoryBytes;
+
+constexpr const char* kNoSettingsFile = "(none: no home folder)";
+constexpr const char* kNoHomeWarning =
+    "no home folder (HOME is unset or not an absolute path, and the password database gives none for "
+    "this user): the settings are kept in memory for this run only, and no settings file is read or "
+    "written";
 
 bool sameName(const std::string& a, const char* b) {
     return strcasecmp(a.c_str(), b) == 0;
 }
 
+// The folder of the settings file; empty when there is no home.
 std::string configDirectory() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && xdg[0] != 0) return std::string(xdg) + "/vuz";
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : ".") + "/.config/vuz";
+    const std::string base = sysConfigHome();
+    return base.empty() ? std::string() : base + "/vuz";
 }
 
 // A warning about a line is given once; one about a failed write every time.
@@ -64,6 +75,7 @@ void warn(const std::string& text, bool once = true) {
     } else {
         std::fprintf(stderr, "vuz: %s\n", text.c_str());
     }
+    if (gWarningLog != nullptr) gWarningLog(text.c_str());
 }
 
 int hexDigit(char c) {
@@ -145,7 +157,10 @@ bool loadFile(std::vector<Line>* out) {
     std::vector<uint8_t> bytes;
     std::string reason;
     bool missing = false;
-    if (!sysReadFile(sysRegistryPath(), kRegistryMaxBytes, &bytes, &reason, &missing)) {
+    const char* path = sysRegistryPath();
+    if (gInMemory) {
+        bytes = gMemoryBytes;
+    } else if (!sysReadFile(path, kRegistryMaxBytes, &bytes, &reason, &missing)) {
         if (!missing)
             warn("the settings file " + gFilePath + " cannot be read: " + reason +
                  "; its values are not used");
@@ -335,6 +350,10 @@ bool saveFile(const std::vector<Line>& lines) {
         if (i + 1 < lines.size() && ending.empty()) data += fileEnding(lines);
         if (i + 1 < lines.size() && ending == "\r") data += '\n';
     }
+    if (gInMemory) {
+        gMemoryBytes.assign(data.begin(), data.end());
+        return true;
+    }
     std::string target;
     if (!followLinks(path, &target)) {
         warnWriteFailed(path, errno);
@@ -383,12 +402,19 @@ size_t findValue(const std::vector<Line>& lines, const OpenKey& open, const char
 } // namespace
 
 const char* sysRegistryPath() {
-    gFilePath = configDirectory() + "/registry.txt";
+    const std::string dir = configDirectory();
+    gInMemory = dir.empty();
+    if (gInMemory) warn(kNoHomeWarning);
+    gFilePath = gInMemory ? kNoSettingsFile : dir + "/registry.txt";
     return gFilePath.c_str();
 }
 
 void sysRegSetWarningSink(SysWarningSink sink) {
     gWarningSink = sink;
+}
+
+void sysRegSetWarningLog(SysWarningSink log) {
+    gWarningLog = log;
 }
 
 void sysRegWarning(const char* text) {
@@ -398,6 +424,7 @@ void sysRegWarning(const char* text) {
 void sysRegistryReset() {
     gOpenKeys.clear();
     gWarned.clear();
+    gMemoryBytes.clear();
 }
 
 int32_t sysRegCreateKey(const char* keyPath, SysRegKey& out) {
@@ -473,11 +500,14 @@ int32_t sysRegSetValue(SysRegKey key, const char* name, uint32_t type, const uin
     }
     line.text = valueText(v);
     // The lock is held from the read to the rename, so no other process writes in between.
-    makeConfigDirectory();
-    const SettingsLock lock(sysRegistryPath());
-    if (!lock.held()) {
-        warnWriteFailed(gFilePath, lock.error());
-        return ERROR_ACCESS_DENIED;
+    std::optional<SettingsLock> lock;
+    if (const std::string path = sysRegistryPath(); !gInMemory) {
+        makeConfigDirectory();
+        lock.emplace(path);
+        if (!lock->held()) {
+            warnWriteFailed(path, lock->error());
+            return ERROR_ACCESS_DENIED;
+        }
     }
     std::vector<Line> lines;
     if (!loadFile(&lines)) {

@@ -1,5 +1,7 @@
 // The registry's stand-in: keys of typed values kept in a small text file in the user's config
-// directory ($XDG_CONFIG_HOME/vuz/registry.txt, else ~/.config/vuz/registry.txt).
+// directory ($XDG_CONFIG_HOME/vuz/registry.txt, else ~/.config/vuz/registry.txt; see userdirs.h for how
+// the folder is found). Without a home there is no file: the values are kept in memory for the run,
+// with one warning saying so.
 //
 // File layout: a line "[key path]" starts a key; each value is a line "name=type:data" where type is
 // "sz" (data: the text to the end of the line), "dword" (data: a number, decimal or 0x hex) or
@@ -27,7 +29,7 @@ inline constexpr int32_t ERROR_MORE_DATA = 234;
 
 using SysRegKey = uint32_t; // 0: none
 
-// The file the values are kept in.
+// The file the values are kept in; "(none: no home folder)" when there is no home.
 const char* sysRegistryPath();
 
 // Opens a key, creating it when needed (the file is written when a value is set).
@@ -53,8 +55,11 @@ int32_t sysRegSetValue(SysRegKey key, const char* name, uint32_t type, const uin
 using SysWarningSink = void (*)(const char* text);
 void sysRegSetWarningSink(SysWarningSink sink);
 
+// Where every warning is copied as well (the game's diagnostic log); null: nowhere.
+void sysRegSetWarningLog(SysWarningSink log);
+
 // Gives a warning about a value of the file (once per process for the same text).
 void sysRegWarning(const char* text);
 
-// Closes every key and forgets the warnings given (tests).
+// Closes every key and forgets the warnings given and the values kept in memory (tests).
 void sysRegistryReset();

@@ -341,7 +341,7 @@ TEST_F(LevelCheck, BoundsAnimationsForTheModelsOtherTypesLendThem) {
         }
         fatalSetTrap(nullptr);
         if (std::string(c.refused) == "hero") {
-            EXPECT_EQ(message.rfind("Unable to load data/vuz.dfx: AnimRecord at image offset ", 0), 0u)
+            EXPECT_EQ(message.rfind("Unable to load data/vuz.dfx. AnimRecord at image offset ", 0), 0u)
                 << message;
             EXPECT_NE(
                 message.find(
@@ -350,7 +350,7 @@ TEST_F(LevelCheck, BoundsAnimationsForTheModelsOtherTypesLendThem) {
                 std::string::npos)
                 << message;
         } else if (std::string(c.refused) == "level") {
-            EXPECT_EQ(message, "Unable to load data/level/map7.dfx.");
+            EXPECT_EQ(message.rfind("Unable to load data/level/map7.dfx. ", 0), 0u) << message;
         } else {
             EXPECT_EQ(message, "");
         }
@@ -527,7 +527,7 @@ TEST_F(LevelCheck, RefusalEndsWithTheLoadersMessageAndTheReasonOnTheLog) {
         levelCheckOrRefuse("data/level/map7.dfx", "LevelHeader", l.image, l.bytes);
         ADD_FAILURE() << "accepted";
     } catch (const FatalExit& f) {
-        EXPECT_STREQ(f.what(), "Unable to load data/level/map7.dfx.");
+        EXPECT_EQ(std::string(f.what()).rfind("Unable to load data/level/map7.dfx. ", 0), 0u) << f.what();
         EXPECT_EQ(f.exitCode, 1);
     }
     fatalSetTrap(nullptr);

@@ -58,14 +58,22 @@ protected:
         while (std::fgets(buf, sizeof buf, log_) != nullptr) text += buf;
         return text;
     }
-    // Runs a load that must be refused: the fatal message names the file, the log says why.
+    // Runs a load that must be refused: the fatal message names the file and, after the loader's own
+    // text, says why; the log says why too.
     void expectRefused(const std::function<void()>& load, const std::string& path,
                        const std::string& reason) {
         try {
             load();
             ADD_FAILURE() << path << " was accepted";
         } catch (const Fatal& f) {
-            EXPECT_EQ(std::string(f.what()), "Unable to load " + path + ".");
+            const std::string message = f.what();
+            EXPECT_EQ(message.rfind("Unable to load " + path + ". ", 0), 0u) << message;
+            EXPECT_EQ(message.back(), '.') << message;
+            // The reason starts a sentence of its own: its first letter may be capitalised.
+            const std::string tail = reason.size() > 1 ? reason.substr(1) : reason;
+            EXPECT_NE(message.find(tail, std::string("Unable to load " + path + ". ").size()),
+                      std::string::npos)
+                << message;
             EXPECT_NE(logText().find(reason), std::string::npos) << "log: " << logText();
         }
     }
@@ -204,7 +212,7 @@ TEST_F(LevelFile, RelocateBlockRebasesItsOwnPointers) {
 
 TEST_F(LevelFile, RefusesMissingFile) {
     const std::string path = (dir_ / "absent.dfx").string();
-    expectRefused([&] { loadRelocatable(path.c_str()); }, path, "");
+    expectRefused([&] { loadRelocatable(path.c_str()); }, path, "No such file or directory");
 }
 
 // A valid two-word image: word 0 points at word 1.
@@ -222,7 +230,7 @@ TEST_F(LevelFile, RefusesMalformedImages) {
         const char* reason;
     };
     const Case cases[] = {
-        {"empty", [] { return std::vector<uint8_t>{}; }, "no relocation count"},
+        {"empty", [] { return std::vector<uint8_t>{}; }, "the file is empty"},
         {"three bytes", [] { return std::vector<uint8_t>{0, 0, 0}; }, "no relocation count"},
         {"count past the end",
          [] {
@@ -458,7 +466,7 @@ TEST_F(LevelFile, RefusesMalformedTexturePacks) {
         const char* reason;
     };
     const Case cases[] = {
-        {"empty", [] { return std::vector<uint8_t>{}; }, "no texture count"},
+        {"empty", [] { return std::vector<uint8_t>{}; }, "the file is empty"},
         {"count past the end", packBytes([](std::vector<uint8_t>& f) { wr32(f.data(), 2); }),
          "texture 1 of 2: its header runs past the end"},
         {"count of all ones", [] { return std::vector<uint8_t>(4, 0xFF); }, "texture 0 of 4294967295"},

@@ -95,14 +95,15 @@ class LevelLoad : public LevelLoadFixture {
         loadLevel(levelPath().c_str(), vfx.c_str(), gGameState);
     }
     void load(const LevelSpec& spec) { loadImage(levelImageFile(spec)); }
-    // A load that must end with the loader's message naming the level file.
+    // A load that must end with the loader's message naming the level file, and what is wrong after it.
     void expectRefused(const std::vector<uint8_t>& image) {
         fatalSetTrap(throwOnFatal);
         try {
             loadImage(image);
             ADD_FAILURE() << "the level was accepted";
         } catch (const FatalExit& f) {
-            EXPECT_EQ(std::string(f.what()), "Unable to load " + levelPath() + ".");
+            const std::string message = f.what();
+            EXPECT_EQ(message.rfind("Unable to load " + levelPath() + ". ", 0), 0u) << message;
         }
         fatalSetTrap(nullptr);
     }
@@ -425,7 +426,7 @@ TEST_F(LevelLoad, RefusesAHeroFileWhoseModelTableLiesElsewhere) {
             } catch (const FatalExit& f) {
                 // The loader refuses the word before the record check: the message says so.
                 const std::string message = f.what();
-                EXPECT_EQ(message.rfind("Unable to load " + path + ": relocation ", 0), 0u) << message;
+                EXPECT_EQ(message.rfind("Unable to load " + path + ". Relocation ", 0), 0u) << message;
                 EXPECT_NE(message.find(": the word at 12 holds 16777200, outside the "), std::string::npos)
                     << message;
                 throw;
@@ -590,7 +591,7 @@ TEST_F(HeroFileBoot, RefusesAnAnimationReadingPastTheFileNamingIt) {
         std::vector<uint8_t> hero = good;
         c.spoil(hero);
         const std::string message = bootRefusal(hero);
-        const std::string lead = "Unable to load " + data.str() + "\\vuz.dfx: ";
+        const std::string lead = "Unable to load " + data.str() + "/vuz.dfx. ";
         EXPECT_EQ(message.rfind(lead + c.reason, 0), 0u) << message;
     }
 }
@@ -605,8 +606,8 @@ TEST_F(HeroFileBoot, RefusesAModelTableAtTheImagesLastWord) {
     ASSERT_EQ(rd32(hero.data() + header + model + 20), 0u); // ... and no polygon table
 
     const std::string message = bootRefusal(hero);
-    const std::string path = data.str() + "\\vuz.dfx";
-    EXPECT_EQ(message, "Unable to load " + path + ": Model at image offset " + std::to_string(model) +
+    const std::string path = data.str() + "/vuz.dfx";
+    EXPECT_EQ(message, "Unable to load " + path + ". Model at image offset " + std::to_string(model) +
                            ": polygons: polygon table outside the image.");
     std::fflush(log);
     std::string text(size_t(std::ftell(log)), '\0');

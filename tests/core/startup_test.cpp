@@ -221,7 +221,8 @@ TEST_F(StartupDeathTest, HeadlessRunReachesTheLevelLoadAndEndsNamingTheFirstMiss
     ASSERT_TRUE(writeFileBytes((data / "font.3df").string(), tex3dfBytes(tex3dfFont(kDemoFontGlyphs))));
     const std::string dir = data.string();
     EXPECT_EXIT(WinMain(dir.c_str()), ::testing::ExitedWithCode(1),
-                "^Vuz: Enter the Mirlo: Unable to load " + dir + "\\\\level\\\\map7\\.vfx\\.\n$");
+                "^Vuz: Enter the Mirlo: Unable to load " + dir +
+                    "/level/map7\\.vfx\\. Cannot open: No such file or directory\\.\n$");
     std::filesystem::remove_all(data);
 }
 

@@ -468,7 +468,7 @@ TEST_F(SignalCheckLoad, ALevelWithABrokenStartSignalIsNotLoaded) {
             EXPECT_EQ(logicVariables[33], 4);
         } catch (const FatalExit& f) {
             EXPECT_EQ(last, 105u);
-            EXPECT_EQ(std::string(f.what()), "Unable to load " + path + ".");
+            EXPECT_EQ(std::string(f.what()).rfind("Unable to load " + path + ". ", 0), 0u) << f.what();
         }
         fatalSetTrap(nullptr);
     }
@@ -493,7 +493,7 @@ TEST_F(SignalCheckLoad, ALevelSettingAModelPastItsTypesTableIsNotLoaded) {
             memPackPop();
         } catch (const FatalExit& f) {
             EXPECT_EQ(index, 3u);
-            EXPECT_EQ(std::string(f.what()), "Unable to load " + path + ".");
+            EXPECT_EQ(std::string(f.what()).rfind("Unable to load " + path + ". ", 0), 0u) << f.what();
             const std::string text = logText();
             EXPECT_NE(text.find(path + ": SignalStream at image offset " + std::to_string(signal + 4) +
                                 ": changeModel: the command at image offset " + std::to_string(signal + 4) +
@@ -537,7 +537,7 @@ TEST_F(SignalCheckLoad, ALevelAimingTheCameraOutsideItsImageIsNotLoaded) {
             memPackPop();
         } catch (const FatalExit& f) {
             EXPECT_TRUE(past);
-            EXPECT_EQ(std::string(f.what()), "Unable to load " + path + ".");
+            EXPECT_EQ(std::string(f.what()).rfind("Unable to load " + path + ". ", 0), 0u) << f.what();
             EXPECT_EQ(logicVariables[33], 0) << "the start signal ran";
             const std::string text = logText();
             EXPECT_NE(text.find(path + ": SignalStream at image offset " + std::to_string(signal + 4) +

@@ -491,19 +491,26 @@ TEST(FontLoading, DownloadsAtTheCursorAndKeepsTextureToOneTwoMegabytePage) {
     }
 }
 
+// The message names the file with '/' and says what is wrong with it.
 TEST(FontLoading, MissingOrTruncatedFontIsFatal) {
     TextBoard board;
     const std::vector<uint8_t> whole = tex3dfBytes(tex3dfFont(kDemoFontGlyphs));
-    for (size_t keep : {size_t(0), size_t(20), whole.size() - 1}) {
-        SCOPED_TRACE(keep);
-        writeTestFont(std::vector<uint8_t>(whole.begin(), whole.begin() + keep));
-        const std::string path = std::string(dataDirectory) + "\\font.3df";
-        EXPECT_EQ(expectFatal([] { loadFont(); }).message, "Cannot load font\n" + path);
+    const struct {
+        size_t keep;
+        const char* reason;
+    } cuts[] = {{0, "the file is empty"}, {20, "the header"}, {whole.size() - 1, "the file is cut short"}};
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(c.keep);
+        writeTestFont(std::vector<uint8_t>(whole.begin(), whole.begin() + long(c.keep)));
+        const std::string lead = "Cannot load font\n" + std::string(dataDirectory) + "/font.3df: ";
+        const std::string message = expectFatal([] { loadFont(); }).message;
+        EXPECT_EQ(message.rfind(lead + c.reason, 0), 0u) << message;
     }
     writeTestFont(whole);
     std::remove((std::string(dataDirectory) + "/font.3df").c_str());
     EXPECT_EQ(expectFatal([] { loadFont(); }).message,
-              "Cannot load font\n" + std::string(dataDirectory) + "\\font.3df");
+              "Cannot load font\n" + std::string(dataDirectory) +
+                  "/font.3df: cannot open: No such file or directory.");
 }
 
 TEST(FontLoading, ArenaOverrunPrintsOnScreenAndPresentsAFrame) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command line as a user meets it: --help and --version exit 0 with their text, an unknown option
 # exits 2 with the usage, and a data directory without the game's files ends with exit 1 and a message
-# naming the directory as typed, what is missing and how to give the directory.
+# naming the directory as typed, what is missing and how to give the directory. The settings file is
+# found in the home, never in the current folder.
 # usage: cli.sh VUZ VERSION
 set -uo pipefail
 vuz="$1"; version="$2"
@@ -34,6 +35,21 @@ expect "the message names the directory as typed and both files" \
 expect "the message says how to give the directory" \
     'grep -qF "give another with --data DIR, or as InstallDir in $work/config/vuz/registry.txt." <<<"$out"'
 expect "no backslash is added to the path" '! grep -q "\\\\" <<<"$out"'
+
+# The settings file stays in the home whatever the current folder: a relative XDG_CONFIG_HOME is
+# ignored, and without HOME the home is the password database's.
+mkdir -p "$work/home" "$work/cwd"
+out=$(cd "$work/cwd" && XDG_CONFIG_HOME=cfg HOME="$work/home" "$vuz" --help 2>&1)
+expect "a relative XDG_CONFIG_HOME is ignored" \
+    'grep -qF "Settings file: $work/home/.config/vuz/registry.txt" <<<"$out"'
+database_home=$(getent passwd "$(id -u)" | cut -d: -f6)
+out=$(cd "$work/cwd" && env -u HOME XDG_CONFIG_HOME=cfg "$vuz" --help 2>&1)
+expect "without HOME the settings file is in the password database's home" \
+    '[[ "$database_home" != /* ]] || grep -qF "Settings file: $database_home/.config/vuz/registry.txt" <<<"$out"'
+out=$(cd "$work/cwd" && XDG_CONFIG_HOME=cfg HOME="$work/home" "$vuz" --headless --data "$work/empty" 2>&1)
+expect "a run's messages name the settings file in the home" \
+    'grep -qF "InstallDir in $work/home/.config/vuz/registry.txt" <<<"$out"'
+expect "nothing is written in the current folder" '[ -z "$(ls -A "$work/cwd")" ]'
 
 echo "checks: $passes passed, $failures failed"
 [ $failures = 0 ]
