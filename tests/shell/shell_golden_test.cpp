@@ -1,5 +1,6 @@
-// Golden frames of the shell's screens: the pause menu over the demo level, played through the real
-// main loop with a scripted Escape, and the key-binding screen on the board with the demo font.
+// Golden frames of the shell's screens: the pause menu over the demo level and the hub's statistics
+// screen, played through the real main loop with scripted keys on the demo data (whose levels carry the
+// big font the menus print their words with), and the key-binding screen on the board with the demo font.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,9 +11,12 @@
 #include "game/camera/camera.h"
 #include "game/core/mainloop.h"
 #include "game/core/startup.h"
+#include "game/objects/script.h"
 #include "game/render/primpacket.h"
 #include "game/render/sinetable.h"
 #include "game/render/text.h"
+#include "game/scripts/common/scriptdata.h"
+#include "game/scripts/shell/hub.h"
 #include "game/shell/gamemode.h"
 #include "game/shell/keybind.h"
 #include "game/shell/pausemenu.h"
@@ -33,9 +37,10 @@ namespace {
 
 // Reviewed by eye against tests/golden/shell/*.png; regenerate with VUZ_UPDATE_GOLDEN=1 only after
 // looking at the new pictures.
-constexpr const char* kPauseHash = "5e1b0e75f6eb2d05";
+constexpr const char* kPauseHash = "93c043b99b9ca209";
 constexpr const char* kKeyBindingHash = "92895bb5162c995f";
 constexpr const char* kPauseLettersHash = "8ef23f05edbd890a";
+constexpr const char* kStatsHash = "8e4596e331eb9eec";
 
 constexpr uint32_t kEscapeFrame = 30;
 constexpr uint32_t kShotFrame = 40;
@@ -51,8 +56,7 @@ void observePause(GameState* gs) {
     // The demo plays the front end, which has no level number and so no pause: it is given one.
     if (gs->frameCount == kEscapeFrame - 2) gs->currentLevel = 1;
     if (gs->frameCount == kShotFrame + 1) {
-        gPauseRun.shot.assign(glideFrontBuffer(),
-                              glideFrontBuffer() + size_t(glideScreenWidth()) * glideScreenHeight());
+        gPauseRun.shot = frontBufferPixels();
         gPauseRun.modeAtShot = gs->gameMode;
     }
     gPauseRun.modeAtEnd = gs->gameMode;
@@ -86,6 +90,42 @@ TEST_F(PauseDemo, EscapePausesTheDemoLevelAndEscapeAgainResumesIt) {
     EXPECT_EQ(gPauseRun.modeAtEnd, GAME_MODE_PLAY);
     ASSERT_EQ(gPauseRun.shot.size(), 512u * 384u);
     expectGoldenPixels("shell", "pause_menu", gPauseRun.shot.data(), 512, 384, kPauseHash);
+}
+
+// The hub's statistics screen as `vuz --level map5` shows it: the hero stands still at the start and
+// F1 (MENU) opens the screen; a few frames on, the counts over the grey panel and the choices of a game
+// without a save file, "SAVE GAME" (the cursor's, wobbling) and "RESUME PLAY", in big letters.
+constexpr uint32_t kStatsKeyFrame = 120, kStatsShotFrame = 150;
+
+struct StatsRun {
+    std::vector<uint16_t> shot;
+    int selectState = -1;
+    int menuMode = -1;
+};
+StatsRun gStatsRun;
+
+void observeStats(GameState* gs) {
+    if (gs->frameCount != kStatsShotFrame + 1) return;
+    gStatsRun.shot = frontBufferPixels();
+    for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next)
+        if (objectIsNamed(o, "select__")) {
+            gStatsRun.selectState = scriptData<SelectState>(o).state;
+            gStatsRun.menuMode = scriptData<SelectState>(o).menuMode;
+        }
+}
+
+class StatsDemo : public DemoBoot {};
+
+TEST_F(StatsDemo, MenuInTheHubShowsTheStatisticsWithItsChoicesInBigLetters) {
+    input = {{kStatsKeyFrame, HeadlessEvent::KEY_DOWN, VK_F1, 0},
+             {kStatsKeyFrame + 3, HeadlessEvent::KEY_UP, VK_F1, 0}};
+    bootLevel = kDemoHubLevel;
+    gStatsRun = StatsRun{};
+    boot(int(kStatsShotFrame) + 2, observeStats);
+    EXPECT_EQ(gStatsRun.selectState, SELECT_STATS);
+    EXPECT_EQ(gStatsRun.menuMode, SELECT_MENU_NO_FILE);
+    ASSERT_EQ(gStatsRun.shot.size(), 512u * 384u);
+    expectGoldenPixels("shell", "stats_screen", gStatsRun.shot.data(), 512, 384, kStatsHash);
 }
 
 TEST(KeyBindingGolden, TheScreenListsTheRowsWithTheSelection) {

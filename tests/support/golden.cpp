@@ -65,6 +65,11 @@ void expectGoldenPixels(const char* folder, const char* name, const uint16_t* pi
                                     "reviewed change.";
 }
 
+std::vector<uint16_t> frontBufferPixels() {
+    return std::vector<uint16_t>(glideFrontBuffer(),
+                                 glideFrontBuffer() + size_t(glideScreenWidth()) * glideScreenHeight());
+}
+
 void expectGoldenFrame(const char* name, const char* hash) {
     expectGoldenPixels("render", name, glideFrontBuffer(), glideScreenWidth(), glideScreenHeight(), hash);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Empty when the frame's hash is `hash`; otherwise the failure text, after writing the actual picture
 // and, when the stored picture can be read and has the frame's size, the difference picture into
@@ -17,6 +18,9 @@ std::string checkGoldenPixels(const std::string& storedPng, const std::string& o
 // Adds a test failure when the frame differs from tests/golden/<folder>/<name>.png's hash `hash`.
 void expectGoldenPixels(const char* folder, const char* name, const uint16_t* pixels, int width, int height,
                         const char* hash);
+
+// The board's front buffer as it is now: its pixels, row after row (kept for a later golden check).
+std::vector<uint16_t> frontBufferPixels();
 
 // The board's front buffer against tests/golden/render/<name>.png.
 void expectGoldenFrame(const char* name, const char* hash);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,12 +23,15 @@
 #include "game/render/fx.h"
 #include "game/render/model.h"
 #include "game/render/renderservices.h"
+#include "game/render/text.h"
 #include "platform/headless/framecapture.h"
 #include "platform/headless/headless.h"
 #include "support/demoboot.h"
 #include "support/fakesys.h"
 #include "support/golden.h"
+#include "tools/lib/demo_themes.h"
 #include "tools/lib/demodata.h"
+#include "tools/lib/hudwriter.h"
 
 namespace {
 
@@ -43,8 +48,7 @@ RunResult gRun;
 
 void observe(GameState* gs) {
     if (gs->frameCount != kShotFrame + 1) return;
-    gRun.shot.assign(glideFrontBuffer(),
-                     glideFrontBuffer() + size_t(glideScreenWidth()) * glideScreenHeight());
+    gRun.shot = frontBufferPixels();
     gRun.particlesAtShot = 0;
     for (const FxParticle* p = fxFirst(gFxSystem); p != nullptr; p = fxNext(p))
         ++gRun.particlesAtShot;
@@ -138,7 +142,7 @@ JumpShot gJump;
 
 void observeJump(GameState* gs) {
     if (gs->frameCount != kJumpShot + 1) return;
-    gJump.shot.assign(glideFrontBuffer(), glideFrontBuffer() + size_t(glideScreenWidth()) * glideScreenHeight());
+    gJump.shot = frontBufferPixels();
     gJump.state = playerStateWord(gs->player);
     gJump.anim = gs->player->anim;
     gJump.z = gs->player->pos.z;
@@ -153,6 +157,58 @@ TEST_F(DemoRun, GoldenFrameOfTheHeroInItsJumpPose) {
     EXPECT_EQ(gJump.anim, 10);
     EXPECT_GT(gJump.z, 0) << "off the floor";
     expectGoldenPixels("demo", "map7_jump_pose", gJump.shot.data(), 512, 384, kJumpPoseHash);
+}
+
+// What a level's load left as its big font (the letters the pause menu and the statistics screen's
+// choices print with), seen on the level's first frame.
+struct BigFontSeen {
+    bool seen = false;
+    bool present = false;
+    std::string name;
+    uint32_t models = 0;
+    std::vector<int16_t> glyphModels; // each glyph's model index, from the glyph table
+};
+BigFontSeen gBigFontSeen;
+
+void observeBigFont(GameState*) {
+    if (gBigFontSeen.seen) return;
+    gBigFontSeen.seen = true;
+    const ObjectDef* def = bigFontDef;
+    if (def == nullptr) return;
+    gBigFontSeen.present = true;
+    if (def->objectName() != 0) gBigFontSeen.name.assign(ptr32<char>(def->objectName(), 8), 8);
+    gBigFontSeen.models = def->modelCount();
+    if (def->typeData() == 0) return;
+    const uint8_t* table = ptr32<const uint8_t>(def->typeData(), 8 * kBigFontGlyphs);
+    for (int g = 0; g < kBigFontGlyphs; ++g)
+        gBigFontSeen.glyphModels.push_back(rdI16(table + 8 * g));
+}
+
+// Every level the demo data holds (the title, its ending, the hub, the corridor and each themed level)
+// is booted as `vuz --level NAME` boots it: its load leaves the level's "fonts___" type as the big font,
+// with a letter model for each of the 39 glyphs, so that the menus print their words in every level.
+TEST_F(DemoRun, EveryDemoLevelsLoadLeavesItsBigFont) {
+    std::set<std::string> levels;
+    for (const auto& entry : std::filesystem::directory_iterator(data.path() / "level"))
+        if (entry.path().extension() == ".dfx") levels.insert(entry.path().stem().string());
+    // The list is the demo's whole: the front end, the corridor and every themed level.
+    std::set<std::string> expected = {"map5", "map7", "map8", kDemoCorridorLevel};
+    for (const DemoThemeLevel& theme : demoThemeLevels())
+        expected.insert(theme.level);
+    EXPECT_EQ(levels, expected);
+    for (const std::string& level : levels) {
+        SCOPED_TRACE(level);
+        gBigFontSeen = BigFontSeen{};
+        bootLevel = level;
+        boot(1, observeBigFont);
+        ASSERT_TRUE(gBigFontSeen.seen);
+        EXPECT_TRUE(gBigFontSeen.present) << "no big font: the menus' words are not drawn";
+        if (!gBigFontSeen.present) continue;
+        EXPECT_EQ(gBigFontSeen.name, "fonts___");
+        ASSERT_EQ(gBigFontSeen.glyphModels.size(), size_t(kBigFontGlyphs));
+        for (int g = 0; g < kBigFontGlyphs; ++g)
+            EXPECT_LT(uint32_t(gBigFontSeen.glyphModels[size_t(g)]), gBigFontSeen.models) << "glyph " << g;
+    }
 }
 
 } // namespace

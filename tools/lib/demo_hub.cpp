@@ -39,12 +39,13 @@ constexpr int16_t kTvButtonNear = -330, kTvButtonFar = -170, kTvButtonHalf = 120
 
 namespace {
 
-// What the demo levels share around their world: the fog colours, the collision normals, the first
-// placements in the one instance leaf (spawned as the camera comes within reach of its sphere) and the
-// light block; then the files.
+// What the demo levels share around their world: the big font (the menus' letters), the fog colours,
+// the collision normals, the first placements in the one instance leaf (spawned as the camera comes
+// within reach of its sphere) and the light block; then the files.
 DemoLevelFiles finishWorld(ScriptLevelWriter& lv, uint32_t worldTree, TexturePackWriter& pack,
                            uint32_t placementCount, const std::array<int16_t, 4>& reach) {
     ImageWriter& w = lv.w;
+    addDemoBigFont(lv);
     for (uint32_t i = 0; i < 3; ++i) {
         w.put8(lv.root + lvh::kClearColour + i, kFog[i]);
         w.put8(lv.root + lvh::kWorldFarColour + i, kFog[i]);

@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tools/lib/demo_doors.h"
-#include "tools/lib/demo_hubtv.h"
-#include "tools/lib/demo_enemies.h"
 #include "tools/lib/demo_collect.h"
+#include "tools/lib/demo_doors.h"
+#include "tools/lib/demo_enemies.h"
 #include "tools/lib/demo_exit.h"
+#include "tools/lib/demo_hubtv.h"
+#include "tools/lib/hudwriter.h"
+#include "tools/lib/scriptlevel.h"
+#include "tools/lib/tex3dfwriter.h"
 
 namespace {
 
@@ -30,6 +33,37 @@ const std::vector<uint32_t>& DemoLevelRecords::placementsOf(const std::string& n
     return it->second;
 }
 
+namespace {
+
+void writeDemoBigFont(ImageWriter& w, uint32_t def) {
+    setBigFontModels(w, def, kDemoFontGlyphs, kDemoBigFontColour);
+}
+
+void bigFontAddTypes(LevelSpec& spec) {
+    LevelTypeSpec font;
+    font.name = kDemoBigFontType;
+    spec.types.push_back(font);
+}
+
+void bigFontWrite(ImageWriter& w, const DemoLevelRecords& level) {
+    writeDemoBigFont(w, level.def(kDemoBigFontType));
+}
+
+} // namespace
+
+DemoLevelPart demoBigFontPart() {
+    return {"bigfont", bigFontAddTypes, bigFontWrite};
+}
+
+uint32_t addDemoBigFont(ScriptLevelWriter& lv) {
+    ScriptTypeSpec font;
+    font.name = kDemoBigFontType;
+    font.box = 0; // the letters are its models
+    const uint32_t def = lv.type(font);
+    writeDemoBigFont(lv.w, def);
+    return def;
+}
+
 const std::vector<DemoLevelPart>& demoLevelParts() {
     // Each subsystem's part is one row here.
     static const std::vector<DemoLevelPart> parts = {
@@ -38,6 +72,7 @@ const std::vector<DemoLevelPart>& demoLevelParts() {
         demoEnemiesPart(),
         kDemoCollectPart,
         {"exit", demoExitAddTypes, demoExitWrite},
+        demoBigFontPart(),
     };
     return parts;
 }

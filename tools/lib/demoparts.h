@@ -13,9 +13,9 @@
 
 // The records of the demo level as laid out, found by type name.
 struct DemoLevelRecords {
-    uint32_t root = 0;                                          // the LevelHeader
-    std::map<std::string, uint32_t> defs;                       // ObjectDef of each type
-    std::map<std::string, std::vector<uint32_t>> placements;    // its placements, in spec order
+    uint32_t root = 0;                                       // the LevelHeader
+    std::map<std::string, uint32_t> defs;                    // ObjectDef of each type
+    std::map<std::string, std::vector<uint32_t>> placements; // its placements, in spec order
 
     uint32_t def(const std::string& name) const;
     // The type's placements; aborts the build when the type has none (a fault of the part's own code).
@@ -46,6 +46,16 @@ struct DemoArena {
     int16_t startHeading; // 12-bit
 };
 DemoLevelFiles finishInArena(ScriptLevelWriter& lv, uint32_t placementCount, const DemoArena& arena);
+
+// The big font every demo level carries: a "fonts___" type without placements whose models are the demo
+// font's letters in 3D (golden, lit), which the pause menu, the statistics screen's choices and the
+// other big-letter texts print with. The corridor lists it as a part (demoBigFontPart, among
+// demoLevelParts); the levels written with ScriptLevelWriter get it in finishInCorridor and
+// finishInArena (addDemoBigFont).
+inline constexpr const char* kDemoBigFontType = "fonts___";
+inline constexpr uint32_t kDemoBigFontColour = 0x2040C0F0; // the polygons' colour word: r, g, b, command
+DemoLevelPart demoBigFontPart();
+uint32_t addDemoBigFont(ScriptLevelWriter& lv); // its ObjectDef
 
 // The parts of the demo level (the corridor), in the order they are laid out.
 const std::vector<DemoLevelPart>& demoLevelParts();

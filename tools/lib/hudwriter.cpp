@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <stdexcept>
 
-#include "platform/sys/addr32.h"
 #include "platform/glide/glide.h"
+#include "platform/sys/addr32.h"
 #include "tools/lib/fxwriter.h"
 #include "tools/lib/modelwriter.h"
 #include "tools/lib/tex3dfwriter.h"
@@ -128,10 +128,13 @@ HudTypes placeHudTypes(ImageWriter& w, uint16_t texture) {
     return t;
 }
 
-uint32_t placeBigFontType(ImageWriter& w, const uint8_t (&glyphs)[64][8], uint32_t colour, int16_t unit) {
-    constexpr int kGlyphs = 39;
+namespace {
+
+// The big font's letter models, one per glyph of the glyph table, in glyph order.
+std::vector<uint32_t> placeBigFontLetters(ImageWriter& w, const uint8_t (&glyphs)[64][8], uint32_t colour,
+                                          int16_t unit) {
     std::vector<uint32_t> models;
-    for (int g = 0; g < kGlyphs; ++g) {
+    for (int g = 0; g < kBigFontGlyphs; ++g) {
         const char code = g < 10 ? char('0' + g) : g < 36 ? char('A' + g - 10) : "!,."[g - 36];
         const uint8_t* rows = glyphs[code - 0x20];
         auto set = [&](int x, int y) {
@@ -169,11 +172,28 @@ uint32_t placeBigFontType(ImageWriter& w, const uint8_t (&glyphs)[64][8], uint32
         letter.segments.push_back(seg);
         models.push_back(placeModel(w, letter));
     }
-    const uint32_t def = placeEffectType(w, "fonts___", models);
-    w.put16(def + 8, uint16_t(models.size()));
-    const uint32_t table = w.place(8 * kGlyphs);
-    for (int g = 0; g < kGlyphs; ++g)
+    return models;
+}
+
+// The glyph table (the type data): glyph g shows model g, at no start angles.
+void placeGlyphTable(ImageWriter& w, uint32_t def) {
+    const uint32_t table = w.place(8 * kBigFontGlyphs);
+    for (int g = 0; g < kBigFontGlyphs; ++g)
         w.putI16(table + 8 * uint32_t(g), int16_t(g));
     w.pointer(def + 28, table);
+}
+
+} // namespace
+
+uint32_t placeBigFontType(ImageWriter& w, const uint8_t (&glyphs)[64][8], uint32_t colour, int16_t unit) {
+    const std::vector<uint32_t> models = placeBigFontLetters(w, glyphs, colour, unit);
+    const uint32_t def = placeEffectType(w, "fonts___", models);
+    placeGlyphTable(w, def);
     return def;
+}
+
+void setBigFontModels(ImageWriter& w, uint32_t def, const uint8_t (&glyphs)[64][8], uint32_t colour,
+                      int16_t unit) {
+    setObjectDefModels(w, def, placeBigFontLetters(w, glyphs, colour, unit), {});
+    placeGlyphTable(w, def);
 }

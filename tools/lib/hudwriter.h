@@ -55,4 +55,9 @@ HudTypes placeHudTypes(ImageWriter& w, uint16_t texture);
 // glyph table (type data) and the model count at ObjectDef + 8. `glyphs` are 64 bitmaps for ' '..'_'
 // (one byte a row, bit 7 leftmost) with the glyph in columns 1..5 and rows 1..7, as the demo font's;
 // that area is centred on the model's origin.
+inline constexpr int kBigFontGlyphs = 39;
 uint32_t placeBigFontType(ImageWriter& w, const uint8_t (&glyphs)[64][8], uint32_t colour, int16_t unit = 5);
+// The same letters and glyph table given to an ObjectDef a level writer has already laid out (a level's
+// "fonts___" type, listed with its other types).
+void setBigFontModels(ImageWriter& w, uint32_t def, const uint8_t (&glyphs)[64][8], uint32_t colour,
+                      int16_t unit = 5);
