@@ -13,7 +13,6 @@ namespace {
 
 constexpr int32_t kDefaultY = 63;
 constexpr int32_t kLineStep = 48;
-constexpr int32_t kRepeatFrames = 3;
 
 uint32_t choiceButtons(uint32_t pad) {
     uint32_t code = 0;
@@ -45,9 +44,13 @@ void choiceListUpdate(GameState* gs, const char* const* items, int32_t count, in
     if (gs->frameCount > s.startFrame + uint32_t(s.sinceStart)) {
         s.startFrame = gs->frameCount;
         s.sinceStart = 0;
-        s.repeatGuard = 1;
+        menuStickStart(s.stick);
         s.pressedSet = 0;
     }
+    // The stick is read from the start, so that one held from before stays held; its steps count only
+    // once the first 15 frames are over.
+    const int32_t step =
+        menuStickStep(s.stick, gs->frameCount, menuStickAxis(gs->pads[0].y), kChoiceListRepeat);
     if (s.sinceStart <= kChoiceListGuardFrames) return;
 
     const PadState& raw = gs->rawPads[0];
@@ -56,16 +59,10 @@ void choiceListUpdate(GameState* gs, const char* const* items, int32_t count, in
     if (released & s.pressedSet) {
         *result = released;
         s.startFrame = 0;
-    } else if (s.repeatGuard != 0) {
-        if (++s.repeatGuard > kRepeatFrames) s.repeatGuard = 0;
-    } else {
-        const int32_t stick = gs->pads[0].y;
-        int32_t next = *cursor;
-        if (stick < 0 && next > 0) --next;
-        if (stick > 0 && next < count - 1) ++next;
-        if (next != *cursor) {
+    } else if (step != 0) {
+        const int32_t next = *cursor + step;
+        if (next >= 0 && next < count) {
             *cursor = next;
-            s.repeatGuard = 1;
             shellServices().playSound(kChoiceListSound, 91, 64, 0);
         }
     }

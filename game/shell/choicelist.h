@@ -1,14 +1,19 @@
 // A vertical list of choices in the big letters, centred on the screen, moved with the stick and
 // chosen by releasing a button. It ignores input for its first 15 frames and starts again when it was
-// not shown in the previous frame, so that a button held from the screen before chooses nothing.
+// not shown in the previous frame, so that a button held from the screen before chooses nothing (and a
+// stick held from before moves nothing until it is let go).
 #pragma once
 
 #include <cstdint>
+
+#include "game/shell/menustick.h"
 
 struct GameState;
 
 inline constexpr int32_t kChoiceListGuardFrames = 15;
 inline constexpr int32_t kChoiceListSound = 2080;
+// The stick: a push moves the cursor at once; held, it moves again every fourth frame.
+inline constexpr MenuRepeat kChoiceListRepeat{4, 4};
 
 // Result codes: the buttons released, JUMP 1, TONGUE 2, TAIL WHIP 4, LOOK 8.
 enum ChoiceButtons : uint32_t {
@@ -21,7 +26,7 @@ enum ChoiceButtons : uint32_t {
 struct ChoiceListState {
     uint32_t startFrame; // the frame count at the last (re)start
     int32_t sinceStart;  // frames since then
-    int32_t repeatGuard; // 0: the stick may move the cursor; 1..3 waiting
+    MenuStick stick;     // pad 0's stick y
     uint32_t pressedSet; // ChoiceButtons pressed since the start
 };
 extern ChoiceListState gChoiceList;

@@ -103,6 +103,7 @@ void keyConfigOpen(KeyConfigScreen* screen, GameState*) {
         screen->savedMasks[row] = keyBindings[row].joystickMask;
     }
     lastKeyDown = 0;
+    menuStickStart(screen->stick);
 }
 
 void keyConfigFrame(KeyConfigScreen* screen, GameState* gs) {
@@ -138,7 +139,6 @@ void keyConfigDraw(KeyConfigScreen* screen, GameState*) {
 }
 
 void keyConfigInput(KeyConfigScreen* screen, GameState* gs) {
-    screen->toggle ^= 1;
     if (screen->soundGuard > 0) --screen->soundGuard;
     uint32_t result = 0;
     PadState& raw = gs->rawPads[0];
@@ -177,13 +177,11 @@ void keyConfigInput(KeyConfigScreen* screen, GameState* gs) {
     } else if (raw.pressed & kButtonBits) {
         keyConfigAssignButton(screen, gs);
     }
-    if (screen->toggle == 0) {
-        const int32_t before = screen->selected;
-        if (gs->pads[0].y >= 1)
-            screen->selected = screen->selected == kKeyBindingCount - 1 ? 0 : screen->selected + 1;
-        if (gs->pads[0].y < 0)
-            screen->selected = screen->selected == 0 ? kKeyBindingCount - 1 : screen->selected - 1;
-        if (screen->selected != before) shellServices().playSound(kKeyConfigSelectSound, 91, 64, 0);
+    const int32_t step =
+        menuStickStep(screen->stick, gs->frameCount, menuStickAxis(gs->pads[0].y), kKeyConfigRepeat);
+    if (step != 0) {
+        screen->selected = (screen->selected + step + kKeyBindingCount) % kKeyBindingCount;
+        shellServices().playSound(kKeyConfigSelectSound, 91, 64, 0);
     }
     raw.pressed = result;
 }

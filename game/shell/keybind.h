@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/core/input.h"
+#include "game/shell/menustick.h"
 
 struct GameState;
 
@@ -16,11 +17,14 @@ inline constexpr int32_t kKeyConfigAcceptSound = 2080;
 inline constexpr int32_t kKeyConfigRefuseSound = 2061;
 inline constexpr int32_t kKeyConfigSelectSound = 2079;
 inline constexpr int32_t kKeyConfigSoundGuard = 15; // frames between two key sounds
+// The selection: a push moves it one row at once; held, it moves on every other frame once the hold has
+// outlasted a tap (8 frames).
+inline constexpr MenuRepeat kKeyConfigRepeat{8, 2};
 
 // The screen's record, kept on its object (zeroed when the object is made).
 struct KeyConfigScreen {
     int32_t selected;   // row 0..11
-    int32_t toggle;     // the selection moves only on frames where this is 0
+    MenuStick stick;    // pad 0's stick y, which moves the selection
     int32_t soundGuard; // frames
     int16_t savedKeys[kKeyBindingCount];
     uint16_t savedMasks[kKeyBindingCount];

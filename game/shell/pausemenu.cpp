@@ -18,7 +18,7 @@
 #include "game/shell/gamemode.h"
 #include "game/shell/savefile.h"
 
-PauseState gPause{0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+PauseState gPause{};
 
 namespace {
 
@@ -104,15 +104,10 @@ Stick readStick(const GameState* gs) {
     return s;
 }
 
-// One step per push: true when the axis moved and was centred since its last step.
-bool takePush(StickDirection direction, int32_t& guard) {
-    if (direction == STICK_NONE) {
-        guard = 1;
-        return false;
-    }
-    if (guard == 0) return false;
-    guard = 0;
-    return true;
+// One step per push of an axis: the direction pushed this frame, STICK_NONE while it is held or centred.
+StickDirection takePush(const GameState* gs, StickDirection direction, MenuStick& stick) {
+    return menuStickStep(stick, gs->frameCount, int32_t(direction), kMenuNoRepeat) != 0 ? direction
+                                                                                        : STICK_NONE;
 }
 
 int cameraOptionIndex(int32_t mode) {
@@ -134,7 +129,7 @@ void setCameraStyle(GameState* gs, int32_t mode) {
 }
 
 void cameraOptionInput(GameState* gs, StickDirection horizontal) {
-    if (!takePush(horizontal, gPause.guardX)) return;
+    if (horizontal == STICK_NONE) return;
     const int i = cameraOptionIndex(int32_t(cameraStyle));
     const int next = horizontal == STICK_LEFT ? i - 1 : i + 1;
     if (next < 0 || next > 2) return;
@@ -165,7 +160,7 @@ void leaveAndWait(GameState* gs) {
 void menuInput(GameState* gs, StickDirection vertical) {
     const uint32_t pressed = gs->pads[0].pressed;
     if (!(pressed & (PAD_JUMP | PAD_LOOK))) {
-        if (takePush(vertical, gPause.guardY)) {
+        if (vertical != STICK_NONE) {
             const int32_t next = gPause.cursor + (vertical == STICK_DOWN ? 1 : -1);
             if (next >= PAUSE_RESUME && next <= PAUSE_QUIT) {
                 gPause.cursor = next;
@@ -191,7 +186,6 @@ void menuInput(GameState* gs, StickDirection vertical) {
 
 void pauseStateReset() {
     gPause = PauseState{};
-    gPause.guardX = gPause.guardY = 1;
 }
 
 const char* missionSubtitle(int32_t level, int32_t mission) {
@@ -215,6 +209,8 @@ void pauseEnter(GameState* gs) {
     gPause.savedPlayerMode = mode;
     playerMovementMode(player) = kHeldMode;
     gPause.cursor = PAUSE_RESUME;
+    menuStickStart(gPause.stickX);
+    menuStickStart(gPause.stickY);
     gs->gameMode = GAME_MODE_PAUSE;
     gs->stateFlags |= STATE_WORLD_PAUSED;
     s.cdStop();
@@ -282,7 +278,11 @@ void pauseMenuUpdate(GameState* gs) {
     gs->stateFlags |= STATE_WORLD_PAUSED;
     if (gs->player != nullptr) gs->player->flags |= kPlayerHoldFlag;
 
-    const Stick stick = readStick(gs);
+    // Both axes are read every frame, so that a push is never missed; a step is taken where the menu
+    // reads it.
+    const Stick read = readStick(gs);
+    const Stick stick{takePush(gs, read.horizontal, gPause.stickX),
+                      takePush(gs, read.vertical, gPause.stickY)};
     if (gs->primBuffer != nullptr && gs->orderingTable != nullptr)
         addBlendQuad(0, 0, 512, 0, 0, 384, 512, 384, 128, 128, 128, 0, gs->primBuffer,
                      orderingEntry(gs->orderingTable, kVeilEntry));

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "game/shell/menustick.h"
+
 struct CameraState;
 struct GameState;
 
@@ -22,7 +24,7 @@ enum PauseCursor : int32_t {
 struct PauseState {
     int32_t cursor;
     int32_t menuShown;         // 0 right after entering, 1 once the menu has been drawn
-    int32_t guardX, guardY;    // 1: the stick was centred since the last move on that axis
+    MenuStick stickX, stickY;  // one step per push on each axis
     uint32_t savedPlayerFlags; // the hero object's flags word
     int32_t savedPlayerMode;
     uint8_t savedMusicOn, savedVoiceOn;

@@ -30,8 +30,9 @@ class TvMenu : public ScriptTest {
         backSignal = countingSignal(2);
         pressSignal = countingSignal(3);
         menuPlace = level().place(menuType, 0, 0, 0);
-        level().params(menuPlace, ParamBlock().ptr(backSignal).ptr(selectSignal).ptr(0).ptr(0).i16(0).i16(0).i16(0)
-                                      .i16(0).i16(0));
+        level().params(
+            menuPlace,
+            ParamBlock().ptr(backSignal).ptr(selectSignal).ptr(0).ptr(0).i16(0).i16(0).i16(0).i16(0).i16(0));
         for (int i = 0; i < 3; ++i) {
             const uint32_t p = level().place(buttonType, int16_t(300 * i), 0, 0);
             level().params(p, ParamBlock().ptr(ownPress && i == 0 ? pressSignal : 0).u32(0).name("play"));
@@ -104,9 +105,51 @@ TEST_F(TvMenu, TheStickMovesTheSelectionAlongALink) {
     // It restarts at its appear end (kind 0: 4), which the same frame's step turns into its loop.
     EXPECT_EQ(b(1).state, uint32_t(TVBUTN_SHOWN));
     EXPECT_EQ(buttons[1]->texFrame, b(1).loopFirst);
-    EXPECT_EQ(b(1).canMove, 0) << "the new button waits for the stick to come back";
-    frame(0, 100, 0); // right: button 2's right link leads back, but it may not move yet
+    EXPECT_EQ(b(1).canMove, 0) << "held, the stick waits for the new button's blink to re-arm it";
+    frame(0, 0, 100); // still held: no second step
     EXPECT_EQ(b(1).selected, 1);
+    frame(0, 100, 0); // turned right: a new push, which steps at once along button 2's right link back
+    EXPECT_EQ(b(1).selected, 0);
+    EXPECT_EQ(b(0).selected, 1);
+}
+
+// A push after the stick came back moves at once, though the button's blink (its odd-model frames)
+// has not re-armed it: taps one frame apart each step.
+TEST_F(TvMenu, EachPushStepsAtOnceWhateverTheBlink) {
+    build(false);
+    settle();
+    // The selection's model shows even on frames whose count has bit 8 set, which re-arm nothing.
+    while (!(gs->frameCount & 8))
+        frame();
+    frame(0, 0, 100);
+    EXPECT_EQ(b(1).selected, 1);
+    frame();
+    frame(0, 0, 100);
+    EXPECT_EQ(b(2).selected, 1);
+    frame();
+    frame(0, 0, -100);
+    EXPECT_EQ(b(1).selected, 1);
+}
+
+// Held, the stick moves on when the newly selected button's blink re-arms it: after a full blink of
+// 8 odd-model frames counted from the move, even where the button's count was high from an earlier
+// selection, so a press of two frames moves once.
+TEST_F(TvMenu, AHeldStickMovesOnOnlyAfterAFullBlinkOfTheNewButton) {
+    build(false);
+    settle();
+    while ((gs->frameCount & 15) != 0)
+        frame();
+    b(1).blinkCount = 7;
+    std::vector<int> selected;
+    for (int i = 0; i < 24; ++i) {
+        frame(0, 0, 100);
+        selected.push_back(b(2).selected ? 2 : b(1).selected ? 1 : 0);
+    }
+    // The selected model shows odd on frames 0..7 of every 16, but not in the move's own frame (the
+    // new button's model is set before it turns from appearing to shown): its odd frames are 1..7, then
+    // 16, the eighth.
+    EXPECT_EQ(selected,
+              (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2}));
 }
 
 // A button without its own signal makes the menu run its select signal on the next frame.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/render/text.h"
 #include "shell/shell_fixture.h"
 
@@ -60,29 +62,51 @@ TEST_F(ChoiceList, JumpAndTongueReleasedTogetherGiveThree) {
 TEST_F(ChoiceList, InputIsIgnoredUntilFifteenFramesAfterTheStartFrame) {
     for (int i = 0; i < 15; ++i)
         frame(i == 14 ? uint32_t(PAD_LOOK) : 0u); // pressed 14 frames after the start: not noted
-    frame(0, PAD_LOOK);                // 15 after: still guarded
+    frame(0, PAD_LOOK);                           // 15 after: still guarded
     EXPECT_EQ(result, 0xFFFFu);
     frame(PAD_LOOK); // 16 after
     frame(0, PAD_LOOK);
     EXPECT_EQ(result, uint32_t(CHOICE_LOOK));
 }
 
-TEST_F(ChoiceList, HoldingTheStickMovesOnceEveryFourFramesAndStopsAtTheEnd) {
-    for (int i = 0; i < 15; ++i)
+// A push moves the cursor at once; held, the stick moves it again every fourth frame, and it stops at
+// the ends without wrapping.
+TEST_F(ChoiceList, APushMovesAtOnceAndAHeldStickEveryFourthFrameStoppingAtTheEnd) {
+    for (int i = 0; i <= kChoiceListGuardFrames; ++i)
         frame();
     std::vector<int32_t> cursors;
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < 10; ++i) {
         frame(0, 0, 127);
         cursors.push_back(cursor);
     }
-    // The start frame and the 15 after it are guarded, then the repeat guard of the start runs out
-    // (three frames), then a step every fourth frame.
-    EXPECT_EQ(cursors, (std::vector<int32_t>{0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2}));
+    EXPECT_EQ(cursors, (std::vector<int32_t>{1, 1, 1, 1, 2, 2, 2, 2, 2, 2}));
     EXPECT_EQ(gShellRecord.sounds.size(), 2u);
     EXPECT_EQ(gShellRecord.sounds.at(0), (PlayedSound{kChoiceListSound, 91, 64, 0}));
     for (int i = 0; i < 12; ++i)
         frame(0, 0, -127);
     EXPECT_EQ(cursor, 0);
+}
+
+// Pushes of one frame, one frame apart, each move one step at the push.
+TEST_F(ChoiceList, EachShortPushMovesOneStepAtOnce) {
+    for (int i = 0; i <= kChoiceListGuardFrames; ++i)
+        frame();
+    for (int32_t stick : {127, -127, 127, 127, -127}) {
+        const int32_t before = cursor;
+        frame(0, 0, stick);
+        EXPECT_EQ(cursor, before + (stick > 0 ? 1 : -1));
+        frame();
+    }
+}
+
+// A stick held from before the list moves nothing until let go; then a push moves at once.
+TEST_F(ChoiceList, AStickHeldFromBeforeTheListMovesNothingUntilLetGo) {
+    for (int i = 0; i < 30; ++i)
+        frame(0, 0, 127);
+    EXPECT_EQ(cursor, 0);
+    frame();
+    frame(0, 0, 127);
+    EXPECT_EQ(cursor, 1);
 }
 
 TEST_F(ChoiceList, AFrameNotShownStartsTheGuardAgain) {

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "game/core/window.h"
 #include "game/render/text.h"
@@ -27,6 +28,7 @@ class KeyBinding_ : public ShellLevel {
         gs->rawPads[0].pressed = rawPressed;
         gs->pads[0].y = stickY;
         keyConfigInput(&screen, gs);
+        gs->frameCount += 1;
         return gs->rawPads[0].pressed;
     }
     uint8_t keyOf(int row) const { return keyBindingVirtualKey(keyBindings[row].key); }
@@ -170,16 +172,45 @@ TEST_F(KeyConfig, TabAndTheArrowsBindNothing) {
     EXPECT_TRUE(gShellRecord.sounds.empty());
 }
 
-TEST_F(KeyConfig, SelectionMovesEveryOtherFrameAndWrapsBothWays) {
-    frame(0, 0, 1); // toggle 1: no move
-    EXPECT_EQ(screen.selected, 0);
-    frame(0, 0, -1); // toggle 0: up from the first row to the last
+// Each push moves one row at once, however short: pushes of one frame, one frame apart.
+TEST_F(KeyConfig, EachPushMovesOneRowAtOnceAndTheSelectionWrapsBothWays) {
+    frame();
+    frame(0, 0, -1); // up from the first row to the last
     EXPECT_EQ(screen.selected, 11);
-    frame(0, 0, 1);
+    frame();
     frame(0, 0, 1); // down from the last to the first
     EXPECT_EQ(screen.selected, 0);
-    ASSERT_EQ(gShellRecord.sounds.size(), 2u);
+    frame();
+    for (int i = 0; i < 5; ++i) {
+        frame(0, 0, 1);
+        frame();
+    }
+    EXPECT_EQ(screen.selected, 5);
+    ASSERT_EQ(gShellRecord.sounds.size(), 7u);
     EXPECT_EQ(gShellRecord.sounds[0], (PlayedSound{kKeyConfigSelectSound, 91, 64, 0}));
+}
+
+// Held, the stick moves the selection again on every other frame once the hold outlasts a tap (8
+// frames after the push).
+TEST_F(KeyConfig, AHeldStickMovesEveryOtherFrameFromTheEighthFrameOn) {
+    frame();
+    std::vector<int32_t> rows;
+    for (int i = 0; i < 14; ++i) {
+        frame(0, 0, 1);
+        rows.push_back(screen.selected);
+    }
+    EXPECT_EQ(rows, (std::vector<int32_t>{1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 3, 3, 4, 4}));
+}
+
+// A stick held as the screen opens (the hero walked up to the television) moves nothing until it is
+// let go.
+TEST_F(KeyConfig, AStickHeldFromBeforeTheScreenMovesNothingUntilLetGo) {
+    for (int i = 0; i < 20; ++i)
+        frame(0, 0, 1);
+    EXPECT_EQ(screen.selected, 0);
+    frame();
+    frame(0, 0, 1);
+    EXPECT_EQ(screen.selected, 1);
 }
 
 TEST_F(KeyConfig, AcceptedKeyClearsTheHeldWordAndTheStick) {

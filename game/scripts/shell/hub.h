@@ -9,6 +9,7 @@
 
 #include "game/objects/objref.h"
 #include "game/objects/script.h"
+#include "game/shell/menustick.h"
 #include "game/shell/progress.h"
 
 struct GameState;
@@ -84,6 +85,8 @@ inline constexpr int32_t kSelectScreenTimer = 360;
 inline constexpr int32_t kSelectPages = 30; // page 0 the game, 1..29 levels 0..28
 inline constexpr int32_t kSelectMenuSound = 2081;
 inline constexpr int32_t kSelectPageSound = 2079;
+// Paging: a push turns a page at once; held, the stick turns one every eighth frame.
+inline constexpr MenuRepeat kSelectPageRepeat{8, 8};
 inline constexpr int32_t kSelectSavedSound = 2050;
 inline constexpr uint8_t kUnlockLogicGuard = 29; // while set, no unlock is announced
 
@@ -93,7 +96,7 @@ struct SelectState {
     uint8_t choiceFlags;
     uint8_t arrivalTicks;
     uint16_t screenTimer;
-    uint16_t stickRepeat;
+    uint16_t spareWord;
     ProgressCounts counts;
     int8_t page;
     uint32_t knownUnlocks;
@@ -101,6 +104,7 @@ struct SelectState {
     uint8_t spare[3];
     int32_t stickArmed;
     int32_t idleFrames;
+    MenuStick pageStick; // the stick's x on the statistics screen
 };
 
 void selectInit(Object* obj, GameState* gs);

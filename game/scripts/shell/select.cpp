@@ -149,6 +149,7 @@ void selectBeginSave(SelectState* st, GameState*) {
     st->choiceFlags = 0;
     st->state = SELECT_STATS;
     st->screenTimer = kSelectScreenTimer;
+    menuStickStart(st->pageStick);
 }
 
 void selectInit(Object* obj, GameState* gs) {
@@ -301,11 +302,11 @@ void showGameStats(SelectState* st, Object* obj, GameState* gs, Addr32, Addr32 s
     int32_t sx = gs->pads[0].x;
     if (sx == 0 && gs->pads[0].y == 0) st->stickArmed = 1;
     if (!st->stickArmed) sx = 0;
-    if (st->stickRepeat == 0 && sx != 0) {
-        st->page = int8_t(st->page + (sx < 0 ? -1 : 1));
+    if (const int32_t step =
+            menuStickStep(st->pageStick, gs->frameCount, menuStickAxis(sx), kSelectPageRepeat)) {
+        st->page = int8_t(st->page + step);
         if (st->page < 0) st->page = kSelectPages - 1;
         if (st->page >= kSelectPages) st->page = 0;
-        st->stickRepeat = 1;
         shellServices().playSound(kSelectPageSound, kMenuVolume, kMenuPan, 0);
     }
 
@@ -419,7 +420,6 @@ void selectProcess(Object* obj, GameState* gs) {
         progressCounts(gs, &st.counts);
     }
     if (PlayerState* ps = heroState(gs)) ps->setI16(pst::kInvulnerable, kPlayerInvulnerableHub);
-    if (st.stickRepeat != 0) st.stickRepeat = uint16_t((st.stickRepeat + 1) & 7);
     const bool gameOver = st.menuMode == SELECT_MENU_GAME_OVER;
     switch (st.state) {
     case SELECT_ARRIVAL: arrival(&st, gs); break;

@@ -347,21 +347,30 @@ void tvbutnProcess(Object* obj, GameState* gs) {
             }
         }
         const PadState& pad = gs->rawPads[0];
+        int d = -1;
         if (pad.x != 0 || pad.y != 0) {
-            int d;
             if (std::abs(pad.y) >= std::abs(pad.x)) {
                 d = pad.y > 0 ? TVLINK_BELOW : TVLINK_ABOVE;
             } else {
                 d = pad.x > 0 ? TVLINK_RIGHT : TVLINK_LEFT;
             }
+        }
+        // A push moves at once, whatever the blink; a held stick waits for the blink to re-arm.
+        const bool pushed =
+            m != nullptr && menuStickStep(m->stick, gs->frameCount, d + 1, kMenuNoRepeat) != 0;
+        if (d >= 0) {
+            const bool step = pushed || (b.canMove && m != nullptr && menuStickPushed(m->stick));
             Object* next = b.links[d] != kTvNoLink && menu != nullptr ? memberObject(menu, b.links[d]) : nullptr;
-            if (next != nullptr && objectIsNamed(next, kButtonName) && b.canMove && m != nullptr && m->ready) {
+            if (next != nullptr && objectIsNamed(next, kButtonName) && step && m != nullptr && m->ready) {
                 playMenuSound(kSoundPitch);
                 TvButtonData& n = buttonData(next);
                 n.selected = 1;
                 n.state = TVBUTN_APPEARING;
                 next->texFrame = n.appearEnd != 0 ? n.appearEnd : 0;
                 n.canMove = 0;
+                // Its blink counts afresh, so that a held stick moves on only after a full blink, never
+                // the frame after a push.
+                n.blinkCount = 0;
                 b.selected = 0;
             }
         } else {
@@ -416,6 +425,10 @@ void ctrlbutnInit(Object* obj, GameState* gs) {
         cam->distanceTarget = kCtrlCameraDistance;
     }
     if (gs->player != nullptr) gs->player->flags |= OBJ_HIDDEN;
+}
+
+KeyConfigScreen& ctrlbutnScreen() {
+    return gCtrlScreen;
 }
 
 void ctrlbutnProcess(Object* obj, GameState* gs) {

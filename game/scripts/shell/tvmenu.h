@@ -8,9 +8,11 @@
 
 #include "game/objects/objref.h"
 #include "game/objects/script.h"
+#include "game/shell/menustick.h"
 
 struct CameraState;
 struct GameState;
+struct KeyConfigScreen;
 
 inline constexpr int32_t kTvMenuSound = 2080;
 inline constexpr int32_t kTvProbeReach = 2500;
@@ -43,6 +45,9 @@ struct TvMenuData {
     int16_t buttonCount;
     int16_t active;
     uint8_t ready;
+    // The stick as the selected button reads it (direction: a TvLink + 1, 0 centred). A push moves the
+    // selection at once; a held stick moves it again when the button's blink re-arms it (`canMove`).
+    MenuStick stick;
 };
 // A button's parameter block (level image, 12 bytes).
 struct TvButtonParams {
@@ -85,6 +90,8 @@ void tvmenuProcess(Object* obj, GameState* gs);
 void tvbutnInit(Object* obj, GameState* gs);
 void tvbutnProcess(Object* obj, GameState* gs);
 void ctrlbutnInit(Object* obj, GameState* gs);
+// The key-binding screen that the `ctrlbutn` television runs.
+KeyConfigScreen& ctrlbutnScreen();
 void ctrlbutnProcess(Object* obj, GameState* gs);
 
 extern const ObjectScript kTvMenuRows[];

@@ -12,6 +12,7 @@
 #include "game/player/player.h"
 #include "game/render/text.h"
 #include "game/scripts/common/scriptdata.h"
+#include "game/shell/choicelist.h"
 #include "game/shell/debugmenu.h"
 #include "scripts/shell/hub_fixture.h"
 #include "support/fakesys.h"
@@ -40,8 +41,9 @@ class Select : public HubTest {
         hiddenAtBit12 = level().place(prop, 0, 0, 0);
         movedAtBit0 = level().place(prop, 0, 0, 0, PLACE_REMOVE_AT_ONCE);
         level().keys(movedAtBit0, {{{10, 0, 0, 0}}, {{10, 700, 800, 900}}});
-        const uint8_t counters[8] = {kStatsSignal,      kSaveSignal,       kBeginSignal,      kEndSignal,
-                                     kCategorySignal[0], kCategorySignal[1], kCategorySignal[2], kCategorySignal[3]};
+        const uint8_t counters[8] = {kStatsSignal,       kSaveSignal,        kBeginSignal,
+                                     kEndSignal,         kCategorySignal[0], kCategorySignal[1],
+                                     kCategorySignal[2], kCategorySignal[3]};
         for (int i = 0; i < 8; ++i)
             signals[i] = countingSignal(counters[i]);
         ParamBlock b;
@@ -175,7 +177,8 @@ TEST_P(SelectArrival, PutsTheHeroAtTheReturnPoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(From, SelectArrival,
-                         ::testing::Values(ArrivalCase{"Level3", 3, 600, 50}, ArrivalCase{"Level13", 13, 88, 49},
+                         ::testing::Values(ArrivalCase{"Level3", 3, 600, 50},
+                                           ArrivalCase{"Level13", 13, 88, 49},
                                            ArrivalCase{"Level29", 29, 88, 49}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -246,6 +249,7 @@ class SelectStats : public Select {
     }
 };
 
+// A push turns a page at once; held, the stick turns one every eighth frame.
 TEST_F(SelectStats, PagingNeedsTheStickCentredAndWraps) {
     open(true);
     gs->pads[0].x = -100;
@@ -257,14 +261,21 @@ TEST_F(SelectStats, PagingNeedsTheStickCentredAndWraps) {
     frames(1);
     EXPECT_EQ(st().page, kSelectPages - 1) << "page -1 is page 29";
     EXPECT_EQ(shellSoundIds().back(), kSelectPageSound);
-    frames(6);
-    EXPECT_EQ(st().page, kSelectPages - 1) << "the repeat lock counts 1..7, then wraps";
+    frames(7);
+    EXPECT_EQ(st().page, kSelectPages - 1) << "held: the next page 8 frames after the push";
     frames(1);
     EXPECT_EQ(st().page, kSelectPages - 2);
-    gs->pads[0].x = 100;
-    frames(7);
-    EXPECT_EQ(st().page, kSelectPages - 1);
-    frames(7);
+    frames(8);
+    EXPECT_EQ(st().page, kSelectPages - 3);
+    gs->pads[0].x = 100; // turned: a new push
+    frames(1);
+    EXPECT_EQ(st().page, kSelectPages - 2);
+    for (int i = 0; i < 2; ++i) {
+        gs->pads[0].x = 0;
+        frames(1);
+        gs->pads[0].x = 100;
+        frames(1);
+    }
     EXPECT_EQ(st().page, 0) << "page 30 is page 0";
 }
 
