@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "game/core/diag.h"
+#include "platform/sound/soundoutput.h"
 #include "platform/sys/addr32.h"
 
 namespace {
@@ -21,8 +22,12 @@ const bool kSpaceFaultsReported = (space32::setFaultHandler(spaceFault), true);
 
 } // namespace
 
-void fatalSetHooks(const FatalHooks& hooks) { gHooks = hooks; }
-void fatalSetTrap(FatalTrap trap) { gTrap = trap; }
+void fatalSetHooks(const FatalHooks& hooks) {
+    gHooks = hooks;
+}
+void fatalSetTrap(FatalTrap trap) {
+    gTrap = trap;
+}
 
 void fatalError(const char* format, ...) {
     char message[256];
@@ -36,6 +41,9 @@ void fatalError(const char* format, ...) {
     const int exitCode = format != nullptr ? 1 : 0;
     if (gTrap != nullptr) gTrap(format != nullptr ? message : nullptr, exitCode);
 
+    // The mixing thread stops first: no sound goes on under the message box, and none reads what the
+    // exit frees.
+    soundOutputShutdown();
     if (gHooks.shutdownGlide != nullptr) gHooks.shutdownGlide();
     if (gHooks.destroyWindow != nullptr) gHooks.destroyWindow();
     if (format != nullptr) {
