@@ -3,8 +3,8 @@
 # mixing thread without a sound card (its file must grow, so the mixer's callback runs), on a virtual
 # X server started here. Each way must end the process by itself, with no sanitizer report:
 #   display  the X server dies under the game (a lost remote session): the X library ends the process;
-#   fatal    the hub's level file is damaged: the title's new game stops with the fatal message while the
-#            title's music plays, and its box is closed as a player closes it;
+#   fatal    the hub's level file is damaged: the title's new game stops with the fatal message, whose
+#            box is closed as a player closes it;
 #   close    the window's close button.
 # (The pause menu's quit is the fatal routine without a message: sdl_fatal_exit.cpp plays it.)
 # Skipped (exit 77) where Xvfb, the SDL back-end or the X helper is missing.
@@ -33,8 +33,9 @@ trap cleanup EXIT
 cp -r "$work/data" "$work/damaged"
 hub=map5.dfx
 head -c 100 "$work/data/level/$hub" > "$work/damaged/level/$hub"
-# The title's track (3, the track of a level past the table) made a minute long, so that it still plays
-# when the box is closed: silence, 16-bit mono at 11025 Hz.
+# The title's track (3, the track of a level past the table) made a minute long, so that it has not
+# ended by the time the box is closed, should it play on into the hub's load: silence, 16-bit mono at
+# 11025 Hz.
 le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
 bytes=$((11025 * 2 * 60))
 {
@@ -110,9 +111,9 @@ for c in "${cases[@]}"; do
         expect=any
         ;;
     fatal)
-        # Return skips the boot movies and starts the new game on the title's television, whose track
-        # plays on into the load of the damaged hub. The fatal message's box has the game's title: it is
-        # closed as a player closes it.
+        # Return skips the boot movies and starts the new game on the title's television, which loads
+        # the damaged hub. The fatal message's box has the game's title: it is closed as a player
+        # closes it.
         for i in $(seq 120); do
             kill -0 "$gamepid" 2>/dev/null || break
             if grep -q "Unable to load" "$log"; then
