@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/core/diag.h"
+#include "platform/sound/soundoutput.h"
 #include "platform/sys/addr32.h"
 #include "platform/sys/files.h"
 
@@ -24,8 +25,12 @@ const bool kSpaceFaultsReported = (space32::setFaultHandler(spaceFault), true);
 
 } // namespace
 
-void fatalSetHooks(const FatalHooks& hooks) { gHooks = hooks; }
-void fatalSetTrap(FatalTrap trap) { gTrap = trap; }
+void fatalSetHooks(const FatalHooks& hooks) {
+    gHooks = hooks;
+}
+void fatalSetTrap(FatalTrap trap) {
+    gTrap = trap;
+}
 
 void fatalFileError(const char* format, const char* path, const char* reason) {
     const std::string file = sysResolvePath(path);
@@ -57,6 +62,9 @@ void fatalError(const char* format, ...) {
     const int exitCode = format != nullptr ? 1 : 0;
     if (gTrap != nullptr) gTrap(format != nullptr ? message : nullptr, exitCode);
 
+    // The mixing thread stops first: no sound goes on under the message box, and none reads what the
+    // exit frees.
+    soundOutputShutdown();
     if (gHooks.shutdownGlide != nullptr) gHooks.shutdownGlide();
     if (gHooks.destroyWindow != nullptr) gHooks.destroyWindow();
     if (format != nullptr) {

@@ -1,9 +1,10 @@
 // The one routine through which every fatal condition ends the program.
 #pragma once
 
-// Formats the message (at most 255 characters; longer messages are cut at 255), shuts the board
-// down, destroys the window, shows the message box titled "Vuz: Enter the Mirlo" and exits with
-// code 1. A null format shows no box and exits with code 0.
+// Formats the message (at most 255 characters; longer messages are cut at 255), closes the sound
+// output (its mixing thread stopped), shuts the board down, destroys the window, shows the message
+// box titled "Vuz: Enter the Mirlo" and exits with code 1. A null format shows no box and exits with
+// code 0.
 [[noreturn]] void fatalError(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))

@@ -8,6 +8,16 @@
 
 namespace {
 
+// The device is asked for at start-up (the sound device, the CD player) and at every level: a missing
+// one is said once a run.
+bool gNoSoundSaid = false;
+
+void sayNoSound() {
+    if (gNoSoundSaid) return;
+    gNoSoundSaid = true;
+    std::fprintf(stderr, "vuz: no sound: %s\n", SDL_GetError());
+}
+
 void pull(void*, Uint8* stream, int len) {
     const Mixer& m = soundMixer();
     const uint32_t frames = uint32_t(len) / (2 * m.channels());
@@ -25,7 +35,7 @@ bool SdlSoundOutput::open(uint32_t rate, uint32_t channels) {
     close();
     if (!subsystem_) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            std::fprintf(stderr, "vuz: no sound: %s\n", SDL_GetError());
+            sayNoSound();
             return false;
         }
         subsystem_ = true;
@@ -41,7 +51,7 @@ bool SdlSoundOutput::open(uint32_t rate, uint32_t channels) {
     // SDL converts rate and channels where the device wants others; the mixer's format is kept.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
-        std::fprintf(stderr, "vuz: no sound: %s\n", SDL_GetError());
+        sayNoSound();
         return false;
     }
     SDL_PauseAudioDevice(device_, 0);

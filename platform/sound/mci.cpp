@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <unistd.h>
 
 #include "platform/sound/mixer.h"
@@ -32,6 +33,7 @@ struct CdState {
     uint32_t volume = 0xFFFFFFFFu;
     MixVoice voice;
     std::unique_ptr<TrackFeed> feed; // behind voice.feed; replaced under the mixer's mutex
+    std::set<uint32_t> missingSaid;  // tracks whose missing file the log has named
 };
 
 CdState gCd;
@@ -51,6 +53,13 @@ uint32_t TrackFeed::pull(int16_t* out, uint32_t frames) {
 }
 std::string gDataDirectory;
 std::atomic<uint32_t> gNotifyDevice{0};
+
+// The game path of the folder that holds the tracks, with its closing separator.
+std::string musicFolder() {
+    const bool separated =
+        gDataDirectory.empty() || gDataDirectory.back() == '\\' || gDataDirectory.back() == '/';
+    return (separated ? gDataDirectory : gDataDirectory + "\\") + "music\\";
+}
 
 struct ErrorText {
     uint32_t code;
@@ -107,7 +116,17 @@ uint32_t playTrack(uint32_t flags, const MCI_PLAY_PARMS* p) {
     if (track < 1 || track > 99) return MCIERR_OUTOFRANGE;
     stopTrack();
     const std::string path = mciTrackPath(track);
-    if (path.empty()) return MCIERR_FILE_NOT_FOUND;
+    if (path.empty()) {
+        // Said once a run: each level start and each end notice asks for the track again.
+        if (gCd.missingSaid.insert(track).second) {
+            char name[32];
+            std::snprintf(name, sizeof name, "track%02u.wav", track);
+            logLine(sysResolvePath((musicFolder() + name).c_str()) +
+                    ": no such file (nor .flac, .ogg); music track " + std::to_string(track) +
+                    " is not heard");
+        }
+        return MCIERR_FILE_NOT_FOUND;
+    }
     auto feed = std::make_unique<TrackFeed>();
     std::string error;
     if (!feed->file.open(path, error)) {
@@ -276,12 +295,8 @@ std::string mciTrackPath(uint32_t track) {
     std::string unreadable;
     for (const char* ext : kExtensions) {
         char name[64];
-        std::snprintf(name, sizeof name, "music\\track%02u.%s", track, ext);
-        const std::string base =
-            gDataDirectory.empty() || gDataDirectory.back() == '\\' || gDataDirectory.back() == '/'
-                ? gDataDirectory
-                : gDataDirectory + "\\";
-        const std::string path = sysResolvePath((base + name).c_str());
+        std::snprintf(name, sizeof name, "track%02u.%s", track, ext);
+        const std::string path = sysResolvePath((musicFolder() + name).c_str());
         bool missing = false;
         const int fd = sysOpenRegular(path.c_str(), nullptr, &missing);
         if (fd >= 0) {

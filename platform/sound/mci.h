@@ -6,9 +6,10 @@
 // A play runs the whole track once. A play asked with MCI_NOTIFY posts MM_MCINOTIFY
 // (wParam MCI_NOTIFY_SUCCESSFUL, lParam the device id) to the main window's message queue when the
 // track has played to its end; a stop, a close or a newer play posts nothing. A missing or undecodable
-// track file makes the play fail with an error code; nothing plays. A track that is there but cannot
-// be played (not a regular file, not decodable, a format the mixer cannot play, a read that fails while
-// it plays) also gives one line to the log sink naming the file and the reason.
+// track file makes the play fail with an error code; nothing plays. A missing track gives one line to
+// the log sink naming its ".wav" file, the first play of that track in a run only; a track that is
+// there but cannot be played (not a regular file, not decodable, a format the mixer cannot play, a
+// read that fails while it plays) gives one line at each play naming the file and the reason.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "platform/sound/soundoutput.h"
 
+#include <cstdlib>
+
 #include "platform/sound/dsound.h"
 #include "platform/sound/mci.h"
 #include "platform/sound/mixer.h"
@@ -11,15 +13,36 @@ int gUsers = 0;
 bool gOpen = false;
 SoundIdleHook gIdleHook = nullptr;
 SoundOutputMode gMode = SoundOutputMode::Original;
+bool gExitHandled = false;
+
+// The output is open (or not): at its first opening the exit handler is registered, after every
+// static record that the mixer reads was constructed, so that it runs before their destructors.
+void opened(bool open) {
+    gOpen = open;
+    if (!open || gExitHandled) return;
+    gExitHandled = true;
+    std::atexit(soundOutputShutdown);
+}
 
 } // namespace
+
+SoundOutput::~SoundOutput() {
+    if (gOutput != this) return;
+    gOutput = nullptr;
+    gOpen = false;
+}
+
+void soundOutputShutdown() {
+    if (gOpen && gOutput != nullptr) gOutput->close();
+    gOpen = false;
+}
 
 void soundSetOutput(SoundOutput* output) {
     if (gOpen && gOutput != nullptr) gOutput->close();
     gOpen = false;
     gOutput = output;
     soundMixer().setStartDelay(output != nullptr && output->threaded() ? 1 : 0);
-    if (gUsers > 0 && gOutput != nullptr) gOpen = gOutput->open(soundMixer().rate(), soundMixer().channels());
+    if (gUsers > 0 && gOutput != nullptr) opened(gOutput->open(soundMixer().rate(), soundMixer().channels()));
 }
 
 SoundOutput* soundOutput() {
@@ -28,7 +51,7 @@ SoundOutput* soundOutput() {
 
 bool soundOutputAcquire() {
     if (gOutput == nullptr) return false;
-    if (!gOpen) gOpen = gOutput->open(soundMixer().rate(), soundMixer().channels());
+    if (!gOpen) opened(gOutput->open(soundMixer().rate(), soundMixer().channels()));
     if (!gOpen) return false;
     ++gUsers;
     return true;
@@ -55,7 +78,7 @@ bool soundOutputReformat(uint32_t rate, uint32_t channels) {
         std::lock_guard<std::mutex> lock(m.mutex);
         m.configure(rate, channels);
     }
-    if (gOpen) gOpen = gOutput->open(rate, channels);
+    if (gOpen) opened(gOutput->open(rate, channels));
     return gOpen || gUsers == 0;
 }
 

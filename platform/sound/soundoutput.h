@@ -7,7 +7,8 @@
 
 class SoundOutput {
   public:
-    virtual ~SoundOutput() = default;
+    // An installed output uninstalls itself.
+    virtual ~SoundOutput();
     // Starts delivering mixed frames at this rate (Hz) and channel count; false when no device can be
     // opened.
     virtual bool open(uint32_t rate, uint32_t channels) = 0;
@@ -30,6 +31,14 @@ void soundOutputRelease();
 // Re-opens an open output after the mixer's format changed; false when that fails.
 bool soundOutputReformat(uint32_t rate, uint32_t channels);
 bool soundOutputOpen();
+
+// Closes the output, so that a threaded back-end's thread has stopped when this returns: the mixer
+// reads the voices of static records and of buffers that the process's end frees. Every way out calls
+// it before anything is freed: the fatal-error routine before its message box, and an exit from
+// anywhere else (a library that ends the process when the display is lost) through an atexit handler
+// registered when the output first opens. A user that still holds the output may release it
+// afterwards; a later acquire opens it again.
+void soundOutputShutdown();
 
 // The headless clock moved to ms.
 void soundOutputClock(uint32_t ms);

@@ -3,6 +3,7 @@
 #include "audio/soundbank_fixture.h"
 #include "game/audio/cdmusic.h"
 #include "game/audio/objsound.h"
+#include "game/core/diag.h"
 #include "game/core/window.h"
 #include "game/shell/gamemode.h"
 #include "game/shell/savefile.h"
@@ -115,6 +116,35 @@ TEST_F(CdMusic, AMissingTrackClosesTheDeviceAndMusicStaysOff) {
     audioStart(bankPath.c_str());
     cdCheckMusic(0, 0);
     EXPECT_EQ(cdMode(), MCI_MODE_PLAY);
+}
+
+// A missing track is named on the diagnostic log, once a run: the end notices, the resumes and the
+// level starts that ask for it again add nothing; another missing track gets its own line.
+TEST_F(CdMusic, AMissingTrackIsNamedOnTheLogOnce) {
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    diagSetStream(log);
+    gGameState->currentLevel = 0; // track 9: no file
+    for (int levelStart = 0; levelStart < 3; ++levelStart) {
+        audioStart(bankPath.c_str());
+        cdCheckMusic(0, 0);
+        cdResume();
+        EXPECT_EQ(cdMode(), 0u);
+    }
+    gGameState->currentLevel = 1; // track 12: no file
+    audioStart(bankPath.c_str());
+    cdCheckMusic(0, 0);
+    diagSetStream(nullptr);
+    std::rewind(log);
+    std::vector<std::string> lines;
+    for (char line[512]; std::fgets(line, sizeof line, log) != nullptr;)
+        lines.emplace_back(line);
+    std::fclose(log);
+    const std::string music = (dir.path() / "music").string();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], music + "/track09.wav: no such file (nor .flac, .ogg); music track 9 is not heard\n");
+    EXPECT_EQ(lines[1],
+              music + "/track12.wav: no such file (nor .flac, .ogg); music track 12 is not heard\n");
 }
 
 TEST_F(CdMusic, PauseStopsTheTrackAndResumeStartsItFromItsStart) {

@@ -3,6 +3,8 @@
  *   xsmoke shot ID FILE         writes the screen as a PPM and checks that the window shows on it: its
  *                               area is one colour (the board's picture) that the root's pattern is not
  *   xsmoke close ID             sends WM_DELETE_WINDOW, as a window manager's close button does
+ *   xsmoke key ID KEY...        presses and releases each key (an X keysym name: Escape, Down, Return)
+ *                               on the window, a tenth of a second held and a tenth apart
  */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -22,10 +24,13 @@ static int ignoreGoneWindows(Display* d, XErrorEvent* e) {
 }
 
 static Window findNamed(Display* d, Window w, const char* title, int depth) {
-    char* name = NULL;
-    if (XFetchName(d, w, &name) && name != NULL) {
-        const int same = strcmp(name, title) == 0;
-        XFree(name);
+    /* The name as stored, whatever its type: SDL's message box names itself in UTF-8, which
+     * XFetchName does not read. */
+    XTextProperty name;
+    if (XGetWMName(d, w, &name) && name.value != NULL) {
+        const int same =
+            name.format == 8 && name.nitems == strlen(title) && memcmp(name.value, title, name.nitems) == 0;
+        XFree(name.value);
         if (same) return w;
     }
     if (depth == 0) return 0;
@@ -103,6 +108,38 @@ static int closeWindow(Display* d, Window w) {
     return 0;
 }
 
+static void sendKey(Display* d, Window w, int type, unsigned keycode) {
+    XEvent e;
+    memset(&e, 0, sizeof e);
+    e.xkey.type = type;
+    e.xkey.display = d;
+    e.xkey.window = w;
+    e.xkey.root = DefaultRootWindow(d);
+    e.xkey.subwindow = None;
+    e.xkey.time = CurrentTime;
+    e.xkey.same_screen = True;
+    e.xkey.keycode = keycode;
+    XSendEvent(d, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+    XFlush(d);
+}
+
+static int pressKeys(Display* d, Window w, int count, char** names) {
+    const struct timespec tenth = {0, 100 * 1000000L};
+    for (int i = 0; i < count; ++i) {
+        const KeySym sym = XStringToKeysym(names[i]);
+        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
+        if (code == 0) {
+            fprintf(stderr, "xsmoke: no key %s\n", names[i]);
+            return 1;
+        }
+        sendKey(d, w, KeyPress, code);
+        nanosleep(&tenth, NULL);
+        sendKey(d, w, KeyRelease, code);
+        nanosleep(&tenth, NULL);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     Display* d = XOpenDisplay(NULL);
     if (d == NULL) {
@@ -114,7 +151,9 @@ int main(int argc, char** argv) {
     if (argc == 4 && strcmp(argv[1], "find") == 0) rc = find(d, argv[2], atol(argv[3]));
     else if (argc == 4 && strcmp(argv[1], "shot") == 0) rc = shot(d, (Window)strtoul(argv[2], NULL, 0), argv[3]);
     else if (argc == 3 && strcmp(argv[1], "close") == 0) rc = closeWindow(d, (Window)strtoul(argv[2], NULL, 0));
-    else fprintf(stderr, "usage: xsmoke find TITLE MS | shot ID FILE | close ID\n");
+    else if (argc >= 4 && strcmp(argv[1], "key") == 0)
+        rc = pressKeys(d, (Window)strtoul(argv[2], NULL, 0), argc - 3, argv + 3);
+    else fprintf(stderr, "usage: xsmoke find TITLE MS | shot ID FILE | close ID | key ID KEY...\n");
     XCloseDisplay(d);
     return rc;
 }

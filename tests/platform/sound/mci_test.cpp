@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/sound/mci.h"
@@ -227,8 +227,14 @@ std::vector<std::string> gCdLog;
 // The bytes of a mono 8-bit-container WAV whose header claims `bits` bits per sample.
 std::vector<uint8_t> wavClaiming(uint16_t bits, uint32_t frames) {
     std::vector<uint8_t> w;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back(uint8_t(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { w.push_back(uint8_t(v)); w.push_back(uint8_t(v >> 8)); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            w.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        w.push_back(uint8_t(v));
+        w.push_back(uint8_t(v >> 8));
+    };
     auto tag = [&](const char* t) { w.insert(w.end(), t, t + 4); };
     tag("RIFF"), u32(36 + frames), tag("WAVE");
     tag("fmt "), u32(16), u16(1), u16(1), u32(kTestRate), u32(kTestRate), u16(1), u16(bits);
@@ -239,7 +245,7 @@ std::vector<uint8_t> wavClaiming(uint16_t bits, uint32_t frames) {
 }
 
 // A track that is there but cannot be played fails the play, and says which file and why on the log
-// (once), where a missing track says nothing. A FIFO is refused without waiting for a writer.
+// (once for each play). A FIFO is refused without waiting for a writer.
 TEST_F(CdAudio, ATrackThatCannotBePlayedIsLoggedNamingTheFileAndWhy) {
     openCd();
     mciSetLogSink([](const char* line) { gCdLog.emplace_back(line); });
@@ -251,9 +257,9 @@ TEST_F(CdAudio, ATrackThatCannotBePlayedIsLoggedNamingTheFileAndWhy) {
     } cases[] = {
         {"track01.wav", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "a FIFO"},
         {"track02.flac", [](const std::string& p) { std::filesystem::create_directory(p); }, "a directory"},
-        {"track03.ogg", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }, "a device"},
-        {"track04.wav",
-         [](const std::string& p) { writeFileBytes(p, wavClaiming(7, 400)); },
+        {"track03.ogg", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); },
+         "a device"},
+        {"track04.wav", [](const std::string& p) { writeFileBytes(p, wavClaiming(7, 400)); },
          "7 bits per sample cannot be played"},
     };
     uint32_t track = 1;
@@ -272,9 +278,24 @@ TEST_F(CdAudio, ATrackThatCannotBePlayedIsLoggedNamingTheFileAndWhy) {
     gCdLog.clear();
     EXPECT_EQ(play(5), 0u);
     EXPECT_TRUE(gCdLog.empty());
+    mciSetLogSink(nullptr);
+}
+
+// A missing track fails the play and names its file on the log, at its first play only: each level
+// start and each resume asks for it again. Another missing track has its own line.
+TEST_F(CdAudio, AMissingTrackIsLoggedOnceNamingItsFile) {
+    openCd();
+    mciSetLogSink([](const char* line) { gCdLog.emplace_back(line); });
     gCdLog.clear();
+    const std::string music = (dir.path() / "Music").string();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(play(9), MCIERR_FILE_NOT_FOUND);
+    EXPECT_EQ(mode(), MCI_MODE_STOP);
+    EXPECT_EQ(play(10), MCIERR_FILE_NOT_FOUND);
     EXPECT_EQ(play(9), MCIERR_FILE_NOT_FOUND);
-    EXPECT_TRUE(gCdLog.empty());
+    ASSERT_EQ(gCdLog.size(), 2u);
+    EXPECT_EQ(gCdLog[0], music + "/track09.wav: no such file (nor .flac, .ogg); music track 9 is not heard");
+    EXPECT_EQ(gCdLog[1], music + "/track10.wav: no such file (nor .flac, .ogg); music track 10 is not heard");
     mciSetLogSink(nullptr);
 }
 
