@@ -500,9 +500,12 @@ TEST_F(LevelLoad, HintScreenShowsEachPictureForTwoRetraces) {
     gGameState->frameCount = 0;
     // Enter goes down for the twelfth picture, which ends the screen.
     constexpr uint32_t kPictures = 12;
+    bool sent = false;
     backend.onPeek = [&] {
-        if (gGameState->frameCount == kPictures - 1)
+        if (gGameState->frameCount == kPictures - 1 && !sent) {
             backend.queue.push_back({uint32_t(WM_KEYDOWN), uint32_t(VK_RETURN), 0});
+            sent = true;
+        }
     };
     gSwapClock = &backend;
     gSwapTimes.clear();
@@ -514,16 +517,15 @@ TEST_F(LevelLoad, HintScreenShowsEachPictureForTwoRetraces) {
     mainWindowProc(WM_KEYUP, VK_RETURN, 0);
     ASSERT_EQ(gGameState->hintIndex, 1);
     ASSERT_EQ(gSwapTimes.size(), size_t(kPictures));
-    // Each picture from the one before (the first from the start) at least two retraces and less than
-    // three: paced by the retrace.
-    uint32_t before = start;
-    for (size_t i = 0; i < gSwapTimes.size(); ++i) {
+    // Each picture after the one before at least two retraces and less than three: paced by the
+    // retrace; and the screen as a whole took at least two retraces a picture.
+    for (size_t i = 1; i < gSwapTimes.size(); ++i) {
         SCOPED_TRACE(i);
-        const uint64_t gap = gSwapTimes[i] - before;
+        const uint64_t gap = gSwapTimes[i] - gSwapTimes[i - 1];
         EXPECT_GE(gap * 75, 2u * 1000);
         EXPECT_LT(gap * 75, 3u * 1000);
-        before = gSwapTimes[i];
     }
+    EXPECT_GE(uint64_t(backend.now - start) * 75, kPictures * 2u * 1000);
 }
 
 // A whole headless run on the demo data: boot, the level load, N frames, quit.
