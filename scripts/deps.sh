@@ -9,9 +9,12 @@ have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok ins
 for pkg in cmake g++ ccache libgtest-dev libbenchmark-dev libsdl2-dev libsndfile1-dev libpng-dev clang libclang-rt-14-dev; do
     have "$pkg" || need+=("$pkg")
 done
-# Xvfb lets the window smoke test run where no display is attached; it is optional.
+# Xvfb lets the window smoke tests run where no display is attached, and openbox, wmctrl and xdotool
+# give them a window manager to place, maximise, focus and type into the window; all are optional.
 if [ "${VUZ_WITH_XVFB:-1}" = 1 ]; then
-    have xvfb || need+=(xvfb)
+    for pkg in xvfb openbox wmctrl xdotool; do
+        have "$pkg" || need+=("$pkg")
+    done
 fi
 if [ ${#need[@]} -eq 0 ]; then
     exit 0

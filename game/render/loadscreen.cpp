@@ -11,6 +11,7 @@
 #include "game/render/primpacket.h"
 #include "game/render/text.h"
 #include "platform/glide/glide.h"
+#include "platform/sys/window.h"
 
 const char* const HintTable[kHintLevels][kHintsPerLevel] = {
     {"jump to the teetering rock", "hunt the two hunters", "whack five purple mushrooms"},
@@ -54,6 +55,8 @@ constexpr int kMapIconRow = 54; // SpawnTable row "mapicon_"
 constexpr int kChannelFrame = 12, kPointerFrame = 6;
 constexpr int kFoundFrame = 0, kToFindFrame = 2, kBonusFrame = 1, kGoldFrame = 5;
 constexpr int kChannelDepth = 540;
+// Each picture is shown for two vertical retraces of the 75 Hz screen.
+constexpr uint32_t kRefreshHz = 75, kSwapInterval = 2;
 
 // Fields of the screen clear rectangle (a fill-rectangle packet).
 constexpr uint32_t kClearY = 14, kClearWidth = 16, kClearHeight = 18;
@@ -192,6 +195,7 @@ void drawLoadScreenFrame() {
         setClearHeight(384);
         return;
     }
+    const uint32_t t0 = sysGetTickCount();
     uint8_t* clear = clearPacket();
     clear[prim::kColour] = clear[prim::kColour + 1] = clear[prim::kColour + 2] = 0;
 
@@ -235,7 +239,13 @@ void drawLoadScreenFrame() {
     drawOrderingTable(orderingEntry(gs->orderingTable, kFarEntry));
     while (grBufferNumPending() != 0) {
     }
-    grBufferSwap(2);
+    grBufferSwap(kSwapInterval);
+    // The swap is done at the second retrace after the frame began: the frame waits for it, busy as
+    // the game frame's wait (a tick count below t0, wrapped past 2^32, ends it at once).
+    for (;;) {
+        const uint32_t t = sysGetTickCount();
+        if (t < t0 || uint64_t(t - t0) * kRefreshHz >= kSwapInterval * 1000) break;
+    }
     // Into the new back buffer: shown at the next swap.
     flushSmallText();
     clearTextQueue();

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/glide/glide.h"
@@ -21,7 +22,11 @@ constexpr int kInitialScale = 2;
 constexpr const char* kWindowKey = "vuz\\window";
 constexpr const char* kWidthValue = "Width";
 constexpr const char* kHeightValue = "Height";
+constexpr const char* kFullscreenValue = "Fullscreen"; // 1: Alt+Enter last chose full screen
 constexpr int kMinimumSide = 64, kMaximumSide = 16384;
+// How long a new window waits for the window manager to tell its frame before it goes on (the frame is
+// still looked for, and the window placed again when it comes, for a few seconds more).
+constexpr uint64_t kFrameWaitMs = 100, kFrameLookMs = 3000;
 
 bool readDword(SysRegKey key, const char* name, uint32_t& out) {
     uint32_t type = 0;
@@ -38,18 +43,21 @@ void writeDword(SysRegKey key, const char* name, uint32_t v) {
     sysRegSetValue(key, name, REG_DWORD, bytes, 4);
 }
 
-// The window size of the last run, or the picture at twice its size.
-void loadWindowSize(int& w, int& h) {
+// The window size of the last run, or the picture at twice its size; and whether Alt+Enter last chose
+// full screen.
+void loadWindowSettings(int& w, int& h, bool& fullscreen) {
     w = 512 * kInitialScale;
     h = 384 * kInitialScale;
+    fullscreen = false;
     SysRegKey key = 0;
     if (sysRegCreateKey(kWindowKey, key) != ERROR_SUCCESS) return;
-    uint32_t sw = 0, sh = 0;
+    uint32_t sw = 0, sh = 0, full = 0;
     if (readDword(key, kWidthValue, sw) && readDword(key, kHeightValue, sh) && sw >= kMinimumSide &&
         sw <= kMaximumSide && sh >= kMinimumSide && sh <= kMaximumSide) {
         w = int(sw);
         h = int(sh);
     }
+    if (readDword(key, kFullscreenValue, full)) fullscreen = full != 0;
     sysRegCloseKey(key);
 }
 
@@ -58,6 +66,13 @@ void saveWindowSize(int w, int h) {
     if (sysRegCreateKey(kWindowKey, key) != ERROR_SUCCESS) return;
     writeDword(key, kWidthValue, uint32_t(w));
     writeDword(key, kHeightValue, uint32_t(h));
+    sysRegCloseKey(key);
+}
+
+void saveFullscreen(bool on) {
+    SysRegKey key = 0;
+    if (sysRegCreateKey(kWindowKey, key) != ERROR_SUCCESS) return;
+    writeDword(key, kFullscreenValue, on ? 1 : 0);
     sysRegCloseKey(key);
 }
 
@@ -91,8 +106,14 @@ struct SdlBackend::Impl {
     SDL_Joystick* joysticks[2] = {nullptr, nullptr};
     SDL_JoystickID instances[2] = {-1, -1};
     bool fullscreen = false;
+    bool savedFullscreen = false; // what the settings file holds
     int windowW = 0, windowH = 0; // the window's size while not in full screen
     int savedW = 0, savedH = 0;   // the size the settings file holds
+    int placedW = 0, placedH = 0; // the size the window was opened with (the saved one fitted)
+    // The window manager's frame is known (or cannot be: no window manager, or a video driver that does
+    // not tell); until then it is looked for while the window is not in full screen, up to frameDeadline.
+    bool frameKnown = false;
+    uint64_t frameDeadline = 0;
     // Per Return key (the main one, the keypad's): it went down with Alt, as Alt+Enter, so its
     // auto-repeats and its key-up are the window's too and never reach the game. Set or cleared by each
     // fresh key-down, so a Return the game already holds is let go there whatever Alt does meanwhile.
@@ -131,8 +152,40 @@ struct SdlBackend::Impl {
     }
 
     void applyFullscreen() {
-        if (window != nullptr)
-            SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (window == nullptr) return;
+        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (!fullscreen && !frameKnown) frameDeadline = SDL_GetTicks64() + kFrameLookMs;
+    }
+
+    // Where the window opens with the saved size: whole in the usable area of its display (of the first
+    // display before it exists), inside the frame the window manager draws around it. False when SDL
+    // cannot tell the display's size.
+    bool placement(const SysBorders& borders, SysRect& out) const {
+        const int display = window != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(window)) : 0;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(display, &usable) != 0 && SDL_GetDisplayBounds(display, &usable) != 0)
+            return false;
+        out = sysPlaceWindow({usable.x, usable.y, usable.w, usable.h}, borders, savedW, savedH, kMinimumSide);
+        return true;
+    }
+
+    // Once the window manager has framed the window, the window is placed again inside its frame.
+    void lookForFrame() {
+        if (frameKnown || fullscreen || window == nullptr) return;
+        SysBorders b{};
+        if (SDL_GetWindowBordersSize(window, &b.top, &b.left, &b.bottom, &b.right) != 0 ||
+            SDL_GetTicks64() > frameDeadline) {
+            frameKnown = true;
+            return;
+        }
+        if (b.top == 0 && b.left == 0 && b.bottom == 0 && b.right == 0) return;
+        frameKnown = true;
+        SysRect r;
+        if (!placement(b, r)) return;
+        placedW = r.w;
+        placedH = r.h;
+        SDL_SetWindowSize(window, r.w, r.h);
+        SDL_SetWindowPosition(window, r.x, r.y);
     }
 };
 
@@ -163,11 +216,18 @@ void SdlBackend::setFullscreen(bool on) {
 
 bool SdlBackend::createWindow(const char* title) {
     Impl& m = *impl_;
-    loadWindowSize(m.windowW, m.windowH);
-    m.savedW = m.windowW;
-    m.savedH = m.windowH;
-    m.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m.windowW, m.windowH,
-                                SDL_WINDOW_RESIZABLE | (m.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    loadWindowSettings(m.savedW, m.savedH, m.savedFullscreen);
+    // --fullscreen forces full screen; otherwise the window opens as Alt+Enter last left it.
+    if (m.savedFullscreen) m.fullscreen = true;
+    // Placed first as if the window had no frame, and again once the window manager tells its frame.
+    SysRect r{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m.savedW, m.savedH};
+    m.frameKnown = !m.placement({}, r);
+    m.windowW = m.placedW = r.w;
+    m.windowH = m.placedH = r.h;
+    // Hidden until its renderer is made: making it may make the window anew.
+    m.window = SDL_CreateWindow(title, r.x, r.y, r.w, r.h,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN |
+                                    (m.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (m.window == nullptr) return false;
     m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED);
     if (m.renderer == nullptr) m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
@@ -175,6 +235,13 @@ bool SdlBackend::createWindow(const char* title) {
         SDL_DestroyWindow(m.window);
         m.window = nullptr;
         return false;
+    }
+    SDL_ShowWindow(m.window);
+    m.frameDeadline = SDL_GetTicks64() + kFrameLookMs;
+    for (const uint64_t until = SDL_GetTicks64() + kFrameWaitMs;
+         !m.frameKnown && !m.fullscreen && SDL_GetTicks64() < until; SDL_Delay(2)) {
+        SDL_PumpEvents();
+        m.lookForFrame();
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
@@ -192,7 +259,9 @@ void SdlBackend::destroyWindow() {
         glideSetPresentHook(nullptr);
         gPresenting = nullptr;
     }
-    if (m.window != nullptr && (m.windowW != m.savedW || m.windowH != m.savedH)) {
+    // A size only fitted to a smaller desktop is not kept: the saved one is still there for a larger.
+    if (m.window != nullptr && (m.windowW != m.placedW || m.windowH != m.placedH) &&
+        (m.windowW != m.savedW || m.windowH != m.savedH)) {
         saveWindowSize(m.windowW, m.windowH);
         m.savedW = m.windowW;
         m.savedH = m.windowH;
@@ -235,9 +304,10 @@ void SdlBackend::present() {
     SDL_RenderPresent(m.renderer);
 }
 
+// Only a minimised window is restored: a maximised one stays maximised.
 void SdlBackend::bringWindowToTop() {
     if (impl_->window == nullptr) return;
-    SDL_RestoreWindow(impl_->window);
+    if (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(impl_->window);
     SDL_RaiseWindow(impl_->window);
 }
 
@@ -274,6 +344,7 @@ bool SdlBackend::peekMessage(SysMessage& out) {
         out = {WM_CLOSE, 0, 0};
         return true;
     }
+    impl_->lookForFrame();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -311,7 +382,14 @@ bool SdlBackend::peekMessage(SysMessage& out) {
                 bool& altEnter = impl_->returnIsAltEnter[e.key.keysym.sym == SDLK_RETURN ? 0 : 1];
                 if (e.type == SDL_KEYDOWN && e.key.repeat == 0) {
                     altEnter = (e.key.keysym.mod & KMOD_ALT) != 0;
-                    if (altEnter) setFullscreen(!impl_->fullscreen);
+                    if (altEnter) {
+                        // The choice is kept for the next start.
+                        setFullscreen(!impl_->fullscreen);
+                        if (impl_->fullscreen != impl_->savedFullscreen) {
+                            saveFullscreen(impl_->fullscreen);
+                            impl_->savedFullscreen = impl_->fullscreen;
+                        }
+                    }
                 }
                 const bool swallow = altEnter;
                 if (e.type == SDL_KEYUP) altEnter = false;

@@ -1,8 +1,10 @@
 // The SDL2 back-end: a real resizable window showing the board's front buffer after each buffer
 // swap (scaled, aspect kept), the keyboard as Windows key messages, and two joysticks (opened when they
-// are plugged in, also after start-up; an unplugged one reads as unplugged). Alt+Enter switches between
-// the window and full screen; the window's size is kept in the settings file for the next run. Only in
-// full screen does the window minimise when it loses the focus.
+// are plugged in, also after start-up; an unplugged one reads as unplugged). The window opens whole
+// inside the desktop's usable area, its frame included. Alt+Enter switches between the window and full
+// screen; the window's size and Alt+Enter's choice are kept in the settings file for the next run. Only
+// in full screen does the window minimise when it loses the focus, and only a minimised window is
+// restored when the focus comes back.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +20,8 @@ class SdlBackend : public SysBackend {
 
     // Posts a close when game frame `frames` - 1 begins (movie frames do not count). Negative: never.
     void setFrameLimit(int64_t frames) { frameLimit_ = frames; }
-    // Full screen (on the desktop's mode) instead of a window; before createWindow or at any time.
+    // Full screen (on the desktop's mode) instead of a window; at any time. Set before createWindow it
+    // forces full screen; else the window opens as Alt+Enter last left it.
     void setFullscreen(bool on);
 
     bool createWindow(const char* title) override;

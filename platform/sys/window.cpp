@@ -1,5 +1,6 @@
 #include "platform/sys/window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -35,6 +36,26 @@ bool anyPosted() {
 
 void SysBackend::messageBox(const char* text, const char* caption) {
     if (text != nullptr) std::fprintf(stderr, "%s: %s\n", caption != nullptr ? caption : "", text);
+}
+
+SysRect sysPlaceWindow(const SysRect& usable, const SysBorders& borders, int w, int h, int minSide) {
+    const int roomW = std::max(1, usable.w - borders.left - borders.right);
+    const int roomH = std::max(1, usable.h - borders.top - borders.bottom);
+    w = std::max(1, w);
+    h = std::max(1, h);
+    if (w > roomW || h > roomH) {
+        // The side that overflows more sets the scale.
+        if (int64_t(w) * roomH > int64_t(h) * roomW) {
+            h = int(int64_t(h) * roomW / w);
+            w = roomW;
+        } else {
+            w = int(int64_t(w) * roomH / h);
+            h = roomH;
+        }
+        w = std::min(roomW, std::max(w, minSide));
+        h = std::min(roomH, std::max(h, minSide));
+    }
+    return {usable.x + borders.left + (roomW - w) / 2, usable.y + borders.top + (roomH - h) / 2, w, h};
 }
 
 void sysSetBackend(SysBackend* backend) {

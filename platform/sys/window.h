@@ -48,6 +48,22 @@ struct SysJoyCaps {
 inline constexpr uint32_t JOYERR_NOERROR = 0;
 inline constexpr uint32_t JOYERR_UNPLUGGED = 167;
 
+// A rectangle on the desktop, in pixels.
+struct SysRect {
+    int x, y, w, h;
+};
+
+// The window manager's frame around a window's client area, in pixels on each side.
+struct SysBorders {
+    int top, left, bottom, right;
+};
+
+// Where a window whose client area would be w x h opens in the desktop's usable area (the screen less
+// its panels): the size is kept when the client and its frame fit there, else scaled down to fit with
+// its shape kept (never below minSide on a side, unless the area itself is smaller); the frame is
+// centred in the area, so its title bar and edges are on the screen. Returns the client area.
+SysRect sysPlaceWindow(const SysRect& usable, const SysBorders& borders, int w, int h, int minSide);
+
 // What a back-end provides. Every entry has a do-nothing default, so a back-end overrides only what
 // it has.
 class SysBackend {

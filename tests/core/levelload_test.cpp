@@ -477,6 +477,58 @@ TEST_F(LevelLoad, LevelFromTheHubWaitsForAHintUnlessBonusOrBoss) {
     }
 }
 
+// The clock of each swap of the board.
+FakeBackend* gSwapClock = nullptr;
+std::vector<uint32_t> gSwapTimes;
+void noteSwapTime() {
+    gSwapTimes.push_back(gSwapClock->now);
+}
+
+// The hint screen swaps with an interval of two vertical retraces of the 75 Hz screen: each picture
+// waits for its swap, 2/75 s (26.7 ms), so the screen takes that long per picture and no core spins on
+// it.
+TEST_F(LevelLoad, HintScreenShowsEachPictureForTwoRetraces) {
+    load(demoLevelSpec());
+    ASSERT_TRUE(grSstWinOpen(0, GR_RESOLUTION_512x384, GR_REFRESH_75Hz, GR_COLORFORMAT_ARGB,
+                             GR_ORIGIN_UPPER_LEFT, 2, 0));
+    prepareScreenClearPacket();
+    createMainWindowChecked();
+    for (OrderingTable*& table : gGameState->orderingTables)
+        table = allocScratchOrderingTable();
+    memPackPop();
+    gGameState->previousLevel = kHubLevel;
+    gGameState->currentLevel = 1;
+    gGameState->frameCount = 0;
+    // Enter goes down for the twelfth picture, which ends the screen.
+    constexpr uint32_t kPictures = 12;
+    bool sent = false;
+    backend.onPeek = [&] {
+        if (gGameState->frameCount == kPictures - 1 && !sent) {
+            backend.queue.push_back({uint32_t(WM_KEYDOWN), uint32_t(VK_RETURN), 0});
+            sent = true;
+        }
+    };
+    gSwapClock = &backend;
+    gSwapTimes.clear();
+    glideSetPresentHook(noteSwapTime);
+    const uint32_t start = backend.now;
+    load(demoLevelSpec());
+    glideSetPresentHook(nullptr);
+    backend.onPeek = nullptr;
+    mainWindowProc(WM_KEYUP, VK_RETURN, 0);
+    ASSERT_EQ(gGameState->hintIndex, 1);
+    ASSERT_EQ(gSwapTimes.size(), size_t(kPictures));
+    // Each picture after the one before at least two retraces and less than three: paced by the
+    // retrace; and the screen as a whole took at least two retraces a picture.
+    for (size_t i = 1; i < gSwapTimes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const uint64_t gap = gSwapTimes[i] - gSwapTimes[i - 1];
+        EXPECT_GE(gap * 75, 2u * 1000);
+        EXPECT_LT(gap * 75, 3u * 1000);
+    }
+    EXPECT_GE(uint64_t(backend.now - start) * 75, kPictures * 2u * 1000);
+}
+
 // A whole headless run on the demo data: boot, the level load, N frames, quit.
 std::vector<uint64_t> gHashes;
 void recordHash(GameState* gs) {

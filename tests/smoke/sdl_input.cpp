@@ -21,6 +21,8 @@ class SdlInput : public ::testing::Test {
   protected:
     void SetUp() override {
         ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        // Alt+Enter's choice and the window's size go to a settings file of the test's own.
+        ::setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
         // Pads are read whether or not SDL thinks the window has the keyboard focus.
         ::setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
         backend = SdlBackend::create();
@@ -46,6 +48,7 @@ class SdlInput : public ::testing::Test {
         inputPoll(gGameState);
     }
     PadState& pad(int p = 0) { return gGameState->pads[p]; }
+    TempDir config{"sdl_input_config"};
 
     void key(bool down, SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod = KMOD_NONE,
              uint8_t repeat = 0) {

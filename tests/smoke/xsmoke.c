@@ -5,6 +5,14 @@
  *   xsmoke close ID             sends WM_DELETE_WINDOW, as a window manager's close button does
  *   xsmoke key ID KEY...        presses and releases each key (an X keysym name: Escape, Down, Return)
  *                               on the window, a tenth of a second held and a tenth apart
+ *   xsmoke geometry ID          prints the window's client area on the root (x y width height), the
+ *                               frame the window manager draws around it (left right top bottom, 0 0 0 0
+ *                               without one) and the desktop's usable area (x y width height: the window
+ *                               manager's work area, else the whole screen)
+ *   xsmoke state ID             prints the window manager's state atoms of the window (_NET_WM_STATE),
+ *                               one line, "none" when it has none
+ *   xsmoke window TITLE         opens a small window named TITLE and keeps it until it is killed (a
+ *                               window to give the focus to)
  */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -94,6 +102,76 @@ static int shot(Display* d, Window w, const char* file) {
     return differentInside == 0 && differentOutside > 0 && wa.width > 0 ? 0 : 1;
 }
 
+/* Up to n 32-bit values of a CARDINAL property; returns how many were read. */
+static int cardinals(Display* d, Window w, const char* name, long* out, int n) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = NULL;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, n, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) != Success || data == NULL)
+        return 0;
+    int read = 0;
+    if (format == 32) {
+        for (; read < n && (unsigned long)read < count; ++read) out[read] = ((long*)data)[read];
+    }
+    XFree(data);
+    return read;
+}
+
+static int geometry(Display* d, Window w) {
+    Window root = DefaultRootWindow(d), child;
+    XWindowAttributes ra, wa;
+    if (!XGetWindowAttributes(d, root, &ra) || !XGetWindowAttributes(d, w, &wa)) return 1;
+    int x = 0, y = 0;
+    XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child);
+    long frame[4] = {0, 0, 0, 0}, area[4] = {0, 0, ra.width, ra.height};
+    if (cardinals(d, w, "_NET_FRAME_EXTENTS", frame, 4) != 4) frame[0] = frame[1] = frame[2] = frame[3] = 0;
+    if (cardinals(d, root, "_NET_WORKAREA", area, 4) != 4) {
+        area[0] = area[1] = 0;
+        area[2] = ra.width;
+        area[3] = ra.height;
+    }
+    printf("%d %d %d %d %ld %ld %ld %ld %ld %ld %ld %ld\n", x, y, wa.width, wa.height, frame[0], frame[1], frame[2],
+           frame[3], area[0], area[1], area[2], area[3]);
+    return 0;
+}
+
+static int state(Display* d, Window w) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = NULL;
+    int printed = 0;
+    if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != NULL) {
+        for (unsigned long i = 0; format == 32 && i < count; ++i) {
+            char* name = XGetAtomName(d, ((Atom*)data)[i]);
+            if (name != NULL) {
+                printf("%s%s", printed++ ? " " : "", name);
+                XFree(name);
+            }
+        }
+        XFree(data);
+    }
+    printf("%s\n", printed ? "" : "none");
+    return 0;
+}
+
+static int holdWindow(Display* d, const char* title) {
+    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 200, 100, 0, 0, WhitePixel(d, DefaultScreen(d)));
+    XStoreName(d, w, title);
+    XSelectInput(d, w, StructureNotifyMask);
+    XMapWindow(d, w);
+    XFlush(d);
+    for (;;) {
+        XEvent e;
+        XNextEvent(d, &e);
+    }
+    return 0;
+}
+
 static int closeWindow(Display* d, Window w) {
     XEvent e;
     memset(&e, 0, sizeof e);
@@ -153,7 +231,10 @@ int main(int argc, char** argv) {
     else if (argc == 3 && strcmp(argv[1], "close") == 0) rc = closeWindow(d, (Window)strtoul(argv[2], NULL, 0));
     else if (argc >= 4 && strcmp(argv[1], "key") == 0)
         rc = pressKeys(d, (Window)strtoul(argv[2], NULL, 0), argc - 3, argv + 3);
-    else fprintf(stderr, "usage: xsmoke find TITLE MS | shot ID FILE | close ID | key ID KEY...\n");
+    else if (argc == 3 && strcmp(argv[1], "geometry") == 0) rc = geometry(d, (Window)strtoul(argv[2], NULL, 0));
+    else if (argc == 3 && strcmp(argv[1], "state") == 0) rc = state(d, (Window)strtoul(argv[2], NULL, 0));
+    else if (argc == 3 && strcmp(argv[1], "window") == 0) rc = holdWindow(d, argv[2]);
+    else fprintf(stderr, "usage: xsmoke find TITLE MS | shot ID FILE | close ID | key ID KEY... | geometry ID | state ID | window TITLE\n");
     XCloseDisplay(d);
     return rc;
 }
