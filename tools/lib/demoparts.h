@@ -13,9 +13,9 @@
 
 // The records of the demo level as laid out, found by type name.
 struct DemoLevelRecords {
-    uint32_t root = 0;                                          // the LevelHeader
-    std::map<std::string, uint32_t> defs;                       // ObjectDef of each type
-    std::map<std::string, std::vector<uint32_t>> placements;    // its placements, in spec order
+    uint32_t root = 0;                                       // the LevelHeader
+    std::map<std::string, uint32_t> defs;                    // ObjectDef of each type
+    std::map<std::string, std::vector<uint32_t>> placements; // its placements, in spec order
 
     uint32_t def(const std::string& name) const;
     // The type's placements; aborts the build when the type has none (a fault of the part's own code).
@@ -34,9 +34,10 @@ std::vector<uint8_t> levelImageFileWithParts(LevelSpec spec, const std::vector<D
 
 // The corridor's world (floor, walls, fog, light set) laid under a level written with ScriptLevelWriter,
 // the start at the corridor's start facing down it, and the level's first `placementCount` placements
-// in the one instance leaf (spawned as the camera comes within reach); then the files.
+// in the one instance leaf (spawned as the camera comes within reach); then the files. `closedHall`:
+// the world of writeDemoWorld's closed hall (the hub's), closed at both ends.
 class ScriptLevelWriter;
-DemoLevelFiles finishInCorridor(ScriptLevelWriter& lv, uint32_t placementCount);
+DemoLevelFiles finishInCorridor(ScriptLevelWriter& lv, uint32_t placementCount, bool closedHall = false);
 // An arena in place of the corridor: a square floor reaching `half` from `centre` each way, the start
 // and its heading given; otherwise as finishInCorridor.
 struct DemoArena {
