@@ -185,11 +185,12 @@ void observeHeld(GameState* gs) {
     const uint32_t frame = gSeen.hubFrame;
     const SVector& p = gs->player->pos;
     if (frame == kWalkBack) h.minZ = p.z, h.minY = p.y;
-    if (frame >= kWalkBack) h.minZ = std::min<int32_t>(h.minZ, p.z), h.minY = std::min<int32_t>(h.minY, p.y);
+    // The floor is checked up to the drop below it.
+    if (frame >= kWalkBack && frame < kDropAt)
+        h.minZ = std::min<int32_t>(h.minZ, p.z), h.minY = std::min<int32_t>(h.minY, p.y);
     if (frame == kDropAt) {
         h.livesAtLeave = gs->lives;
         gs->player->pos.z = int16_t(kDemoPitDepth - 500); // below the pit: a fall, then the respawn
-        h.minZ = 0;                                       // the floor is checked up to the drop
     }
     if (frame > kDropAt) h.livesAfter = gs->lives;
     if (gSeen.screenGoneAt < 0) return;
