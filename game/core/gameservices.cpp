@@ -15,9 +15,10 @@
 #include "game/objects/object.h"
 #include "game/player/player.h"
 #include "game/player/playercarry.h"
+#include "game/player/playerdeath.h"
 #include "game/player/playerhooks.h"
-#include "game/player/playerstate.h"
 #include "game/player/playerservices.h"
+#include "game/player/playerstate.h"
 #include "game/player/playerstates.h"
 #include "game/render/fx.h"
 #include "game/render/renderservices.h"
@@ -25,6 +26,7 @@
 #include "game/render/worldtree.h"
 #include "game/scripts/common/services.h"
 #include "game/scripts/shell/hubservices.h"
+#include "game/scripts/shell/tvmenu.h"
 #include "game/shell/collect.h"
 #include "game/shell/gamemode.h"
 
@@ -93,6 +95,7 @@ void installGameServices() {
     playerInstallRenderServices();
 
     collectInstallServices();
+    gPlayerDeathServices.placementInClosedMenu = tvmenuPlacementClosed;
     // The instance walk's spawn and the event language's power query.
     worldSpawnPlacement = objectSpawnPlacementMet;
     eventHeldObject = heroHeldObject;

@@ -1,6 +1,7 @@
 #include "game/player/playerdeath.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "game/audio/voice.h"
 #include "game/camera/camera.h"
@@ -300,9 +301,18 @@ void playerRespawn(Object* player, const int16_t position[3], GameState* gs) {
         const uint32_t count = rd32(level + lvh::kPlacementCount);
         const Addr32 first = rd32(level + lvh::kPlacements);
         Placement* placements = first != 0 ? ptr32<Placement>(first, count * sizeof(Placement)) : nullptr;
+        // A menu closed before the death stays closed: the respawn shows again what the level hid and
+        // killed, but a closed menu's members shown again would open it (and take the controls) with
+        // nothing to close it. Which ones are closed is read before any flag changes.
+        std::vector<Placement*> closedMenus;
+        for (uint32_t i = 0; placements != nullptr && i < count; ++i)
+            if (gPlayerDeathServices.placementInClosedMenu != nullptr &&
+                gPlayerDeathServices.placementInClosedMenu(&placements[i]))
+                closedMenus.push_back(&placements[i]);
         for (uint32_t i = 0; placements != nullptr && i < count; ++i) {
             Placement& p = placements[i];
             if (p.def() == 0 || (ptr32<ObjectDef>(p.def())->flags2() & kDefKeepsPlacement)) continue;
+            if (std::find(closedMenus.begin(), closedMenus.end(), &p) != closedMenus.end()) continue;
             p.setFlags(p.flags() & ~kPlacementRespawnBits);
         }
         if (placements != nullptr && gs->objectList != nullptr) {

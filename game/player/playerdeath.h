@@ -23,9 +23,13 @@ inline constexpr uint32_t kGamePlayerDying = 0x4;
 
 // The shell's services a respawn calls: the bonus timer's items and the level's bonus spawn. Null
 // entries are skipped (until the shell offers them).
+struct Placement;
 struct PlayerDeathServices {
     void (*btimerShowBonusItems)(GameState* gs) = nullptr;
     void (*spawnBonusByKind)(uint32_t placements, int32_t kind, int32_t arg) = nullptr;
+    // Whether a respawn keeps this placement hidden: a member of a television menu that stands closed
+    // (its menu's placement hidden). Asked of every placement before the respawn shows them again.
+    bool (*placementInClosedMenu)(const Placement* placement) = nullptr;
 };
 extern PlayerDeathServices gPlayerDeathServices;
 

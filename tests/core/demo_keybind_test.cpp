@@ -8,6 +8,7 @@
 // it in the save file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +25,7 @@
 #include "support/demoboot.h"
 #include "tools/lib/demo_game.h"
 #include "tools/lib/demodata.h"
+#include "tools/lib/worldwriter.h"
 
 namespace {
 
@@ -154,5 +156,92 @@ TEST_F(DemoKeyBindTv, EscapeOnTheHubsTelevisionKeepsTheOldJump) {
     expectScreenOpenedAndLeft();
     EXPECT_EQ(keyBindingVirtualKey(keyBindings[0].key), uint8_t('J'));
 }
+
+// Leaving the screen with S still held (the walk back goes on): by each way out, Enter, Escape, and the
+// PAUSE (Pause) and MENU (F1) buttons. The hero, let go, walks on back past the television to the
+// hall's back wall and stops there, on the floor; the screen's and the save screen's objects are gone
+// from the frame after the screen closes to the end, the controls are free (game flag 0x80 clear) and
+// PAUSE, once S is let go, opens the pause menu. Then a death (the hero dropped below the hall's pit
+// depth) and the respawn at the start: the closed menus stay closed and the controls stay free.
+constexpr uint32_t kHeldOn = kLeave + 300, kPauseAfter = kHeldOn + 20, kDropAt = kPauseAfter + 30;
+constexpr uint32_t kAfterRespawn = kDropAt + 200, kPauseAfterRespawn = kAfterRespawn + 20;
+constexpr uint32_t kHeldEnd = kPauseAfterRespawn + 20;
+constexpr uint32_t kControlsTaken = 0x80;
+
+struct Held {
+    int32_t minZ = 0;              // the hero's lowest height after the walk back began
+    int32_t minY = 0;              // and the furthest back he came
+    uint32_t menuFramesAfter = 0;  // frames after the screen closed with a menu object made
+    uint32_t takenFramesAfter = 0; // and with the controls taken
+    bool pausedAfterLeave = false, pausedAfterRespawn = false;
+    int32_t livesAtLeave = -1, livesAfter = -1;
+};
+Held gHeld;
+
+void observeHeld(GameState* gs) {
+    observeHub(gs);
+    if (gs->currentLevel != kHubLevel) return;
+    Held& h = gHeld;
+    const uint32_t frame = gSeen.hubFrame;
+    const SVector& p = gs->player->pos;
+    if (frame == kWalkBack) h.minZ = p.z, h.minY = p.y;
+    // The floor is checked up to the drop below it.
+    if (frame >= kWalkBack && frame < kDropAt)
+        h.minZ = std::min<int32_t>(h.minZ, p.z), h.minY = std::min<int32_t>(h.minY, p.y);
+    if (frame == kDropAt) {
+        h.livesAtLeave = gs->lives;
+        gs->player->pos.z = int16_t(kDemoPitDepth - 500); // below the pit: a fall, then the respawn
+    }
+    if (frame > kDropAt) h.livesAfter = gs->lives;
+    if (gSeen.screenGoneAt < 0) return;
+    int menus = 0;
+    for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next)
+        for (const char* name : {"tvmenu__", "tvbutn__", "loadtv__", "ctrlbutn"})
+            if (objectIsNamed(o, name)) ++menus;
+    if (menus > 0) ++h.menuFramesAfter;
+    if (gs->gameFlags & kControlsTaken) ++h.takenFramesAfter;
+    if (gs->gameMode == GAME_MODE_PAUSE) {
+        if (frame > kPauseAfter && frame < kDropAt) h.pausedAfterLeave = true;
+        if (frame > kPauseAfterRespawn) h.pausedAfterRespawn = true;
+    }
+}
+
+struct LeaveWay {
+    const char* name;
+    const char* key;
+};
+const LeaveWay kLeaveWays[] = {{"Enter", "13"}, {"Escape", "27"}, {"PauseKey", "0x13"}, {"MenuKey", "0x70"}};
+
+class DemoKeyBindTvHeld : public DemoKeyBindTv, public ::testing::WithParamInterface<LeaveWay> {};
+
+TEST_P(DemoKeyBindTvHeld, LeavingWithTheWalkHeldKeepsTheHeroOnTheFloorAndTheMenusShut) {
+    const std::string key = GetParam().key;
+    std::string script = press(kDemoGameNewGameFrame, "J") + "level map5\n" + std::to_string(kWalkBack) +
+                         " keydown S\n" + press(kRebind, "U") + press(kLeave, key.c_str()) +
+                         std::to_string(kHeldOn) + " keyup S\n" + press(kPauseAfter, "27") +
+                         press(kPauseAfter + 10, "27") + press(kPauseAfterRespawn, "27");
+    bootLevel.clear();
+    std::string error;
+    ASSERT_TRUE(headlessParseScript(script, input, error)) << error;
+    gSeen = Seen{};
+    gHeld = Held{};
+    boot(int(kTitleFrames + kHeldEnd), observeHeld);
+
+    ASSERT_GT(gSeen.screenFrames, 0u) << "the key-binding screen never opened";
+    EXPECT_GT(gSeen.screenGoneAt, int32_t(kLeave)) << "the screen closes when it is left";
+    EXPECT_LT(gSeen.screenGoneAt, int32_t(kLeave + 10)) << "the screen closes when it is left";
+    EXPECT_LT(gHeld.minY, kDemoHubKeyTvAt[1]) << "the hero walked on back past the television";
+    EXPECT_GE(gHeld.minY, kDemoHallBackY) << "the back wall stops him";
+    EXPECT_GE(gHeld.minZ, kDemoStart[2]) << "he never falls below the floor";
+    EXPECT_EQ(gHeld.menuFramesAfter, 0u) << "no menu object made again after the screen closed";
+    EXPECT_EQ(gHeld.takenFramesAfter, 0u) << "the controls stay free after the screen closed";
+    EXPECT_TRUE(gHeld.pausedAfterLeave) << "PAUSE opens the pause menu once the screen is left";
+    ASSERT_GE(gHeld.livesAtLeave, 1);
+    EXPECT_EQ(gHeld.livesAfter, gHeld.livesAtLeave - 1) << "the drop below the pit cost a life: a respawn";
+    EXPECT_TRUE(gHeld.pausedAfterRespawn) << "PAUSE opens the pause menu after the respawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DemoKeyBindTvHeld, ::testing::ValuesIn(kLeaveWays),
+                         [](const ::testing::TestParamInfo<LeaveWay>& info) { return info.param.name; });
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "game/player/playerpower.h"
 #include "game/render/hud.h"
 #include "game/render/text.h"
+#include "game/scripts/shell/tvmenu.h"
 #include "player/hero_fixture.h"
 
 namespace {
@@ -252,6 +253,49 @@ TEST_F(HeroDeath, ALostLifeRespawnsTheHeroAtTheStartWithThePlacementsReset) {
     EXPECT_EQ(placement(0)->flags() & kRespawnBits, 0u);
     EXPECT_EQ(placement(1)->flags() & kRespawnBits, kRespawnBits);
     EXPECT_EQ(gHudItems[HUD_LIVES].target, 2);
+}
+
+// A television menu closed before the death (its placement hidden, as the menu leaves it when it
+// closes, or as the level placed it) stays closed: the respawn leaves its group's placements hidden, so
+// no member is made again to open it and take the controls. What the respawn brings back still comes
+// back: a hidden, killed, frozen placement of another type, and a menu that stood open at the death
+// (its placements not hidden) is reset as any other.
+TEST_F(HeroDeath, ARespawnLeavesAClosedMenuClosedAndBringsTheRestBack) {
+    LevelSpec spec = level();
+    LevelTypeSpec menu;
+    menu.name = "tvmenu__";
+    menu.placements = {LevelPlacementSpec{0, 600, 0, 0x80, {}}, LevelPlacementSpec{0, 900, 0, 0, {}}};
+    LevelTypeSpec button;
+    button.name = "tvbutn__";
+    button.placements = {LevelPlacementSpec{100, 600, 0, 0x80, {}},
+                         LevelPlacementSpec{100, 900, 0, 0x80 | 0x10, {}}};
+    spec.types.push_back(menu);
+    spec.types.push_back(button);
+    start(referenceHeroSpec(), spec);
+    gPlayerDeathServices.placementInClosedMenu = tvmenuPlacementClosed;
+    // Placements 2 and 3 are the menus, 4 and 5 their buttons: the closed menu's group {2, 4}, the open
+    // one's {3, 5}.
+    auto group = [&](uint32_t a, uint32_t b) {
+        const Addr32 g = memPackAlloc(12);
+        wr32(ptr32<uint8_t>(g, 12), 2);
+        wr32(ptr32<uint8_t>(g + 4, 4), addr32(placement(a)));
+        wr32(ptr32<uint8_t>(g + 8, 4), addr32(placement(b)));
+        wr32(placement(a)->raw + 4, g);
+        wr32(placement(b)->raw + 4, g);
+    };
+    group(2, 4);
+    group(3, 5);
+    gs->lives = 3;
+    dieNow();
+    frame();
+    waitFrames();
+    ASSERT_EQ(gs->lives, 2) << "the death ended in a respawn";
+    EXPECT_EQ(placement(2)->flags() & 0x80, 0x80u) << "the closed menu stays hidden";
+    EXPECT_EQ(placement(4)->flags() & 0x80, 0x80u) << "and so does its button";
+    EXPECT_EQ(placement(0)->flags() & kRespawnBits, 0u) << "a hidden, killed, frozen placement comes back";
+    EXPECT_EQ(placement(1)->flags() & kRespawnBits, kRespawnBits) << "a kept type's placement is left alone";
+    EXPECT_EQ(placement(5)->flags() & kRespawnBits, 0u) << "the open menu's button is reset as written";
+    EXPECT_EQ(gs->gameFlags & 0x80u, 0u) << "no menu holds the controls";
 }
 
 TEST_F(HeroDeath, LosingTheLastLifeAsksTheMainLoopForTheHub) {

@@ -67,13 +67,13 @@ DemoLevelFiles finishWorld(ScriptLevelWriter& lv, uint32_t worldTree, TexturePac
 
 } // namespace
 
-DemoLevelFiles finishInCorridor(ScriptLevelWriter& lv, uint32_t placementCount) {
+DemoLevelFiles finishInCorridor(ScriptLevelWriter& lv, uint32_t placementCount, bool closedHall) {
     ImageWriter& w = lv.w;
     lv.start(kDemoStart[0], kDemoStart[1], kDemoStart[2]);
     w.putI16(lv.root + lvh::kStartHeading, kStartHeading);
     w.putI32(lv.root + lvh::kPitDepth, kDemoPitDepth);
     TexturePackWriter pack;
-    const DemoWorld world = writeDemoWorld(w, lv.root, pack);
+    const DemoWorld world = writeDemoWorld(w, lv.root, pack, closedHall);
     return finishWorld(lv, world.worldTree, pack, placementCount, {0, -8192, 300, 8400});
 }
 
@@ -480,7 +480,8 @@ DemoLevelFiles demoHubFiles() {
     lv.place(boxType(lv, "angel___", "angel___", 30, 0x20F0F0F0), -300, int16_t(kDemoHubWalkEnd + 200), 400);
     addHubParts(lv);
     placeKeyBindingTv(lv, hubMenus.menu);
-    return finishInCorridor(lv, lv.placementCount());
+    // The hall is closed at both ends: no walk, however long a key is held, leads off its floor.
+    return finishInCorridor(lv, lv.placementCount(), true);
 }
 
 std::string demoLoopScript() {

@@ -156,7 +156,7 @@ inline constexpr int16_t kDemoHubTvAt[3] = {-400, -14200, 120};
 inline constexpr int16_t kDemoTitleLoadZ = 320;
 // The hub's save screen: its 4 x 4 buttons across the walk, in front of the start where the hero is held.
 inline constexpr int16_t kDemoHubSaveScreenY = -15300;
-// The hub's key-binding television: in the corner behind the start, on the left, facing up the hall.
+// The hub's key-binding television: behind the start, by the left-hand wall, facing up the hall.
 // It stays dark (hidden) until the hero comes within kDemoHubKeyTvShowReach of it, and the key-binding
 // screen opens when he comes within kDemoHubKeyTvOpenReach; while the screen is up the hero is held at
 // kDemoHubKeyTvHeld, facing it (outside the opening reach, so that the screen stays shut once left).

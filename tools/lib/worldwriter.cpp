@@ -61,7 +61,9 @@ Built buildTree(ImageWriter& w, std::vector<Built>& leaves, size_t first, size_t
     int axis = 0;
     for (int k = 1; k < 3; ++k)
         if (b.hi[k] - b.lo[k] > b.hi[axis] - b.lo[axis]) axis = k;
-    auto coord = [axis](const Built& l) { return axis == 0 ? l.sphere.x : axis == 1 ? l.sphere.y : l.sphere.z; };
+    auto coord = [axis](const Built& l) {
+        return axis == 0 ? l.sphere.x : axis == 1 ? l.sphere.y : l.sphere.z;
+    };
     std::sort(leaves.begin() + long(first), leaves.begin() + long(last),
               [&](const Built& p, const Built& q) { return coord(p) < coord(q); });
     const size_t mid = first + (last - first) / 2;
@@ -90,7 +92,8 @@ uint32_t writeWorldVertices(ImageWriter& w, const std::vector<WorldVertexSpec>& 
         w.putI16(p, v.x);
         w.putI16(p + 2, v.y);
         w.putI16(p + 4, v.z);
-        w.put32(p + kVertexColour, uint32_t(v.r) | uint32_t(v.g) << 8 | uint32_t(v.b) << 16 | uint32_t(v.flags) << 24);
+        w.put32(p + kVertexColour,
+                uint32_t(v.r) | uint32_t(v.g) << 8 | uint32_t(v.b) << 16 | uint32_t(v.flags) << 24);
     }
     return at;
 }
@@ -401,7 +404,8 @@ void demoQuad(std::vector<WorldPolygonSpec>& leaf, uint16_t p00, uint16_t p10, u
 
 uint16_t demoVertex(WorldMesh& mesh, int x, int y, int z, int shade) {
     const uint8_t c = uint8_t(std::clamp(shade, 40, 160));
-    mesh.vertices.push_back({int16_t(x), int16_t(y), int16_t(z), c, c, uint8_t(std::clamp(shade + 10, 40, 160))});
+    mesh.vertices.push_back(
+        {int16_t(x), int16_t(y), int16_t(z), c, c, uint8_t(std::clamp(shade + 10, 40, 160))});
     return uint16_t(mesh.vertices.size() - 1);
 }
 
@@ -409,12 +413,13 @@ constexpr uint8_t kDemoFogColour[3] = {90, 100, 120};
 
 } // namespace
 
-DemoWorld writeDemoWorld(ImageWriter& w, uint32_t header, TexturePackWriter& pack) {
+DemoWorld writeDemoWorld(ImageWriter& w, uint32_t header, TexturePackWriter& pack, bool closedHall) {
     const DemoWorldMaterials mat = demoWorldMaterials(w, pack);
     const uint32_t floorLower = mat.floorLower, floorUpper = mat.floorUpper, wallLower = mat.wallLower,
                    wallUpper = mat.wallUpper;
 
-    constexpr int kTile = 256, kHalfWidth = 512, kHeight = 768, kRows = 64, kRowsPerLeaf = 4;
+    constexpr int kTile = 256, kHalfWidth = 512, kHeight = 768, kCorridorRows = 64, kRowsPerLeaf = 4;
+    const int kRows = kCorridorRows + (closedHall ? kDemoHallBackRows : 0);
     WorldMesh mesh;
     auto vertex = [&mesh](int x, int y, int z, int shade) { return demoVertex(mesh, x, y, z, shade); };
     const auto quad = demoQuad;
@@ -426,14 +431,16 @@ DemoWorld writeDemoWorld(ImageWriter& w, uint32_t header, TexturePackWriter& pac
             for (int x = -kHalfWidth; x < kHalfWidth; x += kTile) {
                 auto shade = [](int px) { return 150 - std::abs(px) / 8; };
                 quad(leaf, vertex(x, y1, 0, shade(x)), vertex(x + kTile, y1, 0, shade(x + kTile)),
-                     vertex(x, y0, 0, shade(x)), vertex(x + kTile, y0, 0, shade(x + kTile)), floorLower, floorUpper);
+                     vertex(x, y0, 0, shade(x)), vertex(x + kTile, y0, 0, shade(x + kTile)), floorLower,
+                     floorUpper);
             }
             // Walls facing into the corridor, darker toward the top.
             for (int z = 0; z < kHeight; z += kTile) {
                 auto shade = [](int pz) { return 130 - pz / 10; };
                 quad(leaf, vertex(-kHalfWidth, y0, z + kTile, shade(z + kTile)),
-                     vertex(-kHalfWidth, y1, z + kTile, shade(z + kTile)), vertex(-kHalfWidth, y0, z, shade(z)),
-                     vertex(-kHalfWidth, y1, z, shade(z)), wallLower, wallUpper);
+                     vertex(-kHalfWidth, y1, z + kTile, shade(z + kTile)),
+                     vertex(-kHalfWidth, y0, z, shade(z)), vertex(-kHalfWidth, y1, z, shade(z)), wallLower,
+                     wallUpper);
                 quad(leaf, vertex(kHalfWidth, y1, z + kTile, shade(z + kTile)),
                      vertex(kHalfWidth, y0, z + kTile, shade(z + kTile)), vertex(kHalfWidth, y1, z, shade(z)),
                      vertex(kHalfWidth, y0, z, shade(z)), wallLower, wallUpper);
@@ -442,12 +449,26 @@ DemoWorld writeDemoWorld(ImageWriter& w, uint32_t header, TexturePackWriter& pac
         // A step across the corridor ahead of the start: its top, and a riser at each end.
         if (row == kDemoStepRow) {
             const int yn = kDemoStepNearY, yf = kDemoStepFarY, h = kDemoStepHeight, x = kHalfWidth;
-            quad(leaf, vertex(-x, yn, h, 160), vertex(x, yn, h, 160), vertex(-x, yf, h, 160), vertex(x, yf, h, 160),
-                 floorLower, floorUpper);
-            quad(leaf, vertex(x, yn, h, 120), vertex(-x, yn, h, 120), vertex(x, yn, 0, 90), vertex(-x, yn, 0, 90),
-                 wallLower, wallUpper);
-            quad(leaf, vertex(-x, yf, h, 120), vertex(x, yf, h, 120), vertex(-x, yf, 0, 90), vertex(x, yf, 0, 90),
-                 wallLower, wallUpper);
+            quad(leaf, vertex(-x, yn, h, 160), vertex(x, yn, h, 160), vertex(-x, yf, h, 160),
+                 vertex(x, yf, h, 160), floorLower, floorUpper);
+            quad(leaf, vertex(x, yn, h, 120), vertex(-x, yn, h, 120), vertex(x, yn, 0, 90),
+                 vertex(-x, yn, 0, 90), wallLower, wallUpper);
+            quad(leaf, vertex(-x, yf, h, 120), vertex(x, yf, h, 120), vertex(-x, yf, 0, 90),
+                 vertex(x, yf, 0, 90), wallLower, wallUpper);
+        }
+        // The hall's end walls, facing into it: at y = 0 in the first leaf, at its back in the last.
+        if (closedHall && (row == 0 || row + kRowsPerLeaf == kRows)) {
+            const int y = row == 0 ? 0 : -kRows * kTile;
+            const int step = row == 0 ? -kTile : kTile; // +x along the back wall, -x along the far one
+            for (int z = 0; z < kHeight; z += kTile) {
+                auto shade = [](int pz) { return 130 - pz / 10; };
+                for (int i = 0; i < 2 * kHalfWidth / kTile; ++i) {
+                    const int x = (row == 0 ? kHalfWidth : -kHalfWidth) + i * step;
+                    quad(leaf, vertex(x, y, z + kTile, shade(z + kTile)),
+                         vertex(x + step, y, z + kTile, shade(z + kTile)), vertex(x, y, z, shade(z)),
+                         vertex(x + step, y, z, shade(z)), wallLower, wallUpper);
+                }
+            }
         }
         mesh.leaves.push_back(std::move(leaf));
     }
@@ -472,10 +493,13 @@ uint32_t writeDemoArenaWorld(ImageWriter& w, uint32_t header, TexturePackWriter&
             const int ya = y0 + r * kTile, yb = ya + kTile;
             for (int c = 0; c < 2 * tiles; ++c) {
                 const int xa = x0 + c * kTile, xb = xa + kTile;
-                auto shade = [&](int px, int py) { return 160 - (std::abs(px - centreX) + std::abs(py - centreY)) / 60; };
-                demoQuad(leaf, demoVertex(mesh, xa, ya, 0, shade(xa, ya)), demoVertex(mesh, xb, ya, 0, shade(xb, ya)),
-                         demoVertex(mesh, xa, yb, 0, shade(xa, yb)), demoVertex(mesh, xb, yb, 0, shade(xb, yb)),
-                         mat.floorLower, mat.floorUpper);
+                auto shade = [&](int px, int py) {
+                    return 160 - (std::abs(px - centreX) + std::abs(py - centreY)) / 60;
+                };
+                demoQuad(leaf, demoVertex(mesh, xa, ya, 0, shade(xa, ya)),
+                         demoVertex(mesh, xb, ya, 0, shade(xb, ya)),
+                         demoVertex(mesh, xa, yb, 0, shade(xa, yb)),
+                         demoVertex(mesh, xb, yb, 0, shade(xb, yb)), mat.floorLower, mat.floorUpper);
             }
         }
         mesh.leaves.push_back(std::move(leaf));

@@ -27,11 +27,11 @@ struct WorldVertexSpec {
 
 struct MaterialSpec {
     uint8_t uv[3][2] = {};
-    uint16_t texture = 0;   // packet texture word: texture index bits 0-13, mode bits 14-15
-    uint16_t upperA = 0;    // upper half of vertex a's word (copied as is)
-    uint8_t thirdC = 0;     // third byte of vertex c's word (copied as is)
-    int8_t depthBias = 0;   // buckets = 4 x bias further away
-    uint32_t colour = 0;    // colour word of model polygons
+    uint16_t texture = 0; // packet texture word: texture index bits 0-13, mode bits 14-15
+    uint16_t upperA = 0;  // upper half of vertex a's word (copied as is)
+    uint8_t thirdC = 0;   // third byte of vertex c's word (copied as is)
+    int8_t depthBias = 0; // buckets = 4 x bias further away
+    uint32_t colour = 0;  // colour word of model polygons
 };
 
 struct WorldPolygonSpec {
@@ -135,7 +135,14 @@ struct DemoWorld {
     int16_t start[3];
     int32_t heading;
 };
-DemoWorld writeDemoWorld(ImageWriter& w, uint32_t header, TexturePackWriter& pack);
+// A closed hall (the hub's): the floor and walls go on kDemoHallBackRows rows behind the corridor's last
+// (to y = kDemoHallBackY), and a wall closes each end (at y = 0 and at kDemoHallBackY), so that no walk
+// leads off the floor; the corridor's own rows are as above. The back wall stands behind the place of
+// the camera while the hero is at the start (1900 to 3200 behind him, at y -16000), so the hall's first
+// pictures still look down it past the hero.
+inline constexpr int kDemoHallBackRows = 16;
+inline constexpr int16_t kDemoHallBackY = -256 * (64 + kDemoHallBackRows);
+DemoWorld writeDemoWorld(ImageWriter& w, uint32_t header, TexturePackWriter& pack, bool closedHall = false);
 // A demo arena's world: a square floor of the corridor's textured tiles at height 0, reaching `half` from the
 // centre each way (no walls), written as writeDemoWorld writes the corridor. Returns the world tree.
 uint32_t writeDemoArenaWorld(ImageWriter& w, uint32_t header, TexturePackWriter& pack, int16_t centreX,

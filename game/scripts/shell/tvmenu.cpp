@@ -52,9 +52,8 @@ const TvButtonParams* buttonParams(const Object* button) {
     return ptr32<TvButtonParams>(button->params);
 }
 
-// The members of the object's placement group: the placement and its live object (may be null).
-template <class F> void forEachMember(const Object* obj, F f) {
-    const Placement* p = obj != nullptr ? obj->placement : nullptr;
+// The members of a placement's group: each member placement and its live object (may be null).
+template <class F> void forEachGroupMember(const Placement* p, F f) {
     if (p == nullptr || p->group() == 0 || !signalInImage(p->group(), 4)) return;
     const uint32_t n = rd32(ptr32<uint8_t>(p->group(), 4));
     if (!signalInImage(p->group(), 4 + 4 * n)) return;
@@ -64,6 +63,11 @@ template <class F> void forEachMember(const Object* obj, F f) {
         Placement* mp = ptr32<Placement>(member);
         f(i, mp, mp->liveObject() != 0 ? ptr32<Object>(mp->liveObject()) : nullptr);
     }
+}
+
+// The members of the object's placement group.
+template <class F> void forEachMember(const Object* obj, F f) {
+    forEachGroupMember(obj != nullptr ? obj->placement : nullptr, f);
 }
 
 Object* memberObject(const Object* obj, uint32_t index) {
@@ -133,14 +137,16 @@ bool cameraSplinePlaying(const CameraState* cam) {
 Object* findActiveTvMenu(GameState* gs) {
     if (gs == nullptr || gs->objectList == nullptr) return nullptr;
     for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next)
-        if (objectIsNamed(o, kMenuName) && !(o->flags & OBJ_KILLED) && menuData(o).state != TVMENU_CLOSING) return o;
+        if (objectIsNamed(o, kMenuName) && !(o->flags & OBJ_KILLED) && menuData(o).state != TVMENU_CLOSING)
+            return o;
     return nullptr;
 }
 
 int32_t findSelectedTvButton(Object* menu) {
     int32_t found = -1;
     forEachMember(menu, [&](uint32_t i, Placement*, Object* live) {
-        if (found < 0 && objectIsNamed(live, kButtonName) && buttonData(live).selected == 1) found = int32_t(i);
+        if (found < 0 && objectIsNamed(live, kButtonName) && buttonData(live).selected == 1)
+            found = int32_t(i);
     });
     return found;
 }
@@ -166,6 +172,17 @@ void tvmenuClose(Object* obj, GameState* gs) {
     if (!anyShown || (rawPressed(gs) & PAD_PAUSE)) killMembers(obj);
 }
 
+bool tvmenuPlacementClosed(const Placement* placement) {
+    bool closed = false;
+    forEachGroupMember(placement, [&](uint32_t, Placement* member, Object*) {
+        if (!(member->flags() & kPlacementHidden) || member->def() == 0) return;
+        const ObjectDef* def = ptr32<ObjectDef>(member->def());
+        if (def->objectName() != 0 && objectNameEquals(ptr32<char>(def->objectName(), 8), kMenuName))
+            closed = true;
+    });
+    return closed;
+}
+
 void tvmenuCloseAtOnce(Object* obj) {
     killMembers(obj);
 }
@@ -187,7 +204,8 @@ bool tvmenuLayout(Object* menu, GameState* gs) {
     uint32_t members = 0;
     forEachMember(menu, [&](uint32_t, Placement*, Object* live) {
         ++members;
-        if (live == nullptr || live->segmentXforms == nullptr || live->prevSegmentXforms == nullptr) standing = false;
+        if (live == nullptr || live->segmentXforms == nullptr || live->prevSegmentXforms == nullptr)
+            standing = false;
     });
     if (!standing || members == 0) return false;
     TvMenuData& m = menuData(menu);
@@ -403,7 +421,7 @@ KeyConfigScreen gCtrlScreen;
 struct CtrlData {
     int16_t bindingWord; // 2
     int16_t pad;
-    int32_t repeatWord;  // 100
+    int32_t repeatWord; // 100
     int32_t savedDistance;
 };
 } // namespace

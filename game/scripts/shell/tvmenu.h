@@ -11,6 +11,7 @@
 #include "game/shell/menustick.h"
 
 struct CameraState;
+struct Placement;
 struct GameState;
 struct KeyConfigScreen;
 
@@ -51,7 +52,7 @@ struct TvMenuData {
 };
 // A button's parameter block (level image, 12 bytes).
 struct TvButtonParams {
-    Addr32 press; // Signal
+    Addr32 press;  // Signal
     uint32_t kind; // 0..3: the model pair and the frame table
     char tag[4];   // "quit" quits; kind 1: the first byte is the fixed frame
 };
@@ -76,6 +77,9 @@ void tvmenuClose(Object* menu, GameState* gs);
 // Closes the menu of the object's placement group at once: every member's object is killed and its
 // placement hidden, whether or not the members stand in view.
 void tvmenuCloseAtOnce(Object* obj);
+// Whether the placement belongs to a closed menu: a member of a group whose television menu's placement
+// is hidden (never opened, or closed since). A respawn leaves such placements hidden.
+bool tvmenuPlacementClosed(const Placement* placement);
 // One try at linking the buttons: true once every member stands and the links are made.
 bool tvmenuLayout(Object* menu, GameState* gs);
 void tvmenuPlacePlayer(Object* menu, GameState* gs);
