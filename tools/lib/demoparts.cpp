@@ -35,8 +35,10 @@ const std::vector<uint32_t>& DemoLevelRecords::placementsOf(const std::string& n
 
 namespace {
 
+// Each glyph pixel 4 model units: a letter stands about 36 pixels tall in the pause menu, so its rows,
+// 48 pixels apart, keep a gap between them.
 void writeDemoBigFont(ImageWriter& w, uint32_t def) {
-    setBigFontModels(w, def, kDemoFontGlyphs, kDemoBigFontColour);
+    setBigFontModels(w, def, kDemoFontGlyphs, kDemoBigFontColour, 4);
 }
 
 void bigFontAddTypes(LevelSpec& spec) {

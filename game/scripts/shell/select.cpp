@@ -461,7 +461,10 @@ void selectProcess(Object* obj, GameState* gs) {
         const bool still = ps != nullptr && !(ps->u16(pst::kActionFlags) & kPlayerControlBusy) &&
                            st.idleFrames > 10 && (ps->u16(pst::kContactFlags) & kContactStandingBit) &&
                            playerIdle(gs);
-        if (still && (gs->rawPads[0].pressed & PAD_MENU)) {
+        // While a television's screen holds the controls (the key-binding screen), MENU is that screen's
+        // way out, not a call for the statistics.
+        const bool controlsFree = !(gs->gameFlags & GAME_CONTROLS_TAKEN);
+        if (still && controlsFree && (gs->rawPads[0].pressed & PAD_MENU)) {
             gs->rawPads[0].pressed &= ~uint32_t(PAD_MENU);
             menuSound();
             selectBeginSave(&st, gs);
