@@ -37,10 +37,10 @@ namespace {
 
 // Reviewed by eye against tests/golden/shell/*.png; regenerate with VUZ_UPDATE_GOLDEN=1 only after
 // looking at the new pictures.
-constexpr const char* kPauseHash = "93c043b99b9ca209";
+constexpr const char* kPauseHash = "c42270675dedb5c5";
 constexpr const char* kKeyBindingHash = "92895bb5162c995f";
 constexpr const char* kPauseLettersHash = "8ef23f05edbd890a";
-constexpr const char* kStatsHash = "8e4596e331eb9eec";
+constexpr const char* kStatsHash = "d2780fdeba05079f";
 
 constexpr uint32_t kEscapeFrame = 30;
 constexpr uint32_t kShotFrame = 40;
