@@ -83,19 +83,25 @@ void mapOneKey(uint8_t key, uint32_t bit, uint32_t& held) {
     if (codeDownCount[key] != 0 || codePressed[key]) held |= bit;
 }
 
-// Pressed and released come from held against the last pass: a key still held is never pressed again,
-// and a second key for an action already held neither presses nor lets go of it.
-void mapKeys(KeySet& set, bool skipTabAndBackspace) {
-    set.held = 0;
+// The bits the keys down now hold under the current bindings.
+uint32_t keysHeld(bool skipTabAndBackspace) {
+    uint32_t held = 0;
     auto mapRow = [&](const KeyBinding& row) {
         const uint8_t key = rowKey(row.key);
         if (skipTabAndBackspace && (key == VK_TAB || key == VK_BACK)) return;
-        mapOneKey(key, row.padBit, set.held);
+        mapOneKey(key, row.padBit, held);
     };
     for (const KeyBinding& row : keyBindings)
         mapRow(row);
     for (const KeyBinding& row : fixedKeys)
         mapRow(row);
+    return held;
+}
+
+// Pressed and released come from held against the last pass: a key still held is never pressed again,
+// and a second key for an action already held neither presses nor lets go of it.
+void mapKeys(KeySet& set, bool skipTabAndBackspace) {
+    set.held = keysHeld(skipTabAndBackspace);
     set.pressed = set.held & ~set.previous;
     set.released = set.previous & ~set.held;
     set.previous = set.held;
@@ -437,6 +443,11 @@ void inputReset() {
 void inputClearPressed() {
     keySetB.pressed = keySetB.released = 0;
     gGameState->pads[0].pressed = 0;
+}
+
+void inputBindingsChanged() {
+    keySetA.previous |= keysHeld(false);
+    keySetB.previous |= keysHeld(true);
 }
 
 void inputReleaseAll() {

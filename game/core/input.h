@@ -54,6 +54,10 @@ void inputReset();
 // Clears the game set's and pad 0's pressed words; a key still held stays held and is not reported as
 // newly pressed.
 void inputClearPressed();
+// The key bindings changed: a key down now holds its new action from the next poll on without
+// pressing it (the key just bound on the key-binding screen, or one held through a save's load, does
+// not also act as a fresh press of its action).
+void inputBindingsChanged();
 // Focus lost: every key is let go (the next poll reports each held action released, once), and what a
 // joystick holds now stays unseen until it is let go, so nothing is held when the focus comes back
 // until it is pressed again.

@@ -1,6 +1,7 @@
 #include "game/shell/keybind.h"
 
 #include "game/core/gamestate.h"
+#include "game/core/input.h"
 #include "game/core/pad.h"
 #include "game/core/window.h"
 #include "game/render/text.h"
@@ -95,6 +96,7 @@ void keyConfigSetAll(const int16_t* keys, const uint16_t* masks) {
         keyBindings[row].key = keys[row];
         keyBindings[row].joystickMask = masks[row];
     }
+    inputBindingsChanged();
 }
 
 void keyConfigOpen(KeyConfigScreen* screen, GameState*) {
@@ -207,5 +209,6 @@ int32_t keyConfigAssignKey(KeyConfigScreen*, GameState*, int32_t row, uint32_t k
         if (other != row && keyBindingVirtualKey(keyBindings[other].key) == virtualKey) return 0;
     gShellSave.runFlags |= RUN_KEYS_CHANGED;
     keyBindings[row].key = int16_t(virtualKey);
+    inputBindingsChanged();
     return 1;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -149,6 +150,64 @@ TEST_F(DemoKeyBindTv, TheHubsTelevisionRebindsJumpAndTheSaveKeepsIt) {
     for (int i = 0; i < 24; ++i)
         EXPECT_EQ(save[139 + i], expected[i]) << "byte " << 139 + i;
 }
+
+// The key just bound is held while the screen takes it: it neither presses its new action on the next
+// frames (the held hero does not jump on the new JUMP key) nor reaches the screen as a pad button (a
+// key bound to DUCK leaves the two DUCK rows' buttons as they were). The arrow Down picks DUCK, four
+// rows down.
+struct Bound {
+    uint32_t from = 0;        // the hub frame the new key goes down
+    int32_t maxZ = INT32_MIN; // the hero's highest point from then on while the screen is shown
+};
+Bound gBound;
+
+void observeBound(GameState* gs) {
+    observeHub(gs);
+    if (gs->currentLevel != kHubLevel || gSeen.screenFrames == 0 || gSeen.screenGoneAt >= 0) return;
+    if (gSeen.hubFrame >= gBound.from) gBound.maxZ = std::max<int32_t>(gBound.maxZ, gs->player->pos.z);
+}
+
+struct BindCase {
+    const char* name;
+    std::string keys; // after the walk back
+    uint32_t bindAt;  // U goes down
+    int row;
+};
+
+class DemoKeyBindTvBound : public DemoKeyBindTv, public ::testing::WithParamInterface<BindCase> {};
+
+TEST_P(DemoKeyBindTvBound, TheKeyJustBoundPressesNothing) {
+    const BindCase& c = GetParam();
+    const std::string script = press(kDemoGameNewGameFrame, "J") + "level map5\n" +
+                               std::to_string(kWalkBack) + " keydown S\n" + std::to_string(kWalkBackEnd) +
+                               " keyup S\n" + c.keys;
+    bootLevel.clear();
+    std::string error;
+    ASSERT_TRUE(headlessParseScript(script, input, error)) << error;
+    gSeen = Seen{};
+    gBound = Bound{};
+    gBound.from = c.bindAt;
+    boot(int(kTitleFrames + c.bindAt + 30), observeBound);
+    ASSERT_GT(gSeen.screenFrames, 0u) << "the key-binding screen never opened";
+    EXPECT_LT(gSeen.screenGoneAt, 0) << "the screen is still shown";
+    int boundRow = -1;
+    for (int row = 0; row < kKeyBindingCount; ++row)
+        if (keyBindingVirtualKey(keyBindings[row].key) == 'U') boundRow = row;
+    EXPECT_EQ(boundRow, c.row);
+    EXPECT_EQ(gBound.maxZ, kDemoStart[2]) << "the held hero stays on the floor";
+    EXPECT_EQ(keyBindings[4].joystickMask, 0x400) << "DUCK keeps its button";
+    EXPECT_EQ(keyBindings[5].joystickMask, 0x800) << "also DUCK keeps its button";
+}
+
+const BindCase kBindCases[] = {
+    {"Jump", press(kRebind, "U"), kRebind, 0},
+    {"Duck",
+     press(kRebind, "0x28") + press(kRebind + 6, "0x28") + press(kRebind + 12, "0x28") +
+         press(kRebind + 18, "0x28") + press(kRebind + 24, "U"),
+     kRebind + 24, 4},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, DemoKeyBindTvBound, ::testing::ValuesIn(kBindCases),
+                         [](const ::testing::TestParamInfo<BindCase>& info) { return info.param.name; });
 
 // Escape puts back the key the screen opened with, and leaves the screen without pausing the game.
 TEST_F(DemoKeyBindTv, EscapeOnTheHubsTelevisionKeepsTheOldJump) {
