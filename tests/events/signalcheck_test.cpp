@@ -17,6 +17,7 @@
 #include "support/fakesys.h"
 #include "support/fatal_trap.h"
 #include "support/levelloadfixture.h"
+#include "support/logtext.h"
 #include "tools/lib/demodata.h"
 
 namespace {
@@ -437,15 +438,6 @@ class SignalCheckLoad : public LevelLoadFixture {
         LevelLoadFixture::TearDown();
         signalSetImage(0, 0);
     }
-    std::string logText() {
-        std::fflush(log);
-        std::rewind(log);
-        std::string text;
-        char line[400];
-        while (std::fgets(line, sizeof line, log) != nullptr)
-            text += line;
-        return text;
-    }
 };
 
 TEST_F(SignalCheckLoad, ALevelWithABrokenStartSignalIsNotLoaded) {
@@ -494,7 +486,7 @@ TEST_F(SignalCheckLoad, ALevelSettingAModelPastItsTypesTableIsNotLoaded) {
         } catch (const FatalExit& f) {
             EXPECT_EQ(index, 3u);
             EXPECT_EQ(std::string(f.what()).rfind("Unable to load " + path + ". ", 0), 0u) << f.what();
-            const std::string text = logText();
+            const std::string text = logText(log);
             EXPECT_NE(text.find(path + ": SignalStream at image offset " + std::to_string(signal + 4) +
                                 ": changeModel: the command at image offset " + std::to_string(signal + 4) +
                                 " sets model 3 of a type of 3 models"),
@@ -539,7 +531,7 @@ TEST_F(SignalCheckLoad, ALevelAimingTheCameraOutsideItsImageIsNotLoaded) {
             EXPECT_TRUE(past);
             EXPECT_EQ(std::string(f.what()).rfind("Unable to load " + path + ". ", 0), 0u) << f.what();
             EXPECT_EQ(logicVariables[33], 0) << "the start signal ran";
-            const std::string text = logText();
+            const std::string text = logText(log);
             EXPECT_NE(text.find(path + ": SignalStream at image offset " + std::to_string(signal + 4) +
                                 ": camera: a 22-byte CameraMarker"),
                       std::string::npos)
