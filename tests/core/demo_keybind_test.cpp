@@ -21,6 +21,8 @@
 #include "game/core/levelload.h"
 #include "game/objects/object.h"
 #include "game/objects/script.h"
+#include "game/scripts/shell/tvmenu.h"
+#include "game/shell/keybind.h"
 #include "platform/headless/headless.h"
 #include "platform/sys/keys.h"
 #include "support/demoboot.h"
@@ -302,5 +304,74 @@ TEST_P(DemoKeyBindTvHeld, LeavingWithTheWalkHeldKeepsTheHeroOnTheFloorAndTheMenu
 
 INSTANTIATE_TEST_SUITE_P(Ways, DemoKeyBindTvHeld, ::testing::ValuesIn(kLeaveWays),
                          [](const ::testing::TestParamInfo<LeaveWay>& info) { return info.param.name; });
+
+// Four games in one run, each a new game from the title: in each hub the walk back opens the key-binding
+// screen, a tap of the arrow Down moves its selection one row, Escape leaves it with the keys unchanged,
+// and the pause menu's OPTIONS goes back to the title. Each game's screen opens on JUMP, the first row,
+// as the first game's does: nothing of a screen shown before decides which row a key binds.
+constexpr int kGames = 4;
+// The hub's frames of each game: the walk back from the arrival's end (the first arrival's walk may
+// begin at kDemoGameFirstHubWalk) to the television, the screen's keys, then PAUSE, the stick down to
+// OPTIONS and JUMP.
+constexpr uint32_t kGameWalk = 70, kGameWalkEnd = kGameWalk + (kWalkBackEnd - kWalkBack);
+constexpr uint32_t kGameDown = kGameWalkEnd + 30, kGameEscape = kGameDown + 20;
+constexpr uint32_t kGamePause = kGameEscape + 40, kGameOptions = kGamePause + 20;
+constexpr uint32_t kGameToTitle = kGameOptions + 10;
+
+struct GameSeen {
+    int32_t openedOn = -1; // the selected row on the screen's first frame
+    int32_t leftOn = -1;   // and on its last
+    uint32_t screenFrames = 0;
+    uint32_t lastFrame = 0; // the hub's last frame with the screen, as the script counts the hub's frames
+};
+GameSeen gGames[kGames + 1];
+int gGame = -1; // the game whose hub is shown, from 0
+bool gInHubNow = false;
+
+void observeGames(GameState* gs) {
+    const bool inHub = gs->currentLevel == kHubLevel;
+    if (inHub && !gInHubNow) ++gGame;
+    gInHubNow = inHub;
+    if (!inHub || gGame < 0 || gGame > kGames) return;
+    GameSeen& g = gGames[gGame];
+    if (liveNamed(gs, "ctrlbutn") == nullptr) return;
+    if (g.screenFrames++ == 0) g.openedOn = ctrlbutnScreen().selected;
+    g.leftOn = ctrlbutnScreen().selected;
+    g.lastFrame = gs->frameCount - 1;
+}
+
+TEST_F(DemoKeyBindTv, EachNewGameInOneRunOpensTheScreenOnTheFirstRow) {
+    std::string script;
+    for (int game = 0; game < kGames; ++game) {
+        if (game > 0) script += "level map7\n";
+        script += press(kDemoGameNewGameFrame, "J") + "level map5\n" + std::to_string(kGameWalk) +
+                  " keydown S\n" + std::to_string(kGameWalkEnd) + " keyup S\n" + press(kGameDown, "0x28") +
+                  press(kGameEscape, "27");
+        if (game + 1 < kGames)
+            script += press(kGamePause, "27") + press(kGameOptions, "S") + press(kGameToTitle, "J");
+    }
+    bootLevel.clear();
+    std::string error;
+    ASSERT_TRUE(headlessParseScript(script, input, error)) << error;
+    std::fill(std::begin(gGames), std::end(gGames), GameSeen{});
+    gGame = -1;
+    gInHubNow = false;
+    // Each game: the title up to the hub, the hub up to the way back, and the title's coming back.
+    const uint32_t perGame = kTitleFrames + kGameToTitle + 60;
+    boot(int(kGames * perGame), observeGames);
+
+    ASSERT_EQ(gGame, kGames - 1) << "the run plays four games";
+    for (int game = 0; game < kGames; ++game) {
+        SCOPED_TRACE("game " + std::to_string(game + 1));
+        const GameSeen& g = gGames[game];
+        ASSERT_GT(g.screenFrames, 0u) << "the key-binding screen opened";
+        EXPECT_EQ(g.openedOn, 0) << "the screen opens on JUMP";
+        EXPECT_EQ(g.leftOn, 1) << "Down moved the selection one row";
+        EXPECT_GE(g.lastFrame, kGameEscape) << "the screen is up until Escape";
+        EXPECT_LT(g.lastFrame, kGameEscape + 10) << "Escape closed the screen";
+    }
+    EXPECT_EQ(keyBindingVirtualKey(keyBindings[0].key), uint8_t('J')) << "Escape kept every key";
+    EXPECT_EQ(keyBindingVirtualKey(keyBindings[1].key), uint8_t('K'));
+}
 
 } // namespace

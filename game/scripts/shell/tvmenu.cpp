@@ -417,6 +417,9 @@ void tvbutnProcess(Object* obj, GameState* gs) {
 }
 
 namespace {
+// The screen's record belongs to the screen object: each object made starts it afresh (row 0 selected,
+// no sound guard, the stick read anew), so that neither a screen opened before in this game nor one of
+// an earlier game decides which row a key binds.
 KeyConfigScreen gCtrlScreen;
 struct CtrlData {
     int16_t bindingWord; // 2
@@ -437,6 +440,7 @@ void ctrlbutnInit(Object* obj, GameState* gs) {
     obj->flags |= OBJ_HIDDEN | OBJ_CLEANUP_INIT;
     d.bindingWord = 2;
     d.repeatWord = 100;
+    gCtrlScreen = KeyConfigScreen{};
     keyConfigOpen(&gCtrlScreen, gs);
     if (cam != nullptr) {
         d.savedDistance = cam->distanceTarget;
