@@ -15,6 +15,8 @@ namespace {
 constexpr uint32_t kPlayerControlsTaken = 0x80; // gameFlags: the hero ignores the pad
 constexpr int32_t kMessageFrames = 45;
 constexpr int32_t kErrorFrames = 90;
+// The frame draws the queued letters at the depth set last, after the object pass, so the screen leaves
+// its depth set: its lines are drawn at 540, or 580 in a frame with the dialog's options.
 constexpr int32_t kMessageDepth = 540;
 constexpr int32_t kOptionDepth = 580;
 constexpr int kColumns = 4;
@@ -57,7 +59,6 @@ void showBigMessage(SaveScreen* screen, GameState* gs) {
     --screen->bigFrames;
     setBigTextDepth(kMessageDepth);
     textPrintBigLines(screen->message, screen->messageY);
-    resetBigTextDepth();
     // The pending stream stays set: it runs again at the end of any later big message.
     if (screen->bigFrames == 0 && screen->pendingStream != 0)
         signalRunStream(gs->player, screen->pendingStream, nullptr);
@@ -157,7 +158,6 @@ void saveScreenMenu(SaveScreen* screen, GameState* gs) {
         saveScreenPercentText(file, line, sizeof line);
         setBigTextDepth(kMessageDepth);
         textPrintBigLines(line, 230);
-        resetBigTextDepth();
     }
     if ((pressed & (PAD_LOOK | PAD_PAUSE)) || ((pressed & PAD_JUMP) && screen->selected == kSaveBackButton)) {
         playSound(-100);
@@ -206,7 +206,6 @@ void saveScreenDialog(SaveScreen* screen, GameState* gs) {
     std::snprintf(options, sizeof options, first ? "#2%s\n#1%s" : "#1%s\n#2%s", screen->dialog.first,
                   screen->dialog.second);
     textPrintBigLines(options, 120);
-    resetBigTextDepth();
 
     const PadState& pad = gs->pads[0];
     const uint32_t pressed = gs->rawPads[0].pressed;

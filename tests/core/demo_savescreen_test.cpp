@@ -95,29 +95,7 @@ const LeaveCase kLeaveCases[] = {
     {"JumpOnBack", backButtonKeys()},
 };
 
-class DemoHubSaves : public DemoBoot {
-  protected:
-    TempDir xdg{"vuz_demo_xdg_data"};
-    std::string oldXdg;
-    bool hadXdg = false;
-    void SetUp() override {
-        DemoBoot::SetUp();
-        // The second place saves are read from: kept in the test's own folder.
-        if (const char* v = std::getenv("XDG_DATA_HOME")) {
-            hadXdg = true;
-            oldXdg = v;
-        }
-        ::setenv("XDG_DATA_HOME", xdg.str().c_str(), 1);
-    }
-    void TearDown() override {
-        if (hadXdg) {
-            ::setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
-        } else {
-            ::unsetenv("XDG_DATA_HOME");
-        }
-        DemoBoot::TearDown();
-    }
-};
+using DemoHubSaves = DemoSavesBoot;
 
 class DemoHubSaveScreen : public DemoHubSaves, public ::testing::WithParamInterface<LeaveCase> {};
 

@@ -29,6 +29,7 @@
 #include "support/golden.h"
 #include "support/textfixture.h"
 #include "tools/lib/arenaimage.h"
+#include "tools/lib/demoparts.h"
 #include "tools/lib/hudwriter.h"
 #include "tools/lib/imagewriter.h"
 #include "tools/lib/tex3dfwriter.h"
@@ -37,10 +38,10 @@ namespace {
 
 // Reviewed by eye against tests/golden/shell/*.png; regenerate with VUZ_UPDATE_GOLDEN=1 only after
 // looking at the new pictures.
-constexpr const char* kPauseHash = "c42270675dedb5c5";
+constexpr const char* kPauseHash = "0f20675838f5cdee";
 constexpr const char* kKeyBindingHash = "92895bb5162c995f";
-constexpr const char* kPauseLettersHash = "8ef23f05edbd890a";
-constexpr const char* kStatsHash = "d2780fdeba05079f";
+constexpr const char* kPauseLettersHash = "8e3b3b3195b90ee4";
+constexpr const char* kStatsHash = "16d6df651351e46f";
 
 constexpr uint32_t kEscapeFrame = 30;
 constexpr uint32_t kShotFrame = 40;
@@ -143,15 +144,16 @@ TEST(KeyBindingGolden, TheScreenListsTheRowsWithTheSelection) {
                        glideScreenHeight(), kKeyBindingHash);
 }
 
-// The menu as a level with the big font shows it, on the board: the grey veil over a picture, the
-// letters (the cursor's item in the wobbling colour), the mission subtitle and the camera row.
+// The menu as a demo level with the big font shows it, on the board: the grey veil over a picture, the
+// demo's letters (the cursor's item in the wobbling colour), the mission subtitle and the camera row.
 TEST(PauseMenuGolden, TheMenuInBigLettersOverTheVeil) {
     TextBoard board;
     board.fillBackground(40, 90, 40);
     buildSineTable();
     ImageWriter w;
     w.place(16);
-    const uint32_t def = placeBigFontType(w, kDemoFontGlyphs, 0x2040C0F0);
+    const uint32_t def = placeBigFontType(w, kDemoFontGlyphs, kDemoBigFontColour,
+                                          {kDemoBigFontUnitAcross, kDemoBigFontUnitUp});
     bigFontDef = ptr32<ObjectDef>(loadImageInArena(w) + def);
     GameState* gs = shellLevelSetUp();
     gGameState->hintIndex = 1;

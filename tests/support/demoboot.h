@@ -127,3 +127,28 @@ class DemoSoundBoot : public DemoBoot {
         DemoBoot::TearDown();
     }
 };
+
+// A demo boot whose second place for saves (under XDG_DATA_HOME) is a folder of the test's own, so that
+// no save of the user's is listed and none is written there.
+class DemoSavesBoot : public DemoBoot {
+  protected:
+    TempDir xdg{"vuz_demo_xdg_data"};
+    std::string oldXdg;
+    bool hadXdg = false;
+    void SetUp() override {
+        DemoBoot::SetUp();
+        if (const char* v = std::getenv("XDG_DATA_HOME")) {
+            hadXdg = true;
+            oldXdg = v;
+        }
+        ::setenv("XDG_DATA_HOME", xdg.str().c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadXdg) {
+            ::setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
+        } else {
+            ::unsetenv("XDG_DATA_HOME");
+        }
+        DemoBoot::TearDown();
+    }
+};

@@ -35,10 +35,9 @@ const std::vector<uint32_t>& DemoLevelRecords::placementsOf(const std::string& n
 
 namespace {
 
-// Each glyph pixel 4 model units: a letter stands about 36 pixels tall in the pause menu, so its rows,
-// 48 pixels apart, keep a gap between them.
 void writeDemoBigFont(ImageWriter& w, uint32_t def) {
-    setBigFontModels(w, def, kDemoFontGlyphs, kDemoBigFontColour, 4);
+    setBigFontModels(w, def, kDemoFontGlyphs, kDemoBigFontColour,
+                     {kDemoBigFontUnitAcross, kDemoBigFontUnitUp});
 }
 
 void bigFontAddTypes(LevelSpec& spec) {

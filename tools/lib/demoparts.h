@@ -55,6 +55,12 @@ DemoLevelFiles finishInArena(ScriptLevelWriter& lv, uint32_t placementCount, con
 // finishInArena (addDemoBigFont).
 inline constexpr const char* kDemoBigFontType = "fonts___";
 inline constexpr uint32_t kDemoBigFontColour = 0x2040C0F0; // the polygons' colour word: r, g, b, command
+// Model units of a glyph pixel, across (and deep) and up. At the letters' own depth (320) and scale a
+// unit is 1.28 pixels, so a letter stands 21 units (27 pixels) tall and 20 (26 pixels) wide in its
+// 42-pixel cell. The lowest line the game prints at that depth, the bonus timer's (line 230, after a
+// "$"), has its letters' middle at y 368, 16 pixels above the screen's foot: they reach 15 below it
+// and stay whole. The pause menu's rows, 48 pixels apart, keep a gap of about 20.
+inline constexpr int16_t kDemoBigFontUnitAcross = 4, kDemoBigFontUnitUp = 3;
 DemoLevelPart demoBigFontPart();
 uint32_t addDemoBigFont(ScriptLevelWriter& lv); // its ObjectDef
 

@@ -132,7 +132,8 @@ namespace {
 
 // The big font's letter models, one per glyph of the glyph table, in glyph order.
 std::vector<uint32_t> placeBigFontLetters(ImageWriter& w, const uint8_t (&glyphs)[64][8], uint32_t colour,
-                                          int16_t unit) {
+                                          BigFontUnits units) {
+    const int16_t unit = units.across, up = units.up;
     std::vector<uint32_t> models;
     for (int g = 0; g < kBigFontGlyphs; ++g) {
         const char code = g < 10 ? char('0' + g) : g < 36 ? char('A' + g - 10) : "!,."[g - 36];
@@ -146,9 +147,9 @@ std::vector<uint32_t> placeBigFontLetters(ImageWriter& w, const uint8_t (&glyphs
                 if (!set(x, y)) continue;
                 // Centred on the glyph area (columns 1..5, rows 1..7 of the cell): x -2.5..2.5 pixels,
                 // z 3.5 down to -3.5.
-                const int16_t x0 = int16_t(x * unit - 7 * unit / 2), z1 = int16_t(9 * unit / 2 - y * unit);
+                const int16_t x0 = int16_t(x * unit - 7 * unit / 2), z1 = int16_t(9 * up / 2 - y * up);
                 const size_t first = boxes.polygons.size();
-                addBoxSegment(boxes, {x0, int16_t(-unit), int16_t(z1 - unit)}, {int16_t(x0 + unit), unit, z1},
+                addBoxSegment(boxes, {x0, int16_t(-unit), int16_t(z1 - up)}, {int16_t(x0 + unit), unit, z1},
                               colour, 0, -1);
                 // Drop the faces against a neighbouring pixel: two triangles per face, axis-major
                 // (x-, x+, y-, y+, z-, z+).
@@ -185,15 +186,16 @@ void placeGlyphTable(ImageWriter& w, uint32_t def) {
 
 } // namespace
 
-uint32_t placeBigFontType(ImageWriter& w, const uint8_t (&glyphs)[64][8], uint32_t colour, int16_t unit) {
-    const std::vector<uint32_t> models = placeBigFontLetters(w, glyphs, colour, unit);
+uint32_t placeBigFontType(ImageWriter& w, const uint8_t (&glyphs)[64][8], uint32_t colour,
+                          BigFontUnits units) {
+    const std::vector<uint32_t> models = placeBigFontLetters(w, glyphs, colour, units);
     const uint32_t def = placeEffectType(w, "fonts___", models);
     placeGlyphTable(w, def);
     return def;
 }
 
 void setBigFontModels(ImageWriter& w, uint32_t def, const uint8_t (&glyphs)[64][8], uint32_t colour,
-                      int16_t unit) {
-    setObjectDefModels(w, def, placeBigFontLetters(w, glyphs, colour, unit), {});
+                      BigFontUnits units) {
+    setObjectDefModels(w, def, placeBigFontLetters(w, glyphs, colour, units), {});
     placeGlyphTable(w, def);
 }

@@ -51,13 +51,20 @@ struct HudTypes {
 HudTypes placeHudTypes(ImageWriter& w, uint16_t texture);
 
 // The big font: a "fonts___" type with one model per glyph ('0'..'9', 'A'..'Z', '!', ',', '.'),
-// each glyph pixel a box of `unit` model units (x across, z up, y depth), front faces toward -y; the
-// glyph table (type data) and the model count at ObjectDef + 8. `glyphs` are 64 bitmaps for ' '..'_'
-// (one byte a row, bit 7 leftmost) with the glyph in columns 1..5 and rows 1..7, as the demo font's;
-// that area is centred on the model's origin.
+// each glyph pixel a box `units.across` model units wide and deep and `units.up` high (x across, z up,
+// y depth), front faces toward -y; the glyph table (type data) and the model count at ObjectDef + 8.
+// `glyphs` are 64 bitmaps for ' '..'_' (one byte a row, bit 7 leftmost) with the glyph in columns 1..5
+// and rows 1..7, as the demo font's; that area is centred on the model's origin (an odd `up` leaves
+// the half unit below it).
 inline constexpr int kBigFontGlyphs = 39;
-uint32_t placeBigFontType(ImageWriter& w, const uint8_t (&glyphs)[64][8], uint32_t colour, int16_t unit = 5);
+struct BigFontUnits {
+    int16_t across, up;
+    BigFontUnits(int16_t unit = 5) : across(unit), up(unit) {}
+    BigFontUnits(int16_t acrossUnits, int16_t upUnits) : across(acrossUnits), up(upUnits) {}
+};
+uint32_t placeBigFontType(ImageWriter& w, const uint8_t (&glyphs)[64][8], uint32_t colour,
+                          BigFontUnits units = {});
 // The same letters and glyph table given to an ObjectDef a level writer has already laid out (a level's
 // "fonts___" type, listed with its other types).
 void setBigFontModels(ImageWriter& w, uint32_t def, const uint8_t (&glyphs)[64][8], uint32_t colour,
-                      int16_t unit = 5);
+                      BigFontUnits units = {});

@@ -37,6 +37,8 @@ constexpr uint32_t kPlayerControlBusy = 0x2;
 constexpr uint16_t kContactStandingBit = 0x200;
 constexpr int32_t kMenuVolume = 91, kMenuPan = 64, kMenuPitch = -100;
 constexpr int32_t kBigTextDepthStats = 540;
+// The game over's choice list from y 48 (240-line units), a line of big letters 48 below another.
+constexpr int32_t kGameOverListY = 48, kGameOverLineStep = 48;
 constexpr int32_t kSaveFailSignal = 1;
 
 struct UnlockCategory {
@@ -316,9 +318,11 @@ void showGameStats(SelectState* st, Object* obj, GameState* gs, Addr32, Addr32 s
     uint32_t result = 0;
     const int32_t savedY = gs->pads[0].y;
     if (!st->stickArmed) gs->pads[0].y = 0;
-    choiceListUpdate(gs, kSelectChoices + st->menuMode, count, &cursor, &result, gameOver ? 48 : -1);
+    choiceListUpdate(gs, kSelectChoices + st->menuMode, count, &cursor, &result,
+                     gameOver ? kGameOverListY : -1);
     gs->pads[0].y = savedY;
-    if (gameOver) textPrintBigLines("GAME OVER", 48);
+    // One line above the list: at the list's own first line the two would be drawn over each other.
+    if (gameOver) textPrintBigLines("GAME OVER", kGameOverListY - kGameOverLineStep);
     st->cursor = uint8_t(cursor);
     st->choiceFlags = uint8_t(result);
     if (st->choiceFlags & (CHOICE_JUMP | CHOICE_LOOK)) {

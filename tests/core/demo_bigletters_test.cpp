@@ -1,0 +1,351 @@
+// Every screen of the demo that prints in the big letters, played through the real main loop on the
+// demo data: the pause menu, the hub's statistics screen, the save screen (its "SAVing" message, the
+// percent line of the selected save, the delete dialog and its answer), the load screen with a save of
+// 100 percent (the widest percent line), the level-complete tally, the statistics screen of a game
+// over and "OUT OF AIR". The frame's big-letter step is measured glyph by glyph: each queued letter is
+// turned into packets by the real flush and the screen box of its triangles is taken, so the frame
+// drawn is the game's own. Each line must lie whole on the 512 x 384 screen, and no two lines' boxes
+// may overlap.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/core/frame.h"
+#include "game/core/gamestate.h"
+#include "game/core/levelload.h"
+#include "game/player/playerpower.h"
+#include "game/render/geometry.h"
+#include "game/render/primpacket.h"
+#include "game/render/text.h"
+#include "platform/headless/headless.h"
+#include "support/demoboot.h"
+#include "support/golden.h"
+#include "tools/lib/demo_exit.h"
+#include "tools/lib/demo_gal_junk.h"
+#include "tools/lib/demo_gallery.h"
+#include "tools/lib/demo_game.h"
+#include "tools/lib/demodata.h"
+#include "tools/lib/savewriter.h"
+
+namespace {
+
+constexpr int kScreenWidth = 512, kScreenHeight = 384;
+
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty = true;
+    void add(int x, int y) {
+        if (empty) {
+            x0 = x1 = x;
+            y0 = y1 = y;
+            empty = false;
+            return;
+        }
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    void add(const Box& b) {
+        if (b.empty) return;
+        add(b.x0, b.y0);
+        add(b.x1, b.y1);
+    }
+    bool overlaps(const Box& b) const {
+        return !empty && !b.empty && x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1;
+    }
+    bool onScreen() const { return x0 >= 0 && y0 >= 0 && x1 <= kScreenWidth && y1 <= kScreenHeight; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Box& b) {
+    return os << "(" << b.x0 << ", " << b.y0 << ")-(" << b.x1 << ", " << b.y1 << ")";
+}
+
+// One printed line: its letters in queue order, at one queued y with x growing.
+struct Row {
+    std::string text; // upper case, a space for each empty cell between letters
+    int32_t y = 0, lastX = 0;
+    Box box;
+};
+
+struct FrameRows {
+    uint32_t frame;
+    std::vector<Row> rows;
+};
+
+std::vector<FrameRows> gFrames;
+uint32_t gFrame = 0;
+
+// The screen box of the packets written between two cursors of the frame's buffer.
+Box packetsBox(Addr32 from, Addr32 to) {
+    Box box;
+    for (Addr32 a = from; a < to;) {
+        const uint8_t* p = ptr32<uint8_t>(a, prim::kFlatTriSize);
+        const uint32_t size = rd32(p);
+        if (size == 0) break;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t xy = rd32(p + 12 + 4 * k);
+            box.add(screenX(xy), screenY(xy));
+        }
+        a += size;
+    }
+    return box;
+}
+
+// The frame's big-letter step, one letter at a time through the real flush; the queue is then left as
+// the flush leaves it (its big letters spent), so the rest of the frame draws what the game draws.
+void measuredBigText(GameState* gs) {
+    GlyphQueue queue = gGlyphQueue;
+    std::vector<Row> rows;
+    for (int32_t i = 0; i < queue.count; ++i) {
+        GlyphEntry& e = queue.entries[i];
+        const uint8_t code = uint8_t(e.code);
+        if (!(code & 0x80) || code == (' ' | 0x80)) continue;
+        gGlyphQueue.entries[0] = e;
+        gGlyphQueue.count = 1;
+        const Addr32 before = gs->primBuffer != nullptr ? gs->primBuffer->cursor : 0;
+        flushBigText();
+        const Addr32 after = gs->primBuffer != nullptr ? gs->primBuffer->cursor : 0;
+        char c = char(code & 0x7F);
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if (rows.empty() || rows.back().y != e.y || e.x <= rows.back().lastX) {
+            rows.push_back({std::string(1, c), e.y, e.x, {}});
+        } else {
+            rows.back().text +=
+                std::string(size_t(std::max(0, (e.x - rows.back().lastX) / kBigCell - 1)), ' ');
+            rows.back().text += c;
+            rows.back().lastX = e.x;
+        }
+        rows.back().box.add(packetsBox(before, after));
+        e.code = ' ';
+    }
+    queue.bigX = gGlyphQueue.bigX;
+    queue.bigY = gGlyphQueue.bigY;
+    gGlyphQueue = queue;
+    if (!rows.empty()) gFrames.push_back({gFrame, rows});
+}
+
+struct ScreenCase;
+const ScreenCase* gCase = nullptr;
+std::vector<uint16_t> gShot;
+int64_t gShotFrame = -1; // the first frame that shows the case's line
+
+struct ScreenCase {
+    const char* name;
+    std::string bootLevel; // empty: the title
+    std::string script;
+    uint32_t frames;
+    std::vector<std::string> lines; // each must be seen
+    // The picture kept: the frame `shotAfter` frames after the first one that shows line `shotLine`.
+    std::string shotLine;
+    uint32_t shotAfter;
+    const char* golden;
+    const char* hash;
+    // Changes the game's state after a frame, as a player cannot quickly (nullptr: none).
+    void (*tweak)(GameState*);
+    // A save of this name in the data folder before the boot (empty: none).
+    std::string saveName;
+};
+
+void observe(GameState* gs) {
+    if (gCase->tweak != nullptr) gCase->tweak(gs);
+    if (gShotFrame < 0 && !gFrames.empty() && gFrames.back().frame == gFrame &&
+        std::any_of(gFrames.back().rows.begin(), gFrames.back().rows.end(),
+                    [](const Row& r) { return r.text == gCase->shotLine; }))
+        gShotFrame = int64_t(gFrame);
+    if (gShotFrame >= 0 && gFrame == uint64_t(gShotFrame) + gCase->shotAfter) gShot = frontBufferPixels();
+    ++gFrame;
+}
+
+// The corridor's level number, as when the hub's television leads into it (the pause opens only in a
+// level of the table).
+void corridorLevelNumber(GameState* gs) {
+    if (gFrame == 0) gs->currentLevel = uint8_t(levelFindByName(kDemoCorridorLevel));
+}
+
+// The last life lost in the corridor: the game goes to the hub, whose select object shows the game
+// over.
+void lastLifeLost(GameState* gs) {
+    if (gFrame != 5) return;
+    gs->lives = 0;
+    setNextLevel("map", kDemoHubLevel, gs);
+}
+
+// The helmet's air run down at once (its three stages last over a minute), as soon as it is worn.
+void airRunsOut(GameState*) {
+    if (airFramesLeft() > 0) airAddFrames(-100000);
+}
+
+std::string keys(uint32_t at, const char* key, uint32_t length = 3) {
+    return std::to_string(at) + " keydown " + key + "\n" + std::to_string(at + length) + " keyup " + key +
+           "\n";
+}
+
+// A new game from the title; the lines after it count the hub's frames from its first.
+std::string hubOfNewGame() {
+    return "level map7\n" + keys(kDemoGameNewGameFrame, "J", 6) + "level map5\n";
+}
+constexpr uint32_t kHubAfterNewGame = kDemoGameNewGameFrame + kDemoNewGameDelay + 100;
+
+const ScreenCase kCases[] = {
+    {"PauseMenu",
+     kDemoCorridorLevel,
+     keys(40, "27", 1),
+     90,
+     {"PAUSED", "RESUME", "EXIT TO MAP", "QUIT GAME"},
+     "RESUME",
+     20,
+     nullptr,
+     nullptr,
+     corridorLevelNumber,
+     ""},
+    {"StatisticsScreen",
+     kDemoHubLevel,
+     keys(120, "112"),
+     170,
+     {"SAVE GAME", "RESUME PLAY"},
+     "SAVE GAME",
+     20,
+     nullptr,
+     nullptr,
+     nullptr,
+     ""},
+    // The statistics screen's "save game", JUMP on the first button (a save of 0 percent, "SAVing"),
+    // TAIL WHIP on it (the delete dialog) and LOOK (the dialog's "No Way!": "Delete Aborted").
+    {"SaveScreen",
+     "",
+     hubOfNewGame() + keys(120, "112") + keys(160, "J") + keys(300, "J") + keys(400, "K") + keys(440, "32"),
+     kHubAfterNewGame + 400,
+     {"SAVING", "0 PERCENT A", "DELETE FILE?", "OKAY", "NO WAY!", "DELETE ABORTED"},
+     "0 PERCENT A",
+     20,
+     "save_screen_percent",
+     "9aab4862743a3126",
+     nullptr,
+     ""},
+    // On the title the stick down to "load" and JUMP: the load screen, its first button (the one save)
+    // selected.
+    {"LoadScreen",
+     "",
+     "level map7\n" + keys(kDemoLoadDown, "S") + keys(kDemoLoadOpen, "J"),
+     kDemoLoadPress,
+     {"100 PERCENT A"},
+     "100 PERCENT A",
+     20,
+     "load_screen_percent",
+     "5207da2b4b7c3258",
+     nullptr,
+     "VUZ2100A.VUZ"},
+    {"Tally",
+     kDemoCorridorLevel,
+     demoExitScript(),
+     kDemoExitEnterFrame - 2,
+     {"CONGRATULATIONS!"},
+     "CONGRATULATIONS!",
+     20,
+     "tally",
+     "7b80a204ae9a8330",
+     nullptr,
+     ""},
+    // The game over holds its screen transition shut, and the frame draws the transition over the
+    // letters: its picture shows the small counts alone (the letters' boxes are measured all the same).
+    {"GameOver",
+     kDemoCorridorLevel,
+     "",
+     160,
+     {"GAME OVER", "RESUME PLAY", "QUIT"},
+     "GAME OVER",
+     30,
+     "game_over",
+     "bd8b6dc15feb06da",
+     lastLifeLost,
+     ""},
+    {"OutOfAir",
+     kDemoGalJunkLevel,
+     demoGalleryWhipWalkScript(),
+     kDemoGalleryEnterFrame,
+     {"OUT OF", "AIR"},
+     "OUT OF",
+     0,
+     "out_of_air",
+     "e113fbf906dfe166",
+     airRunsOut,
+     ""},
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DemoBigLetters : public DemoSavesBoot, public ::testing::WithParamInterface<ScreenCase> {
+  protected:
+    void SetUp() override {
+        DemoSavesBoot::SetUp();
+        FrameSteps steps = frameDefaultSteps();
+        steps.bigText = measuredBigText;
+        frameSetSteps(steps);
+    }
+    void TearDown() override {
+        frameSetSteps(frameDefaultSteps());
+        DemoSavesBoot::TearDown();
+    }
+};
+
+std::string rowsText(const std::vector<Row>& rows) {
+    std::ostringstream s;
+    for (const Row& r : rows)
+        s << " \"" << r.text << "\" " << r.box;
+    return s.str();
+}
+
+TEST_P(DemoBigLetters, EveryLineLiesWholeOnTheScreenAndNoTwoLinesOverlap) {
+    const ScreenCase& c = GetParam();
+    if (!c.saveName.empty()) {
+        const std::vector<uint8_t> bytes = saveFileBytes(SaveFields{});
+        std::ofstream(data.path() / c.saveName, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    std::string error;
+    ASSERT_TRUE(headlessParseScript(c.script, input, error)) << error;
+    bootLevel = c.bootLevel;
+    gCase = &c;
+    gFrames.clear();
+    gFrame = 0;
+    gShot.clear();
+    gShotFrame = -1;
+    boot(int(c.frames), observe);
+
+    std::set<std::string> seen;
+    int faults = 0;
+    for (const FrameRows& f : gFrames) {
+        for (size_t i = 0; i < f.rows.size(); ++i) {
+            const Row& r = f.rows[i];
+            seen.insert(r.text);
+            if (!r.box.empty && !r.box.onScreen() && ++faults <= 5)
+                ADD_FAILURE() << "frame " << f.frame << ": \"" << r.text << "\" at " << r.box
+                              << " is not whole on the 512 x 384 screen;" << rowsText(f.rows);
+            for (size_t j = i + 1; j < f.rows.size(); ++j)
+                if (r.box.overlaps(f.rows[j].box) && ++faults <= 5)
+                    ADD_FAILURE() << "frame " << f.frame << ": \"" << r.text << "\" " << r.box
+                                  << " overlaps \"" << f.rows[j].text << "\" " << f.rows[j].box;
+        }
+    }
+    EXPECT_EQ(faults, 0) << "frames with a line cut or two lines overlapping";
+    for (const std::string& line : c.lines)
+        EXPECT_TRUE(seen.count(line)) << "\"" << line << "\" was never shown; seen:"
+                                      << rowsText(gFrames.empty() ? std::vector<Row>{} : gFrames.back().rows);
+    if (c.golden != nullptr) {
+        ASSERT_FALSE(gShot.empty()) << "the frame of the picture";
+        expectGoldenPixels("shell", c.golden, gShot.data(), kScreenWidth, kScreenHeight, c.hash);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DemoBigLetters, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });
+
+} // namespace
