@@ -37,7 +37,7 @@ bool fileOpens(const char* path) {
 }
 
 // What the movie's messages ask for.
-enum class MessageVerdict { Ignore, Stop, StopAndDispatch };
+enum class MessageVerdict { Ignore, Dispatch, Stop, StopAndDispatch };
 
 MessageVerdict movieMessage(const SysMessage& msg, int skippable) {
     switch (msg.message) {
@@ -49,7 +49,14 @@ MessageVerdict movieMessage(const SysMessage& msg, int skippable) {
         // after this pass of the main loop.
         return MessageVerdict::StopAndDispatch;
     case WM_KEYDOWN:
-        return skippable && msg.wParam == VK_ESCAPE ? MessageVerdict::Stop : MessageVerdict::Ignore;
+        // The Escape that skips the movie stays the movie's, so that it does not also pause the level
+        // after it. Every other key goes down in the game's input, so that it is held after the movie
+        // while it is down and its key-up lets go of it.
+        if (skippable && msg.wParam == VK_ESCAPE) return MessageVerdict::Stop;
+        return MessageVerdict::Dispatch;
+    case WM_KEYUP:
+        // A key held into the movie and let go during it is not held after it.
+        return MessageVerdict::Dispatch;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
         return skippable ? MessageVerdict::Stop : MessageVerdict::Ignore;
@@ -84,8 +91,8 @@ int moviePollSkip(int skippable) {
     SysMessage msg;
     while (sysPeekMessage(msg)) {
         const MessageVerdict v = movieMessage(msg, skippable);
-        if (v == MessageVerdict::StopAndDispatch) sysDispatchMessage(msg);
-        stop = stop || v != MessageVerdict::Ignore;
+        if (v == MessageVerdict::Dispatch || v == MessageVerdict::StopAndDispatch) sysDispatchMessage(msg);
+        stop = stop || v == MessageVerdict::Stop || v == MessageVerdict::StopAndDispatch;
     }
     if (stop) return 0;
     inputPoll(gGameState);

@@ -135,15 +135,41 @@ struct SdlBackend::Impl {
         }
     }
 
+    void closeSlot(int slot) {
+        if (controllers[slot] != nullptr) SDL_GameControllerClose(controllers[slot]);
+        if (joysticks[slot] != nullptr) SDL_JoystickClose(joysticks[slot]);
+        controllers[slot] = nullptr;
+        joysticks[slot] = nullptr;
+        instances[slot] = -1;
+    }
+
+    // The pad still plugged in when the first is pulled out moves to the first slot, so that it drives
+    // player 0, the one the game plays with, at once; a pad plugged in later takes the free second slot.
+    void compactSlots() {
+        if (instances[0] >= 0 || instances[1] < 0) return;
+        controllers[0] = controllers[1];
+        joysticks[0] = joysticks[1];
+        instances[0] = instances[1];
+        controllers[1] = nullptr;
+        joysticks[1] = nullptr;
+        instances[1] = -1;
+    }
+
     void closeJoystick(SDL_JoystickID id) {
+        for (int slot = 0; slot < 2; ++slot)
+            if (instances[slot] == id) closeSlot(slot);
+        compactSlots();
+    }
+
+    // A pad found pulled out by the latest update is closed at once, before its device-removed event
+    // is taken, so that the pad left in the first slot's place is read in this very frame.
+    void closeDetached() {
         for (int slot = 0; slot < 2; ++slot) {
-            if (instances[slot] != id) continue;
-            if (controllers[slot] != nullptr) SDL_GameControllerClose(controllers[slot]);
-            if (joysticks[slot] != nullptr) SDL_JoystickClose(joysticks[slot]);
-            controllers[slot] = nullptr;
-            joysticks[slot] = nullptr;
-            instances[slot] = -1;
+            if ((controllers[slot] != nullptr && !SDL_GameControllerGetAttached(controllers[slot])) ||
+                (joysticks[slot] != nullptr && !SDL_JoystickGetAttached(joysticks[slot])))
+                closeSlot(slot);
         }
+        compactSlots();
     }
 
     void openJoysticks() {
@@ -203,9 +229,8 @@ std::unique_ptr<SdlBackend> SdlBackend::create() {
 
 SdlBackend::~SdlBackend() {
     destroyWindow();
-    for (int i = 0; i < 2; ++i) {
-        if (impl_->instances[i] >= 0) impl_->closeJoystick(impl_->instances[i]);
-    }
+    for (int slot = 0; slot < 2; ++slot)
+        impl_->closeSlot(slot);
     SDL_Quit();
 }
 
@@ -439,6 +464,7 @@ void SdlBackend::gameFrameBegins() {
 void SdlBackend::inputFrame() {
     SDL_GameControllerUpdate();
     SDL_JoystickUpdate();
+    impl_->closeDetached();
 }
 
 uint32_t SdlBackend::joyGetPos(uint32_t id, SysJoyInfo& out) {

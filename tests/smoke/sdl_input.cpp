@@ -13,6 +13,7 @@
 #include "game/core/pad.h"
 #include "game/core/window.h"
 #include "platform/sdl2/sdlbackend.h"
+#include "sdlvirtualpad.h"
 #include "support/fakesys.h"
 
 namespace {
@@ -68,37 +69,13 @@ class SdlInput : public ::testing::Test {
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
 
-    // A virtual game pad: SDL announces it with a device-added event, which the next pump takes.
-    struct VirtualPad {
-        SDL_JoystickID id = -1;
-        SDL_Joystick* joystick = nullptr;
-        int jumpButton = 1; // the virtual button that reaches the game as joystick button 2 (JUMP)
-    };
     VirtualPad plug() {
-        VirtualPad v;
-        const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
-        EXPECT_GE(index, 0) << SDL_GetError();
-        if (index < 0) return v;
-        v.id = SDL_JoystickGetDeviceInstanceID(index);
-        v.joystick = SDL_JoystickOpen(index);
-        if (SDL_IsGameController(index)) {
-            SDL_GameController* c = SDL_GameControllerOpen(index);
-            v.jumpButton = SDL_GameControllerGetBindForButton(c, SDL_CONTROLLER_BUTTON_A).value.button;
-            SDL_GameControllerClose(c);
-        }
+        VirtualPad v = plugVirtualPad();
+        EXPECT_NE(v.joystick, nullptr) << SDL_GetError();
         return v;
     }
-    void unplug(VirtualPad& v) {
-        SDL_JoystickClose(v.joystick);
-        for (int i = 0; i < SDL_NumJoysticks(); ++i)
-            if (SDL_JoystickGetDeviceInstanceID(i) == v.id) SDL_JoystickDetachVirtual(i);
-        v = VirtualPad{};
-    }
-    // Button A (JUMP) and the stick pushed right (axis 0), or let go.
-    void press(VirtualPad& v, bool on) {
-        SDL_JoystickSetVirtualButton(v.joystick, v.jumpButton, on ? SDL_PRESSED : SDL_RELEASED);
-        SDL_JoystickSetVirtualAxis(v.joystick, 0, on ? 32767 : 0);
-    }
+    void unplug(VirtualPad& v) { unplugVirtualPad(v); }
+    void press(VirtualPad& v, bool on) { pressVirtualPad(v, on); }
 
     std::unique_ptr<SdlBackend> backend;
 };
