@@ -40,7 +40,7 @@ namespace {
 constexpr const char* kPauseHash = "c42270675dedb5c5";
 constexpr const char* kKeyBindingHash = "92895bb5162c995f";
 constexpr const char* kPauseLettersHash = "8ef23f05edbd890a";
-constexpr const char* kStatsHash = "d2780fdeba05079f";
+constexpr const char* kStatsHash = "4dcd1c4af06cc63c";
 
 constexpr uint32_t kEscapeFrame = 30;
 constexpr uint32_t kShotFrame = 40;
