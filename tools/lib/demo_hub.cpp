@@ -302,6 +302,14 @@ uint32_t keyTvType(ScriptLevelWriter& lv, const std::string& name, const std::st
     return lv.type(t);
 }
 
+// A television menu that holds the hero at (x, y, z) facing back down the hall (yaw 0 faces -y, the key-
+// binding television and the speakers) while it is up, and whose back Signal (LOOK or PAUSE) hides its
+// group again.
+void holdingMenu(ScriptLevelWriter& lv, uint32_t menu, uint32_t group, int16_t x, int16_t y, int16_t z) {
+    const uint32_t back = lv.signal(SignalStream().cmd(EV_HIDE_OBJECT_GROUP, {A::at(group)}).cmd(EV_END));
+    lv.params(menu, ParamBlock().ptr(back).u32(0).u32(0).u32(0).i16(x).i16(y).i16(z).i16(0).i16(0));
+}
+
 void placeKeyBindingTv(ScriptLevelWriter& lv, uint32_t menuType) {
     const int16_t* at = kDemoHubKeyTvAt;
     const uint32_t tv =
@@ -310,18 +318,7 @@ void placeKeyBindingTv(ScriptLevelWriter& lv, uint32_t menuType) {
     const uint32_t screen =
         lv.place(boxType(lv, "ctrlbutn", "ctrlbutn", 20), at[0], at[1], at[2], PLACE_REMOVE_AT_ONCE);
     const uint32_t group = lv.group({menu, screen});
-    const uint32_t back = lv.signal(SignalStream().cmd(EV_HIDE_OBJECT_GROUP, {A::at(group)}).cmd(EV_END));
-    // Facing the television from the held place: along -y (yaw 0 faces -y, 2048 +y).
-    lv.params(menu, ParamBlock()
-                        .ptr(back)
-                        .u32(0)
-                        .u32(0)
-                        .u32(0)
-                        .i16(kDemoHubKeyTvHeld[0])
-                        .i16(kDemoHubKeyTvHeld[1])
-                        .i16(kDemoHubKeyTvHeld[2])
-                        .i16(0)
-                        .i16(0));
+    holdingMenu(lv, menu, group, kDemoHubKeyTvHeld[0], kDemoHubKeyTvHeld[1], kDemoHubKeyTvHeld[2]);
     // The trigger, on the floor below the television: its bands run every frame the hero is within them.
     const uint32_t show = lv.signal(SignalStream().cmd(EV_UNHIDE_OBJECT, {A::at(tv)}).cmd(EV_END));
     const uint32_t open = lv.signal(SignalStream().cmd(EV_UNHIDE_OBJECT_GROUP, {A::at(group)}).cmd(EV_END));
@@ -381,18 +378,7 @@ void placeSpeakers(ScriptLevelWriter& lv, uint32_t menuType, uint32_t buttonType
         const uint32_t menu = lv.place(menuType, x, y, kButtonZ, PLACE_REMOVE_AT_ONCE);
         lv.params(button, ParamBlock().u32(0).u32(0).name("sound"));
         const uint32_t group = lv.group({menu, button});
-        const uint32_t back = lv.signal(SignalStream().cmd(EV_HIDE_OBJECT_GROUP, {A::at(group)}).cmd(EV_END));
-        // Held facing back down the hall (yaw 0 faces -y), the way he walked.
-        lv.params(menu, ParamBlock()
-                            .ptr(back)
-                            .u32(0)
-                            .u32(0)
-                            .u32(0)
-                            .i16(kDemoHubSpeakerTriggerX)
-                            .i16(int16_t(y - kDemoHubSpeakerHeld))
-                            .i16(0)
-                            .i16(0)
-                            .i16(0));
+        holdingMenu(lv, menu, group, kDemoHubSpeakerTriggerX, int16_t(y - kDemoHubSpeakerHeld), 0);
         const uint32_t speaker = lv.place(speakerType, x, y, 0);
         lv.params(speaker, ParamBlock().ptr(button).i16(channel));
         lv.keys(speaker, {{256, x, y, 0}, {0, x, y, kDemoHubSpeakerRise}});
