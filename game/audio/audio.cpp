@@ -1,6 +1,9 @@
 #include "game/audio/audio.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
 
 #include "game/audio/samplebank.h"
 #include "game/audio/sound.h"
@@ -10,6 +13,13 @@
 #include "game/core/startup.h"
 #include "platform/sound/dsound.h"
 #include "platform/sound/mci.h"
+#include "platform/sys/files.h"
+
+namespace {
+AudioNoticeSink gNoticeSink = nullptr;
+// The banks a run has named as failed: each is named once, however often its level loads.
+std::set<std::string> gBanksNamed;
+} // namespace
 
 DirectSound* gDirectSound = nullptr;
 DirectSoundBuffer* gPrimaryBuffer = nullptr;
@@ -51,6 +61,7 @@ void dsoundForget() {
 void audioInit() {
     AudioSettings& a = gGameState->audio;
     sndLibInit(0, 0);
+    gBanksNamed.clear();
     a.soundAvailable = 0;
     cdInit();
     a.sfxVolume = 91;
@@ -79,11 +90,25 @@ void audioInit() {
     cdSetVolume(a.cdVolume);
 }
 
+void audioSetNoticeSink(AudioNoticeSink sink) {
+    gNoticeSink = sink;
+}
+
 void audioStart(const char* soundBankPath) {
     AudioSettings& a = gGameState->audio;
+    // A bank that fails silences the level's effects through sound available alone: the effects switch
+    // stays the player's, so the next level whose bank loads is heard again and a save keeps his choice.
     if (bankLoad(soundBankPath) == 0) {
         a.soundAvailable = 0;
-        a.sfxOn = 0;
+        if (!bankLoadError().empty() && gBanksNamed.insert(soundBankPath).second) {
+            const std::string text = sysResolvePath(soundBankPath) + ": " + bankLoadError() +
+                                     "; sound effects are off in this level";
+            if (gNoticeSink != nullptr) {
+                gNoticeSink(text.c_str());
+            } else {
+                std::fprintf(stderr, "vuz: %s\n", text.c_str());
+            }
+        }
     } else {
         a.soundAvailable = 255;
     }

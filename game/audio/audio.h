@@ -24,8 +24,13 @@ void dsoundForget();
 // Once at start-up: the library, the settings' start values, the CD-audio device's name (fatal with the
 // device's error text when there is none) and the CD mixer's volume (at most 80).
 void audioInit();
-// At every level load: loads the level's bank (sound available, or unavailable with effects off) and
-// opens the CD device when music is on, closes it when off.
+// At every level load: loads the level's bank and opens the CD device when music is on, closes it when
+// off. A bank that loads makes sound available; one that fails makes it unavailable for the level (no
+// effect plays, whatever the player's effects switch, which it leaves alone) and is named once a run on
+// the terminal with its host path.
 void audioStart(const char* soundBankPath);
+// Where the failed bank's line goes (one line, no line break); null: standard error after "vuz: ".
+using AudioNoticeSink = void (*)(const char* text);
+void audioSetNoticeSink(AudioNoticeSink sink);
 void streamRefill();
 int streamIsPlaying();

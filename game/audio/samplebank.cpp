@@ -2,12 +2,14 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "game/audio/audio.h"
 #include "game/core/diag.h"
 #include "game/core/gamestate.h"
 #include "platform/sound/dsound.h"
 #include "platform/sys/crt.h"
+#include "platform/sys/files.h"
 #include "platform/sys/window.h"
 
 SoundBank gSoundBank;
@@ -15,6 +17,15 @@ SoundBank gSoundBank;
 namespace {
 
 constexpr uint32_t kRepeatGuardMs = 10;
+
+std::string gLoadError;
+
+// Records why the load failed and logs it with the bank's host path.
+int32_t loadFailed(const char* path, std::string why) {
+    gLoadError = std::move(why);
+    diagPrintf("%s: %s\n", sysResolvePath(path).c_str(), gLoadError.c_str());
+    return 0;
+}
 
 SoundVoice* voiceOf(int32_t handle) {
     if (handle < 1 || handle > kBankVoices) return nullptr;
@@ -51,8 +62,14 @@ int32_t sampleOf(int32_t group, int32_t variant) {
 
 } // namespace
 
+const std::string& bankLoadError() {
+    return gLoadError;
+}
+
 int32_t bankLoad(const char* path) {
     SoundBank& b = gSoundBank;
+    gLoadError.clear();
+    // No device: the platform has said so already; the bank has nothing to add.
     if (gDirectSound == nullptr && dsoundInit(nullptr) != 0) return 0;
     if (b.loaded) {
         bankStopAll();
@@ -64,19 +81,14 @@ int32_t bankLoad(const char* path) {
 
     TadBank file;
     std::string error;
-    if (!tadReadFile(path, &file, &error)) {
-        diagPrintf("%s: %s\n", path, error.c_str());
-        return 0;
-    }
+    if (!tadReadFile(path, &file, &error)) return loadFailed(path, error);
     std::memcpy(b.groups, file.table, sizeof b.groups);
     std::memcpy(b.variantCount, file.variantCount, sizeof b.variantCount);
     releaseAll();
     b.samples.assign(file.samples.size(), nullptr);
     const auto n = int32_t(file.samples.size());
-    if (tadLoadSamples(gDirectSound, file, 0, 0, n, b.samples, b.baseFrequency) == 0) {
-        diagPrintf("%s: the sound device refused a sample buffer\n", path);
-        return 0;
-    }
+    if (tadLoadSamples(gDirectSound, file, 0, 0, n, b.samples, b.baseFrequency) == 0)
+        return loadFailed(path, "the sound device refused a sample buffer");
     b.loaded = true;
     return 1;
 }

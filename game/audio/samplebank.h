@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/audio/tadbank.h"
@@ -40,6 +41,9 @@ extern SoundBank gSoundBank;
 // the device cannot open or the file is missing or malformed (the reason, naming the bank and the entry,
 // goes to the diagnostic log), the bank then left unloaded.
 int32_t bankLoad(const char* path);
+// Why the last bankLoad failed ("cannot be read: No such file or directory", the entry at fault, the
+// device refusing a buffer); empty after a load that succeeded or when no device could be opened.
+const std::string& bankLoadError();
 // Starts group/variant on the first free voice; flags non-zero loops. The handle, or 0 when nothing
 // plays: the same group/variant within 10 ms, a master volume below 1 %, a group or variant outside
 // the table, no sample or a base frequency of 0 behind it, every voice busy, or the device refusing.

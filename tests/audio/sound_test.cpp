@@ -296,19 +296,30 @@ TEST_F(AudioStart, ALevelStartOpensTheCdAndReadsItsVolumeUncapped) {
     EXPECT_NE(sfxPlay(0x0805), 0u);
 }
 
-TEST_F(AudioStart, AFailedBankTurnsEffectsOffUntilThePlayerTurnsThemOn) {
+// A failed bank silences its level through sound available alone: the player's effects switch keeps
+// what he set, so the next bank that loads is heard when it is on and stays silent when he turned it off.
+struct FailedBankCase {
+    const char* name;
+    uint8_t playersSwitch;
+};
+class AudioStartFailedBank : public AudioStart, public ::testing::WithParamInterface<FailedBankCase> {};
+
+TEST_P(AudioStartFailedBank, LeavesThePlayersSwitchAndTheNextBankFollowsIt) {
     audioInit();
+    gGameState->audio.sfxOn = GetParam().playersSwitch;
     audioStart((dir.path() / "none.tad").string().c_str());
     EXPECT_EQ(gGameState->audio.soundAvailable, 0);
-    EXPECT_EQ(gGameState->audio.sfxOn, 0);
-    EXPECT_EQ(sfxPlay(0x0805), 0u);
+    EXPECT_EQ(gGameState->audio.sfxOn, GetParam().playersSwitch);
+    EXPECT_EQ(sfxPlay(0x0805), 0u) << "no effect in the level without its bank";
     audioStart(bankPath.c_str());
     EXPECT_EQ(gGameState->audio.soundAvailable, 255);
-    EXPECT_EQ(gGameState->audio.sfxOn, 0);
-    EXPECT_EQ(sfxPlay(0x0805), 0u);
-    gGameState->audio.sfxOn = 1;
-    EXPECT_NE(sfxPlay(0x0805), 0u);
+    EXPECT_EQ(gGameState->audio.sfxOn, GetParam().playersSwitch);
+    EXPECT_EQ(sfxPlay(0x0805) != 0u, GetParam().playersSwitch != 0);
 }
+
+const FailedBankCase kFailedBankCases[] = {{"SwitchOn", 1}, {"SwitchOff", 0}};
+INSTANTIATE_TEST_SUITE_P(Switch, AudioStartFailedBank, ::testing::ValuesIn(kFailedBankCases),
+                         [](const ::testing::TestParamInfo<FailedBankCase>& info) { return info.param.name; });
 
 TEST_F(AudioStart, MusicOffClosesAnOpenCd) {
     audioInit();

@@ -302,6 +302,14 @@ uint32_t keyTvType(ScriptLevelWriter& lv, const std::string& name, const std::st
     return lv.type(t);
 }
 
+// A television menu that holds the hero at (x, y, z) facing back down the hall (yaw 0 faces -y, the key-
+// binding television and the speakers) while it is up, and whose back Signal (LOOK or PAUSE) hides its
+// group again.
+void holdingMenu(ScriptLevelWriter& lv, uint32_t menu, uint32_t group, int16_t x, int16_t y, int16_t z) {
+    const uint32_t back = lv.signal(SignalStream().cmd(EV_HIDE_OBJECT_GROUP, {A::at(group)}).cmd(EV_END));
+    lv.params(menu, ParamBlock().ptr(back).u32(0).u32(0).u32(0).i16(x).i16(y).i16(z).i16(0).i16(0));
+}
+
 void placeKeyBindingTv(ScriptLevelWriter& lv, uint32_t menuType) {
     const int16_t* at = kDemoHubKeyTvAt;
     const uint32_t tv =
@@ -310,18 +318,7 @@ void placeKeyBindingTv(ScriptLevelWriter& lv, uint32_t menuType) {
     const uint32_t screen =
         lv.place(boxType(lv, "ctrlbutn", "ctrlbutn", 20), at[0], at[1], at[2], PLACE_REMOVE_AT_ONCE);
     const uint32_t group = lv.group({menu, screen});
-    const uint32_t back = lv.signal(SignalStream().cmd(EV_HIDE_OBJECT_GROUP, {A::at(group)}).cmd(EV_END));
-    // Facing the television from the held place: along -y (yaw 0 faces -y, 2048 +y).
-    lv.params(menu, ParamBlock()
-                        .ptr(back)
-                        .u32(0)
-                        .u32(0)
-                        .u32(0)
-                        .i16(kDemoHubKeyTvHeld[0])
-                        .i16(kDemoHubKeyTvHeld[1])
-                        .i16(kDemoHubKeyTvHeld[2])
-                        .i16(0)
-                        .i16(0));
+    holdingMenu(lv, menu, group, kDemoHubKeyTvHeld[0], kDemoHubKeyTvHeld[1], kDemoHubKeyTvHeld[2]);
     // The trigger, on the floor below the television: its bands run every frame the hero is within them.
     const uint32_t show = lv.signal(SignalStream().cmd(EV_UNHIDE_OBJECT, {A::at(tv)}).cmd(EV_END));
     const uint32_t open = lv.signal(SignalStream().cmd(EV_UNHIDE_OBJECT_GROUP, {A::at(group)}).cmd(EV_END));
@@ -336,6 +333,60 @@ void placeKeyBindingTv(ScriptLevelWriter& lv, uint32_t menuType) {
                            .ptr(open));
     // A trigger acts only while its placement's death-signal word is set.
     lv.deathSignal(trigger, lv.signal(SignalStream().cmd(EV_END)));
+}
+
+// The sound options (kDemoHubSpeakerX): for each channel a speaker, and a hidden group of a television
+// menu and the speaker's button that a trigger beside the speaker opens, as the key-binding
+// television's does. The menu holds the hero beside the speaker, past the trigger (walking on, he leaves
+// it behind), and its back Signal (PAUSE or LOOK) hides the group again. A speaker's models are its
+// channel's colour, dim and lit (lit while its button is selected), with a cone on the face it turns
+// toward the walk back while its channel is on; its key track raises it with its volume.
+constexpr int16_t kSpeakerReach = 3600, kSpeakerCull = 4000;
+
+ModelSpec speakerModel(uint32_t colour) {
+    ModelSpec m;
+    addBoxSegment(m, {-45, -30, 0}, {45, 30, 120}, colour, 0, -1);
+    addBoxSegment(m, {-28, -48, 30}, {28, -30, 90}, 0x20202020, 0, 0);
+    m.radius = 120;
+    return m;
+}
+
+void placeSpeakers(ScriptLevelWriter& lv, uint32_t menuType, uint32_t buttonType) {
+    // Made from as far as the camera stands while a menu holds the hero (some 2900 behind him).
+    ScriptTypeSpec t = {};
+    t.name = t.script = "speaker_";
+    t.box = 0;
+    t.spawnRadius = kSpeakerReach;
+    t.cullDistance = t.altCullDistance = kSpeakerCull;
+    // Effects, music, voice: dim and lit.
+    for (const uint32_t colour : {0x20A06020u, 0x20F0A040u, 0x2040A040u, 0x2060F060u, 0x208040A0u, 0x20C070F0u})
+        t.models.push_back(speakerModel(colour));
+    const uint32_t speakerType = lv.type(t);
+    ScriptTypeSpec triggerSpec = {};
+    triggerSpec.name = triggerSpec.script = "proxsig_";
+    triggerSpec.box = 0;
+    triggerSpec.spawnRadius = kSpeakerReach;
+    triggerSpec.cullDistance = triggerSpec.altCullDistance = kSpeakerCull;
+    const uint32_t triggerType = lv.type(triggerSpec);
+    const int16_t x = kDemoHubSpeakerX;
+    for (int16_t channel = 0; channel < 3; ++channel) {
+        const auto y = int16_t(kDemoHubSpeakerFirstY - kDemoHubSpeakerStep * channel);
+        constexpr int16_t kButtonZ = 300;
+        // The button is placed before its menu, so that it runs after it: PAUSE, which runs the menu's
+        // back Signal, then finds the button closing in the same frame and removes both at once.
+        const uint32_t button = lv.place(buttonType, x, y, kButtonZ, PLACE_REMOVE_AT_ONCE);
+        const uint32_t menu = lv.place(menuType, x, y, kButtonZ, PLACE_REMOVE_AT_ONCE);
+        lv.params(button, ParamBlock().u32(0).u32(0).name("sound"));
+        const uint32_t group = lv.group({menu, button});
+        holdingMenu(lv, menu, group, kDemoHubSpeakerTriggerX, int16_t(y - kDemoHubSpeakerHeld), 0);
+        const uint32_t speaker = lv.place(speakerType, x, y, 0);
+        lv.params(speaker, ParamBlock().ptr(button).i16(channel));
+        lv.keys(speaker, {{256, x, y, 0}, {0, x, y, kDemoHubSpeakerRise}});
+        const uint32_t open = lv.signal(SignalStream().cmd(EV_UNHIDE_OBJECT_GROUP, {A::at(group)}).cmd(EV_END));
+        const uint32_t trigger = lv.place(triggerType, kDemoHubSpeakerTriggerX, y, 0);
+        lv.params(trigger, ParamBlock().u32(1).i16(0).i16(kDemoHubSpeakerOpenReach).ptr(open));
+        lv.deathSignal(trigger, lv.signal(SignalStream().cmd(EV_END)));
+    }
 }
 
 } // namespace
@@ -480,6 +531,9 @@ DemoLevelFiles demoHubFiles() {
     lv.place(boxType(lv, "angel___", "angel___", 30, 0x20F0F0F0), -300, int16_t(kDemoHubWalkEnd + 200), 400);
     addHubParts(lv);
     placeKeyBindingTv(lv, hubMenus.menu);
+    placeSpeakers(lv, hubMenus.menu, hubMenus.button);
+    // The hub's own music: the start signal starts its level's track.
+    lv.startSignal(lv.signal(SignalStream().cmd(EV_SOUND_START_SEQUENCE, {A::word(0), A::word(0)}).cmd(EV_END)));
     // The hall is closed at both ends: no walk, however long a key is held, leads off its floor.
     return finishInCorridor(lv, lv.placementCount(), true);
 }

@@ -16,6 +16,7 @@
 #include "tools/lib/collisionwriter.h"
 #include "tools/lib/demo_exit.h"
 #include "tools/lib/demo_game.h"
+#include "tools/lib/demo_voice.h"
 #include "tools/lib/demo_themes.h"
 #include "tools/lib/demoparts.h"
 #include "tools/lib/herowriter.h"
@@ -29,6 +30,7 @@
 #include "tools/lib/tadwriter.h"
 #include "tools/lib/tex3dfwriter.h"
 #include "tools/lib/texturewriter.h"
+#include "tools/lib/voicetablewriter.h"
 #include "tools/lib/worldwriter.h"
 
 namespace {
@@ -589,7 +591,7 @@ std::vector<uint8_t> scriptBytes(const std::string& text) {
 bool writeDemoData(const std::string& dir, std::string* error) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    for (const char* sub : {"level", "audio", "music", "movie"}) {
+    for (const char* sub : {"level", "audio", "audio/voiceuk", "music", "movie"}) {
         fs::create_directories(fs::path(dir) / sub, ec);
         if (ec) {
             *error = "cannot create " + (fs::path(dir) / sub).string() + ": " + ec.message();
@@ -601,8 +603,8 @@ bool writeDemoData(const std::string& dir, std::string* error) {
         music.rate = 11025;
         music.channels = 1;
         music.samples = demoMusicTrack();
-        // The track of the first level of a run, and the corridor's own as level 1.
-        for (const int track : {int(kDemoMusicTrack), kDemoCorridorTrack}) {
+        // The track of the first level of a run, the corridor's own as level 1 and the hub's.
+        for (const int track : {int(kDemoMusicTrack), kDemoCorridorTrack, kDemoHubTrack}) {
             char name[16];
             std::snprintf(name, sizeof name, "track%02d.wav", track);
             const std::string path = (fs::path(dir) / "music" / name).string();
@@ -644,6 +646,15 @@ bool writeDemoData(const std::string& dir, std::string* error) {
         {fs::path(dir) / "load.input", scriptBytes(demoLoadScript())},
     };
     if (!writeDataFiles(files, error)) return false;
+    // The voice lines of the hub's voice speaker and their table.
+    std::vector<VoiceTableLine> table;
+    for (const DemoVoiceLine& line : demoVoiceLines()) {
+        table.push_back({uint8_t(kDemoSpeakerVoiceCategory), line.name, line.mouth});
+        const DataFile sag[] = {{fs::path(dir) / "audio" / "voiceuk" / (line.name + ".sag"), sagFile(kDemoVoiceRate, line.samples)}};
+        if (!writeDataFiles(sag, error)) return false;
+    }
+    const DataFile tableFile[] = {{fs::path(dir) / "audio" / "voiceuk" / "lines.tab", voiceTableFile(table)}};
+    if (!writeDataFiles(tableFile, error)) return false;
     // Each themed level: its image and textures, a sound bank and the walk through it.
     for (const DemoThemeLevel& theme : demoThemeLevels()) {
         const DemoLevelFiles level = theme.files();

@@ -165,6 +165,22 @@ inline constexpr int16_t kDemoHubKeyTvAt[3] = {-420, -16290, 90};
 inline constexpr int16_t kDemoHubKeyTvHalf = 90; // half the size of its box
 inline constexpr int16_t kDemoHubKeyTvShowReach = 420, kDemoHubKeyTvOpenReach = 280;
 inline constexpr int16_t kDemoHubKeyTvHeld[3] = {-420, -15900, 0};
+// The hub's sound options: three speakers (effects, music, voice) in a column behind the start on the
+// right, kDemoHubSpeakerStep apart from kDemoHubSpeakerFirstY back, each with a television menu and its
+// one button (above the speaker). A proximity trigger by the right-hand wall beside each speaker opens
+// its menu as the hero comes within kDemoHubSpeakerOpenReach of it (walking back along that wall): the
+// menu holds him kDemoHubSpeakerHeld past the trigger, beside the speaker, its button selected (JUMP
+// switches the channel on or off, the stick up and down sets its volume), and PAUSE (or LOOK) closes
+// it; walking on back he comes to the next. A speaker stands kDemoHubSpeakerRise higher at full volume
+// than at none. The walks from the start, up the hall or back along the left-hand wall to the
+// key-binding television, stay further from every trigger than its reach.
+inline constexpr int16_t kDemoHubSpeakerX = 280, kDemoHubSpeakerFirstY = -16600, kDemoHubSpeakerStep = 400;
+inline constexpr int16_t kDemoHubSpeakerTriggerX = 430;
+inline constexpr int16_t kDemoHubSpeakerOpenReach = 70;
+inline constexpr int16_t kDemoHubSpeakerHeld = 120;
+inline constexpr int16_t kDemoHubSpeakerRise = 100;
+// The hub's music: its level's CD track (the hub is level 30), started by its start signal.
+inline constexpr int32_t kDemoHubTrack = 2;
 // The hub's gates: walls this high, sinking below the floor over this many frames when they open.
 inline constexpr int16_t kDemoHubGateHeight = 800;
 inline constexpr int16_t kDemoHubGateFrames = 40;

@@ -200,11 +200,16 @@ int32_t speakerChannel(const Object* obj) {
     return p != nullptr && p->channel >= 0 && p->channel <= 2 ? p->channel : 0;
 }
 
+// The speaker's button while it is present: live and not closing. A button whose menu a signal closed
+// lingers, still selected, until it leaves the view; it no longer selects its speaker, so that a JUMP
+// meant for another speaker's button does not switch this one's channel too.
 Object* speakerButton(const Object* obj) {
     const SpeakerParams* p = paramsOf<SpeakerParams>(obj);
     if (p == nullptr || p->button == 0 || !signalInImage(p->button, sizeof(Placement))) return nullptr;
     const Addr32 live = ptr32<Placement>(p->button)->liveObject();
-    return live != 0 ? ptr32<Object>(live) : nullptr;
+    if (live == 0) return nullptr;
+    Object* button = ptr32<Object>(live);
+    return scriptData<TvButtonData>(button).state == TVBUTN_CLOSING ? nullptr : button;
 }
 
 // The speaker's key animation shows its volume.
