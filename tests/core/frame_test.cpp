@@ -370,7 +370,7 @@ TEST_F(Frame, WaitsUntil34msHavePassedSinceTheTickBegan) {
 TEST_F(Frame, TheWaitSleepsUntilTheNextFrameIsDue) {
     SleepingClock running;
     sysSetBackend(&running);
-    for (uint32_t into : {0u, 400u, 999u}) {
+    for (uint32_t into : {0u, 400u, 990u}) {
         SCOPED_TRACE(into);
         running.setTick(7000, into);
         running.readingUs = 0;

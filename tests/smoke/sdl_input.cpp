@@ -13,6 +13,7 @@
 #include "game/core/pad.h"
 #include "game/core/window.h"
 #include "platform/sdl2/sdlbackend.h"
+#include "platform/sys/keys.h"
 #include "support/fakesys.h"
 
 namespace {
