@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/audio/movie.h"
 #include "game/core/diag.h"
@@ -50,7 +51,8 @@ void usage(std::FILE* out) {
                  "  --fullscreen  start in full screen (Alt+Enter switches in the game)\n"
                  "  --headless    no window: virtual clock, scripted input (--input)\n"
                  "  --frames N    quit after N game frames (movie frames are not counted)\n"
-                 "  --input FILE  headless input script: key events and pad words by game frame\n"
+                 "  --input FILE  input script: key events and pad words by game frame (in a window\n"
+                 "                its keys and closes only)\n"
                  "  --level NAME  start in the level file NAME (level/NAME.dfx), without the movies\n"
                  "  --log         print the diagnostic log on standard output (also VUZ_LOG=1)\n"
                  "  --hash        print a hash of the game state after every game frame\n"
@@ -113,6 +115,27 @@ bool displayPresent() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x != nullptr && x[0] != 0) || (w != nullptr && w[0] != 0);
+}
+
+// The part of an input script a window plays: its key downs and ups and its closes, by game frame.
+// The window's own focus and joysticks are the player's, and a level line's frames cannot be known
+// before the game runs there: such lines are left out, with one note.
+std::vector<SdlBackend::ScriptedMessage> windowScript(const std::vector<HeadlessEvent>& events) {
+    std::vector<SdlBackend::ScriptedMessage> script;
+    bool leftOut = false;
+    for (const HeadlessEvent& e : events) {
+        if (e.kind == HeadlessEvent::KEY_DOWN) {
+            script.push_back({e.frame, {WM_KEYDOWN, e.a, 0}});
+        } else if (e.kind == HeadlessEvent::KEY_UP) {
+            script.push_back({e.frame, {WM_KEYUP, e.a, 0}});
+        } else if (e.kind == HeadlessEvent::CLOSE) {
+            script.push_back({e.frame, {WM_CLOSE, 0, 0}});
+        } else {
+            leftOut = true;
+        }
+    }
+    if (leftOut) std::fprintf(stderr, "vuz: in a window the input script plays its keys and closes only\n");
+    return script;
 }
 #endif
 
@@ -200,6 +223,7 @@ int main(int argc, char** argv) {
         auto sdl = SdlBackend::create();
         if (sdl) {
             sdl->setFrameLimit(o.frames);
+            sdl->setScript(windowScript(events));
             sdl->setFullscreen(o.fullscreen);
             backend = std::move(sdl);
             sound = std::make_unique<SdlSoundOutput>();

@@ -107,9 +107,15 @@ void movieVideoLoop(const char* jamPath, uint32_t fps, int skippable) {
     uint16_t table[256];
     uint32_t start = sysGetTickCount() * fps;
     for (uint32_t n = 0;; ++n) {
-        // Spin until one frame time has passed; a late movie shows frames back to back, never drifting.
-        while (sysGetTickCount() * fps - start < 1000)
+        // Wait until one frame time has passed; a late movie shows frames back to back, never drifting.
+        // The stream is refilled at each look at the clock, and the sleep between looks lasts until
+        // the frame is due (a frame time is far shorter than the half of the stream that plays).
+        for (;;) {
+            const uint32_t elapsed = sysGetTickCount() * fps - start; // milliseconds x fps
+            if (elapsed >= 1000) break;
             streamRefill();
+            sysSleep((1000 - elapsed + fps - 1) / std::max(fps, 1u));
+        }
         start += 1000;
         if (jamReadChunk(movie, n) == 0) break;
         for (int i = 0; i < 256; ++i)
@@ -141,13 +147,8 @@ int moviePlay(const char* basePath, int skippable, int holdMs) {
     if (!fileOpens(sag.c_str()) || !fileOpens(jam.c_str())) return 0;
     movieRun(jam.c_str(), sag.c_str(), skippable);
     if (holdMs > 0) {
-        const uint32_t start = sysGetTickCount();
-        uint32_t last = start;
-        for (;;) {
-            const uint32_t t = sysGetTickCount();
-            if (t < last || t - start >= uint32_t(holdMs)) break; // a clock going backwards ends the wait
-            last = t;
-        }
+        // A tick count below the start (the clock went backwards, or wrapped) ends the wait.
+        sysWaitTicks(sysGetTickCount(), uint32_t(holdMs));
     }
     return 0;
 }

@@ -257,11 +257,8 @@ void frameTick(GameState* gs) {
     gSteps.inputPoll(gs);
     gameFrame(gs);
     gSteps.present(gs);
-    // A busy wait without message handling; a tick count below t0 (wrapped past 2^32) ends it at once.
-    for (;;) {
-        const uint32_t t = sysGetTickCount();
-        if (t < t0 || t - t0 >= kFrameMilliseconds) break;
-    }
+    // No message is handled in the wait; a tick count below t0 (wrapped past 2^32) ends it at once.
+    sysWaitTicks(t0, kFrameMilliseconds);
     if (gObserver != nullptr) gObserver(gs);
 }
 

@@ -25,6 +25,7 @@
 #include "game/render/text.h"
 #include "platform/glide/glide.h"
 #include "platform/sys/crt.h"
+#include "platform/sys/window.h"
 
 const char* const movieTable[kMovieCount] = {
     "\\movie\\brmlogo", "\\movie\\logo",   "\\movie\\intro",  "\\movie\\outro",
@@ -137,9 +138,11 @@ void stateReturn3d(LoopState* loop, GameState*) {
 }
 
 void stateLoadLevel(LoopState* loop, GameState* gs) {
-    // A level never loads under a speaking voice.
-    while (voiceState != 0)
+    // A level never loads under a speaking voice; the line is looked at every millisecond.
+    while (voiceState != 0) {
         gServices.voiceUpdate();
+        if (voiceState != 0) sysSleep(1);
+    }
     memPackPop();
     gs->frameCount = 0;
     textureMemoryNext = textureMemoryLevelBase;

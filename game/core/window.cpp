@@ -126,9 +126,12 @@ void pumpMessages() {
     streamRefill();
     pumpWindowMessages();
     if (appInactive == 0) return;
-    // The running stream is played out, then the game stands still with its music stopped.
-    while (streamIsPlaying())
+    // The running stream is played out (looked at every millisecond), then the game stands still with
+    // its music stopped.
+    while (streamIsPlaying()) {
         streamRefill();
+        sysSleep(1);
+    }
     cdStop();
     while (appInactive != 0) {
         sysWaitMessage();

@@ -240,12 +240,10 @@ void drawLoadScreenFrame() {
     while (grBufferNumPending() != 0) {
     }
     grBufferSwap(kSwapInterval);
-    // The swap is done at the second retrace after the frame began: the frame waits for it, busy as
-    // the game frame's wait (a tick count below t0, wrapped past 2^32, ends it at once).
-    for (;;) {
-        const uint32_t t = sysGetTickCount();
-        if (t < t0 || uint64_t(t - t0) * kRefreshHz >= kSwapInterval * 1000) break;
-    }
+    // The swap is done at the second retrace after the frame began: the frame waits for it as the game
+    // frame waits (a tick count below t0, wrapped past 2^32, ends it at once), until the first whole
+    // millisecond at or past the retrace.
+    sysWaitTicks(t0, (kSwapInterval * 1000 + kRefreshHz - 1) / kRefreshHz);
     // Into the new back buffer: shown at the next swap.
     flushSmallText();
     clearTextQueue();

@@ -32,6 +32,8 @@ constexpr uint32_t kVoicePlaying = 3;
 // The bounds of a wait inside a frame: clock milliseconds and, for a clock that stands still, passes.
 constexpr uint32_t kWaitMilliseconds = 3000;
 constexpr uint32_t kWaitPasses = 1u << 20;
+// The sleep between two looks at the sound or voice waited for.
+constexpr uint32_t kWaitPollMilliseconds = 1;
 constexpr uint32_t kTicksPerMinute = 1800;
 constexpr uint32_t kTicksPerSecond = 30;
 constexpr int32_t kTimerX = 30, kTimerY = 208;
@@ -254,6 +256,7 @@ void shellWaitSound(int32_t id) {
     const uint32_t start = sysGetTickCount();
     for (uint32_t pass = 0; pass < kWaitPasses && gServices.soundPlaying(id) != 0; ++pass) {
         if (sysGetTickCount() - start >= kWaitMilliseconds) break;
+        sysSleep(kWaitPollMilliseconds);
     }
 }
 
@@ -262,5 +265,6 @@ void shellWaitVoice() {
     for (uint32_t pass = 0; pass < kWaitPasses && uint32_t(gServices.voiceState()) == kVoicePlaying; ++pass) {
         gServices.voiceUpdate();
         if (sysGetTickCount() - start >= kWaitMilliseconds) break;
+        sysSleep(kWaitPollMilliseconds);
     }
 }

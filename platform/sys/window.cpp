@@ -126,6 +126,21 @@ uint32_t sysGetTickCount() {
     return gBackend->tickCount();
 }
 
+void sysSleep(uint32_t ms) {
+    gBackend->sleep(ms);
+}
+
+uint32_t sysWaitTicks(uint32_t start, uint32_t ms) {
+    for (;;) {
+        const uint32_t t = gBackend->tickCount();
+        if (t < start || t - start >= ms) return t;
+        // The wait ends at its deadline or at the wrap past 2^32, whichever comes first. A sleep may end
+        // later than asked, never earlier: the last millisecond is read out.
+        const uint64_t left = std::min<uint64_t>(ms - (t - start), (uint64_t(1) << 32) - t);
+        if (left > 1) gBackend->sleep(uint32_t(left - 1));
+    }
+}
+
 bool sysLibraryPresent(const char* name) {
     return name != nullptr && gBackend->libraryPresent(name);
 }

@@ -84,6 +84,9 @@ class SysBackend {
     virtual void messageBox(const char* text, const char* caption);
     // Milliseconds, wrapping at 2^32.
     virtual uint32_t tickCount() { return 0; }
+    // Gives up the processor for at least ms milliseconds of the tick clock. The default does nothing:
+    // it suits a clock that moves only as it is read, which the reads of the wait then move on.
+    virtual void sleep(uint32_t /*ms*/) {}
     // The game is about to read its input (a game frame's, a movie's, or a wait's between frames).
     virtual void inputFrame() {}
     // A game frame begins: its input is read next. Movie frames and waits between frames do not come
@@ -124,6 +127,16 @@ void sysMessageBox(const char* text, const char* caption);
 
 // GetTickCount's stand-in: milliseconds, wrapping at 2^32.
 uint32_t sysGetTickCount();
+
+// Gives up the processor for at least ms milliseconds; no message is handled meanwhile. The tick clock
+// is not read.
+void sysSleep(uint32_t ms);
+
+// Waits until the tick count has moved at least ms past start, handling no message; a tick count below
+// start (it wrapped past 2^32) ends the wait at once. The wait sleeps to within a millisecond of its
+// end (the deadline, or the wrap when that comes first) and reads the tick count for the rest, so that
+// it ends on the first tick that ends it rather than a sleep's slack later. Returns that tick count.
+uint32_t sysWaitTicks(uint32_t start, uint32_t ms);
 
 // Whether a library of the given name could be loaded.
 bool sysLibraryPresent(const char* name);

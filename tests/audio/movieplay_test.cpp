@@ -28,6 +28,7 @@
 #include "support/demoboot.h"
 #include "support/fakesys.h"
 #include "support/golden.h"
+#include "support/sleepclock.h"
 #include "tools/lib/jamwriter.h"
 #include "tools/lib/sagwriter.h"
 
@@ -306,6 +307,32 @@ TEST_F(MoviePlayer, AnUnreadableFileSkipsTheMovieWithALogLine) {
         std::filesystem::remove(path);
         ASSERT_TRUE(writeFileBytes(path, c.ext[1] == 's' ? sagFile(11025, kTone) : jamSampleMovie(kW, kH, kFrames)));
     }
+}
+
+// On a clock that runs by itself the movie sleeps until each frame is due instead of reading the
+// clock again and again, and so does its hold: each frame is shown on the tick it is due, (k + 1) /
+// 15 s after the start, and the hold's 500 ms follow; the clock is read for well under a millisecond
+// a frame.
+TEST_F(MoviePlayer, SleepsUntilEachFrameIsDueAndThroughItsHold) {
+    SleepingClock running;
+    resetGameAndPlatform(&running);
+    resetStreamAndSound(nullptr, SoundOutputMode::Original); // no device: the movie plays silently
+    grGlideInit();
+    grSstSelect(0);
+    sysRegisterClass(kWindowClassName, mainWindowProc);
+    ASSERT_TRUE(openMovieWindow());
+    movieSetFrameObserver(recordFrame);
+    running.setTick(10000);
+    EXPECT_EQ(moviePlay(base.c_str(), 0, 500), 0);
+    ASSERT_EQ(gShown.size(), size_t(kFrames));
+    for (const Shown& s : gShown) {
+        SCOPED_TRACE(s.frame);
+        EXPECT_EQ(s.tick, 10000 + ((s.frame + 1) * 1000 + 14) / 15);
+    }
+    // The end is found when the next frame would be due; the hold follows.
+    EXPECT_EQ(uint32_t(running.us / 1000), 10000 + (kFrames + 1) * 1000 / 15 + 1 + 500);
+    EXPECT_LT(running.readingUs, (kFrames + 1) * 100u + 1000u);
+    sysSetBackend(nullptr);
 }
 
 TEST_F(MoviePlayer, TheHoldTimeKeepsTheLastPicture) {

@@ -18,6 +18,7 @@
 #include "game/render/renderlists.h"
 #include "game/render/transition.h"
 #include "support/fakesys.h"
+#include "support/sleepclock.h"
 
 namespace {
 
@@ -361,6 +362,23 @@ TEST_F(Frame, WaitsUntil34msHavePassedSinceTheTickBegan) {
         frameTick(gGameState);
         EXPECT_EQ(clock.reads, c.ticks.size());
     }
+}
+
+// On a clock that runs by itself the frame sleeps through its 34 ms instead of reading the clock
+// again and again: at most its last millisecond is spent reading, and the next frame may begin on the
+// first tick 34 ms after this one began.
+TEST_F(Frame, TheWaitSleepsUntilTheNextFrameIsDue) {
+    SleepingClock running;
+    sysSetBackend(&running);
+    for (uint32_t into : {0u, 400u, 990u}) {
+        SCOPED_TRACE(into);
+        running.setTick(7000, into);
+        running.readingUs = 0;
+        frameTick(gGameState);
+        EXPECT_EQ(uint32_t(running.us / 1000), 7034u);
+        EXPECT_LE(running.readingUs, 1000u + 10 * running.readCostUs);
+    }
+    sysSetBackend(&clock);
 }
 
 // The back-end hears of each level's first frame, with the level file's name, before that frame begins;

@@ -18,6 +18,7 @@
 #include "platform/glide/testhooks.h"
 #include "platform/sys/keys.h"
 #include "support/fakesys.h"
+#include "support/sleepclock.h"
 #include "support/golden.h"
 #include "support/textfixture.h"
 
@@ -222,6 +223,24 @@ TEST_F(LoadScreen, WithoutHintsTheTitleOrGameOverIsShown) {
     gs->frameCount = 1;
     drawLoadScreenFrame();
     EXPECT_EQ(trianglesAroundTheSwap(), std::make_pair(2 * 8, 0));
+}
+
+// Each picture of the screen waits for its swap, two retraces of the 75 Hz screen (26.7 ms) after the
+// picture began, asleep: on a clock that runs by itself at most the last millisecond is spent reading
+// it, and the wait ends on the first whole millisecond past the two retraces.
+TEST_F(LoadScreen, EachPictureSleepsUntilTwoRetracesHavePassed) {
+    SleepingClock running;
+    sysSetBackend(&running);
+    enterFromHub(1);
+    for (uint32_t into : {0u, 700u}) {
+        SCOPED_TRACE(into);
+        running.setTick(3000, into);
+        running.readingUs = 0;
+        drawLoadScreenFrame();
+        EXPECT_EQ(uint32_t(running.us / 1000), 3027u);
+        EXPECT_LE(running.readingUs, 1000u + 10 * running.readCostUs);
+    }
+    sysSetBackend(&backend);
 }
 
 TEST_F(LoadScreen, NothingIsDrawnBeforeAnyLevelWasLoaded) {

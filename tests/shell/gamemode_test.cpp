@@ -10,6 +10,7 @@
 #include "game/render/text.h"
 #include "shell/shell_fixture.h"
 #include "support/casenames.h"
+#include "support/sleepclock.h"
 
 namespace {
 
@@ -152,6 +153,45 @@ TEST_F(LevelTimer, ProjectToScreenUsesTheCamerasViewAndGivesTheOrderingIndex) {
     EXPECT_EQ(out[2], 800);
     EXPECT_EQ(index, 800 / 4 - 20);
     gCamera.viewMatrix = kept;
+}
+
+SleepingClock* gRunningClock = nullptr;
+uint64_t gPlaysUntilUs = 0;
+
+// Waiting in place for a sound or a voice line to end looks at it about every millisecond and sleeps
+// in between: the clock is read for well under 1 % of the wait, which ends within a look of the
+// sound's end, or at the 3000 ms bound for a sound that plays on.
+TEST(ShellWaits, WaitingForASoundOrAVoiceSleepsBetweenLooks) {
+    SleepingClock running;
+    gRunningClock = &running;
+    sysSetBackend(&running);
+    ShellServices s = shellDefaultServices();
+    s.soundPlaying = [](int32_t) -> int32_t { return gRunningClock->us < gPlaysUntilUs; };
+    s.voiceState = []() -> int32_t { return gRunningClock->us < gPlaysUntilUs ? 3 : 0; };
+    s.voiceUpdate = [] {};
+    shellSetServices(s);
+    const struct {
+        const char* what;
+        void (*wait)();
+        uint32_t playsMs, endsMs;
+    } cases[] = {{"sound", [] { shellWaitSound(7); }, 200, 200},
+                 {"sound playing on", [] { shellWaitSound(7); }, 5000, 3000},
+                 {"voice", [] { shellWaitVoice(); }, 450, 450},
+                 {"voice playing on", [] { shellWaitVoice(); }, 5000, 3000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        running.setTick(20000);
+        running.readingUs = 0;
+        gPlaysUntilUs = running.us + uint64_t(c.playsMs) * 1000;
+        const uint64_t from = running.us;
+        c.wait();
+        const uint64_t waited = running.us - from;
+        EXPECT_GE(waited, uint64_t(c.endsMs) * 1000);
+        EXPECT_LE(waited, uint64_t(c.endsMs) * 1000 + 2000);
+        EXPECT_LT(running.readingUs * 100, waited);
+    }
+    shellStateReset();
+    sysSetBackend(nullptr);
 }
 
 } // namespace

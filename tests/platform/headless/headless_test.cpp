@@ -228,6 +228,47 @@ TEST_F(Headless, VirtualClockMovesOnlyWhileItIsPolled) {
     EXPECT_EQ(b.tickCount(), t0 + 34); // the next frame starts where the wait ended
 }
 
+// A wait for ticks moves the virtual clock exactly as reading it again and again until the wait is
+// over did (the wait's own loop: over once the count is ms past the start, or below it), so runs
+// and their traces stay as they were; near the wrap too. Each wait follows another call of the
+// back-end, as a frame's does, or directly follows the read of its start.
+TEST_F(Headless, AWaitForTicksMovesTheVirtualClockAsRepeatedReadsDo) {
+    const struct {
+        uint32_t clock;
+        bool otherCallFirst;
+        uint32_t ms;
+    } cases[] = {{1000, true, 34}, {1000, false, 34}, {1000, true, 27}, {1000, false, 0},
+                 {0xFFFFFFF0u, true, 34}, {0xFFFFFFF0u, false, 34}, {0xFFFFFFDEu, true, 34}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.clock << (c.otherCallFirst ? " after a call" : "") << " " << c.ms);
+        HeadlessBackend spun({}, c.clock), waited({}, c.clock);
+        const uint32_t start = spun.tickCount();
+        ASSERT_EQ(waited.tickCount(), start);
+        if (c.otherCallFirst) {
+            spun.inputFrame();
+            waited.inputFrame();
+        }
+        uint32_t t;
+        do {
+            t = spun.tickCount();
+        } while (t >= start && t - start < c.ms);
+        sysSetBackend(&waited);
+        EXPECT_EQ(sysWaitTicks(start, c.ms), t);
+        sysSetBackend(nullptr);
+        EXPECT_EQ(waited.tickCount(), spun.tickCount()) << "the next read finds the clock where the reads left it";
+    }
+}
+
+// A sleep is no read of the clock: it neither moves it nor breaks a run of reads.
+TEST_F(Headless, ASleepLeavesTheVirtualClockAlone) {
+    HeadlessBackend b({}, 500);
+    sysSetBackend(&b);
+    EXPECT_EQ(sysGetTickCount(), 500u);
+    sysSleep(20);
+    EXPECT_EQ(sysGetTickCount(), 501u);
+    sysSetBackend(nullptr);
+}
+
 TEST_F(Headless, VirtualClockWrapsAt32Bits) {
     HeadlessBackend b({}, 0xFFFFFFFEu);
     EXPECT_EQ(b.tickCount(), 0xFFFFFFFEu);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "support/sleepclock.h"
+
 namespace {
 
 struct PlaceCase {
@@ -67,6 +69,73 @@ TEST(SysPlaceWindow, KeepsTheSmallestSideUnlessTheDesktopIsSmaller) {
     EXPECT_EQ(tiny.y, 0);
     EXPECT_EQ(tiny.w, 50);
     EXPECT_EQ(tiny.h, 40);
+}
+
+struct WaitCase {
+    const char* name;
+    uint64_t clockTick;   // the clock when the wait is asked for
+    uint32_t intoUs;      // how far into that tick
+    uint32_t start, ms;   // the wait
+    uint32_t endTick;     // the first tick that ends it
+};
+
+class SysWait : public ::testing::Test {
+  protected:
+    SleepingClock clock;
+    void SetUp() override { sysSetBackend(&clock); }
+    void TearDown() override { sysSetBackend(nullptr); }
+};
+
+class SysWaitTicks : public SysWait, public ::testing::WithParamInterface<WaitCase> {};
+
+// The wait ends on the first tick at or past its deadline, or on the first tick below its start (the
+// count wrapped past 2^32), whichever comes first; it sleeps until within a millisecond of that tick
+// and reads the clock for at most the rest.
+TEST_P(SysWaitTicks, SleepsToItsEndAndEndsOnTheFirstTickThatEndsIt) {
+    const WaitCase& c = GetParam();
+    clock.setTick(c.clockTick, c.intoUs);
+    EXPECT_EQ(sysWaitTicks(c.start, c.ms), c.endTick);
+    EXPECT_EQ(uint32_t(clock.us / 1000), c.endTick) << "it ends on that tick, not a tick later";
+    EXPECT_LE(clock.readingUs, 1000u + 2 * clock.readCostUs) << "no more than a millisecond spent reading";
+}
+
+constexpr uint64_t kWrap = uint64_t(1) << 32;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SysWaitTicks,
+    ::testing::Values(WaitCase{"FromTheStartOfATick", 1000, 0, 1000, 34, 1034},
+                      WaitCase{"FromLateInATick", 1000, 990, 1000, 34, 1034},
+                      WaitCase{"PartOfTheTimeAlreadyGone", 1020, 500, 1000, 34, 1034},
+                      WaitCase{"AlreadyOver", 1050, 0, 1000, 34, 1050},
+                      WaitCase{"NothingToWait", 1000, 0, 1000, 0, 1000},
+                      WaitCase{"OneMillisecond", 1000, 300, 1000, 1, 1001},
+                      // The deadline (2^32 + 18) lies past the wrap: the wrap to 0 ends the wait first.
+                      WaitCase{"DeadlineAcrossTheWrap", kWrap - 16, 0, uint32_t(kWrap - 16), 34, 0},
+                      WaitCase{"DeadlineOnTheWrap", kWrap - 34, 700, uint32_t(kWrap - 34), 34, 0},
+                      WaitCase{"DeadlineJustBeforeTheWrap", kWrap - 40, 0, uint32_t(kWrap - 40), 34,
+                               uint32_t(kWrap - 6)},
+                      // The count has wrapped since the wait's start: over at once.
+                      WaitCase{"ClockAlreadyWrapped", kWrap + 3, 0, uint32_t(kWrap - 10), 34, 3}),
+    [](const ::testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.name); });
+
+// Most of a 34 ms wait is slept: the sleeps asked for come to all but its last millisecond.
+TEST_F(SysWait, SleepsAllButTheLastMillisecond) {
+    clock.setTick(5000, 0);
+    sysWaitTicks(5000, 34);
+    uint32_t slept = 0;
+    for (uint32_t ms : clock.sleeps)
+        slept += ms;
+    EXPECT_EQ(slept, 33u);
+}
+
+// A sleep does not read the clock, and one of no length still returns.
+TEST_F(SysWait, SleepLetsTimePassWithoutReadingTheClock) {
+    clock.setTick(100, 0);
+    sysSleep(5);
+    sysSleep(0);
+    EXPECT_EQ(clock.sleeps, (std::vector<uint32_t>{5, 0}));
+    EXPECT_EQ(clock.readingUs, 0u);
+    EXPECT_EQ(sysGetTickCount(), 105u);
 }
 
 } // namespace
