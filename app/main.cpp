@@ -22,6 +22,7 @@
 #if VUZ_HAVE_SDL2
 #include "platform/sdl2/sdlaudio.h"
 #include "platform/sdl2/sdlbackend.h"
+#include "platform/sdl2/sdlscripted.h"
 #endif
 
 namespace {
@@ -51,8 +52,8 @@ void usage(std::FILE* out) {
                  "  --fullscreen  start in full screen (Alt+Enter switches in the game)\n"
                  "  --headless    no window: virtual clock, scripted input (--input)\n"
                  "  --frames N    quit after N game frames (movie frames are not counted)\n"
-                 "  --input FILE  input script: key events and pad words by game frame (in a window\n"
-                 "                its keys and closes only)\n"
+                 "  --input FILE  input script: key events and pad words by game frame; it plays the\n"
+                 "                same in the window as headless (the player's keys are not read)\n"
                  "  --level NAME  start in the level file NAME (level/NAME.dfx), without the movies\n"
                  "  --log         print the diagnostic log on standard output (also VUZ_LOG=1)\n"
                  "  --hash        print a hash of the game state after every game frame\n"
@@ -66,44 +67,119 @@ void usage(std::FILE* out) {
                  sysRegistryPath());
 }
 
-bool parse(int argc, char** argv, Options& o) {
+// A count or frame number: decimal digits alone, at most kMaxFrameNumber. False with `error` saying
+// what is wrong with `text`, which `noun` names ("number of frames").
+constexpr uint64_t kMaxFrameNumber = 0xFFFFFFFFull; // the game counts its frames in 32 bits
+bool readFrameNumber(const char* text, const char* noun, int64_t& out, std::string& error) {
+    const std::string t = text;
+    if (t.empty()) {
+        error = std::string("the ") + noun + " is empty";
+        return false;
+    }
+    const bool negative = t[0] == '-' && t.size() > 1;
+    const size_t digitsFrom = negative ? 1 : 0;
+    uint64_t n = 0;
+    for (size_t i = digitsFrom; i < t.size(); ++i) {
+        if (t[i] < '0' || t[i] > '9') {
+            error = "\"" + t + "\" is not a " + noun;
+            return false;
+        }
+        if (n <= kMaxFrameNumber) n = n * 10 + uint64_t(t[i] - '0');
+    }
+    if (negative) {
+        error = "\"" + t + "\" is negative: give 0 or more";
+        return false;
+    }
+    if (n > kMaxFrameNumber) {
+        error = "\"" + t + "\" is more than " + std::to_string(kMaxFrameNumber);
+        return false;
+    }
+    out = int64_t(n);
+    return true;
+}
+
+// Reads the command line. False with `error` holding the one line that says what is wrong (the option
+// at fault and what is wrong with its value); `unknown` when it is an option the game does not have
+// (the usage follows that line).
+bool parse(int argc, char** argv, Options& o, std::string& error, bool& unknown) {
+    unknown = false;
     for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(a, "--help") == 0) {
+        const std::string a = argv[i];
+        // The value of an option that takes one, or null (with `error` set) when the command line ends
+        // before it or it is empty.
+        const auto value = [&](const char* needs, const char* empty) -> const char* {
+            if (i + 1 >= argc) {
+                error = a + " needs " + needs;
+                return nullptr;
+            }
+            const char* v = argv[++i];
+            if (v[0] == 0) {
+                error = a + ": the " + empty + " is empty";
+                return nullptr;
+            }
+            return v;
+        };
+        // The frame number that begins an option's `values` values, in `out`.
+        const auto frameValue = [&](int values, const char* needs, const char* noun, int64_t& out) {
+            if (i + values >= argc) {
+                error = a + " needs " + needs;
+                return false;
+            }
+            std::string why;
+            if (readFrameNumber(argv[++i], noun, out, why)) return true;
+            error = a + ": " + why;
+            return false;
+        };
+        if (a == "--help") {
             o.help = true;
-        } else if (std::strcmp(a, "--version") == 0) {
+        } else if (a == "--version") {
             o.version = true;
-        } else if (std::strcmp(a, "--fullscreen") == 0) {
+        } else if (a == "--fullscreen") {
             o.fullscreen = true;
-        } else if (std::strcmp(a, "--headless") == 0) {
+        } else if (a == "--headless") {
             o.headless = true;
-        } else if (std::strcmp(a, "--log") == 0) {
+        } else if (a == "--log") {
             o.log = true;
-        } else if (std::strcmp(a, "--hash") == 0) {
+        } else if (a == "--hash") {
             o.hash = true;
-        } else if (std::strcmp(a, "--frames") == 0 && hasValue) {
-            char* end = nullptr;
-            const long long n = std::strtoll(argv[++i], &end, 10);
-            if (*end != 0 || n < 0) return false;
-            o.frames = n;
-        } else if (std::strcmp(a, "--shot") == 0 && i + 2 < argc) {
-            char* end = nullptr;
-            const long long n = std::strtoll(argv[++i], &end, 10);
-            if (*end != 0 || n < 0) return false;
-            o.shotFrame = n;
-            o.shotPath = argv[++i];
-        } else if (std::strcmp(a, "--data") == 0 && hasValue) {
-            o.data = argv[++i];
-        } else if (std::strcmp(a, "--input") == 0 && hasValue) {
-            o.input = argv[++i];
-        } else if (std::strcmp(a, "--level") == 0 && hasValue) {
-            if (!startupSetBootLevel(argv[++i])) return false;
-        } else if (std::strcmp(a, "--wav") == 0 && hasValue) {
-            o.wavPath = argv[++i];
-        } else if (std::strcmp(a, "--stereo") == 0) {
+        } else if (a == "--stereo") {
             o.stereo = true;
+        } else if (a == "--frames") {
+            if (!frameValue(1, "a number of game frames: --frames N", "number of frames", o.frames))
+                return false;
+        } else if (a == "--shot") {
+            if (!frameValue(2, "a frame number and a file name: --shot N FILE", "frame number", o.shotFrame))
+                return false;
+            o.shotPath = argv[++i];
+            if (o.shotPath[0] == 0) {
+                error = "--shot: the file name is empty";
+                return false;
+            }
+        } else if (a == "--data") {
+            if ((o.data = value("a directory: --data DIR", "directory name")) == nullptr) return false;
+            if (std::strlen(o.data) >= kDataDirectoryLength) {
+                error = "--data: the directory name is longer than " +
+                        std::to_string(kDataDirectoryLength - 1) + " characters";
+                return false;
+            }
+        } else if (a == "--input") {
+            if ((o.input = value("a file: --input FILE", "file name")) == nullptr) return false;
+        } else if (a == "--wav") {
+            if ((o.wavPath = value("a file: --wav FILE", "file name")) == nullptr) return false;
+        } else if (a == "--level") {
+            if (i + 1 >= argc) {
+                error = "--level needs a level name: --level NAME";
+                return false;
+            }
+            const char* name = argv[++i];
+            if (const std::string why = startupBootLevelProblem(name); !why.empty()) {
+                error = "--level: " + why;
+                return false;
+            }
+            startupSetBootLevel(name);
         } else {
+            error = "unknown option \"" + a + "\"";
+            unknown = true;
             return false;
         }
     }
@@ -116,33 +192,13 @@ bool displayPresent() {
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x != nullptr && x[0] != 0) || (w != nullptr && w[0] != 0);
 }
-
-// The part of an input script a window plays: its key downs and ups and its closes, by game frame.
-// The window's own focus and joysticks are the player's, and a level line's frames cannot be known
-// before the game runs there: such lines are left out, with one note.
-std::vector<SdlBackend::ScriptedMessage> windowScript(const std::vector<HeadlessEvent>& events) {
-    std::vector<SdlBackend::ScriptedMessage> script;
-    bool leftOut = false;
-    for (const HeadlessEvent& e : events) {
-        if (e.kind == HeadlessEvent::KEY_DOWN) {
-            script.push_back({e.frame, {WM_KEYDOWN, e.a, 0}});
-        } else if (e.kind == HeadlessEvent::KEY_UP) {
-            script.push_back({e.frame, {WM_KEYUP, e.a, 0}});
-        } else if (e.kind == HeadlessEvent::CLOSE) {
-            script.push_back({e.frame, {WM_CLOSE, 0, 0}});
-        } else {
-            leftOut = true;
-        }
-    }
-    if (leftOut) std::fprintf(stderr, "vuz: in a window the input script plays its keys and closes only\n");
-    return script;
-}
 #endif
 
 uint32_t framesSeen = 0;
 bool printHashes = false;
 int64_t shotFrame = -1;
 const char* shotPath = nullptr;
+bool shotFailed = false;
 
 // At the first frame of each level (its frame count starts at 0 with the load): the level's number
 // (255: none) and its file's name.
@@ -159,10 +215,12 @@ void observeFrame(GameState* gs) {
         std::printf("frame %u %016llx\n", framesSeen, static_cast<unsigned long long>(gameStateHash(gs)));
     }
     if (int64_t(framesSeen) == shotFrame) {
-        if (writeFrontBufferPng(shotPath)) {
+        std::string why;
+        if (writeFrontBufferPng(shotPath, &why)) {
             std::printf("shot %u %s %s\n", framesSeen, frameHashText(frontBufferHash()).c_str(), shotPath);
         } else {
-            std::fprintf(stderr, "vuz: cannot write %s\n", shotPath);
+            std::fprintf(stderr, "vuz: cannot write %s: %s\n", shotPath, why.c_str());
+            shotFailed = true;
         }
     }
     ++framesSeen;
@@ -177,8 +235,11 @@ void observeMovieFrame(uint32_t frameNumber) {
 
 int main(int argc, char** argv) {
     Options o;
-    if (!parse(argc, argv, o)) {
-        usage(stderr);
+    std::string badOption;
+    bool unknownOption = false;
+    if (!parse(argc, argv, o, badOption, unknownOption)) {
+        std::fprintf(stderr, "vuz: %s\n", badOption.c_str());
+        if (unknownOption) usage(stderr);
         return 2;
     }
     if (o.help) {
@@ -188,11 +249,6 @@ int main(int argc, char** argv) {
     if (o.version) {
         std::printf("vuz %s\n", VUZ_VERSION);
         return 0;
-    }
-    if (o.data != nullptr && std::strlen(o.data) >= kDataDirectoryLength) {
-        std::fprintf(stderr, "vuz: the data directory may have at most %d characters\n",
-                     kDataDirectoryLength - 1);
-        return 2;
     }
     const char* logEnv = std::getenv("VUZ_LOG");
     if (o.log || (logEnv != nullptr && std::strcmp(logEnv, "1") == 0)) diagSetStream(stdout);
@@ -218,12 +274,25 @@ int main(int argc, char** argv) {
     std::unique_ptr<SoundOutput> sound;
     HeadlessSoundOutput* capture = nullptr;
     soundSetOutputMode(o.stereo ? SoundOutputMode::Stereo : SoundOutputMode::Original);
+    // The game of a headless run: the virtual clock, the script's input and the frame limit.
+    const auto playHeadless = [&o](HeadlessBackend& headless) {
+        headless.countGameFrames(true);
+        headless.setFrameLimit(o.frames);
+        headless.attachSound();
+    };
 #if VUZ_HAVE_SDL2
     if (!o.headless && o.wavPath == nullptr && displayPresent()) {
-        auto sdl = SdlBackend::create();
-        if (sdl) {
+        if (o.input != nullptr) {
+            // A script plays in the window as it plays headless, frame for frame.
+            auto scripted = SdlScriptedBackend::create(events);
+            if (scripted) {
+                playHeadless(*scripted);
+                scripted->setFullscreen(o.fullscreen);
+                backend = std::move(scripted);
+                sound = std::make_unique<SdlQueuedSoundOutput>();
+            }
+        } else if (auto sdl = SdlBackend::create()) {
             sdl->setFrameLimit(o.frames);
-            sdl->setScript(windowScript(events));
             sdl->setFullscreen(o.fullscreen);
             backend = std::move(sdl);
             sound = std::make_unique<SdlSoundOutput>();
@@ -232,9 +301,7 @@ int main(int argc, char** argv) {
 #endif
     if (!backend) {
         auto headless = std::make_unique<HeadlessBackend>(std::move(events));
-        headless->countGameFrames(true);
-        headless->setFrameLimit(o.frames);
-        headless->attachSound();
+        playHeadless(*headless);
         auto out = std::make_unique<HeadlessSoundOutput>();
         if (o.wavPath != nullptr) out->startCapture();
         capture = out.get();
@@ -255,6 +322,7 @@ int main(int argc, char** argv) {
                      o.shotPath, static_cast<long long>(o.shotFrame), framesSeen);
         result = 1;
     }
+    if (shotFailed) result = 1;
     if (o.wavPath != nullptr && capture != nullptr) {
         PcmClip clip;
         clip.rate = capture->rate() != 0 ? capture->rate() : 11025;

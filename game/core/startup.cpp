@@ -1,5 +1,6 @@
 #include "game/core/startup.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -93,7 +94,12 @@ void checkDataDirectory(const char* dataDirectoryOverride) {
     const std::string dir = dataDirectory;
     std::error_code ec;
     std::string problem;
-    if (!std::filesystem::is_directory(sysResolvePath(dir.c_str()), ec)) {
+    const std::filesystem::file_status found = std::filesystem::status(sysResolvePath(dir.c_str()), ec);
+    if (found.type() == std::filesystem::file_type::regular) {
+        problem = "is a file, not a folder of game data";
+    } else if (std::filesystem::exists(found) && found.type() != std::filesystem::file_type::directory) {
+        problem = "is not a folder of game data";
+    } else if (!std::filesystem::is_directory(found)) {
         problem = "does not exist";
     } else {
         for (const char* name : kDataDirectoryStartFiles) {
@@ -123,12 +129,38 @@ void checkDataDirectory(const char* dataDirectoryOverride) {
 }
 
 namespace {
-char gBootLevel[40] = "map7";
+char gBootLevel[kLevelNameMax + 1] = "map7";
+
+bool endsWithDfx(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string end = name.substr(name.size() - 4);
+    for (char& c : end)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".dfx";
+}
 } // namespace
+
+std::string startupBootLevelProblem(const char* name) {
+    const std::string n = name != nullptr ? name : "";
+    if (n.empty()) return "the level name is empty";
+    const std::string quoted = "\"" + n + "\" ";
+    // What the name should have been: its last component without ".dfx".
+    std::string alone = n;
+    if (const size_t cut = alone.find_last_of("/\\:"); cut != std::string::npos) alone.erase(0, cut + 1);
+    if (endsWithDfx(alone)) alone.resize(alone.size() - 4);
+    const std::string as = alone.empty() || alone.size() > kLevelNameMax ? "" : ", as " + alone;
+    if (n.find_first_of("/\\:") != std::string::npos)
+        return quoted + "is a path: give the level file's name alone" + as;
+    if (endsWithDfx(n)) return quoted + "ends in \".dfx\": give the level file's name alone" + as;
+    if (n.size() > kLevelNameMax)
+        return quoted + "is longer than a level name can be (" + std::to_string(kLevelNameMax) +
+               " characters)";
+    return "";
+}
 
 bool startupSetBootLevel(const char* name) {
     const char* n = name != nullptr ? name : kFrontEndLevel;
-    if (n[0] == 0 || std::strlen(n) >= sizeof gBootLevel || std::strpbrk(n, "/\\:") != nullptr) return false;
+    if (!startupBootLevelProblem(n).empty()) return false;
     std::snprintf(gBootLevel, sizeof gBootLevel, "%s", n);
     return true;
 }

@@ -1,7 +1,9 @@
 // Process start-up up to the main loop, shut-down, and the assertion reporters.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/sys/addr32.h"
 #include "game/core/gamestate.h"
@@ -25,18 +27,24 @@ int WinMain(const char* dataDirectoryOverride);
 inline constexpr const char* kDataDirectoryStartFiles[] = {"vuz.dfx", "font.3df"};
 
 // Ends through the fatal-error routine when the data directory (chosen as the start-up chooses it)
-// does not exist or lacks a file of kDataDirectoryStartFiles: the message names the directory as it was
-// given, what is missing, where the directory came from, and how to give another.
+// does not exist, is no folder (a file given for it) or lacks a file of kDataDirectoryStartFiles: the
+// message names the directory as it was given, what is wrong, where the directory came from, and how
+// to give another.
 void checkDataDirectory(const char* dataDirectoryOverride);
 
 // The level file the boot loads first: "map7" (the front end) unless a run option names another. The
 // boot loads it as it loads the front end: with no level number (outside the level table), so that it
 // plays as the first level of a run does; the level number comes with the next change of level. A
-// name of more than 39 characters or with a path separator is refused (false).
+// name that startupBootLevelProblem finds wrong is refused (false).
 // Another level than the front end is a way into that one level (for tests, and for a player who
 // wants only it): the boot then goes to it without the boot movies.
 inline constexpr const char* kFrontEndLevel = "map7";
+inline constexpr size_t kLevelNameMax = 39;
 bool startupSetBootLevel(const char* name);
+// What is wrong with a boot level's name, one sentence that quotes the name ("\"level/horror4\" is a
+// path: give the level file's name alone, as horror4"); empty when the name will do: 1 to
+// kLevelNameMax characters, no folder (no '/', '\' or ':'), no ".dfx" at its end.
+std::string startupBootLevelProblem(const char* name);
 const char* startupBootLevel();
 bool startupPlaysBootMovies();
 

@@ -2,8 +2,10 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/glide/glide.h"
 #include "platform/sys/fnv1a.h"
@@ -52,13 +54,20 @@ std::vector<uint8_t> pngFromRgb(const uint8_t* rgb, int width, int height) {
     return png;
 }
 
-bool writePngRgb(const std::string& path, const uint8_t* rgb, int width, int height) {
+bool writePngRgb(const std::string& path, const uint8_t* rgb, int width, int height, std::string* why) {
+    const auto fail = [why](std::string reason) {
+        if (why != nullptr) *why = std::move(reason);
+        return false;
+    };
     const std::vector<uint8_t> png = pngFromRgb(rgb, width, height);
-    if (png.empty()) return false;
+    if (png.empty()) return fail("the picture could not be encoded as a PNG");
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    return std::fclose(f) == 0 && ok;
+    if (f == nullptr) return fail(std::strerror(errno));
+    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    const int writeError = errno;
+    if (std::fclose(f) != 0) return fail(std::strerror(errno));
+    if (!written) return fail(std::strerror(writeError));
+    return true;
 }
 
 std::vector<uint8_t> pngFromRgb565(const uint16_t* pixels, int width, int height) {
@@ -66,9 +75,10 @@ std::vector<uint8_t> pngFromRgb565(const uint16_t* pixels, int width, int height
     return pngFromRgb(rgb.data(), width, height);
 }
 
-bool writePngRgb565(const std::string& path, const uint16_t* pixels, int width, int height) {
+bool writePngRgb565(const std::string& path, const uint16_t* pixels, int width, int height,
+                    std::string* why) {
     const std::vector<uint8_t> rgb = rgbFromRgb565(pixels, width, height);
-    return writePngRgb(path, rgb.data(), width, height);
+    return writePngRgb(path, rgb.data(), width, height, why);
 }
 
 uint64_t frameHash(const uint16_t* pixels, int width, int height) {
@@ -90,6 +100,6 @@ uint64_t frontBufferHash() {
     return frameHash(glideFrontBuffer(), glideScreenWidth(), glideScreenHeight());
 }
 
-bool writeFrontBufferPng(const std::string& path) {
-    return writePngRgb565(path, glideFrontBuffer(), glideScreenWidth(), glideScreenHeight());
+bool writeFrontBufferPng(const std::string& path, std::string* why) {
+    return writePngRgb565(path, glideFrontBuffer(), glideScreenWidth(), glideScreenHeight(), why);
 }

@@ -38,6 +38,7 @@ void HeadlessSoundOutput::clock(uint32_t ms) {
         scratch_.resize(size_t(n) * channels_);
         soundMixer().render(scratch_.data(), n);
         if (capturing_) captured_.insert(captured_.end(), scratch_.begin(), scratch_.end());
+        rendered(scratch_.data(), n);
         framesDone_ += n;
     }
 }

@@ -23,6 +23,10 @@ class HeadlessSoundOutput : public SoundOutput {
     void close() override;
     void clock(uint32_t ms) override;
 
+  protected:
+    // Each piece as it is rendered: `frames` frames of channels() interleaved samples.
+    virtual void rendered(const int16_t* /*samples*/, uint32_t /*frames*/) {}
+
   private:
     bool failOpen_ = false;
     bool open_ = false;

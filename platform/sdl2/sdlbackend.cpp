@@ -461,8 +461,6 @@ void SdlBackend::sleep(uint32_t ms) {
 
 void SdlBackend::gameFrameBegins() {
     const uint32_t frame = framesPlayed_++;
-    while (scriptNext_ < script_.size() && script_[scriptNext_].frame <= frame)
-        sysDispatchMessage(script_[scriptNext_++].message);
     // The close reaches the window with the last frame's input, so that this pass is the last.
     if (frameLimit_ > 0 && int64_t(frame) == frameLimit_ - 1) sysDispatchMessage({WM_CLOSE, 0, 0});
 }

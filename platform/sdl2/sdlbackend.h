@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "platform/sys/window.h"
 
@@ -21,15 +20,6 @@ class SdlBackend : public SysBackend {
 
     // Posts a close when game frame `frames` - 1 begins (movie frames do not count). Negative: never.
     void setFrameLimit(int64_t frames) { frameLimit_ = frames; }
-    // Messages a script plays into the window: each reaches the window procedure when its game frame
-    // (counted from 0 at the first frame of play) begins, before that frame reads its input. Frames
-    // do not go backwards. Between game frames (the hint screen) nothing arrives: the game waits for
-    // the player.
-    struct ScriptedMessage {
-        uint32_t frame;
-        SysMessage message;
-    };
-    void setScript(std::vector<ScriptedMessage> script) { script_ = std::move(script); }
     // Full screen (on the desktop's mode) instead of a window; at any time. Set before createWindow it
     // forces full screen; else the window opens as Alt+Enter last left it.
     void setFullscreen(bool on);
@@ -58,8 +48,6 @@ class SdlBackend : public SysBackend {
     std::unique_ptr<Impl> impl_;
     int64_t frameLimit_ = -1;
     uint32_t framesPlayed_ = 0;
-    std::vector<ScriptedMessage> script_;
-    size_t scriptNext_ = 0;
     bool closePosted_ = false;
     bool focused_ = true;
     bool focusOwed_ = false; // a close arrived while unfocused: the focus message goes first

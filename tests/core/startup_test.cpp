@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "game/3dfx/glidestate.h"
 #include "game/core/gamestate.h"
 #include "game/core/input.h"
@@ -308,6 +310,20 @@ TEST_F(DataCheck, AnEmptyDirectoryGivenOnTheCommandLineNamesBothFilesAsTyped) {
                   "\" lacks vuz.dfx and font.3df.\nIt was given with --data; give another "
                   "with --data DIR, or as InstallDir in " +
                   settings() + ".");
+}
+
+TEST_F(DataCheck, SomethingElseThanAFolderIsSaidToBeNoFolderOfGameData) {
+    touch("vuz.dfx");
+    const std::string fifo = data.str() + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string how =
+        ".\nIt was given with --data; give another with --data DIR, or as InstallDir in " + settings() + ".";
+    // The file found whatever the case it is typed in, as every game path is.
+    EXPECT_EQ(check((data.str() + "/VUZ.DFX").c_str()),
+              "No game data: \"" + data.str() + "/VUZ.DFX\" is a file, not a folder of game data" + how);
+    EXPECT_EQ(check(fifo.c_str()), "No game data: \"" + fifo + "\" is not a folder of game data" + how);
+    EXPECT_EQ(check((data.str() + "/vuz.dfx/inside").c_str()),
+              "No game data: \"" + data.str() + "/vuz.dfx/inside\" does not exist" + how);
 }
 
 TEST_F(DataCheck, ADirectoryFromTheSettingsFileNamesItsLine) {

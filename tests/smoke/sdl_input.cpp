@@ -13,7 +13,6 @@
 #include "game/core/pad.h"
 #include "game/core/window.h"
 #include "platform/sdl2/sdlbackend.h"
-#include "platform/sys/keys.h"
 #include "sdlvirtualpad.h"
 #include "support/fakesys.h"
 
@@ -227,27 +226,6 @@ TEST_F(SdlInput, FocusLossLetsGoOfPadButtonsUntilTheyArePressedAgain) {
     EXPECT_EQ(pad().held, uint32_t(PAD_JUMP | PAD_RIGHT));
     EXPECT_EQ(pad().pressed, uint32_t(PAD_JUMP | PAD_RIGHT));
     unplug(v);
-}
-
-// A script's messages reach the window procedure when their game frame begins, before that frame
-// reads its input: Escape down in frame 1 and up in frame 2 is PAUSE held and pressed in frame 1
-// only. Polls between game frames (the hint screen) take nothing.
-TEST_F(SdlInput, AScriptsKeysArriveWhenTheirGameFrameBegins) {
-    backend->setScript({{1, {WM_KEYDOWN, VK_ESCAPE, 0}}, {2, {WM_KEYUP, VK_ESCAPE, 0}}, {4, {WM_KEYDOWN, 'W', 0}}});
-    const struct {
-        bool frameBegins;
-        uint32_t held, pressed;
-    } steps[] = {{true, 0, 0},          {true, PAD_PAUSE, PAD_PAUSE}, {true, 0, 0},
-                 {true, 0, 0},          {false, 0, 0},                {false, 0, 0},
-                 {true, PAD_UP, PAD_UP}};
-    int n = 0;
-    for (const auto& s : steps) {
-        SCOPED_TRACE(n++);
-        if (s.frameBegins) sysGameFrameBegins();
-        poll();
-        EXPECT_EQ(pad().held & (PAD_PAUSE | PAD_UP), s.held);
-        EXPECT_EQ(pad().pressed & (PAD_PAUSE | PAD_UP), s.pressed);
-    }
 }
 
 } // namespace

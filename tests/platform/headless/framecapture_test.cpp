@@ -42,9 +42,26 @@ TEST(FrameCapture, EveryPixelOfAFullFrameSurvivesTheFileAndIsCompressed) {
     EXPECT_LT(std::filesystem::file_size(path), 512u * 384u * 3u / 10u);
 }
 
-TEST(FrameCapture, AnUnwritablePathFails) {
+TEST(FrameCapture, AnUnwritablePathFailsWithTheSystemsReason) {
     std::vector<uint16_t> frame(4, 0);
-    EXPECT_FALSE(writePngRgb565("/nonexistent-folder/frame.png", frame.data(), 2, 2));
+    TempDir dir("vuz_framecapture_fail");
+    struct Case {
+        std::string path;
+        const char* why;
+    };
+    const Case cases[] = {
+        {dir.str() + "/nonexistent-folder/frame.png", "No such file or directory"},
+        {dir.str(), "Is a directory"},
+        // The file opens, but what is written cannot be kept.
+        {"/dev/full", "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_FALSE(writePngRgb565(c.path, frame.data(), 2, 2, &why)) << c.path;
+        EXPECT_EQ(why, c.why) << c.path;
+    }
+    EXPECT_FALSE(writePngRgb565(dir.str() + "/nonexistent-folder/frame.png", frame.data(), 2, 2))
+        << "the reason is optional";
 }
 
 TEST(FrameCapture, HashFollowsPixelsAndSize) {
