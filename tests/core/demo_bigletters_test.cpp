@@ -225,7 +225,7 @@ const ScreenCase kCases[] = {
      "0 PERCENT A",
      20,
      "save_screen_percent",
-     "9aab4862743a3126",
+     "80d52216b0d8a8ea",
      nullptr,
      ""},
     // On the title the stick down to "load" and JUMP: the load screen, its first button (the one save)

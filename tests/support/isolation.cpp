@@ -40,6 +40,7 @@
 #include "game/scripts/shell/hubservices.h"
 #include "game/shell/hubexit.h"
 #include "game/shell/gamemode.h"
+#include "game/shell/savefile.h"
 #include "platform/sys/window.h"
 
 namespace {
@@ -76,6 +77,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         textStateReset();
         warpStateReset();
         shellStateReset();
+        shellSaveReset(); // the current save file's name and the last save's result
         playerStatesReset();
         signalFaultCount = 0;
         for (const ObjectScriptReset* r = gameScriptLevelResets(); *r != nullptr; ++r)
