@@ -4,8 +4,9 @@
 // 100 percent (the widest percent line), the level-complete tally, the statistics screen of a game
 // over and "OUT OF AIR". The frame's big-letter step is measured glyph by glyph: each queued letter is
 // turned into packets by the real flush and the screen box of its triangles is taken, so the frame
-// drawn is the game's own. Each line must lie whole on the 512 x 384 screen, and no two lines' boxes
-// may overlap.
+// drawn is the game's own. Each line must lie whole on the 512 x 384 screen, no two lines' boxes may
+// overlap, and every letter of the kept picture must be seen there: its box is not all the colour of
+// the screen transition's cover (the game over holds its transition shut behind its letters).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,6 +72,7 @@ struct Row {
     std::string text; // upper case, a space for each empty cell between letters
     int32_t y = 0, lastX = 0;
     Box box;
+    std::vector<Box> letters; // each letter's own box, in the order of `text` without its spaces
 };
 
 struct FrameRows {
@@ -114,14 +116,16 @@ void measuredBigText(GameState* gs) {
         char c = char(code & 0x7F);
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
         if (rows.empty() || rows.back().y != e.y || e.x <= rows.back().lastX) {
-            rows.push_back({std::string(1, c), e.y, e.x, {}});
+            rows.push_back({std::string(1, c), e.y, e.x, {}, {}});
         } else {
             rows.back().text +=
                 std::string(size_t(std::max(0, (e.x - rows.back().lastX) / kBigCell - 1)), ' ');
             rows.back().text += c;
             rows.back().lastX = e.x;
         }
-        rows.back().box.add(packetsBox(before, after));
+        const Box letter = packetsBox(before, after);
+        rows.back().box.add(letter);
+        rows.back().letters.push_back(letter);
         e.code = ' ';
     }
     queue.bigX = gGlyphQueue.bigX;
@@ -134,6 +138,7 @@ struct ScreenCase;
 const ScreenCase* gCase = nullptr;
 std::vector<uint16_t> gShot;
 int64_t gShotFrame = -1; // the first frame that shows the case's line
+uint16_t gShotCover = 0; // the screen transition's cover colour in the kept picture
 
 struct ScreenCase {
     const char* name;
@@ -158,7 +163,12 @@ void observe(GameState* gs) {
         std::any_of(gFrames.back().rows.begin(), gFrames.back().rows.end(),
                     [](const Row& r) { return r.text == gCase->shotLine; }))
         gShotFrame = int64_t(gFrame);
-    if (gShotFrame >= 0 && gFrame == uint64_t(gShotFrame) + gCase->shotAfter) gShot = frontBufferPixels();
+    if (gShotFrame >= 0 && gFrame == uint64_t(gShotFrame) + gCase->shotAfter) {
+        gShot = frontBufferPixels();
+        // The cover quads are flat in the tint; the board's 5-6-5 pixels keep a tint whose channels
+        // are multiples of 8 (4 for green) exactly.
+        gShotCover = uint16_t((gs->tint[0] >> 3) << 11 | (gs->tint[1] >> 2) << 5 | gs->tint[2] >> 3);
+    }
     ++gFrame;
 }
 
@@ -252,8 +262,7 @@ const ScreenCase kCases[] = {
      "7b80a204ae9a8330",
      nullptr,
      ""},
-    // The game over holds its screen transition shut, and the frame draws the transition over the
-    // letters: its picture shows the small counts alone (the letters' boxes are measured all the same).
+    // The game over holds its screen shut behind its letters: the picture shows them over the cover.
     {"GameOver",
      kDemoCorridorLevel,
      "",
@@ -262,7 +271,7 @@ const ScreenCase kCases[] = {
      "GAME OVER",
      30,
      "game_over",
-     "bd8b6dc15feb06da",
+     "dfff0aee17f7955a",
      lastLifeLost,
      ""},
     {"OutOfAir",
@@ -339,8 +348,33 @@ TEST_P(DemoBigLetters, EveryLineLiesWholeOnTheScreenAndNoTwoLinesOverlap) {
     for (const std::string& line : c.lines)
         EXPECT_TRUE(seen.count(line)) << "\"" << line << "\" was never shown; seen:"
                                       << rowsText(gFrames.empty() ? std::vector<Row>{} : gFrames.back().rows);
+    ASSERT_FALSE(gShot.empty()) << "the frame of the picture";
+    // Every letter of the picture's frame is seen: its box is not all the cover's colour.
+    const uint64_t shotFrame = uint64_t(gShotFrame) + c.shotAfter;
+    int shown = 0;
+    for (const FrameRows& f : gFrames) {
+        if (f.frame != shotFrame) continue;
+        for (const Row& r : f.rows) {
+            for (size_t k = 0; k < r.letters.size(); ++k) {
+                const Box& b = r.letters[k];
+                if (b.empty) continue;
+                int seenPixels = 0, area = 0;
+                for (int y = std::max(b.y0, 0); y < std::min(b.y1, kScreenHeight); ++y)
+                    for (int x = std::max(b.x0, 0); x < std::min(b.x1, kScreenWidth); ++x) {
+                        seenPixels += gShot[size_t(y * kScreenWidth + x)] != gShotCover;
+                        ++area;
+                    }
+                // A letter fills much of its own box (the 'L', 11 of the 5 x 7 grid's 35 cells, about a
+                // third); an eighth leaves room for the letter's turn and wobble.
+                EXPECT_GE(seenPixels * 8, area)
+                    << "\"" << r.text << "\" letter " << k << " at " << b << ": " << seenPixels << " of its "
+                    << area << " pixels show it; the rest is the cover's colour";
+                ++shown;
+            }
+        }
+    }
+    EXPECT_GT(shown, 0) << "the picture's frame draws no letter";
     if (c.golden != nullptr) {
-        ASSERT_FALSE(gShot.empty()) << "the frame of the picture";
         expectGoldenPixels("shell", c.golden, gShot.data(), kScreenWidth, kScreenHeight, c.hash);
     }
 }

@@ -14,6 +14,7 @@
 #include "game/render/hud.h"
 #include "game/render/hudsprite.h"
 #include "game/render/text.h"
+#include "game/render/transition.h"
 #include "game/scripts/common/helpers.h"
 #include "game/scripts/common/scriptdata.h"
 #include "game/scripts/common/services.h"
@@ -39,6 +40,8 @@ constexpr int32_t kMenuVolume = 91, kMenuPan = 64, kMenuPitch = -100;
 constexpr int32_t kBigTextDepthStats = 540;
 // The game over's choice list from y 48 (240-line units), a line of big letters 48 below another.
 constexpr int32_t kGameOverListY = 48, kGameOverLineStep = 48;
+constexpr int16_t kGameOverIris = 30;   // the game over's opening iris: counter and length
+constexpr int16_t kTransitionShut = -1; // a transition at rest with the screen covered
 constexpr int32_t kSaveFailSignal = 1;
 
 struct UnlockCategory {
@@ -185,9 +188,9 @@ void selectInit(Object* obj, GameState* gs) {
         st.menuMode = SELECT_MENU_GAME_OVER;
         gs->lives = kPlayerDefaultLives;
         gs->hitPoints = playerDefaultHitPoints(gs);
-        gs->transitionCounter = 30;
-        gs->transitionLength = 30;
-        gs->transitionType = 0;
+        gs->transitionCounter = kGameOverIris;
+        gs->transitionLength = kGameOverIris;
+        gs->transitionType = TRANSITION_IRIS;
         gs->gameFlags |= kGameFlagScreen;
     }
     st.stickArmed = 0;
@@ -429,18 +432,24 @@ void selectProcess(Object* obj, GameState* gs) {
     case SELECT_ARRIVAL: arrival(&st, gs); break;
     case SELECT_STATS: {
         if (gameOver) {
-            gs->transitionCounter = 30;
+            // The screen is held shut behind the game over's letters: the shut screen's one cover quad
+            // lies below them, where an iris held at its start would be drawn over them.
+            gs->transitionCounter = kTransitionShut;
             if (player != nullptr) player->anim = 0;
             hudHideAll();
             gs->gameFlags |= kGameFlagScreen;
         }
         showGameStats(&st, obj, gs, paramWord(obj, 0), paramWord(obj, 1));
         gs->gameFlags |= kGameFlagNoHints;
-        if (st.state != SELECT_STATS) gs->gameFlags &= ~kGameFlagScreen;
+        if (st.state != SELECT_STATS) {
+            gs->gameFlags &= ~kGameFlagScreen;
+            // Leaving, the held iris starts to open from its first frame.
+            if (gameOver) gs->transitionCounter = kGameOverIris;
+        }
         break;
     }
     case SELECT_QUIT:
-        if (gameOver) gs->transitionCounter = 30;
+        if (gameOver) gs->transitionCounter = kGameOverIris;
         if (shellServices().soundPlaying(kSelectMenuSound) == 0) shellServices().setNextLevel("map", "map7", gs);
         break;
     case SELECT_UPDATE_SAVE:

@@ -353,9 +353,34 @@ TEST_F(SelectStats, GameOverShowsTheScreenAndQuitLeavesForTheFrontEnd) {
     EXPECT_EQ(st().state, SELECT_STATS) << "MENU does not close the game-over screen";
     choose(1); // mode 2: "resume play", "quit"
     EXPECT_EQ(st().state, SELECT_QUIT);
-    frames(8);
+    gs->transitionCounter = 12;
+    frames(1);
+    EXPECT_EQ(gs->transitionCounter, 30) << "while it leaves the screen stays shut behind the iris's start";
+    frames(7);
     ASSERT_FALSE(gShellRecord.levels.empty()) << "once the menu sound has ended";
     EXPECT_EQ(gShellRecord.levels[0], "map/map7");
+}
+
+// The game over holds the screen shut at rest (-1, whose one cover quad lies below the letters) while
+// its screen shows; "resume play" starts the 30-frame opening iris, which the screen then leaves to run.
+TEST_F(SelectStats, GameOverHoldsTheScreenShutAndResumeOpensTheIris) {
+    build();
+    gs->previousLevel = 3;
+    gs->lives = 0;
+    spawnSelect();
+    for (int i = 0; i < 3; ++i) {
+        gs->transitionCounter = 12; // whatever the frame left
+        frames(1);
+        EXPECT_EQ(gs->transitionCounter, -1) << "frame " << i;
+    }
+    choose(0); // mode 2: "resume play"
+    EXPECT_EQ(st().state, SELECT_IDLE);
+    EXPECT_EQ(gs->transitionCounter, 30);
+    EXPECT_EQ(gs->transitionLength, 30);
+    EXPECT_EQ(gs->transitionType, 0);
+    gs->transitionCounter = 29; // the frame's first step of the iris
+    frames(1);
+    EXPECT_EQ(gs->transitionCounter, 29) << "the hub no longer holds the transition";
 }
 
 // Game over gives back the hero's own starting hit points (his file's), not a number of the screen's.
