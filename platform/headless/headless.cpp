@@ -281,13 +281,13 @@ void HeadlessBackend::inputFrame() {
         while (nextDue(gameFrames_))
             deliver(events_[next_++]);
         // Polled again and again with no frame between, the game waits for a key (the hint screen):
-        // the next event comes at once, whatever its frame; past the end of the script, or at a level
-        // line (no level begins while the game waits), a close.
+        // the next event comes at once, whatever its frame; at a level line (no level begins while the
+        // game waits), a close, and past the end of the script too unless told to go on waiting.
         if (next_ == before && ++waitPolls_ >= kWaitPolls) {
             waitPolls_ = 0;
             if (next_ < events_.size() && !waitingForLevel()) {
                 deliver(events_[next_++]);
-            } else {
+            } else if (closeWaitsPastEnd_ || next_ < events_.size()) {
                 queue_.push_back({WM_CLOSE, 0, 0});
             }
         }

@@ -67,6 +67,10 @@ class HeadlessBackend : public SysBackend {
     // key (the hint screen before a level): the next event is delivered then, whatever its frame, and
     // past the end of the script a close. Otherwise every input poll is a frame.
     void countGameFrames(bool on) { countGameFrames_ = on; }
+    // Whether a wait for a key past the end of the script brings the close (headless: on, so a run
+    // never hangs there) or goes on waiting until the window is closed (a window: the game stays on
+    // the screen it waits at, as for a player who has not pressed anything yet).
+    void closeWaitsPastScriptEnd(bool on) { closeWaitsPastEnd_ = on; }
     uint32_t framesPolled() const { return framesPolled_; }
     uint32_t gameFramesBegun() const { return gameFrames_; }
     // Whether the script waits at a `level` line for its level to begin.
@@ -107,6 +111,7 @@ class HeadlessBackend : public SysBackend {
     uint32_t framesPolled_ = 0;
     uint32_t gameFrames_ = 0;
     bool countGameFrames_ = false;
+    bool closeWaitsPastEnd_ = true;
     bool gameFramePending_ = false; // a game frame has begun and its input poll is still to come
     static constexpr int kWaitPolls = 8;
     int waitPolls_ = 0; // polls since the last game frame that brought no event

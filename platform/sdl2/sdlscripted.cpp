@@ -21,7 +21,10 @@ std::unique_ptr<SdlScriptedBackend> SdlScriptedBackend::create(std::vector<Headl
 }
 
 SdlScriptedBackend::SdlScriptedBackend(std::vector<HeadlessEvent> events, std::unique_ptr<SdlBackend> window)
-    : HeadlessBackend(std::move(events)), window_(std::move(window)) {}
+    : HeadlessBackend(std::move(events)), window_(std::move(window)) {
+    // Past the script's end the window stays on a screen that waits for a key until it is closed.
+    closeWaitsPastScriptEnd(false);
+}
 
 SdlScriptedBackend::~SdlScriptedBackend() = default;
 

@@ -172,9 +172,10 @@ measureFrames title 30 300
 printf '150 keydown J\n156 keyup J\n262 keydown 27\n264 keyup 27\n' > "$work/pause.input"
 measureFrames pause-menu 300 570 --input "$work/pause.input"
 
-# The hint screen: the loop's walk into the hub's television; the JUMP that would choose the hint
-# is scripted for a game frame, and none comes while the screen is up.
-start --input "$work/data/loop.input"
+# The hint screen: the loop's walk into the hub's television, the script cut before the JUMP that
+# would choose the hint; past its end the window stays on the screen, waiting for a key.
+awk '/^[0-9]/ && $1 >= 500 { exit } { print }' "$work/data/loop.input" > "$work/hint.input"
+start --input "$work/hint.input"
 if waitFor 300 framesStopped 400 && sample now && a=$SAMPLE && sleep 5 && sample now && b=$SAMPLE; then
     judge hint-screen "$a" "$b" 0
     read -r _ _ _ fa _ <<< "$a"

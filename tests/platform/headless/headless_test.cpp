@@ -86,6 +86,25 @@ TEST_F(Headless, CountingGameFramesLeavesTheMoviesOutAndEndsAWait) {
     EXPECT_EQ(b.gameFramesBegun(), 1u);
 }
 
+// Told to go on waiting past the script's end (the window's way), a wait for a key brings no close
+// however long it lasts; an event still to come is delivered as before.
+TEST_F(Headless, AWaitPastTheScriptsEndCanGoOnWaiting) {
+    HeadlessBackend b(parse("0 keydown J\n500 keydown K\n"));
+    b.countGameFrames(true);
+    b.closeWaitsPastScriptEnd(false);
+    sysSetBackend(&b);
+    sysRegisterClass("test", recordingProc);
+    b.gameFrameBegins();
+    b.inputFrame();
+    for (int i = 0; i < 8; ++i)
+        b.inputFrame();
+    ASSERT_EQ(gSeen.size(), 2u) << "the eighth empty poll of a wait takes the next event";
+    EXPECT_EQ(gSeen[1].wParam, uint32_t('K'));
+    for (int i = 0; i < 100; ++i)
+        b.inputFrame();
+    EXPECT_EQ(gSeen.size(), 2u) << "past the end a wait goes on with no close";
+}
+
 // A level line: the frames after it start again from 0; it keeps its level's name.
 TEST_F(Headless, ALevelLineStartsItsFramesAgain) {
     const std::vector<HeadlessEvent> events = parse("500 keydown J\nlevel horror2  # the corridor\n0 keyup J\n");
