@@ -27,7 +27,8 @@ run: deps
 	bash scripts/run.sh build/run $(ARGS)
 
 # ctest takes each entry's time limit from the test tree (tests/CMakeLists.txt sizes each one from its
-# own work), so a machine busy with other builds slows the tests without failing them.
+# own work), so a machine busy with other builds slows the tests without failing them. After the run,
+# the entries whose CPU seconds went past their figures are named (they do not fail it).
 # The replays of the demo's walks run through an optimised vuz too (build/test-release: the game and its
 # tool only, no tests): the same walk must hash alike in both build types, and the long walks take a
 # fifth of the sanitizer build's time there. The test tree is told where that vuz is.
@@ -36,7 +37,8 @@ test: deps release-vuz
 	cmake -S . -B build/test $(LAUNCHER) $(DEBUGINFO) -DCMAKE_BUILD_TYPE=Debug -DVUZ_SANITIZE=ON -DVUZ_WERROR=ON \
 	    -DVUZ_RELEASE_VUZ=$(CURDIR)/$(RELEASE_TREE)/vuz
 	cmake --build build/test -j $(JOBS)
-	cd build/test && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+	cd build/test && { ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS); rc=$$?; \
+	    bash $(CURDIR)/tests/support/cpu_summary.sh Testing/Temporary/LastTest.log; exit $$rc; }
 
 release-vuz: deps
 	cmake -S . -B $(RELEASE_TREE) $(LAUNCHER) -DCMAKE_BUILD_TYPE=Release -DVUZ_TESTS=OFF -DVUZ_WERROR=ON

@@ -11,14 +11,17 @@
 # scheduler's run-queue delay) and asleep (the rest). A loaded machine stretches the wall time of
 # both a wait that sleeps and one that spins, and a spinning wait gets no more of a core than the load
 # leaves it, so the checks that hold however loaded the machine are: frames never come faster than
-# one each 34 ms, and the main thread sleeps for more of its own time (running or asleep) than it
-# runs (a spinning wait runs all of it; judged unless the game waited for a processor over three
+# one each 34 ms, and the main thread sleeps for at least a quarter of its own time (running or
+# asleep; a spinning wait runs all of it; judged unless the game waited for a processor over three
 # quarters of the time, when nearly every frame is late and has nothing to sleep). Where the machine
 # left the game the processor it asked for (it waited for one at most a quarter of the time), a frame
 # also takes at most 36 ms less those waits; and where it has no more work than processors (load
 # average at most their number: else a processor's threads share it and each frame's work takes
-# longer), the CPU time is at most a quarter of the wall time. What is not judged is said. Skipped
-# (exit 77) without the SDL back-end, an optimised vuz or the scheduler's statistics.
+# longer), the CPU time is at most three quarters of the wall time. A frame's work takes about a fifth
+# of the frame on the cores these were first measured on (17 to 19 % of a core in all), so the bounds
+# leave a machine whose cores are four times slower room, while a wait that spins runs the whole
+# frame and fails both. What is not judged is said. Skipped (exit 77) without the SDL back-end, an
+# optimised vuz or the scheduler's statistics.
 # usage: sdl_pacing.sh VUZ VUZTOOL HAVE_SDL2 OUTDIR (VUZ an optimised build; empty: skipped)
 set -euo pipefail
 vuz="$1"; vuztool="$2"; have_sdl="$3"; out="$4"
@@ -125,14 +128,14 @@ judge() {
         if (frames > 0 && wall / frames < 34) { printf "  FAIL: frames come faster than one each 34 ms\n"; bad = 1 }
         if (wait > wall * 3 / 4) {
             printf "  sleep not judged: the game waited for a processor over three quarters of the time\n"
-        } else if (run > asleep) { printf "  FAIL: the main thread ran for more of its own time than it slept\n"; bad = 1 }
+        } else if (run > 3 * asleep) { printf "  FAIL: the main thread slept for less than a quarter of its own time\n"; bad = 1 }
         if (wait > wall / 4) {
             printf "  frame time and CPU share not judged: the machine kept the game waiting for a processor over a quarter of the time\n"
         } else {
             if (frames > 0 && (wall - wait) / frames > 36) { printf "  FAIL: frames slower than one each 36 ms\n"; bad = 1 }
             if (load > cores) {
                 printf "  CPU share not judged: more work than processors makes each frame'"'"'s work take longer\n"
-            } else if (cpu > wall / 4) { printf "  FAIL: more than a quarter of a core\n"; bad = 1 }
+            } else if (cpu > wall * 3 / 4) { printf "  FAIL: more than three quarters of a core\n"; bad = 1 }
         }
         if (bad) print "verdict failed"
     }')

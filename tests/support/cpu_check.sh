@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Runs one ctest entry's command and checks the CPU seconds it took (user + system, its children's
-# too) against the figure its time limit is sized from, so that a figure left behind by tests added
-# since it was measured fails the run that shows it, long before the limit itself is reached on a
-# busy machine.
+# Runs one ctest entry's command and compares the CPU seconds it took (user + system, its children's
+# too) with the figure its time limit is sized from, so that a figure left behind by tests added since
+# it was measured is named by the run that shows it, long before the limit itself is reached on a busy
+# machine.
 #   usage: cpu_check.sh NAME FIGURE TOLERANCE COMMAND [ARG...]
-# The check fails an entry that passed but took more than TOLERANCE times FIGURE seconds and 5 more
-# (a small entry's start-up, with the sanitizers, is a few seconds of its own; VUZ_CPU_CHECK_SLACK).
-# CPU time
-# itself grows on a machine busy with other work (the cores' shared caches and hyperthreads: about 1.9
-# times at a load of three times the cores), so the check is made only where the load average stayed
-# at most one and a half times the cores while the entry ran; above that it says it was left out.
-# The entry's own exit status is kept when it failed or was skipped.
+# An entry that took more than TOLERANCE times FIGURE seconds and 5 more (a small entry's start-up,
+# with the sanitizers, is a few seconds of its own; VUZ_CPU_CHECK_SLACK) is named on a "cpu-check-past:"
+# line, which tests/support/cpu_summary.sh gathers at the end of the run; the entry still passes, as
+# the same entry takes more CPU seconds on slower cores than the ones its figure was measured on, and a
+# slower machine is no fault of the tests. CPU time itself grows on a machine busy with other work (the
+# cores' shared caches and hyperthreads: about 1.9 times at a load of three times the cores), so an
+# entry is judged only where the load average stayed at most one and a half times the cores while it
+# ran; above that it says it was not judged.
+# The entry's own exit status is always kept.
 set -u
 name=$1 figure=$2 tolerance=$3
 shift 3
@@ -52,11 +54,9 @@ verdict=$(awk -v cpu="$cpu" -v figure="$figure" -v tol="$tolerance" -v cores="$c
 echo "cpu-check: $name took $cpu CPU seconds, figure $figure (load $load_start, then $load_end, on $cores cores)"
 case $verdict in
     over)
-        echo "$name took $cpu CPU seconds, more than $tolerance times the $figure its time limit is sized" \
-             "from: measure it again and raise its figure in tests/CMakeLists.txt" >&2
-        exit 1 ;;
+        echo "cpu-check-past: $name took $cpu CPU seconds, more than $tolerance times its figure of $figure" ;;
     busy)
         echo "$name took $cpu CPU seconds against a figure of $figure; the machine was busy (load" \
-             "$load_start, then $load_end, on $cores cores), so the figure was not checked" >&2 ;;
+             "$load_start, then $load_end, on $cores cores), so the figure was not judged" ;;
 esac
 exit 0
