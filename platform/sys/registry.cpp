@@ -34,6 +34,16 @@ struct Line {
     size_t keyLine = 0;  // Entry: the index of its key's line
 };
 
+// The file as read: its lines, and whether it starts with a UTF-8 byte-order mark (as files saved by
+// Windows editors do). The mark is no part of the first line; a write puts it back at the start.
+struct SettingsText {
+    bool byteOrderMark = false;
+    std::vector<Line> lines;
+};
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr size_t kByteOrderMarkBytes = sizeof kByteOrderMark - 1;
+
 struct OpenKey {
     std::string path;
     bool open;
@@ -151,9 +161,11 @@ bool ignorable(const std::string& line) {
 
 // The file's lines. False, with a warning, when a file is there but cannot be read (not a regular file,
 // larger than kRegistryMaxBytes, a read error): its values are then not used and it is never rewritten.
-bool loadFile(std::vector<Line>* out) {
-    std::vector<Line>& lines = *out;
+// Only a mark at the very start is the file's; any other is part of its line.
+bool loadFile(SettingsText* out) {
+    std::vector<Line>& lines = out->lines;
     lines.clear();
+    out->byteOrderMark = false;
     std::vector<uint8_t> bytes;
     std::string reason;
     bool missing = false;
@@ -166,10 +178,12 @@ bool loadFile(std::vector<Line>* out) {
                  "; its values are not used");
         return missing;
     }
+    out->byteOrderMark = bytes.size() >= kByteOrderMarkBytes &&
+                         std::memcmp(bytes.data(), kByteOrderMark, kByteOrderMarkBytes) == 0;
     std::string text;
     bool inKey = false;
     size_t keyLine = 0;
-    for (size_t start = 0; start < bytes.size();) {
+    for (size_t start = out->byteOrderMark ? kByteOrderMarkBytes : 0; start < bytes.size();) {
         size_t end = start;
         while (end < bytes.size() && bytes[end] != '\n')
             ++end;
@@ -204,9 +218,9 @@ bool loadFile(std::vector<Line>* out) {
 }
 
 std::vector<Line> loadFile() {
-    std::vector<Line> lines;
-    loadFile(&lines);
-    return lines;
+    SettingsText file;
+    loadFile(&file);
+    return std::move(file.lines);
 }
 
 std::string valueText(const Value& v) {
@@ -339,10 +353,11 @@ class SettingsLock {
 // so that the link stays) with the old file's permission bits, and renames it over the old one. Every
 // line is written with the ending it was read with, so the lines a set does not change keep their
 // bytes; only a last line without a line feed that a new line now follows gets one (after a carriage
-// return, "\n"; else the file's ending).
-bool saveFile(const std::vector<Line>& lines) {
+// return, "\n"; else the file's ending). A file that started with a byte-order mark starts with it again.
+bool saveFile(const SettingsText& file) {
+    const std::vector<Line>& lines = file.lines;
     const std::string path = sysRegistryPath();
-    std::string data;
+    std::string data = file.byteOrderMark ? kByteOrderMark : "";
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& ending = lines[i].ending;
         data += lines[i].text;
@@ -509,8 +524,9 @@ int32_t sysRegSetValue(SysRegKey key, const char* name, uint32_t type, const uin
             return ERROR_ACCESS_DENIED;
         }
     }
-    std::vector<Line> lines;
-    if (!loadFile(&lines)) {
+    SettingsText file;
+    std::vector<Line>& lines = file.lines;
+    if (!loadFile(&file)) {
         warn("the settings file " + gFilePath + " is not rewritten while it cannot be read", false);
         return ERROR_ACCESS_DENIED;
     }
@@ -519,7 +535,7 @@ int32_t sysRegSetValue(SysRegKey key, const char* name, uint32_t type, const uin
         line.keyLine = lines[at].keyLine;
         line.ending = lines[at].ending;
         lines[at] = std::move(line);
-        return saveFile(lines) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+        return saveFile(file) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
     }
     // A new value goes after the last line that is not blank of its key (the first of that key's
     // lines, should the file name it twice); a new key goes at the end.
@@ -543,5 +559,5 @@ int32_t sysRegSetValue(SysRegKey key, const char* name, uint32_t type, const uin
         insert = lines.size();
     }
     lines.insert(lines.begin() + long(insert), std::move(line));
-    return saveFile(lines) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return saveFile(file) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }

@@ -6,12 +6,13 @@
 // File layout: a line "[key path]" starts a key; each value is a line "name=type:data" where type is
 // "sz" (data: the text to the end of the line), "dword" (data: a number, decimal or 0x hex) or
 // "hex(T)" (data: bytes as two-digit hex, T the numeric value type). Blank lines and comments (starting
-// with ';' or '#') are kept as they are. A line that cannot be read is kept too, unused, and gives a
-// one-line warning naming the file, the line and why. The file is written atomically: a temporary file
-// in the same folder, renamed over the old one, so a failed write never loses what was there. A write
-// holds a lock (on registry.txt.lock beside the file) from its read to its rename, so values set by two
-// processes at once are all kept; it goes through a symbolic link to the link's target, keeps the
-// file's permission bits, and writes every line it does not set with the bytes and line ending it had.
+// with ';' or '#') are kept as they are. A UTF-8 byte-order mark at the very start of the file (as
+// Windows editors save one) is read as absent and written back. A line that cannot be read is kept too,
+// unused, and gives a one-line warning naming the file, the line and why. The file is written atomically: a
+// temporary file in the same folder, renamed over the old one, so a failed write never loses what was there.
+// A write holds a lock (on registry.txt.lock beside the file) from its read to its rename, so values set by
+// two processes at once are all kept; it goes through a symbolic link to the link's target, keeps the file's
+// permission bits, and writes every line it does not set with the bytes and line ending it had.
 #pragma once
 
 #include <cstdint>
@@ -45,9 +46,9 @@ int32_t sysRegQueryValue(SysRegKey key, const char* name, uint32_t& type, uint8_
 uint32_t sysRegValueLine(SysRegKey key, const char* name);
 
 // Writes a value and saves the file, changing only that value's line (a new value goes at the end of
-// its key, a new key at the end of the file; a new line is ended as the file's first line is). ERROR_ACCESS_DENIED, with a warning, when the file cannot
-// be written. A string is stored up to its first zero byte (or all size
-// bytes); a string holding a line break is refused.
+// its key, a new key at the end of the file; a new line is ended as the file's first line is).
+// ERROR_ACCESS_DENIED, with a warning, when the file cannot be written. A string is stored up to its first
+// zero byte (or all size bytes); a string holding a line break is refused.
 int32_t sysRegSetValue(SysRegKey key, const char* name, uint32_t type, const uint8_t* data, uint32_t size);
 
 // Where warnings about the settings file go (one line each, without a line break); null: standard

@@ -4,7 +4,7 @@
 # with its value, and a data directory without the game's files (or a file given for it) ends with exit
 # 1 and a message naming the directory as typed, what is wrong and how to give the directory. A picture
 # (--shot) that cannot be written is said with the system's reason and fails the run. The settings file
-# is found in the home, never in the current folder.
+# is found in the home, never in the current folder, and one that starts with a byte-order mark is read.
 # usage: cli.sh VUZ VERSION [VUZTOOL]  (without VUZTOOL the runs that need game data are left out)
 set -uo pipefail
 vuz="$1"; version="$2"; vuztool="${3:-}"
@@ -105,8 +105,18 @@ if [ -n "$vuztool" ]; then
     out=$("$vuz" --headless --data "$work/data" --level horror4 --frames 3 --shot 1 "$work/shot.png" 2>&1)
     rc=$?
     expect "a writable picture is written and the run exits 0" '[ $rc = 0 ] && [ -s "$work/shot.png" ]'
+
+    # A settings file saved by a Windows editor: a UTF-8 byte-order mark, then CRLF lines. The mark is
+    # read as absent, so the first line's key holds InstallDir and the game starts from it.
+    mkdir -p "$work/bom/config/vuz"
+    printf '\xEF\xBB\xBF[SOFTWARE\\Brimvale\\Vuz2\\1.00]\r\nInstallDir=sz:%s\r\n' "$work/data" \
+        > "$work/bom/config/vuz/registry.txt"
+    out=$(XDG_CONFIG_HOME="$work/bom/config" "$vuz" --headless --frames 3 2>&1); rc=$?
+    expect "a settings file starting with a byte-order mark gives InstallDir: the run exits 0" '[ $rc = 0 ]' \
+        || echo "  exit $rc, it said: $(head -2 <<<"$out")"
+    expect "the settings file's first line is read without a warning" '! grep -q "line 1:" <<<"$out"'
 else
-    echo "skipped: the --shot runs (no vuztool)"
+    echo "skipped: the --shot runs and the settings file with a byte-order mark (no vuztool)"
 fi
 
 # The settings file stays in the home whatever the current folder: a relative XDG_CONFIG_HOME is

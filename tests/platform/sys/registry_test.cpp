@@ -342,6 +342,108 @@ TEST_F(SettingsFile, ASetLeavesEveryOtherLineByteForByte) {
     }
 }
 
+// A file saved by a Windows editor starts with a UTF-8 byte-order mark. The mark at the very start of
+// the file is read as absent, so the first line's key holds its values, and a write keeps it there
+// once, adds no second copy of that key and leaves every other line as it was. A mark anywhere else
+// is part of its line. Read and set through the keys the game uses: the data directory's and the window's.
+TEST_F(SettingsFile, AByteOrderMarkAtTheStartIsReadAsAbsentAndKept) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const char* gameKey = "SOFTWARE\\Brimvale\\Vuz2\\1.00";
+    const char* windowKey = "vuz\\window";
+    const std::string game = "[SOFTWARE\\Brimvale\\Vuz2\\1.00]", window = "[vuz\\window]";
+    const struct {
+        const char* name;
+        std::string before;
+        const char* key;
+        const char* read;
+        std::string value; // what the read gives: "sz:TEXT", "dword:N" or "none"
+        const char* set;   // set to 1024 in the same key
+        std::string after;
+        std::vector<std::string> badLines; // "N: why" of each warning
+    } cases[] = {
+        {"mark, InstallDir first",
+         mark + game + "\nInstallDir=sz:/games/vuz\n" + window + "\nWidth=dword:800\n",
+         gameKey,
+         "InstallDir",
+         "sz:/games/vuz",
+         "Volume",
+         mark + game + "\nInstallDir=sz:/games/vuz\nVolume=dword:0x00000400\n" + window +
+             "\nWidth=dword:800\n",
+         {}},
+        {"mark, window key first",
+         mark + window + "\nWidth=dword:800\nHeight=dword:600\n" + game + "\nA=sz:1\n",
+         windowKey,
+         "Width",
+         "dword:800",
+         "Width",
+         mark + window + "\nWidth=dword:0x00000400\nHeight=dword:600\n" + game + "\nA=sz:1\n",
+         {}},
+        {"mark and CRLF lines",
+         mark + game + "\r\n; mine\r\nInstallDir=sz:/games/vuz\r\n\r\n",
+         gameKey,
+         "InstallDir",
+         "sz:/games/vuz",
+         "Volume",
+         mark + game + "\r\n; mine\r\nInstallDir=sz:/games/vuz\r\nVolume=dword:0x00000400\r\n\r\n",
+         {}},
+        {"no mark: as before",
+         window + "\nWidth=dword:800\n" + game + "\nInstallDir=sz:/games/vuz\n",
+         windowKey,
+         "Width",
+         "dword:800",
+         "Width",
+         window + "\nWidth=dword:0x00000400\n" + game + "\nInstallDir=sz:/games/vuz\n",
+         {}},
+        {"a mark alone",
+         mark,
+         windowKey,
+         "Width",
+         "none",
+         "Width",
+         mark + window + "\nWidth=dword:0x00000400\n",
+         {}},
+        // Only the first mark is the file's; a second one belongs to the first line, which is then no key.
+        {"two marks",
+         mark + mark + window + "\nWidth=dword:800\n",
+         windowKey,
+         "Width",
+         "none",
+         "Width",
+         mark + mark + window + "\nWidth=dword:800\n" + window + "\nWidth=dword:0x00000400\n",
+         {"1: a value before any [key] line", "2: a value before any [key] line"}},
+        {"a mark at the start of a later line",
+         game + "\nA=sz:1\n" + mark + window + "\nWidth=dword:800\n",
+         windowKey,
+         "Width",
+         "none",
+         "Width",
+         game + "\nA=sz:1\n" + mark + window + "\nWidth=dword:800\n" + window + "\nWidth=dword:0x00000400\n",
+         {"3: not a value (name=type:data)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file());
+        sysRegistryReset();
+        gWarnings.clear();
+        write(c.before);
+        ASSERT_EQ(sysRegCreateKey(c.key, key), ERROR_SUCCESS);
+        uint32_t type = 0;
+        uint8_t bytes[64] = {};
+        uint32_t size = sizeof bytes;
+        std::string value = "none";
+        if (sysRegQueryValue(key, c.read, type, bytes, size) == ERROR_SUCCESS)
+            value = type == REG_SZ ? "sz:" + std::string(reinterpret_cast<const char*>(bytes))
+                                   : "dword:" + std::to_string(dword(c.read));
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(setDword(c.set, 1024), ERROR_SUCCESS);
+        EXPECT_EQ(contents(), c.after);
+        std::vector<std::string> warnings;
+        for (const std::string& w : c.badLines)
+            warnings.push_back(file() + " line " + w + "; the line is kept but not used");
+        EXPECT_EQ(gWarnings, warnings);
+    }
+}
+
 // Two processes set 60 values each at the same moment (both start when one pipe closes): afterwards
 // the file holds all 120 and the value that was there before.
 TEST_F(SettingsFile, TwoProcessesSettingValuesAtOnceLoseNone) {
