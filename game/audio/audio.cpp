@@ -19,6 +19,15 @@ namespace {
 AudioNoticeSink gNoticeSink = nullptr;
 // The banks a run has named as failed: each is named once, however often its level loads.
 std::set<std::string> gBanksNamed;
+
+// A line for the player on the terminal: the bank's, or the CD device's.
+void notice(const char* text) {
+    if (gNoticeSink != nullptr) {
+        gNoticeSink(text);
+    } else {
+        std::fprintf(stderr, "vuz: %s\n", text);
+    }
+}
 } // namespace
 
 DirectSound* gDirectSound = nullptr;
@@ -70,6 +79,7 @@ void audioInit() {
     a.sfxOn = a.musicOn = a.voiceOn = 1;
     mciSetDataDirectory(dataDirectory);
     mciSetLogSink([](const char* line) { diagPrintf("%s\n", line); });
+    mciSetNoticeSink(notice);
 
     char name[64] = {};
     MCI_SYSINFO_PARMS info{0, name, sizeof name, 1, MCI_DEVTYPE_CD_AUDIO};
@@ -103,11 +113,7 @@ void audioStart(const char* soundBankPath) {
         if (!bankLoadError().empty() && gBanksNamed.insert(soundBankPath).second) {
             const std::string text = sysResolvePath(soundBankPath) + ": " + bankLoadError() +
                                      "; sound effects are off in this level";
-            if (gNoticeSink != nullptr) {
-                gNoticeSink(text.c_str());
-            } else {
-                std::fprintf(stderr, "vuz: %s\n", text.c_str());
-            }
+            notice(text.c_str());
         }
     } else {
         a.soundAvailable = 255;

@@ -29,7 +29,8 @@ void audioInit();
 // effect plays, whatever the player's effects switch, which it leaves alone) and is named once a run on
 // the terminal with its host path.
 void audioStart(const char* soundBankPath);
-// Where the failed bank's line goes (one line, no line break); null: standard error after "vuz: ".
+// Where the lines for the player go (one line each, no line break): the failed bank's and the CD
+// device's (a music track only in a format the game does not read); null: standard error after "vuz: ".
 using AudioNoticeSink = void (*)(const char* text);
 void audioSetNoticeSink(AudioNoticeSink sink);
 void streamRefill();

@@ -115,6 +115,10 @@ void cdCheckMusic(int, int) {
     cdPlayTrack(kMainWindow, a.cdTrack);
 }
 
+void cdPlayFailed() {
+    if (settings().cdOpen != 0) closeAfterFailure();
+}
+
 void cdStop() {
     if (settings().cdOpen == 0) return;
     MCI_GENERIC_PARMS stop{0};

@@ -1,8 +1,9 @@
 // CD music: each level has one track of the disc, chosen by level number, played from its start to the
 // start of the next track and started again whenever the device reports its end, so it loops while the
 // level runs. The device is opened and closed by the level start as the music switch asks, and opened
-// as well when music is switched on in a level that started with it off; any failing command closes
-// it, and music stays off until the next level start, as it does after the game closes it (the tally).
+// as well when music is switched on in a level that started with it off; any failing command, and a
+// track the device reports failed part-way, closes it, and music stays off until the next level start,
+// as it does after the game closes it (the tally).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,10 @@ uint32_t cdPlayTrack(uint32_t window, int32_t track);
 // Makes sure the level's track is playing; with music switched on in a level that started with it off,
 // opens the device first (the arguments are not used).
 void cdCheckMusic(int a, int b);
+// The device reported that the track it played failed part-way: a failed command like any other, so
+// the device is closed and music stays off until the next level start; the track is not asked for
+// again.
+void cdPlayFailed();
 void cdStop();
 // With music on: starts the current track again from its start. Switched on in a level that started
 // with music off, it opens the device first and starts the level's own track.

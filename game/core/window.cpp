@@ -36,11 +36,12 @@ uint32_t onSysCommand(const SysMessage& msg) {
     return sysDefWindowProc(msg);
 }
 
-// A finished CD track plays the level's music again.
+// A finished CD track plays the level's music again; one that failed part-way closes the device.
 uint32_t onMciNotify(const SysMessage& msg) {
     const AudioSettings& audio = gGameState->audio;
-    if (msg.wParam == MCI_NOTIFY_SUCCESSFUL && msg.lParam == audio.cdDeviceId && audio.cdOpen != 0)
-        cdCheckMusic(0, 0);
+    if (msg.lParam != audio.cdDeviceId || audio.cdOpen == 0) return 0;
+    if (msg.wParam == MCI_NOTIFY_SUCCESSFUL) cdCheckMusic(0, 0);
+    if (msg.wParam == MCI_NOTIFY_FAILURE) cdPlayFailed();
     return 0;
 }
 

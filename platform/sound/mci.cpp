@@ -1,16 +1,21 @@
 #include "platform/sound/mci.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <set>
+#include <strings.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/sound/mixer.h"
 #include "platform/sound/soundfile.h"
 #include "platform/sound/soundoutput.h"
 #include "platform/sys/files.h"
+#include "platform/sys/savedisk.h"
 #include "platform/sys/window.h"
 
 namespace {
@@ -38,6 +43,11 @@ struct CdState {
 
 CdState gCd;
 MciLogSink gLogSink = nullptr;
+MciLogSink gNoticeSink = nullptr;
+std::string gDataDirectory;
+std::atomic<uint32_t> gNotifyDevice{0};
+// The play under way has failed: its end is posted as a failure, not as the track's end.
+std::atomic<bool> gPlayFailed{false};
 
 void logLine(const std::string& text) {
     if (gLogSink != nullptr) gLogSink(text.c_str());
@@ -47,12 +57,11 @@ uint32_t TrackFeed::pull(int16_t* out, uint32_t frames) {
     const uint32_t got = file.read(out, frames);
     if (file.failed() && !reported) {
         reported = true;
+        gPlayFailed = true;
         logLine(file.error() + "; the music stops");
     }
     return got;
 }
-std::string gDataDirectory;
-std::atomic<uint32_t> gNotifyDevice{0};
 
 // The game path of the folder that holds the tracks, with its closing separator.
 std::string musicFolder() {
@@ -76,11 +85,13 @@ constexpr ErrorText kErrors[] = {
     {MCIERR_MISSING_PARAMETER, "The specified command requires a parameter."},
 };
 
-// Runs on the thread that mixes: only posts; the main loop acts on the message.
+// Runs on the thread that mixes: only posts; the main loop acts on the message. A play whose read failed
+// ends where its samples stopped, and says so in place of the track's end.
 void trackEnded() {
     const uint32_t device = gNotifyDevice.exchange(0);
     if (device == 0) return;
-    sysPostMessage({MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, device});
+    const uint32_t how = gPlayFailed.exchange(false) ? MCI_NOTIFY_FAILURE : MCI_NOTIFY_SUCCESSFUL;
+    sysPostMessage({MM_MCINOTIFY, how, device});
     if (SoundOutput* out = soundOutput()) out->wake();
 }
 
@@ -109,6 +120,45 @@ void closeDevice() {
     gCd.outputHeld = false;
 }
 
+constexpr const char* kTrackExtensions[] = {"wav", "flac", "ogg"};
+
+// The host path of a file of the music folder named "trackNN." with an extension the device does not
+// read (trackNN.mp3), the first by name; empty when there is none.
+std::string trackInOtherFormat(uint32_t track) {
+    std::vector<std::string> names;
+    if (!sysListDirectory(musicFolder().c_str(), &names)) return {};
+    std::sort(names.begin(), names.end());
+    char stem[16];
+    const int stemLength = std::snprintf(stem, sizeof stem, "track%02u.", track);
+    for (const std::string& name : names) {
+        if (name.size() <= size_t(stemLength) || strncasecmp(name.c_str(), stem, size_t(stemLength)) != 0)
+            continue;
+        const char* ext = name.c_str() + stemLength;
+        const bool read = std::any_of(std::begin(kTrackExtensions), std::end(kTrackExtensions),
+                                      [ext](const char* e) { return strcasecmp(ext, e) == 0; });
+        if (!read) return sysResolvePath((musicFolder() + name).c_str());
+    }
+    return {};
+}
+
+// A track without a file the device reads: one in another format is named to the player, with the
+// formats it reads; else the log names its ".wav".
+void sayMissing(uint32_t track) {
+    const std::string number = std::to_string(track);
+    if (const std::string other = trackInOtherFormat(track); !other.empty()) {
+        if (gNoticeSink != nullptr)
+            gNoticeSink((other + ": music track " + number +
+                         " is in a format the game does not read (it reads .wav, .flac and .ogg); "
+                         "the track is not heard")
+                            .c_str());
+        return;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "track%02u.wav", track);
+    logLine(sysResolvePath((musicFolder() + name).c_str()) +
+            ": no such file (nor .flac, .ogg); music track " + number + " is not heard");
+}
+
 uint32_t playTrack(uint32_t flags, const MCI_PLAY_PARMS* p) {
     if (!(flags & MCI_FROM)) return MCIERR_MISSING_PARAMETER;
     if (gCd.timeFormat != MCI_FORMAT_TMSF) return MCIERR_BAD_TIME_FORMAT;
@@ -118,13 +168,7 @@ uint32_t playTrack(uint32_t flags, const MCI_PLAY_PARMS* p) {
     const std::string path = mciTrackPath(track);
     if (path.empty()) {
         // Said once a run: each level start and each end notice asks for the track again.
-        if (gCd.missingSaid.insert(track).second) {
-            char name[32];
-            std::snprintf(name, sizeof name, "track%02u.wav", track);
-            logLine(sysResolvePath((musicFolder() + name).c_str()) +
-                    ": no such file (nor .flac, .ogg); music track " + std::to_string(track) +
-                    " is not heard");
-        }
+        if (gCd.missingSaid.insert(track).second) sayMissing(track);
         return MCIERR_FILE_NOT_FOUND;
     }
     auto feed = std::make_unique<TrackFeed>();
@@ -157,6 +201,7 @@ uint32_t playTrack(uint32_t flags, const MCI_PLAY_PARMS* p) {
     gCd.voice.looping = false;
     gCd.voice.notifyEnd = (flags & MCI_NOTIFY) != 0;
     gNotifyDevice = gCd.voice.notifyEnd ? kCdDeviceId : 0;
+    gPlayFailed = false;
     applyVolume();
     soundMixer().start(&gCd.voice);
     return 0;
@@ -291,9 +336,8 @@ void mciSetDataDirectory(const char* dataDirectory) {
 }
 
 std::string mciTrackPath(uint32_t track) {
-    static constexpr const char* kExtensions[] = {"wav", "flac", "ogg"};
     std::string unreadable;
-    for (const char* ext : kExtensions) {
+    for (const char* ext : kTrackExtensions) {
         char name[64];
         std::snprintf(name, sizeof name, "track%02u.%s", track, ext);
         const std::string path = sysResolvePath((musicFolder() + name).c_str());
@@ -313,6 +357,10 @@ void mciSetLogSink(MciLogSink sink) {
     gLogSink = sink;
 }
 
+void mciSetNoticeSink(MciLogSink sink) {
+    gNoticeSink = sink;
+}
+
 void mciReset() {
     closeDevice();
     {
@@ -321,5 +369,6 @@ void mciReset() {
     }
     gCd = CdState{};
     gNotifyDevice = 0;
+    gPlayFailed = false;
     soundMixer().setEndHook(nullptr);
 }

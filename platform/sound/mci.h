@@ -5,11 +5,15 @@
 //
 // A play runs the whole track once. A play asked with MCI_NOTIFY posts MM_MCINOTIFY
 // (wParam MCI_NOTIFY_SUCCESSFUL, lParam the device id) to the main window's message queue when the
-// track has played to its end; a stop, a close or a newer play posts nothing. A missing or undecodable
-// track file makes the play fail with an error code; nothing plays. A missing track gives one line to
-// the log sink naming its ".wav" file, the first play of that track in a run only; a track that is
-// there but cannot be played (not a regular file, not decodable, a format the mixer cannot play, a
-// read that fails while it plays) gives one line at each play naming the file and the reason.
+// track has played to its end; a stop, a close or a newer play posts nothing. A read that fails while
+// the track plays (the decoder's error, or a file cut short: see SoundFileStream) ends the play where
+// its samples stop, and the notice says MCI_NOTIFY_FAILURE instead. A missing or undecodable track
+// file makes the play fail with an error code; nothing plays. A missing track gives one line to the log
+// sink naming its ".wav" file, the first play of that track in a run only; when the folder holds the
+// track in a format the device does not read (track03.mp3) the line goes instead to the notice sink,
+// for the player, naming that file and the formats read. A track that is there but cannot be played
+// (not a regular file, not decodable, a format the mixer cannot play, a read that fails while it
+// plays) gives one line to the log at each play naming the file and the reason.
 #pragma once
 
 #include <cstdint>
@@ -128,5 +132,7 @@ std::string mciTrackPath(uint32_t track);
 // Where the device's log lines go (one line each, without a line break); null: nowhere.
 using MciLogSink = void (*)(const char* line);
 void mciSetLogSink(MciLogSink sink);
+// Where the lines for the player go (the terminal); null: nowhere.
+void mciSetNoticeSink(MciLogSink sink);
 // Closes the device and forgets the decoded track and the volume (tests).
 void mciReset();

@@ -25,37 +25,85 @@ bool readAt(int fd, uint64_t at, uint8_t* out, size_t n) {
     return true;
 }
 
+// Finds the chunk `id` of a RIFF WAVE file among its first 64: the offset of its header and its size.
+// False when the file is not a WAVE file, has no such chunk or cannot be walked.
+bool wavFindChunk(int fd, const char* id, uint64_t& at, uint32_t& size) {
+    uint8_t riff[12];
+    if (!readAt(fd, 0, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return false;
+    at = 12;
+    for (int chunks = 0; chunks < 64; ++chunks) {
+        uint8_t h[8];
+        if (!readAt(fd, at, h, sizeof h)) return false;
+        size = le32(h + 4);
+        if (std::memcmp(h, id, 4) == 0) return true;
+        at += 8 + uint64_t(size) + (size & 1);
+    }
+    return false;
+}
+
 // What is wrong with a WAV's "fmt " chunk for the mixer, or null. PCM (tag 1), float (3) and extensible
 // (0xFFFE) samples are played as written, so their container must be whole bytes (8, 16, 24 or 32
 // bits; 32 or 64 for float) and the block align one container per channel. Compressed tags are left to
 // the decoder. A file whose chunks cannot be walked is left to the decoder too.
 std::string wavFormatFault(int fd) {
-    uint8_t riff[12];
-    if (!readAt(fd, 0, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
-        std::memcmp(riff + 8, "WAVE", 4) != 0)
-        return {};
-    uint64_t at = 12;
-    for (int chunks = 0; chunks < 64; ++chunks) {
-        uint8_t h[8];
-        if (!readAt(fd, at, h, sizeof h)) return {};
-        const uint32_t size = le32(h + 4);
-        if (std::memcmp(h, "fmt ", 4) != 0) {
-            at += 8 + uint64_t(size) + (size & 1);
-            continue;
-        }
-        uint8_t f[16];
-        if (size < sizeof f || !readAt(fd, at + 8, f, sizeof f)) return "the fmt chunk is cut short";
-        const uint16_t tag = le16(f), channels = le16(f + 2), align = le16(f + 12), bits = le16(f + 14);
-        const bool pcm = tag == 1 || tag == 0xFFFE;
-        if (!pcm && tag != 3) return {};
-        const bool wholeBytes = tag == 3 ? bits == 32 || bits == 64 : bits == 8 || bits == 16 || bits == 24 || bits == 32;
-        if (!wholeBytes) return std::to_string(bits) + " bits per sample cannot be played";
-        if (align != uint32_t(channels) * bits / 8)
-            return "block align " + std::to_string(align) + " does not hold " + std::to_string(channels) +
-                   " samples of " + std::to_string(bits) + " bits";
-        return {};
-    }
+    uint64_t at = 0;
+    uint32_t size = 0;
+    if (!wavFindChunk(fd, "fmt ", at, size)) return {};
+    uint8_t f[16];
+    if (size < sizeof f || !readAt(fd, at + 8, f, sizeof f)) return "the fmt chunk is cut short";
+    const uint16_t tag = le16(f), channels = le16(f + 2), align = le16(f + 12), bits = le16(f + 14);
+    const bool pcm = tag == 1 || tag == 0xFFFE;
+    if (!pcm && tag != 3) return {};
+    const bool wholeBytes =
+        tag == 3 ? bits == 32 || bits == 64 : bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    if (!wholeBytes) return std::to_string(bits) + " bits per sample cannot be played";
+    if (align != uint32_t(channels) * bits / 8)
+        return "block align " + std::to_string(align) + " does not hold " + std::to_string(channels) +
+               " samples of " + std::to_string(bits) + " bits";
     return {};
+}
+
+// Why a WAV ends before its samples do, or null: its data chunk runs past the end of the file. The
+// decoder plays what is there and stops without a word. A size of 0xFFFFFFFF is a writer's "as long
+// as the file" and is not checked.
+std::string wavEndFault(int fd) {
+    uint64_t at = 0;
+    uint32_t size = 0;
+    const int64_t fileSize = sysFileSize(fd);
+    if (fileSize < 0 || !wavFindChunk(fd, "data", at, size) || size == 0xFFFFFFFFu) return {};
+    const uint64_t have = uint64_t(fileSize) > at + 8 ? uint64_t(fileSize) - at - 8 : 0;
+    if (have >= size) return {};
+    return "the file ends " + std::to_string(have) + " bytes into its " + std::to_string(size) +
+           "-byte data chunk (cut short)";
+}
+
+// Why an Ogg file ends before its stream does, or null. A stream ends with a page marked as its last
+// (header flag 0x4) that ends where the file does; a file cut short ends inside a page, or after a
+// page that is not the last. The decoder plays the whole pages and stops without a word.
+std::string oggEndFault(int fd) {
+    constexpr uint64_t kPageHeader = 27;
+    constexpr uint64_t kLongestPage = kPageHeader + 255 + 255 * 255;
+    const int64_t fileSize = sysFileSize(fd);
+    if (fileSize < int64_t(kPageHeader)) return {};
+    const uint64_t from = uint64_t(fileSize) > kLongestPage ? uint64_t(fileSize) - kLongestPage : 0;
+    std::vector<uint8_t> tail(size_t(uint64_t(fileSize) - from));
+    if (!readAt(fd, from, tail.data(), tail.size())) return {};
+    // The last page starts within the longest page's length of the end: the capture pattern, from the
+    // end back, whose page ends exactly at the end of the file.
+    for (size_t at = tail.size() - kPageHeader + 1; at-- > 0;) {
+        if (std::memcmp(&tail[at], "OggS", 4) != 0) continue;
+        const size_t segments = tail[at + 26];
+        if (at + kPageHeader + segments > tail.size()) continue;
+        size_t length = kPageHeader + segments;
+        for (size_t i = 0; i < segments; ++i)
+            length += tail[at + kPageHeader + i];
+        if (at + length != tail.size()) continue;
+        return (tail[at + 5] & 0x4) != 0 ? std::string()
+                                         : "the stream stops before its last page (cut short)";
+    }
+    return "the file ends inside an Ogg page (cut short)";
 }
 
 } // namespace
@@ -80,7 +128,8 @@ bool SoundFileStream::open(const std::string& path, std::string& error) {
     if (info.channels < 1 || info.channels > 2 || info.samplerate < 100 || info.samplerate > 200000)
         fault = "unsupported channel count or rate";
     const int major = info.format & SF_FORMAT_TYPEMASK;
-    if (fault.empty() && (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX)) fault = wavFormatFault(fd);
+    const bool wav = major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX;
+    if (fault.empty() && wav) fault = wavFormatFault(fd);
     if (!fault.empty()) {
         error = path + ": " + fault;
         sf_close(f);
@@ -92,6 +141,14 @@ bool SoundFileStream::open(const std::string& path, std::string& error) {
     path_ = path;
     rate_ = uint32_t(info.samplerate);
     channels_ = uint32_t(info.channels);
+    if (wav) {
+        endFault_ = wavEndFault(fd);
+    } else if (major == SF_FORMAT_OGG) {
+        endFault_ = oggEndFault(fd);
+    } else if (major == SF_FORMAT_FLAC && info.frames > 0 && info.frames < SF_COUNT_MAX) {
+        // The total of the stream's header, exact when given (0: not given).
+        framesAnnounced_ = uint64_t(info.frames);
+    }
     return true;
 }
 
@@ -102,15 +159,27 @@ void SoundFileStream::close() {
     fd_ = -1;
     error_.clear();
     path_.clear();
+    endFault_.clear();
     rate_ = channels_ = 0;
+    framesRead_ = framesAnnounced_ = 0;
 }
 
 uint32_t SoundFileStream::read(int16_t* out, uint32_t frames) {
     if (file_ == nullptr || frames == 0) return 0;
     SNDFILE* f = static_cast<SNDFILE*>(file_);
     const sf_count_t got = sf_readf_short(f, out, sf_count_t(frames));
-    if (got < sf_count_t(frames) && sf_error(f) != SF_ERR_NO_ERROR && error_.empty())
-        error_ = path_ + ": " + sf_strerror(f);
+    if (got > 0) framesRead_ += uint64_t(got);
+    if (got < sf_count_t(frames) && error_.empty()) {
+        // The decoder's end: its own error, else the end of a file cut short that it did not notice.
+        if (sf_error(f) != SF_ERR_NO_ERROR) {
+            error_ = path_ + ": " + sf_strerror(f);
+        } else if (!endFault_.empty()) {
+            error_ = path_ + ": " + endFault_;
+        } else if (framesRead_ < framesAnnounced_) {
+            error_ = path_ + ": the stream ends after " + std::to_string(framesRead_) + " of its " +
+                     std::to_string(framesAnnounced_) + " frames (cut short)";
+        }
+    }
     return got > 0 ? uint32_t(got) : 0;
 }
 

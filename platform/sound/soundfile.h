@@ -35,7 +35,10 @@ class SoundFileStream {
     uint32_t channels() const { return channels_; }
 
     // Up to `frames` interleaved frames into out; fewer only at the end of the file or on a failed
-    // read (then failed() is true and error() says why, naming the file).
+    // read (then failed() is true and error() says why, naming the file). A file cut short fails where
+    // its samples stop, whether or not the decoder notices: a WAV whose data chunk runs past the end of
+    // the file, an Ogg that ends inside a page or without its last page, a FLAC that ends before the
+    // total its header gives.
     uint32_t read(int16_t* out, uint32_t frames);
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
@@ -45,6 +48,9 @@ class SoundFileStream {
     int fd_ = -1;
     std::string path_;
     std::string error_;
+    std::string endFault_; // why the file ends before its samples do, found at the open
+    uint64_t framesRead_ = 0;
+    uint64_t framesAnnounced_ = 0; // the total a FLAC's header gives; 0: not checked
     uint32_t rate_ = 0;
     uint32_t channels_ = 0;
 };

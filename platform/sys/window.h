@@ -22,6 +22,7 @@ enum SysMessageId : uint32_t {
 
 inline constexpr uint32_t SC_SCREENSAVE = 0xF140;
 inline constexpr uint32_t MCI_NOTIFY_SUCCESSFUL = 0x0001;
+inline constexpr uint32_t MCI_NOTIFY_FAILURE = 0x0008;
 
 struct SysMessage {
     uint32_t message;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include "platform/sound/mixer.h"
 #include "platform/sound/soundfile.h"
 #include "soundfixture.h"
+#include "support/casenames.h"
 #include "support/fakesys.h"
 #include "tools/lib/bytewriter.h"
 
@@ -72,6 +75,15 @@ class CdAudio : public SoundFixture {
             out.push_back(m);
         return out;
     }
+
+    // The queue holds one notice of the device, saying `how` (the track's end or a failure).
+    void expectOneNotice(uint32_t how) {
+        const std::vector<SysMessage> notices = queued();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].message, uint32_t(MM_MCINOTIFY));
+        EXPECT_EQ(notices[0].wParam, how);
+        EXPECT_EQ(notices[0].lParam, device);
+    }
 };
 
 TEST_F(CdAudio, TheDeviceIsNamedAndOpensEvenWithoutSound) {
@@ -109,11 +121,7 @@ TEST_P(CdTracks, ATrackPlaysWholeThenPostsOneSuccessfulEndNotice) {
     EXPECT_TRUE(queued().empty());
     advance(1);
     EXPECT_EQ(mode(), MCI_MODE_STOP);
-    const std::vector<SysMessage> notices = queued();
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].message, uint32_t(MM_MCINOTIFY));
-    EXPECT_EQ(notices[0].wParam, MCI_NOTIFY_SUCCESSFUL);
-    EXPECT_EQ(notices[0].lParam, device);
+    expectOneNotice(MCI_NOTIFY_SUCCESSFUL);
     advance(100);
     EXPECT_TRUE(queued().empty());
     const std::vector<int16_t> left = channel(0);
@@ -132,6 +140,117 @@ INSTANTIATE_TEST_SUITE_P(Table, CdTracks,
                                            TrackKind{"Flac", "TRACK03.FLAC", SoundFileType::Flac, true},
                                            TrackKind{"Ogg", "Track03.ogg", SoundFileType::Ogg, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<std::string> gCdLog;
+
+// A 440 Hz sine of `frames` frames at the fixture's rate, peak 12000.
+PcmClip sineClip(uint32_t frames) {
+    PcmClip c;
+    c.rate = kTestRate;
+    c.channels = 1;
+    for (uint32_t i = 0; i < frames; ++i)
+        c.samples.push_back(int16_t(std::lround(12000.0 * std::sin(2 * M_PI * 440.0 * i / kTestRate))));
+    return c;
+}
+
+struct CutKind {
+    const char* name;
+    const char* file;
+    SoundFileType type;
+    // The length the file is cut to, from its bytes.
+    size_t (*cutAt)(const std::string& bytes);
+    const char* why; // the reason the line gives; empty: the decoder's own words
+};
+
+// The 5 s sine below as Ogg is two pages of sound: 4.58 s, then the last page.
+size_t half(const std::string& bytes) {
+    return bytes.size() / 2;
+}
+size_t halfIntoTheLastOggPage(const std::string& bytes) {
+    const size_t last = bytes.rfind("OggS");
+    return last + (bytes.size() - last) / 2;
+}
+size_t beforeTheLastOggPage(const std::string& bytes) {
+    return bytes.rfind("OggS");
+}
+// At the start of the last FLAC frame (its sync code): the decoder ends cleanly there.
+size_t beforeTheLastFlacFrame(const std::string& bytes) {
+    return bytes.rfind("\xFF\xF8");
+}
+
+class CdCutTracks : public CdAudio, public ::testing::WithParamInterface<CutKind> {
+  protected:
+    void TearDown() override {
+        mciSetLogSink(nullptr);
+        CdAudio::TearDown();
+    }
+};
+
+// A track cut short part-way plays what it holds and stops there, whether or not the decoder notices
+// the cut: its notice says the play failed, not that the track ended, and the log names the file and
+// what is wrong, once.
+TEST_P(CdCutTracks, PlaysWhatIsThereThenPostsOneFailureNoticeAndOneLine) {
+    const CutKind& c = GetParam();
+    openCd();
+    mciSetLogSink([](const char* line) { gCdLog.emplace_back(line); });
+    gCdLog.clear();
+    writeTrack(c.file, sineClip(50000), c.type); // 5 s
+    const std::filesystem::path path = dir.path() / "Music" / c.file;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::resize_file(path, c.cutAt(bytes));
+    ASSERT_EQ(play(3), 0u);
+    advance(1000);
+    EXPECT_EQ(mode(), MCI_MODE_PLAY);
+    EXPECT_TRUE(queued().empty());
+    advance(4500);
+    EXPECT_EQ(mode(), MCI_MODE_STOP);
+    expectOneNotice(MCI_NOTIFY_FAILURE);
+    ASSERT_EQ(gCdLog.size(), 1u);
+    const std::string& line = gCdLog[0];
+    EXPECT_EQ(line.rfind(path.string() + ": ", 0), 0u) << line;
+    EXPECT_NE(line.find(std::string(c.why) + "; the music stops"), std::string::npos) << line;
+    EXPECT_GT(line.size(), path.string().size() + std::string(": ; the music stops").size()) << line;
+    const std::vector<int16_t> left = channel(0);
+    int32_t peak = 0;
+    for (size_t i = 0; i < 10000; ++i)
+        peak = std::max(peak, std::abs(int32_t(left[i])));
+    EXPECT_GT(peak, 10000) << "its first second is heard";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CdCutTracks,
+    ::testing::Values(CutKind{"WavHalf", "track03.wav", SoundFileType::Wav, half,
+                              "-byte data chunk (cut short)"},
+                      CutKind{"FlacHalf", "track03.flac", SoundFileType::Flac, half, ""},
+                      CutKind{"FlacAtAFrame", "track03.flac", SoundFileType::Flac, beforeTheLastFlacFrame,
+                              "of its 50000 frames (cut short)"},
+                      CutKind{"OggInsideAPage", "track03.ogg", SoundFileType::Ogg, halfIntoTheLastOggPage,
+                              ": the file ends inside an Ogg page (cut short)"},
+                      CutKind{"OggBeforeItsLastPage", "track03.ogg", SoundFileType::Ogg, beforeTheLastOggPage,
+                              ": the stream stops before its last page (cut short)"}),
+    CaseName());
+
+// A WAV whose data size is left open (0xFFFFFFFF, as a writer that cannot seek back leaves it) is not
+// cut short: it plays to the end of the file and posts the track's end.
+TEST_F(CdAudio, AWavWhoseDataSizeIsLeftOpenPlaysToItsEnd) {
+    openCd();
+    writeTrack("track03.wav", toneClip(4000, 1, 12000), SoundFileType::Wav); // 400 ms
+    const std::filesystem::path path = dir.path() / "Music" / "track03.wav";
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    std::string bytes(64, 0);
+    f.read(bytes.data(), 64);
+    const size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    f.seekp(std::streamoff(data + 4));
+    f.write("\xFF\xFF\xFF\xFF", 4);
+    f.close();
+    ASSERT_EQ(play(3), 0u);
+    advance(500);
+    EXPECT_EQ(mode(), MCI_MODE_STOP);
+    expectOneNotice(MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_EQ(channel(0)[3999], 12000);
+}
 
 TEST_F(CdAudio, AStoppedOrReplacedPlayPostsNothing) {
     openCd();
@@ -221,8 +340,6 @@ TEST_F(CdAudio, TheEndNoticeReachesTheWindowProcedureThroughTheMessagePump) {
     EXPECT_EQ(seen[0].message, uint32_t(MM_MCINOTIFY));
     EXPECT_EQ(seen[0].lParam, device);
 }
-
-std::vector<std::string> gCdLog;
 
 // The bytes of a mono 8-bit-container WAV whose header claims `bits` bits per sample.
 std::vector<uint8_t> wavClaiming(uint16_t bits, uint32_t frames) {
