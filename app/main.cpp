@@ -16,8 +16,8 @@
 #include "platform/headless/headlesssound.h"
 #include "platform/sound/soundfile.h"
 #include "platform/sound/soundoutput.h"
-#include "platform/sys/registry.h"
 #include "platform/sys/files.h"
+#include "platform/sys/registry.h"
 #include "platform/sys/window.h"
 #if VUZ_HAVE_SDL2
 #include "platform/sdl2/sdlaudio.h"
@@ -54,7 +54,8 @@ void usage(std::FILE* out) {
                  "  --frames N    quit after N game frames (movie frames are not counted)\n"
                  "  --input FILE  input script: key events and pad words by game frame; it plays the\n"
                  "                same in the window as headless (the player's keys are not read)\n"
-                 "  --level NAME  start in the level file NAME (level/NAME.dfx), without the movies\n"
+                 "  --level NAME  start in the level file NAME (level/NAME.dfx), without the movies; a\n"
+                 "                level of the game runs as that level (pause menu, timer, tally)\n"
                  "  --log         print the diagnostic log on standard output (also VUZ_LOG=1)\n"
                  "  --hash        print a hash of the game state after every game frame\n"
                  "  --shot N FILE write game frame N's picture (from 0) as a PNG and print its hash\n"
@@ -250,6 +251,8 @@ int main(int argc, char** argv) {
         std::printf("vuz %s\n", VUZ_VERSION);
         return 0;
     }
+    if (const std::string note = startupBootLevelNote(startupBootLevel()); !note.empty())
+        std::fprintf(stderr, "vuz: --level: %s\n", note.c_str());
     const char* logEnv = std::getenv("VUZ_LOG");
     if (o.log || (logEnv != nullptr && std::strcmp(logEnv, "1") == 0)) diagSetStream(stdout);
 
@@ -318,7 +321,8 @@ int main(int argc, char** argv) {
     int result = WinMain(o.data);
     soundReset();
     if (o.shotPath != nullptr && int64_t(framesSeen) <= o.shotFrame) {
-        std::fprintf(stderr, "vuz: no picture written to %s: frame %lld was not reached (%u game frames played)\n",
+        std::fprintf(stderr,
+                     "vuz: no picture written to %s: frame %lld was not reached (%u game frames played)\n",
                      o.shotPath, static_cast<long long>(o.shotFrame), framesSeen);
         result = 1;
     }

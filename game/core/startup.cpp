@@ -13,6 +13,7 @@
 #include "game/core/diag.h"
 #include "game/core/fatal.h"
 #include "game/core/gameservices.h"
+#include "game/core/levelload.h"
 #include "game/core/mainloop.h"
 #include "game/core/mempack.h"
 #include "game/core/registry.h"
@@ -131,12 +132,14 @@ void checkDataDirectory(const char* dataDirectoryOverride) {
 namespace {
 char gBootLevel[kLevelNameMax + 1] = "map7";
 
-bool endsWithDfx(const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string end = name.substr(name.size() - 4);
-    for (char& c : end)
+std::string lowerCase(std::string s) {
+    for (char& c : s)
         c = char(std::tolower(static_cast<unsigned char>(c)));
-    return end == ".dfx";
+    return s;
+}
+
+bool endsWithDfx(const std::string& name) {
+    return name.size() >= 4 && lowerCase(name.substr(name.size() - 4)) == ".dfx";
 }
 } // namespace
 
@@ -171,6 +174,18 @@ const char* startupBootLevel() {
 
 bool startupPlaysBootMovies() {
     return std::strcmp(gBootLevel, kFrontEndLevel) == 0;
+}
+
+uint8_t startupBootLevelNumber() {
+    const int32_t row = levelFindByName(gBootLevel);
+    return row >= 0 ? uint8_t(row) : kNoLevel;
+}
+
+std::string startupBootLevelNote(const char* name) {
+    if (name == nullptr || levelFindByName(name) >= 0 || lowerCase(name) == kFrontEndLevel) return "";
+    return std::string("\"") + name +
+           "\" is no level of the game (its level table has no such name): it runs with no level number, "
+           "and the pause menu does not open there";
 }
 
 void startup(const char* dataDirectoryOverride) {
@@ -212,6 +227,9 @@ void startup(const char* dataDirectoryOverride) {
 
     gs->stateFlags |= STATE_NORMAL_PLAY;
     gs->previousLevel = gs->currentLevel = 0xFF;
+    // A level booted by name runs with its number, as the hub's television gives it; no level ran
+    // before it.
+    gs->currentLevel = startupBootLevelNumber();
     gs->levelHeader = nullptr;
     gs->displayParity = gs->drawParity = 0;
     gs->lives = 5;

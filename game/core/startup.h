@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/sys/addr32.h"
 #include "game/core/gamestate.h"
 #include "platform/glide/glide.h"
+#include "platform/sys/addr32.h"
 
 inline constexpr int kDataDirectoryLength = 256;
 inline constexpr const char* kDefaultDataDirectory = "\\Program Files\\Brimvale\\Vuz23dfx_demo";
@@ -32,12 +32,13 @@ inline constexpr const char* kDataDirectoryStartFiles[] = {"vuz.dfx", "font.3df"
 // to give another.
 void checkDataDirectory(const char* dataDirectoryOverride);
 
-// The level file the boot loads first: "map7" (the front end) unless a run option names another. The
-// boot loads it as it loads the front end: with no level number (outside the level table), so that it
-// plays as the first level of a run does; the level number comes with the next change of level. A
+// The level file the boot loads first: "map7" (the front end) unless a run option names another. A
 // name that startupBootLevelProblem finds wrong is refused (false).
 // Another level than the front end is a way into that one level (for tests, and for a player who
-// wants only it): the boot then goes to it without the boot movies.
+// wants only it): the boot then goes to it without the boot movies, and it runs with the number the
+// level table gives its name (as a television of the hub leads there: the pause menu, the level
+// timer, the tally, its remotes and the way back to the hub), a name outside the table with none, as
+// the front end does.
 inline constexpr const char* kFrontEndLevel = "map7";
 inline constexpr size_t kLevelNameMax = 39;
 bool startupSetBootLevel(const char* name);
@@ -47,6 +48,13 @@ bool startupSetBootLevel(const char* name);
 std::string startupBootLevelProblem(const char* name);
 const char* startupBootLevel();
 bool startupPlaysBootMovies();
+// The level number the boot level runs with: its row of the level table (names compared without
+// regard to case, as files are found), kNoLevel for a name outside it (the front end among them).
+uint8_t startupBootLevelNumber();
+// What a player who names this boot level should know before it runs, one sentence that quotes the
+// name: that a name outside the level table is no level of the game and runs with no level number, so
+// that the pause menu does not open there. Empty for a level of the table and for the front end.
+std::string startupBootLevelNote(const char* name);
 
 // Start-up alone, up to the main loop (tests run the loop pass by pass after it).
 void startup(const char* dataDirectoryOverride);

@@ -63,7 +63,7 @@ int32_t levelNumber(const GameState* gs) {
     return gs->currentLevel;
 }
 
-// The level's red-remote byte; a level outside the table (the demo's) has found none.
+// The level's red-remote byte; a level outside the table has found none.
 uint8_t redRemoteByte(const GameState* gs) {
     return gs->currentLevel < kLevelCount ? gs->redRemoteBits[gs->currentLevel] : 0;
 }

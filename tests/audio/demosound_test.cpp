@@ -90,7 +90,8 @@ TEST_F(DemoSound, TheLevelPlaysItsMusicAndItsChimePansAsTheListenerPasses) {
     boot(kFrames, observe);
     EXPECT_TRUE(gHeard.bankLoaded);
     EXPECT_EQ(gHeard.cdMode, MCI_MODE_PLAY);
-    EXPECT_EQ(gHeard.cdTrack, uint32_t(kDemoMusicTrack));
+    EXPECT_EQ(gHeard.cdTrack, uint32_t(kDemoCorridorTrack))
+        << "the corridor is level 1, whatever way it is entered";
     // The chime sounds once it is spawned and again after its repeat delay; the bomb bursts with a sound.
     EXPECT_GE(gHeard.chimeStarts, 2);
     EXPECT_TRUE(gHeard.burstHeard);

@@ -18,7 +18,6 @@
 
 #include "game/core/frame.h"
 #include "game/core/gamestate.h"
-#include "game/core/levelload.h"
 #include "game/player/playerpower.h"
 #include "game/render/geometry.h"
 #include "game/render/primpacket.h"
@@ -172,12 +171,6 @@ void observe(GameState* gs) {
     ++gFrame;
 }
 
-// The corridor's level number, as when the hub's television leads into it (the pause opens only in a
-// level of the table).
-void corridorLevelNumber(GameState* gs) {
-    if (gFrame == 0) gs->currentLevel = uint8_t(levelFindByName(kDemoCorridorLevel));
-}
-
 // The last life lost in the corridor: the game goes to the hub, whose select object shows the game
 // over.
 void lastLifeLost(GameState* gs) {
@@ -212,7 +205,7 @@ const ScreenCase kCases[] = {
      20,
      nullptr,
      nullptr,
-     corridorLevelNumber,
+     nullptr,
      ""},
     {"StatisticsScreen",
      kDemoHubLevel,
@@ -259,7 +252,7 @@ const ScreenCase kCases[] = {
      "CONGRATULATIONS!",
      20,
      "tally",
-     "7b80a204ae9a8330",
+     "2d0c36e72640abd3",
      nullptr,
      ""},
     // The game over holds its screen shut behind its letters: the picture shows them over the cover.
@@ -274,10 +267,12 @@ const ScreenCase kCases[] = {
      "dfff0aee17f7955a",
      lastLifeLost,
      ""},
+    // The hero dies of it at once, and in this bonus level (18) the death leads back to the hub, about
+    // a hundred frames later: the run ends before.
     {"OutOfAir",
      kDemoGalJunkLevel,
      demoGalleryWhipWalkScript(),
-     kDemoGalleryEnterFrame,
+     140,
      {"OUT OF", "AIR"},
      "OUT OF",
      0,

@@ -161,11 +161,6 @@ void observe(GameState* gs) {
         gCursors[frame] = row;
         return;
     }
-    if (!gCase->fromTitle && gCursors.empty()) {
-        // The corridor's level number, as when the hub's television leads into it (the pause opens only
-        // in a level of the table).
-        gs->currentLevel = uint8_t(levelFindByName(kDemoCorridorLevel));
-    }
     gCursors.push_back(row);
 }
 

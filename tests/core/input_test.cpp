@@ -8,7 +8,6 @@
 
 #include "game/core/frame.h"
 #include "game/core/gamestate.h"
-#include "game/core/levelload.h"
 #include "game/core/input.h"
 #include "game/core/window.h"
 #include "game/player/playerdeath.h"
@@ -485,12 +484,7 @@ std::string gSavePath;
 
 void record(GameState* gs) {
     if (gs->player == nullptr) return;
-    if (gSeen.empty()) {
-        // The corridor's level number, as when the hub's television leads into it (a level started by
-        // name has none, and the pause opens only in a level of the table).
-        gs->currentLevel = uint8_t(levelFindByName(kDemoCorridorLevel));
-        if (!gSavePath.empty()) saveGameRead(nullptr, gs, gSavePath.c_str());
-    }
+    if (gSeen.empty() && !gSavePath.empty()) saveGameRead(nullptr, gs, gSavePath.c_str());
     gSeen.push_back(
         {gs->pads[0].held, gs->pads[0].pressed, gs->gameMode, gs->player->pos, gs->lives, gs->frameCount});
     if (int(gSeen.size()) - 1 == gActAt && gAct != nullptr) gAct(gs);

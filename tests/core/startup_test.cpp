@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -92,18 +93,65 @@ TEST_F(Startup, DataDirectoryOf255CharactersGivesWholePaths) {
     EXPECT_EQ(gGameState->soundBankPath, dir + "\\audio\\map7.tad");
 }
 
-TEST_F(Startup, ABootLevelTakesThePlaceOfTheTitleWithoutALevelNumber) {
+TEST_F(Startup, ABootLevelTakesThePlaceOfTheTitle) {
     ASSERT_TRUE(startupSetBootLevel("horror4"));
     startup("/data");
     EXPECT_STREQ(gGameState->levelImagePath, "/data\\level\\horror4.dfx");
     EXPECT_STREQ(gGameState->texturePackPath, "/data\\level\\horror4.vfx");
     EXPECT_STREQ(gGameState->soundBankPath, "/data\\audio\\horror4.tad");
-    EXPECT_EQ(gGameState->currentLevel, 0xFF);
     startupSetBootLevel(kFrontEndLevel);
 }
 
+// A boot level runs with the number the level table gives its name, whatever the name's case (as
+// files are found); the front end and a name outside the table have none. No level ran before it.
+// Only a name outside the table, other than the front end's, is worth a word to the player.
+struct BootNumberCase {
+    const char* name;
+    const char* level;
+    uint8_t number;
+    bool noted;
+};
+
+void PrintTo(const BootNumberCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BootLevelNumber : public Startup, public ::testing::WithParamInterface<BootNumberCase> {};
+
+TEST_P(BootLevelNumber, IsTheLevelTablesRow) {
+    const BootNumberCase& c = GetParam();
+    ASSERT_TRUE(startupSetBootLevel(c.level));
+    startup("/data");
+    EXPECT_EQ(gGameState->currentLevel, c.number);
+    EXPECT_EQ(gGameState->previousLevel, 0xFF);
+    const std::string note = startupBootLevelNote(c.level);
+    if (c.noted) {
+        EXPECT_EQ(note,
+                  "\"" + std::string(c.level) +
+                      "\" is no level of the game (its level table has no such name): it runs with no level "
+                      "number, and the pause menu does not open there");
+    } else {
+        EXPECT_EQ(note, "");
+    }
+    startupSetBootLevel(kFrontEndLevel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BootLevelNumber,
+                         ::testing::Values(BootNumberCase{"FirstRow", "looney30", 0, false},
+                                           BootNumberCase{"Corridor", "horror4", 1, false},
+                                           BootNumberCase{"Capitals", "HORROR2", 2, false},
+                                           BootNumberCase{"MixedCase", "Circuit5", 3, false},
+                                           BootNumberCase{"Hub", "map5", 30, false},
+                                           BootNumberCase{"FrontEnd", "map7", 0xFF, false},
+                                           BootNumberCase{"FrontEndInCapitals", "MAP7", 0xFF, false},
+                                           BootNumberCase{"Ending", "map8", 0xFF, true},
+                                           BootNumberCase{"OutsideTheTable", "corridor", 0xFF, true},
+                                           BootNumberCase{"RowNameWithMore", "horror22", 0xFF, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(BootLevel, RefusesNamesThatAreNotALevelFile) {
-    for (const char* bad : {"", "level/map5", "..\\map5", "c:map5", "a234567890123456789012345678901234567890"}) {
+    for (const char* bad :
+         {"", "level/map5", "..\\map5", "c:map5", "a234567890123456789012345678901234567890"}) {
         EXPECT_FALSE(startupSetBootLevel(bad)) << bad;
         EXPECT_STREQ(startupBootLevel(), kFrontEndLevel) << "a refused name changes nothing";
     }

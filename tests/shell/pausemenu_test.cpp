@@ -377,7 +377,6 @@ RestRun gRest;
 void observeRest(GameState* gs) {
     RestRun& r = gRest;
     ++r.frame;
-    if (r.frame == kSetFrame - 2) gs->currentLevel = 1; // the demo corridor has no level number of its own
     if (gs->gameMode == GAME_MODE_PAUSE && transitionActive(r.counterBefore)) r.pausedWhileRunning = true;
     if (r.shownAt < 0 && gs->gameMode == GAME_MODE_PAUSE && gPause.menuShown == 1) {
         r.shownAt = r.frame;

@@ -54,8 +54,6 @@ struct PauseRun {
 PauseRun gPauseRun;
 
 void observePause(GameState* gs) {
-    // The demo plays the front end, which has no level number and so no pause: it is given one.
-    if (gs->frameCount == kEscapeFrame - 2) gs->currentLevel = 1;
     if (gs->frameCount == kShotFrame + 1) {
         gPauseRun.shot = frontBufferPixels();
         gPauseRun.modeAtShot = gs->gameMode;

@@ -102,8 +102,8 @@ inline constexpr int16_t kDemoDoorTextAt[2] = {36, 40};
 inline constexpr const char* kDemoHintLines[2] = {"Whip_the_green_switch", "to_raise_the_door."};
 // The demo's sounds (audio/map7.tad, SoundIds of bank 8): a chime that the invisible "chime___" object
 // repeats where it stands, beside the corridor to the right of the walk, and the burst the bomb makes
-// when it dies. The level's music is CD track 3 (music/track03.wav; the first level has no level
-// number, which plays track 3), started by the start signal.
+// when it dies. The level's music, started by the start signal, is its level's CD track: the corridor's
+// (level 1) is track 12 (music/track12.wav); a level with no level number plays track 3 (track03.wav).
 inline constexpr uint16_t kDemoChimeSound = 0x0801;
 inline constexpr uint16_t kDemoBurstSound = 0x0802;
 inline constexpr int16_t kDemoChimePosition[3] = {1200, -15000, 100};
