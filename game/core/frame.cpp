@@ -382,6 +382,9 @@ void checkPauseKey(GameState* gs) {
             leavePause(gs);
             break;
         }
+        // The press that changed the mode is taken from the raw pad, where the screens read MENU (the
+        // hub's statistics open and close on it): one press opens or closes one screen.
+        if (gs->gameMode != GAME_MODE_PAUSE) gs->rawPads[0].pressed &= ~kPadMenu;
     }
     shellPauseFrame();
     if ((gs->rawPads[0].pressed & kPadPause) && (gs->stateFlags & STATE_NORMAL_PLAY) &&

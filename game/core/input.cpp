@@ -284,30 +284,50 @@ void applyJoystickBindings(GameState* gs) {
     remap(pad.pressed);
 }
 
-void readKeyboardPads(GameState* gs) {
+void addKeySet(PadState& pad, const KeySet& set) {
+    pad.held |= set.held;
+    pad.pressed |= set.pressed;
+    pad.released |= set.released;
+}
+
+// `again`: a poll again within the frame, which takes the key sets as the frame's poll worked them out
+// (the key messages are read once a frame): a key pressed or tapped this frame is pressed in both
+// polls, and none is pressed twice.
+void readKeyboardPads(GameState* gs, bool again) {
     applyJoystickBindings(gs);
-    mapKeysToRawPad();
+    if (!again) mapKeysToRawPad();
     PadState& raw = gs->rawPads[0];
     PadState& game = gs->pads[0];
-    raw.held |= keySetA.held;
-    raw.pressed |= keySetA.pressed;
-    raw.released |= keySetA.released;
+    addKeySet(raw, keySetA);
     if (const int32_t x = axisFromLeftRight(keySetA.held)) game.x = x;
     if (const int32_t y = axisFromUpDown(keySetA.held)) game.y = y;
 
     // The game set follows the keys also while a script steers (its words are dropped then), so that a
-    // key held through the script's turn is still held, not pressed anew, when the pad comes back.
-    mapKeysToGamePad();
+    // key held through the script's turn is still held, not pressed anew, when the pad comes back. The
+    // set itself is kept: a poll again in the frame, the steering over, gives the pad this frame's keys.
+    if (!again) mapKeysToGamePad();
     if (gs->gameFlags & (GAME_SCRIPTED_INPUT | GAME_LEVEL_CHANGE_PENDING)) {
-        inputClearPressed();
+        game.pressed = 0;
     } else {
-        game.held |= keySetB.held;
-        game.pressed |= keySetB.pressed;
-        game.released |= keySetB.released;
+        addKeySet(game, keySetB);
         if (const int32_t x = axisFromLeftRight(keySetB.held)) raw.x = x;
         if (const int32_t y = axisFromUpDown(keySetB.held)) raw.y = y;
     }
-    std::memset(codePressed, 0, sizeof codePressed);
+    if (!again) std::memset(codePressed, 0, sizeof codePressed);
+}
+
+void poll(GameState* gs, bool again) {
+    if (!again) sysInputFrame();
+    if (gs->demoMode) {
+        static const char kDemo[] = "DEMO MODE";
+        // 345 is a line of the 384-line screen, near its foot: not scaled.
+        setTextPosRaw((512 - smallTextWidth(kDemo)) / 2, 345);
+        textPrint(kDemo);
+    }
+    joystickReadPads(gs->rawPads);
+    processPad(gs, 0);
+    processPad(gs, 1);
+    readKeyboardPads(gs, again);
 }
 
 // Keypad digit -> the arrow keys it stands for (second is 0 when it stands for one key). Keypad 0 is
@@ -363,8 +383,9 @@ void releaseNumpadKeys() {
 
 } // namespace
 
-void joystickRead(PadState* rawPads) {
-    joystickReadPads(rawPads);
+void joystickReadAgain(GameState* gs) {
+    joystickReadPads(gs->rawPads);
+    addKeySet(gs->rawPads[0], keySetA);
 }
 
 KeyBinding keyBindings[kKeyBindingCount] = {
@@ -405,17 +426,11 @@ uint8_t keyBindingVirtualKey(int16_t key) {
 }
 
 void inputPoll(GameState* gs) {
-    sysInputFrame();
-    if (gs->demoMode) {
-        static const char kDemo[] = "DEMO MODE";
-        // 345 is a line of the 384-line screen, near its foot: not scaled.
-        setTextPosRaw((512 - smallTextWidth(kDemo)) / 2, 345);
-        textPrint(kDemo);
-    }
-    joystickReadPads(gs->rawPads);
-    processPad(gs, 0);
-    processPad(gs, 1);
-    readKeyboardPads(gs);
+    poll(gs, false);
+}
+
+void inputPollAgain(GameState* gs) {
+    poll(gs, true);
 }
 
 void joystickInit() {

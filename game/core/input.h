@@ -43,11 +43,18 @@ uint8_t keyBindingVirtualKey(int16_t key);
 
 // Called first in each frame tick: joysticks, pad processing, then the keyboard.
 void inputPoll(GameState* gs);
+// The whole poll again within a frame (the hub's fly-through, as it ends, under the game flags as they
+// are then): the joysticks are read again, and the keyboard gives the pads the key sets this frame's
+// poll worked out, its key messages being read once a frame: a key pressed or tapped this frame is
+// pressed for the readers after it too, and none is pressed twice.
+void inputPollAgain(GameState* gs);
 // Boot: looks for joystick 0 (a diagnostic line when there is none) and calibrates the joysticks that
 // answer. Every read looks again, so a joystick plugged in later (or again) is calibrated then.
 void joystickInit();
-// Reads both joysticks into the raw pad words (held, pressed and released).
-void joystickRead(PadState* rawPads);
+// Reads both joysticks into the raw pad words again within a frame (the hub's fly-through); raw pad 0
+// keeps the keys this frame's poll gave it, so that a key held or tapped this frame reads as the
+// joystick button for its action does, for the reader and for every reader after it in the frame.
+void joystickReadAgain(GameState* gs);
 // Focus gained, level loads, pause, respawn and script turns: forgets the presses not yet polled and
 // the pressed words; keys and buttons still down stay held.
 void inputReset();

@@ -410,27 +410,34 @@ TEST_F(Frame, LevelTimeCountsSixtiethsFromTheLevelStart) {
     EXPECT_EQ(gGameState->levelTime, 75u);
 }
 
+// A press that changes the mode is taken from the raw pad, where the screens read MENU; one that
+// changes nothing is left to them.
 TEST_F(Frame, MenuKeyMovesBetweenPlayAndTheDebugMenu) {
     const struct {
         uint32_t stateFlags;
         uint32_t cheatFlags;
         int16_t before, after;
+        bool rawKept;
     } cases[] = {
-        {0, 0, GAME_MODE_PLAY, GAME_MODE_DEBUG_MENU},
-        {0, 0, GAME_MODE_FROZEN, GAME_MODE_PLAY},
-        {0, 0, GAME_MODE_PAUSE, GAME_MODE_PAUSE},
-        {0, 0, GAME_MODE_DEBUG_MENU, GAME_MODE_PLAY},
-        {STATE_NORMAL_PLAY, 0, GAME_MODE_PLAY, GAME_MODE_PLAY},
-        {STATE_NORMAL_PLAY, 0x2, GAME_MODE_PLAY, GAME_MODE_DEBUG_MENU},
+        {0, 0, GAME_MODE_PLAY, GAME_MODE_DEBUG_MENU, false},
+        {0, 0, GAME_MODE_FROZEN, GAME_MODE_PLAY, false},
+        {0, 0, GAME_MODE_PAUSE, GAME_MODE_PAUSE, true},
+        {0, 0, GAME_MODE_DEBUG_MENU, GAME_MODE_PLAY, false},
+        {STATE_NORMAL_PLAY, 0, GAME_MODE_PLAY, GAME_MODE_PLAY, true},
+        {STATE_NORMAL_PLAY, 0x2, GAME_MODE_PLAY, GAME_MODE_DEBUG_MENU, false},
+        {STATE_NORMAL_PLAY, 0x2, GAME_MODE_DEBUG_MENU, GAME_MODE_PLAY, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.stateFlags << " " << c.before);
+        SCOPED_TRACE(testing::Message() << c.stateFlags << " " << c.cheatFlags << " " << c.before);
         gGameState->stateFlags = c.stateFlags;
         gGameState->cheatFlags = c.cheatFlags;
         gGameState->gameMode = c.before;
         gGameState->pads[0].pressed = 0x8000;
+        gGameState->rawPads[0].pressed = 0x8000 | 0x80;
         checkPauseKey(gGameState);
         EXPECT_EQ(gGameState->gameMode, c.after);
+        EXPECT_EQ(gGameState->rawPads[0].pressed, c.rawKept ? 0x8080u : 0x80u);
+        EXPECT_EQ(gGameState->pads[0].pressed, 0x8000u);
     }
 }
 

@@ -402,6 +402,47 @@ TEST_F(Input, KeyHeldThroughAScriptsTurnIsHeldNotPressedWhenThePadComesBack) {
     EXPECT_EQ(pad().pressed, 0u);
 }
 
+// The hub's fly-through reads the joysticks again within the frame, under game flag 0x1, which left the
+// raw pad the keyboard's alone: the keys of the frame's poll stay beside the joystick's buttons.
+TEST_F(Input, JoysticksReadAgainWithinTheFrameKeepTheKeysOfItsPoll) {
+    plugJoystick();
+    gGameState->gameFlags = GAME_LEVEL_CHANGE_PENDING;
+    down('W');
+    poll();
+    down('J');
+    up('J'); // tapped within the frame
+    down(VK_F1);
+    backend.joy[0].buttons = 1u << 0; // button 1: tail whip
+    poll();
+    joystickReadAgain(gGameState);
+    EXPECT_EQ(raw().held, uint32_t(PAD_UP | PAD_JUMP | PAD_MENU | PAD_TAIL_WHIP));
+    EXPECT_EQ(raw().pressed & ~uint32_t(PAD_TAIL_WHIP), uint32_t(PAD_JUMP | PAD_MENU));
+}
+
+// As the fly-through ends it polls again within the frame, the game flag gone: the pads get the keys of
+// the frame's poll, a key pressed or tapped in the frame pressed, one held from before held; the next
+// frame's poll presses none of them again.
+TEST_F(Input, PollAgainWithinTheFrameGivesThePadsItsKeysPressedOnce) {
+    gGameState->gameFlags = GAME_LEVEL_CHANGE_PENDING;
+    down('W');
+    poll();
+    down('J');
+    up('J');
+    down('L');
+    poll();
+    ASSERT_EQ(pad().held, 0u);
+    gGameState->gameFlags = 0;
+    inputPollAgain(gGameState);
+    for (const PadState* p : {&pad(), &raw()}) {
+        EXPECT_EQ(p->held, uint32_t(PAD_UP | PAD_JUMP | PAD_TONGUE));
+        EXPECT_EQ(p->pressed, uint32_t(PAD_JUMP | PAD_TONGUE));
+    }
+    poll();
+    EXPECT_EQ(pad().held, uint32_t(PAD_UP | PAD_TONGUE));
+    EXPECT_EQ(pad().pressed, 0u);
+    EXPECT_EQ(pad().released, uint32_t(PAD_JUMP));
+}
+
 // A pad answers whenever it is plugged in: none at boot, plugged in later, unplugged (what it held is
 // let go), plugged in again; the second pad works without the first.
 TEST_F(Input, JoystickWorksWheneverItIsPluggedIn) {

@@ -6,12 +6,12 @@
 
 namespace {
 void hubReadJoysticks(GameState* gs) {
-    if (gs != nullptr) joystickRead(gs->rawPads);
+    if (gs != nullptr) joystickReadAgain(gs);
 }
 } // namespace
 
 HubServices::HubServices()
     : voiceForce(::voiceForce), voiceQuiet(voicePlayCategoryQuiet), voiceEnable(::voiceEnable),
-      voiceDisable(::voiceDisable), readJoysticks(hubReadJoysticks), inputPoll(::inputPoll) {}
+      voiceDisable(::voiceDisable), readJoysticks(hubReadJoysticks), inputPoll(inputPollAgain) {}
 
 HubServices gHubServices;

@@ -11,8 +11,8 @@ struct HubServices {
     void (*voiceQuiet)(int32_t category);  // a line without the hero's mouth
     void (*voiceEnable)();
     void (*voiceDisable)();
-    void (*readJoysticks)(GameState* gs); // into the raw pads
-    void (*inputPoll)(GameState* gs);     // the whole poll
+    void (*readJoysticks)(GameState* gs); // into the raw pads, again within the frame
+    void (*inputPoll)(GameState* gs);     // the whole poll, again within the frame
     HubServices();
 };
 extern HubServices gHubServices;
