@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 #include "platform/glide/glide.h"
@@ -216,6 +217,10 @@ struct SdlBackend::Impl {
 };
 
 std::unique_ptr<SdlBackend> SdlBackend::create() {
+    // The display is a socket: a write to a server that has gone (a log-out, a lost remote session)
+    // would raise SIGPIPE and kill the game before the X library sees the broken connection and ends
+    // the process through its own exit, which closes the sound first. The write fails instead.
+    std::signal(SIGPIPE, SIG_IGN);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
         std::fprintf(stderr, "vuz: SDL video unavailable: %s\n", SDL_GetError());
         return nullptr;

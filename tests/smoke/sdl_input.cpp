@@ -6,6 +6,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 
@@ -226,6 +230,21 @@ TEST_F(SdlInput, FocusLossLetsGoOfPadButtonsUntilTheyArePressedAgain) {
     EXPECT_EQ(pad().held, uint32_t(PAD_JUMP | PAD_RIGHT));
     EXPECT_EQ(pad().pressed, uint32_t(PAD_JUMP | PAD_RIGHT));
     unplug(v);
+}
+
+// The display is a socket to the X server; when the server goes under the game, the game's next writes
+// to it must fail (the X library then ends the process cleanly), not kill it with SIGPIPE.
+TEST_F(SdlInput, AWriteToAConnectionWhosePeerHasGoneFailsWithoutKillingTheGame) {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ::close(fds[1]);
+    const char byte = 0;
+    for (int i = 0; i < 2; ++i) {
+        errno = 0;
+        EXPECT_EQ(::write(fds[0], &byte, 1), -1);
+        EXPECT_EQ(errno, EPIPE);
+    }
+    ::close(fds[0]);
 }
 
 } // namespace
