@@ -1,6 +1,6 @@
 // The demo level's music through the main loop when its track file is damaged or in a format the game
-// does not read: the corridor on the demo data plays CD track 3 from its start signal, and the hub's
-// start signal plays track 2.
+// does not read: the corridor on the demo data plays its level's CD track (12) from its start signal,
+// and the hub's start signal plays track 2.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -99,7 +99,7 @@ class DemoMusic : public DemoSoundBoot {
 
 struct CutTrack {
     const char* name;
-    const char* file;
+    const char* extension;
     SoundFileType type;
     // The length the file is cut to, from its bytes.
     uint64_t (*cutAt)(const std::vector<uint8_t>& bytes);
@@ -124,8 +124,10 @@ class DemoMusicCut : public DemoMusic, public ::testing::WithParamInterface<CutT
 // what is wrong; the hub's level start opens the device again and its own track plays.
 TEST_P(DemoMusicCut, ATrackThatBreaksOffStopsTheMusicUntilTheNextLevel) {
     const CutTrack& c = GetParam();
-    ASSERT_TRUE(fs::remove(music("track03.wav")));
-    const fs::path track = music(c.file);
+    char name[16];
+    std::snprintf(name, sizeof name, "track%02d.", int(kDemoCorridorTrack));
+    ASSERT_TRUE(fs::remove(music((std::string(name) + "wav").c_str())));
+    const fs::path track = music((std::string(name) + c.extension).c_str());
     PcmClip clip;
     clip.rate = 11025;
     clip.channels = 1;
@@ -157,9 +159,9 @@ TEST_P(DemoMusicCut, ATrackThatBreaksOffStopsTheMusicUntilTheNextLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DemoMusicCut,
-                         ::testing::Values(CutTrack{"Flac", "track03.flac", SoundFileType::Flac, half},
-                                           CutTrack{"Wav", "track03.wav", SoundFileType::Wav, half},
-                                           CutTrack{"Ogg", "track03.ogg", SoundFileType::Ogg,
+                         ::testing::Values(CutTrack{"Flac", "flac", SoundFileType::Flac, half},
+                                           CutTrack{"Wav", "wav", SoundFileType::Wav, half},
+                                           CutTrack{"Ogg", "ogg", SoundFileType::Ogg,
                                                     halfIntoTheLastOggPage}),
                          CaseName());
 

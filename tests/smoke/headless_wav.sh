@@ -28,10 +28,11 @@ leaks=$(ASAN_OPTIONS=detect_leaks=1 "$vuz" --headless --frames 30 --data "$out/d
         echo "$leaks" | grep -E "SUMMARY|Direct leak" | head -5; echo "the run leaks at exit"; exit 1
     fi
 }
-# The corridor plays CD track 3 from its first frame; the huge track is read as the mixer asks for it.
+# The corridor (level 1) plays CD track 12 from its first frame; the huge track is read as the mixer asks
+# for it.
 if [ -x /usr/bin/time ]; then
     cp -r "$out/data" "$out/huge"
-    track="$out/huge/music/track03.wav"
+    track="$out/huge/music/track12.wav"
     bytes=$((512 * 1024 * 1024))
     le32() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) \
         $((($1 >> 16) & 255)) $((($1 >> 24) & 255)))"; }
