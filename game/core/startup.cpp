@@ -226,9 +226,9 @@ void startup(const char* dataDirectoryOverride) {
     installGameServices();
 
     gs->stateFlags |= STATE_NORMAL_PLAY;
-    gs->previousLevel = gs->currentLevel = 0xFF;
     // A level booted by name runs with its number, as the hub's television gives it; no level ran
     // before it.
+    gs->previousLevel = kNoLevel;
     gs->currentLevel = startupBootLevelNumber();
     gs->levelHeader = nullptr;
     gs->displayParity = gs->drawParity = 0;

@@ -34,12 +34,6 @@ constexpr uint32_t kEnd = kFirstMenu + kMenuKeys * kMenuGap;
 // The sequence's steps: LEFT, LEFT, TONGUE, UP, TAIL WHIP, JUMP, DOWN.
 constexpr const char* kSteps[] = {"A", "A", "L", "W", "K", "J", "S"};
 
-Object* liveNamed(GameState* gs, const char* name) {
-    for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next)
-        if (!(o->flags & OBJ_KILLED) && objectIsNamed(o, name)) return o;
-    return nullptr;
-}
-
 struct HubFrame {
     int16_t mode;
     bool stats; // the statistics screen is up

@@ -28,12 +28,6 @@ constexpr uint32_t kPress = 20;
 // The camera path's last key.
 constexpr SVector kPathEnd{0, int16_t(kDemoStart[1] - 900), 300};
 
-Object* liveNamed(GameState* gs, const char* name) {
-    for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next)
-        if (!(o->flags & OBJ_KILLED) && objectIsNamed(o, name)) return o;
-    return nullptr;
-}
-
 bool onTitle(const GameState* gs) {
     return gs->currentLevel == kNoLevel && frameLevelName(gs) == "map7";
 }

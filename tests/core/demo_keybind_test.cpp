@@ -55,12 +55,6 @@ struct Seen {
 };
 Seen gSeen;
 
-Object* liveNamed(GameState* gs, const char* name) {
-    for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next)
-        if (!(o->flags & OBJ_KILLED) && objectIsNamed(o, name)) return o;
-    return nullptr;
-}
-
 void observeHub(GameState* gs) {
     Seen& s = gSeen;
     if (gs->currentLevel != kHubLevel) return;

@@ -40,12 +40,6 @@ constexpr uint32_t kGap = 2;
 constexpr uint32_t kTapLengths[] = {0, 2, 3, 4};
 constexpr int kTapsEach = 5;
 
-Object* liveNamed(GameState* gs, const char* name) {
-    for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next)
-        if (!(o->flags & OBJ_KILLED) && objectIsNamed(o, name)) return o;
-    return nullptr;
-}
-
 // The cursors, -1 while the screen is not up.
 int32_t keyBindingRow(GameState* gs) {
     return liveNamed(gs, "ctrlbutn") != nullptr ? ctrlbutnScreen().selected : -1;

@@ -11,10 +11,7 @@ vuz="$1"; version="$2"; vuztool="${3:-}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" ASAN_OPTIONS=detect_leaks=0
-passes=0 failures=0
-expect() { # name, condition
-    if eval "$2"; then echo "ok: $1"; passes=$((passes + 1)); else echo "FAILED: $1"; failures=$((failures + 1)); return 1; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 out=$("$vuz" --help 2>&1); rc=$?
 expect "--help exits 0" '[ $rc = 0 ]'

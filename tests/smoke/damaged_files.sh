@@ -8,10 +8,7 @@ vuz="$1"; vuztool="$2"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/share" ASAN_OPTIONS=detect_leaks=0
-passes=0 failures=0
-expect() { # name, condition
-    if eval "$2"; then echo "ok: $1"; passes=$((passes + 1)); else echo "FAILED: $1"; failures=$((failures + 1)); fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 "$vuztool" demo-data "$work/demo" >/dev/null || { echo "FAILED: demo data"; exit 1; }
 # The data's own names of the corridor's files and the font, whatever their case.

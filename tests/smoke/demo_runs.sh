@@ -43,10 +43,7 @@ shard="${VUZ_SHARD:-0/1}"
 rm -rf "$out"
 mkdir -p "$out"
 export XDG_CONFIG_HOME="$out/config" XDG_DATA_HOME="$out/share" ASAN_OPTIONS=detect_leaks=0
-passes=0 failures=0
-expect() { # name, condition
-    if eval "$2"; then echo "ok: $1"; passes=$((passes + 1)); else echo "FAILED: $1"; failures=$((failures + 1)); fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 levels() { grep '^level ' "$1" | cut -d' ' -f3 | tr '\n' ' ' | sed 's/ $//'; }
 # The lines of a "NAME FRAMES ..." list in this shard's share (the longest first), in the list's order.
 share() {

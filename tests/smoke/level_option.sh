@@ -17,10 +17,7 @@ fast="${VUZ_RELEASE:-$1}"
 rm -rf "$out"
 mkdir -p "$out"
 export XDG_CONFIG_HOME="$out/config" XDG_DATA_HOME="$out/share" ASAN_OPTIONS=detect_leaks=0
-passes=0 failures=0
-expect() { # name, condition
-    if eval "$2"; then echo "ok: $1"; passes=$((passes + 1)); else echo "FAILED: $1"; failures=$((failures + 1)); fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 "$vuztool" demo-data "$out/data" >/dev/null || exit 1
 "$vuztool" demo-levels >"$out/levels.txt" || exit 1
 

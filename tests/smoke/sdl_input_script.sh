@@ -43,10 +43,7 @@ INNER
 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/run.sh"
 window_rc=$?
 
-passes=0 failures=0
-expect() { # name, condition
-    if eval "$2"; then echo "ok: $1"; passes=$((passes + 1)); else echo "FAILED: $1"; failures=$((failures + 1)); return 1; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 # The state lines: each level's start and each frame's hash.
 states() { grep -E '^(level|frame) ' "$1"; }
 shot() { awk '$1 == "shot" { print $2, $3 }' "$1"; }

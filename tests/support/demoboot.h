@@ -21,6 +21,7 @@
 #include "game/core/mainloop.h"
 #include "game/core/startup.h"
 #include "game/objects/object.h"
+#include "game/objects/script.h"
 #include "game/player/player.h"
 #include "game/render/renderservices.h"
 #include "game/audio/audio.h"
@@ -30,6 +31,14 @@
 #include "platform/sound/soundoutput.h"
 #include "support/fakesys.h"
 #include "tools/lib/demodata.h"
+
+// The first object of the active list with this name that is not killed; null when there is none.
+inline Object* liveNamed(GameState* gs, const char* name) {
+    if (gs->objectList == nullptr) return nullptr;
+    for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next)
+        if (!(o->flags & OBJ_KILLED) && objectIsNamed(o, name)) return o;
+    return nullptr;
+}
 
 // The save files (".VUZ") of a folder, by name, with their bytes.
 inline std::map<std::string, std::vector<uint8_t>> demoSaveFiles(const std::filesystem::path& dir) {
