@@ -70,7 +70,11 @@ waitGame() {
     for i in $(seq $(($2 * 10))); do kill -0 "$gamepid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$gamepid" 2>/dev/null; then
         echo "$1: the game did not end"
+        # A game waiting on its error box does not take SIGTERM: it is killed outright after a while,
+        # so that the test reports it rather than waits on it.
         kill "$gamepid"
+        for i in $(seq 50); do kill -0 "$gamepid" 2>/dev/null || break; sleep 0.1; done
+        kill -KILL "$gamepid" 2>/dev/null || true
         wait "$gamepid" || true
         gamepid=""
         return 1
@@ -113,8 +117,9 @@ for c in "${cases[@]}"; do
     fatal)
         # Return skips the boot movies and starts the new game on the title's television, which loads
         # the damaged hub. The fatal message's box has the game's title: it is closed as a player
-        # closes it.
-        for i in $(seq 120); do
+        # closes it. The load runs through the sanitizer build, which a busy machine slows to minutes:
+        # the keys go on until the game has ended (up to five minutes; 100 s seen at a load of 8 on 8 cores).
+        for i in $(seq 600); do
             kill -0 "$gamepid" 2>/dev/null || break
             if grep -q "Unable to load" "$log"; then
                 box=$("$xsmoke" find "Vuz: Enter the Mirlo" 1000 2>/dev/null || true)
