@@ -366,7 +366,8 @@ void renderFrame(GameState* gs) {
 
 void checkPauseKey(GameState* gs) {
     Object* player = gs->player;
-    if ((gs->pads[0].pressed & kPadMenu) &&
+    // MENU is read where the screens it opens read their keys (the raw pad while a script steers).
+    if ((gameModePad(gs).pressed & kPadMenu) &&
         (!(gs->stateFlags & STATE_NORMAL_PLAY) || (gs->cheatFlags & kCheatMenuInPlay))) {
         switch (gs->gameMode) {
         case GAME_MODE_PLAY:

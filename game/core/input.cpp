@@ -383,6 +383,17 @@ void releaseNumpadKeys() {
 
 } // namespace
 
+PadState gameModePad(const GameState* gs) {
+    // Under either flag pad 0 does not follow the player: it follows the script pads, or it is blank
+    // (a scripted sequence such as the title's fly-through, a ride holding the hero), while raw pad 0
+    // still takes the keys.
+    if (!(gs->gameFlags & (GAME_SCRIPTED_INPUT | GAME_SCRIPTED_SEQUENCE))) return gs->pads[0];
+    PadState pad = gs->rawPads[0];
+    pad.x = pad.y = 0;
+    axesFromDirections(pad.held, pad.x, pad.y);
+    return pad;
+}
+
 void joystickReadAgain(GameState* gs) {
     joystickReadPads(gs->rawPads);
     addKeySet(gs->rawPads[0], keySetA);

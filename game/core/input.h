@@ -43,6 +43,11 @@ uint8_t keyBindingVirtualKey(int16_t key);
 
 // Called first in each frame tick: joysticks, pad processing, then the keyboard.
 void inputPoll(GameState* gs);
+// The pad the game modes' screens read (MENU, the pause menu, the debug menu): pad 0, or, while the
+// hero follows the script pads or a scripted sequence blanks pad 0, the raw pad, which keeps the
+// player's keys then (and, under the script pads, the joystick buttons). Its axes are then those of
+// its direction bits, as the raw axes follow the script.
+PadState gameModePad(const GameState* gs);
 // The whole poll again within a frame (the hub's fly-through, as it ends, under the game flags as they
 // are then): the joysticks are read again, and the keyboard gives the pads the key sets this frame's
 // poll worked out, its key messages being read once a frame: a key pressed or tapped this frame is

@@ -7,6 +7,7 @@
 #include "game/camera/camera.h"
 #include "game/core/frame.h"
 #include "game/core/gamestate.h"
+#include "game/core/input.h"
 #include "game/core/levelload.h"
 #include "game/core/maths.h"
 #include "game/objects/object.h"
@@ -200,15 +201,17 @@ void drawMenu(const MenuItem* menu, int32_t cursor) {
     // Home, then a darkened box n + 1 lines high behind the items.
     const char header[] = {'$', '\t', '\t', '@', char('A' + n), 'T', 0};
     printCodes(header);
+    // The tabs and spaces that lay the columns out are format text, where they move the printer; only
+    // the labels are arguments, printed as they stand.
     for (int32_t i = 0; i < n; ++i)
-        textPrint("\t\t %s%s\n", i == cursor ? " >> " : "\t", menu[i].label);
+        textPrint(i == cursor ? "\t\t  >> %s\n" : "\t\t \t%s\n", menu[i].label);
     setTextPosRaw(kSmallHomeX, kSmallHomeY);
     for (int32_t i = 0; i < n; ++i) {
         textPrint("\t\t ");
         const MenuItem& item = menu[i];
         if (item.kind == MENU_TOGGLE) {
             const bool on = (*item.word() & item.mask) == item.mask;
-            textPrint("%s", on ? "\t\t\t\t\t\t\t\t\tYES   " : "\t\t\t\t\t\t\t\t\t    NO");
+            textPrint(on ? "\t\t\t\t\t\t\t\t\tYES   " : "\t\t\t\t\t\t\t\t\t    NO");
         } else if (item.kind == MENU_NUMBER) {
             textPrint("\t\t\t\t\t\t\t\t\t%d", int(*item.word()));
         }
@@ -306,7 +309,7 @@ void debugMenuUpdate(GameState* gs) {
     if (gDebugMenu.cursor < 0 || gDebugMenu.cursor >= n) gDebugMenu.cursor = 0;
     drawMenu(menu, gDebugMenu.cursor);
 
-    const PadState& pad = gs->pads[0];
+    const PadState pad = gameModePad(gs);
     const int32_t step = stepOf(pad.held);
     if (pad.pressed & PAD_UP) gDebugMenu.cursor = gDebugMenu.cursor == 0 ? n - 1 : gDebugMenu.cursor - 1;
     if (pad.pressed & PAD_DOWN) gDebugMenu.cursor = gDebugMenu.cursor == n - 1 ? 0 : gDebugMenu.cursor + 1;

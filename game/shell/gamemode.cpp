@@ -136,8 +136,8 @@ void shellStateReset() {
     choiceListStateReset();
 }
 
-// The pad the dispatch reads (pad 0, or while the hero follows the script pad, the raw pad in a
-// normal game) serves only the debug hooks, which do nothing: it is not read here.
+// The pad the modes test (gameModePad: pad 0, or the raw pad while the hero follows the script pads) is
+// read by the screens themselves, the pause menu and the debug menu; the debug hooks do nothing.
 void gameModeUpdate(GameState* gs) {
     switch (gs->gameMode) {
     case GAME_MODE_PLAY:

@@ -91,10 +91,10 @@ struct Stick {
     StickDirection vertical;
 };
 
-Stick readStick(const GameState* gs) {
+Stick readStick(const GameState* gs, const PadState& pad) {
     Stick s{STICK_NONE, STICK_NONE};
     if (gs->rawPads[0].held & kModifierButtons) return s;
-    const int32_t x = gs->pads[0].x, y = gs->pads[0].y;
+    const int32_t x = pad.x, y = pad.y;
     if (x < -kStickThreshold) s.horizontal = STICK_LEFT;
     if (x > kStickThreshold) s.horizontal = STICK_RIGHT;
     if (y < -kStickThreshold) s.vertical = STICK_UP;
@@ -157,8 +157,8 @@ void leaveAndWait(GameState* gs) {
     shellWaitSound(kPauseSound);
 }
 
-void menuInput(GameState* gs, StickDirection vertical) {
-    const uint32_t pressed = gs->pads[0].pressed;
+void menuInput(GameState* gs, const PadState& pad, StickDirection vertical) {
+    const uint32_t pressed = pad.pressed;
     if (!(pressed & (PAD_JUMP | PAD_LOOK))) {
         if (vertical != STICK_NONE) {
             const int32_t next = gPause.cursor + (vertical == STICK_DOWN ? 1 : -1);
@@ -280,7 +280,8 @@ void pauseMenuUpdate(GameState* gs) {
 
     // Both axes are read every frame, so that a push is never missed; a step is taken where the menu
     // reads it.
-    const Stick read = readStick(gs);
+    const PadState pad = gameModePad(gs);
+    const Stick read = readStick(gs, pad);
     const Stick stick{takePush(gs, read.horizontal, gPause.stickX),
                       takePush(gs, read.vertical, gPause.stickY)};
     if (gs->primBuffer != nullptr && gs->orderingTable != nullptr)
@@ -308,7 +309,7 @@ void pauseMenuUpdate(GameState* gs) {
         }
         drawMenu(gs);
     }
-    if (!(gs->rawPads[0].held & kModifierButtons)) menuInput(gs, stick.vertical);
+    if (!(gs->rawPads[0].held & kModifierButtons)) menuInput(gs, pad, stick.vertical);
     if (gs->gameMode != GAME_MODE_PAUSE) return;
 
     gPause.menuShown = 1;

@@ -21,16 +21,16 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 "$vuztool" demo-data "$out/data" >/dev/null || exit 1
 "$vuztool" demo-levels >"$out/levels.txt" || exit 1
 
-# Escape at frame 150 (the pause menu is drawn the frame after), then one key tap every 10 frames. (The
-# map theme's gallery, kungfu4, plays the hero from the script pads from frame 47 to 115, and the pause
-# menu reads no JUMP of the player's meanwhile.)
+# Escape at frame $escape (150: the pause menu is drawn the frame after), then one key tap every $gap
+# frames (10), the first $first frames after Escape (20).
+escape=150 first=20 gap=10
 script() { # the keys after Escape, one letter each
-    local f=170
-    printf '150 keydown 27\n151 keyup 27\n'
+    local f=$((escape + first))
+    printf '%d keydown 27\n%d keyup 27\n' $escape $((escape + 1))
     for key in "$@"; do
         if [ "$key" = Esc ]; then key=27; fi
         printf '%d keydown %s\n%d keyup %s\n' $f "$key" $((f + 1)) "$key"
-        f=$((f + 10))
+        f=$((f + gap))
     done
 }
 frames=250
@@ -71,6 +71,14 @@ expect "RESUME goes back to play: Escape again, EXIT TO MAP, the hub follows" '[
 run horror2 S S J
 expect "QUIT GAME ends the run with exit 0" '[ "$(cat "$last.rc")" = 0 ]'
 expect "it ends in the level, before its $frames frames" '[ "$(levels "$last")" = 2 ] && [ "$(frameLines "$last")" -lt $frames ]'
+
+# While a script plays the hero (the map theme's gallery, kungfu4, from frame 47 to 115, as its lock torch
+# lights), the pause menu answers the player's keys: Escape at 50, S at 58, J at 66 leave for the hub.
+escape=50 first=8 gap=8
+run kungfu4 S J
+expect "kungfu4 under its script: Escape, EXIT TO MAP: the hub follows" '[ "$(levels "$last")" = "20 30" ]' ||
+    echo "  its level lines: $(grep '^level ' "$last.txt" | tr '\n' ' ')"
+escape=150 first=20 gap=10
 
 # The corridor's files under a name outside the table.
 for ext in dfx vfx; do cp "$out/data/level/horror4.$ext" "$out/data/level/corridor.$ext"; done

@@ -5,6 +5,7 @@
 #include "game/camera/camera.h"
 #include "game/core/gamestate.h"
 #include "game/core/levelload.h"
+#include "game/core/mainloop.h"
 #include "game/core/pad.h"
 #include "game/events/signal.h"
 #include "game/objects/anim.h"
@@ -43,6 +44,8 @@ constexpr int32_t kGameOverListY = 48, kGameOverLineStep = 48;
 constexpr int16_t kGameOverIris = 30;   // the game over's opening iris: counter and length
 constexpr int16_t kTransitionShut = -1; // a transition at rest with the screen covered
 constexpr int32_t kSaveFailSignal = 1;
+constexpr uint32_t kSilverRemoteCount = 28; // two a main level, 0..13
+static_assert(kAllSilverRemotes == (1u << kSilverRemoteCount) - 1);
 
 struct UnlockCategory {
     uint32_t bits;
@@ -128,8 +131,11 @@ void applyDebugCounts(ProgressCounts* counts, GameState* gs) {
     for (uint32_t i = 0; i < g; ++i)
         gold |= i < 4 ? 1u << (26 + i) : 1u << (i - 4);
     gs->goldMask = gold;
-    const uint32_t s = std::min<uint32_t>(dm.silverRemotes, 14);
-    gs->silverMask = (gs->silverMask & ~0x3FFFu) | ((1u << s) - 1);
+    // The menu's silver count runs to the game's 28 silver remotes (two a level, bits 0..27): a count
+    // of s holds the lowest s of them and none of the others, so a smaller count after a larger one
+    // leaves none of the larger one's remotes behind.
+    const uint32_t s = std::min<uint32_t>(dm.silverRemotes, kSilverRemoteCount);
+    gs->silverMask = (gs->silverMask & ~kAllSilverRemotes) | ((1u << s) - 1);
     int32_t total = 0;
     for (int level = 0; level <= 13; ++level)
         total += levelRedRemoteCount(level);

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "game/shell/choicelist.h"
 #include "game/core/levelload.h"
 #include "game/core/startup.h"
 #include "game/player/player.h"
@@ -511,6 +510,23 @@ TEST_F(SelectSave, AnOldFileThatCannotBeDeletedEndsTheSaveWithItsSignal) {
 
 // The debug menu's counts ---------------------------------------------------------------------------
 
+// The menu's silver count (0 to 28) holds that many of the game's 28 silver remotes, whatever came
+// before: a count after a larger one leaves none of the larger one's; a count past 28 holds all 28.
+TEST_F(HubTest, DebugSilverCountHoldsThatManyOfTheTwentyEightRemotes) {
+    gs->silverMask = 0xF0000000u; // bits past the 28 remotes are no remotes and stay
+    struct Step {
+        uint32_t count;
+        uint32_t held;
+    };
+    for (const Step& s : {Step{28, 28}, Step{27, 27}, Step{23, 23}, Step{14, 14}, Step{0, 0}, Step{40, 28}}) {
+        gDebugMenu.silverRemotes = s.count;
+        ProgressCounts c{};
+        applyDebugCounts(&c, gs);
+        EXPECT_EQ(gs->silverMask, 0xF0000000u | ((1u << s.held) - 1)) << "count " << s.count;
+        EXPECT_EQ(c.silver, s.held) << "count " << s.count;
+    }
+}
+
 TEST_F(HubTest, DebugCountsFillTheProgressWords) {
     gDebugMenu.goldRemotes = 6;
     gDebugMenu.silverRemotes = 5;
@@ -520,7 +536,7 @@ TEST_F(HubTest, DebugCountsFillTheProgressWords) {
     ProgressCounts c{};
     applyDebugCounts(&c, gs);
     EXPECT_EQ(gs->goldMask, 0x03FFFE00u | (0xFu << 26) | 0x3u) << "bits 9..25 kept; 26..29 first, then 0, 1";
-    EXPECT_EQ(gs->silverMask, 0xFFFFC000u | 0x1Fu);
+    EXPECT_EQ(gs->silverMask, 0xF0000000u | 0x1Fu) << "the 28 silver remotes' bits cleared, 5 set";
     int total = 0;
     for (int level = 0; level <= 13; ++level) {
         total += levelRedRemoteCount(level);
