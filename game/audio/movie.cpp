@@ -107,16 +107,21 @@ void movieVideoLoop(const char* jamPath, uint32_t fps, int skippable) {
     uint16_t table[256];
     uint32_t start = sysGetTickCount() * fps;
     for (uint32_t n = 0;; ++n) {
-        // Wait until one frame time has passed; a late movie shows frames back to back, never drifting.
-        // The stream is refilled at each look at the clock, and the sleep between looks lasts until
-        // the frame is due (a frame time is far shorter than the half of the stream that plays).
+        // Wait until one frame time has passed; a movie a little late shows frames back to back, never
+        // drifting. The stream is refilled at each look at the clock, and the sleep between looks lasts
+        // until the frame is due (a frame time is far shorter than the half of the stream that plays).
+        uint32_t elapsed = 0; // milliseconds x fps, wrapping with the tick count
         for (;;) {
-            const uint32_t elapsed = sysGetTickCount() * fps - start; // milliseconds x fps
+            elapsed = sysGetTickCount() * fps - start;
             if (elapsed >= 1000) break;
             streamRefill();
             sysSleep((1000 - elapsed + fps - 1) / std::max(fps, 1u));
         }
-        start += 1000;
+        // A movie later than kMovieCatchUpMs (the process was stopped, its sound device with it) goes
+        // on at its own pace from this frame: shown now, the next one a frame time on. A clock that went
+        // backwards reads as late by nearly 2^32 and does the same.
+        const uint32_t late = elapsed - 1000;
+        start += late > kMovieCatchUpMs * fps ? elapsed : 1000;
         if (jamReadChunk(movie, n) == 0) break;
         for (int i = 0; i < 256; ++i)
             table[i] =

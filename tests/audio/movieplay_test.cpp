@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <ostream>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "game/audio/audio.h"
 #include "game/audio/movie.h"
@@ -34,23 +36,65 @@
 
 namespace {
 
+// A sound device that stops while the process is stopped (a closed lid, a machine too busy for
+// seconds): a stall moves the tick clock but not the device's, so the sound goes on afterwards from
+// where it stopped. It notes the tick at which the first sound that is not silence is rendered.
+class StallingSoundOutput : public HeadlessSoundOutput {
+  public:
+    uint32_t stalledMs = 0;
+    bool heard = false;
+    uint32_t firstSoundTick = 0;
+    void clock(uint32_t ms) override {
+        tick_ = ms;
+        HeadlessSoundOutput::clock(ms - stalledMs);
+    }
+
+  protected:
+    void rendered(const int16_t* samples, uint32_t frames) override {
+        if (heard ||
+            std::all_of(samples, samples + size_t(frames) * channels(), [](int16_t v) { return v == 0; }))
+            return;
+        heard = true;
+        firstSoundTick = tick_;
+    }
+
+  private:
+    uint32_t tick_ = 0;
+};
+
 struct Shown {
     uint32_t frame;
     uint32_t tick;
-    std::vector<uint16_t> picture;
+    std::vector<uint16_t> picture; // empty unless gKeepPictures
 };
 std::vector<Shown> gShown;
+bool gKeepPictures = true;
 // A message posted when a frame is shown (none when message is 0).
 uint32_t gPostAtFrame = 0;
 SysMessage gPost{0, 0, 0};
 HeadlessBackend* gBackend = nullptr;
-uint32_t gLateAtFrame = ~0u;
+// While frame atFrame is shown the clock moves on by ms (wrapping: a clock that goes backwards); with
+// `device` set, that device stops through it, as the whole process does.
+struct Stall {
+    uint32_t atFrame = ~0u;
+    uint32_t ms = 0;
+    StallingSoundOutput* device = nullptr;
+};
+Stall gStall;
+
+void stallAt(uint32_t n) {
+    if (n != gStall.atFrame || gBackend == nullptr) return;
+    if (gStall.device != nullptr) gStall.device->stalledMs += gStall.ms;
+    gBackend->advanceClock(gStall.ms);
+}
 
 void recordFrame(uint32_t n) {
-    gShown.push_back(
-        {n, sysGetTickCount(), std::vector<uint16_t>(glideFrontBuffer(), glideFrontBuffer() + 640 * 480)});
+    gShown.push_back({n, sysGetTickCount(),
+                      gKeepPictures
+                          ? std::vector<uint16_t>(glideFrontBuffer(), glideFrontBuffer() + 640 * 480)
+                          : std::vector<uint16_t>{}});
     if (n == gPostAtFrame && gPost.message != 0) sysPostMessage(gPost);
-    if (n == gLateAtFrame && gBackend != nullptr) gBackend->advanceClock(200);
+    stallAt(n);
 }
 
 constexpr uint32_t kW = 64, kH = 48, kFrames = 6;
@@ -66,29 +110,59 @@ std::vector<uint8_t> samplePalette(uint32_t frame) {
 
 const std::vector<int16_t> kTone = sagSquareWave(6000, 44, 5000);
 
+// A sound track of `seconds` at 11025 Hz, silent but for a tone of half a second from `toneAt` s.
+std::vector<int16_t> soundWithToneAt(uint32_t seconds, uint32_t toneAt) {
+    std::vector<int16_t> sound(size_t(kStreamRate) * seconds, 0);
+    const std::vector<int16_t> tone = sagSquareWave(kStreamRate / 2, 44, 5000);
+    std::copy(tone.begin(), tone.end(), sound.begin() + long(kStreamRate * toneAt));
+    return sound;
+}
+
+// Checks that the tone of `sound` (its first sample that is not silence) reached the device as the
+// stream decodes it, and when: within two frame times of the tick at which the picture of the same
+// moment was shown.
+void expectToneHeardInStep(const StallingSoundOutput& output, const std::vector<int16_t>& sound,
+                           uint32_t pictureTick) {
+    ASSERT_TRUE(output.heard) << "the tone was never heard";
+    const std::vector<int16_t> expected = sagDecoded(imaEncode(sound));
+    const auto tone = std::find_if(expected.begin(), expected.end(), [](int16_t v) { return v != 0; });
+    ASSERT_NE(tone, expected.end());
+    const std::vector<int16_t>& heard = output.captured();
+    const auto first = std::find_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0; });
+    ASSERT_NE(first, heard.end());
+    const long n = 4000; // 0.36 s of the half-second tone
+    ASSERT_GE(heard.end() - first, n) << "the tone was cut";
+    EXPECT_TRUE(std::equal(first, first + n, tone));
+    EXPECT_LE(std::abs(int32_t(output.firstSoundTick - pictureTick)), 2 * 67)
+        << "heard at " << output.firstSoundTick << ", its picture shown at " << pictureTick;
+}
+
 class MoviePlayer : public ::testing::Test {
   protected:
     TempDir dir{"vuz_movieplay"};
     std::vector<HeadlessEvent> events;
     std::unique_ptr<HeadlessBackend> backend;
-    HeadlessSoundOutput output;
+    StallingSoundOutput output;
     std::string base;
+    uint32_t startTick = 0; // where the clock starts
 
     void SetUp() override {
         gShown.clear();
+        gKeepPictures = true;
         gPost = {0, 0, 0};
-        gLateAtFrame = ~0u;
+        gStall = Stall{};
         base = (dir.path() / "clip").string();
         ASSERT_TRUE(writeFileBytes(base + ".jam", jamSampleMovie(kW, kH, kFrames)));
         ASSERT_TRUE(writeFileBytes(base + ".sag", sagFile(11025, kTone)));
     }
     // Starts the platform with the events scripted so far and opens the movie screen.
     void start() {
-        backend = std::make_unique<HeadlessBackend>(events);
+        backend = std::make_unique<HeadlessBackend>(events, startTick);
         gBackend = backend.get();
         resetGameAndPlatform(backend.get());
         resetStreamAndSound(&output, SoundOutputMode::Original);
         backend->attachSound();
+        backend->advanceClock(0); // the sound device's clock starts where this one does
         output.startCapture();
         grGlideInit();
         grSstSelect(0);
@@ -108,6 +182,27 @@ class MoviePlayer : public ::testing::Test {
         for (const Shown& s : gShown)
             v.push_back(s.frame);
         return v;
+    }
+    // The 5 s clip of the stall tests: 75 frames, its sound silent but for a tone at 4.0 s.
+    static constexpr uint32_t kClipFrames = 75;
+    static constexpr uint32_t kStallFrame = 15;
+    const std::vector<int16_t> clipSound = soundWithToneAt(5, 4);
+    void writeFiveSecondClip() {
+        ASSERT_TRUE(writeFileBytes(base + ".jam", jamSampleMovie(kW, kH, kClipFrames)));
+        ASSERT_TRUE(writeFileBytes(base + ".sag", sagFile(kStreamRate, clipSound)));
+    }
+    // Every frame was shown, in order, and those after frame `from` at the movie's own pace from
+    // `resumed` on: frame from + 1 at once, each further one 1/15 s on.
+    void expectPaceAfter(uint32_t from, uint32_t resumed) const {
+        ASSERT_EQ(gShown.size(), size_t(kClipFrames));
+        for (uint32_t k = 0; k < kClipFrames; ++k)
+            ASSERT_EQ(gShown[k].frame, k);
+        for (uint32_t k = from + 1; k < kClipFrames; ++k) {
+            SCOPED_TRACE(k);
+            const uint32_t due = resumed + ((k - from - 1) * 1000 + 14) / 15;
+            EXPECT_GE(int32_t(gShown[k].tick - due), 0);
+            EXPECT_LE(int32_t(gShown[k].tick - due), 5);
+        }
     }
 };
 
@@ -251,7 +346,7 @@ TEST_F(MoviePlayer, ThePauseButtonSkipsASkippableMovie) {
 
 TEST_F(MoviePlayer, ALateFrameIsFollowedByFramesBackToBack) {
     start();
-    gLateAtFrame = 1; // the clock jumps 200 ms while frame 1 is shown
+    gStall = {1, 200}; // the clock jumps 200 ms while frame 1 is shown
     const uint32_t t0 = sysGetTickCount();
     moviePlay(base.c_str(), 1, 0);
     ASSERT_EQ(gShown.size(), size_t(kFrames));
@@ -260,6 +355,105 @@ TEST_F(MoviePlayer, ALateFrameIsFollowedByFramesBackToBack) {
     EXPECT_GE(gShown[2].tick - t0, 333u);
     EXPECT_GE(gShown[5].tick - t0, 400u);
     EXPECT_LE(gShown[5].tick - t0, 405u);
+}
+
+// Late by less than a second the movie catches up: the frames due by then are shown back to back, and
+// the rest keep their own times, (k + 1) / 15 s after the start (the movie never drifts). The clock
+// jumps 900 ms while frame 15 is shown (1067 ms in): frames 16 to 28 (due at 1133 to 1933 ms) follow at
+// once.
+TEST_F(MoviePlayer, AMovieLessThanASecondLateCatchesUpOnItsOwnTimes) {
+    writeFiveSecondClip();
+    start();
+    gKeepPictures = false;
+    gStall = {kStallFrame, 900};
+    const uint32_t t0 = sysGetTickCount();
+    moviePlay(base.c_str(), 1, 0);
+    ASSERT_EQ(gShown.size(), size_t(kClipFrames));
+    const uint32_t resumed = gShown[kStallFrame].tick + 900;
+    uint32_t backToBack = 0;
+    for (uint32_t k = kStallFrame + 1; k < kClipFrames; ++k) {
+        SCOPED_TRACE(k);
+        const uint32_t due = t0 + ((k + 1) * 1000 + 14) / 15;
+        if (due <= resumed) {
+            ++backToBack;
+            const uint32_t before = k == kStallFrame + 1 ? resumed : gShown[k - 1].tick;
+            EXPECT_LE(gShown[k].tick - before, 2u) << "shown back to back";
+        } else {
+            EXPECT_GE(gShown[k].tick, due);
+            EXPECT_LE(gShown[k].tick, due + 5);
+        }
+    }
+    EXPECT_EQ(backToBack, 13u);
+}
+
+struct StallCase {
+    const char* name;
+    uint32_t startTick;
+    uint32_t stallMs;
+};
+
+void PrintTo(const StallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MovieStall : public MoviePlayer, public ::testing::WithParamInterface<StallCase> {};
+
+// The process stops for longer than about a second while frame 15 of the 5 s clip is shown, and its
+// sound device with it. The movie goes on at its own pace from the frame it had reached, not the rest
+// of it back to back; its sound goes on from where it stopped, in step with the picture, so the tone at
+// 4.0 s is heard before the movie's end stops the stream.
+TEST_P(MovieStall, GoesOnAtItsOwnPaceFromTheFrameItReachedWithItsSound) {
+    startTick = GetParam().startTick;
+    writeFiveSecondClip();
+    start();
+    gKeepPictures = false;
+    gStall = {kStallFrame, GetParam().stallMs, &output};
+    moviePlay(base.c_str(), 1, 0);
+    ASSERT_EQ(gShown.size(), size_t(kClipFrames));
+    expectPaceAfter(kStallFrame, gShown[kStallFrame].tick + GetParam().stallMs);
+    // Frame k is shown (k + 1) / 15 s into the movie: frame 59 at 4.0 s.
+    expectToneHeardInStep(output, clipSound, gShown[59].tick);
+    EXPECT_EQ(streamIsPlaying(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MovieStall,
+                         ::testing::Values(StallCase{"OneAndAHalfSeconds", 0, 1500},
+                                           StallCase{"ThreeSeconds", 0, 3000},
+                                           StallCase{"TenSeconds", 0, 10000}, StallCase{"AMinute", 0, 60000},
+                                           // The tick count wraps past 2^32 during the stall.
+                                           StallCase{"ThreeSecondsAcrossTheWrap", 0xFFFFFFFFu - 2000, 3000}),
+                         CaseName());
+
+// A tick count that wraps past 2^32 during a movie changes nothing: every frame is shown at its time.
+TEST_F(MoviePlayer, TheTickCountWrappingDuringAMovieKeepsItsPace) {
+    startTick = 0xFFFFFFFFu - 2000;
+    writeFiveSecondClip();
+    start();
+    gKeepPictures = false;
+    const uint32_t t0 = sysGetTickCount();
+    moviePlay(base.c_str(), 1, 0);
+    ASSERT_EQ(gShown.size(), size_t(kClipFrames));
+    for (uint32_t k = 0; k < kClipFrames; ++k) {
+        SCOPED_TRACE(k);
+        const uint32_t due = t0 + ((k + 1) * 1000 + 14) / 15;
+        EXPECT_GE(int32_t(gShown[k].tick - due), 0);
+        EXPECT_LE(int32_t(gShown[k].tick - due), 5);
+    }
+    expectToneHeardInStep(output, clipSound, gShown[59].tick);
+}
+
+// A clock that goes backwards (5 s, while frame 15 is shown) neither races the rest of the movie nor
+// waits for the clock to come back: the movie goes on at its own pace from the frame it had reached.
+TEST_F(MoviePlayer, AClockThatGoesBackwardsNeitherRacesNorWaits) {
+    // Going back to 996 s, not round past 0 (the sound device would mix the 49 days to the wrap).
+    startTick = 1000000;
+    writeFiveSecondClip();
+    start();
+    gKeepPictures = false;
+    gStall = {kStallFrame, 0u - 5000u};
+    moviePlay(base.c_str(), 1, 0);
+    ASSERT_EQ(gShown.size(), size_t(kClipFrames));
+    expectPaceAfter(kStallFrame, gShown[kStallFrame].tick - 5000);
 }
 
 TEST_F(MoviePlayer, AMissingFileShowsNothingAndSkipsTheHold) {
@@ -305,7 +499,8 @@ TEST_F(MoviePlayer, AnUnreadableFileSkipsTheMovieWithALogLine) {
         EXPECT_EQ(std::fgets(more, sizeof more, log), nullptr);
         std::fclose(log);
         std::filesystem::remove(path);
-        ASSERT_TRUE(writeFileBytes(path, c.ext[1] == 's' ? sagFile(11025, kTone) : jamSampleMovie(kW, kH, kFrames)));
+        ASSERT_TRUE(
+            writeFileBytes(path, c.ext[1] == 's' ? sagFile(11025, kTone) : jamSampleMovie(kW, kH, kFrames)));
     }
 }
 
@@ -376,28 +571,36 @@ TEST_F(MoviePlayer, ACutMovieEndsAtTheCutAndABadHeaderShowsNothing) {
 // The boot chain on the demo data: its intro movie, with sound, and the level after it.
 struct BootRun {
     std::vector<uint64_t> hashes;
+    std::vector<uint32_t> ticks;                 // when each movie frame was shown
     std::vector<std::vector<uint16_t>> pictures; // frames 0, 6 and 11
     uint32_t levelFrames = 0;
+    uint32_t firstLevelFrameTick = 0; // when the level's first frame ended
 };
 BootRun gBoot;
 
 void recordBootFrame(uint32_t n) {
     gBoot.hashes.push_back(frontBufferHash());
+    gBoot.ticks.push_back(sysGetTickCount());
     if (n == 0 || n == 6 || n == 11)
         gBoot.pictures.emplace_back(glideFrontBuffer(), glideFrontBuffer() + 640 * 480);
+    stallAt(n);
 }
 void countLevelFrame(GameState*) {
-    ++gBoot.levelFrames;
+    if (gBoot.levelFrames++ == 0) gBoot.firstLevelFrameTick = sysGetTickCount();
 }
 
 class DemoMovie : public DemoBoot {
   protected:
-    DemoMovie() { withMovie = true; }
-    HeadlessSoundOutput output;
+    DemoMovie() {
+        withMovie = true;
+        gStall = Stall{};
+    }
+    StallingSoundOutput output;
 
     void bootWithSound(int polls, std::vector<HeadlessEvent> events = {}) {
         gBoot = BootRun{};
         HeadlessBackend backend(std::move(events));
+        gBackend = &backend;
         backend.setFrameLimit(polls);
         resetGameAndPlatform(&backend);
         resetStreamAndSound(&output, SoundOutputMode::Original);
@@ -414,10 +617,12 @@ class DemoMovie : public DemoBoot {
         }
         movieSetFrameObserver(nullptr);
         sysSetBackend(nullptr);
+        gBackend = nullptr;
     }
     void TearDown() override {
         movieSetFrameObserver(nullptr);
         resetStreamAndSound(nullptr, SoundOutputMode::Stereo);
+        gStall = Stall{};
         DemoBoot::TearDown();
     }
 };
@@ -461,6 +666,31 @@ TEST_F(DemoMovie, EscapeSkipsTheBootMovieAndTheLevelStarts) {
                   {{3, HeadlessEvent::KEY_DOWN, VK_ESCAPE, 0}, {4, HeadlessEvent::KEY_UP, VK_ESCAPE, 0}});
     EXPECT_EQ(gBoot.hashes.size(), 4u);
     EXPECT_EQ(gBoot.levelFrames, kDemoMovieFrames + 5 - 4);
+}
+
+// The demo's intro replaced by a 20 s movie (300 frames; its sound silent but for a tone at 18.0 s), and
+// the process stopped for 12.7 s, sound device and all, while frame 100 is shown. The movie goes on at
+// its own pace from frame 101: its last frame comes 20 s of movie and the stall after its first, its
+// tone is heard with its picture, and the level begins after it.
+TEST_F(DemoMovie, AStalledIntroGoesOnAtItsPaceAndTheLevelBeginsAfterIt) {
+    constexpr uint32_t kFrames = 300, kStallAt = 100, kStallMs = 12700;
+    const std::vector<int16_t> sound = soundWithToneAt(kFrames / 15, 18);
+    const std::filesystem::path movie = data.path() / "movie" / kDemoMovieName;
+    ASSERT_TRUE(writeFileBytes(movie.string() + ".jam", jamSampleMovie(kW, kH, kFrames)));
+    ASSERT_TRUE(writeFileBytes(movie.string() + ".sag", sagFile(kStreamRate, sound)));
+    gStall = {kStallAt, kStallMs, &output};
+    bootWithSound(int(kFrames) + 5);
+    ASSERT_EQ(gBoot.ticks.size(), size_t(kFrames));
+    EXPECT_EQ(gBoot.levelFrames, 5u);
+    // Frame k is shown (k + 1) / 15 s into the movie, the frames after the stall 12.7 s later; the
+    // frame it had reached may come up to a frame time sooner (the stall's start within the frame time
+    // before it is not known).
+    const uint32_t last = gBoot.ticks.back() - gBoot.ticks[0];
+    EXPECT_GE(last, (kFrames - 1) * 1000 / 15 + kStallMs - 67);
+    EXPECT_LE(last, (kFrames - 1) * 1000 / 15 + kStallMs + 10);
+    EXPECT_GE(gBoot.firstLevelFrameTick - gBoot.ticks[0], last);
+    // The tone at 18.0 s goes with frame 269.
+    expectToneHeardInStep(output, sound, gBoot.ticks[269]);
 }
 
 } // namespace
