@@ -789,6 +789,17 @@ void cameraLookRelease(CameraState* camera) {
     camera->lookFrames = 0;
 }
 
+void cameraLookCancel(CameraState* camera) {
+    // The LOOK view ends whatever its count says: a pop back into LOOK leaves the count at 0.
+    if (camera->mode == CAMERA_MODE_LOOK) {
+        camera->lookFrames = std::max(camera->lookFrames, kCameraLookFrames);
+        camera->lookArmed = 0;
+    } else {
+        camera->lookFrames = 0;
+    }
+    cameraLookRelease(camera);
+}
+
 void cameraCinematicPad(GameState* gs) {
     CameraState* camera = gs != nullptr ? gs->camera : nullptr;
     if (camera == nullptr || camera->mode != CAMERA_MODE_CINEMATIC ||

@@ -112,6 +112,11 @@ void cameraDrawModeIcon(CameraState* camera, GameState* gs);
 // The pad: turning and snapping, LOOK, zoom; called by the player update.
 void cameraPlayerInput(Object* player, GameState* gs);
 void cameraLookRelease(CameraState* camera);
+// A hurt while the hero is in its look mode. In the LOOK view the view ends as a release after ten or
+// more frames ends it (the mode under LOOK back, the hero in normal play), and LOOK stays unarmed until
+// it is let go, so that a LOOK still held neither counts toward a new look nor zooms when let go.
+// Outside the view (a warp) the frame count goes back to 0 and the release does nothing.
+void cameraLookCancel(CameraState* camera);
 void cameraCinematicPad(GameState* gs);
 // The next point of a spline record (a KeyTrack, then its cursor); false at its end or without one.
 bool cameraSplineStep(Addr32 spline, SVector* out);

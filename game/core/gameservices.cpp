@@ -39,6 +39,9 @@ void heroCameraInput(GameState* gs) {
 void heroLookRelease(GameState* gs) {
     if (gs != nullptr && gs->camera != nullptr) cameraLookRelease(gs->camera);
 }
+void heroLookCancel(GameState* gs) {
+    if (gs != nullptr && gs->camera != nullptr) cameraLookCancel(gs->camera);
+}
 void heroSetMovedWord(GameState* gs, int32_t value) {
     if (gs != nullptr && gs->camera != nullptr) gs->camera->heroMoved = value;
 }
@@ -103,6 +106,7 @@ void installGameServices() {
     PlayerNeighbours& n = gPlayerNeighbours;
     n.cameraPlayerInput = heroCameraInput;
     n.cameraLookRelease = heroLookRelease;
+    n.cameraLookCancel = heroLookCancel;
     n.cameraSetMovedWord = heroSetMovedWord;
     n.soundPlayAt = heroSoundPlayAt;
     n.musicPause = heroMusicPause;

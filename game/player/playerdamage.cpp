@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "game/audio/voice.h"
-#include "game/camera/camerastate.h"
 #include "game/core/gamestate.h"
 #include "game/core/maths.h"
 #include "game/objects/collision.h"
@@ -152,10 +151,9 @@ int32_t playerHurt(Object* source, GameState* gs, int32_t wide, int32_t forced) 
     PlayerState* ps = playerStateOf(player);
     if (ps == nullptr) return gs != nullptr ? gs->hitPoints : 0;
     const int32_t mode = playerMovementMode(player);
-    if (mode == PLAYER_MODE_WARP) {
-        if (gs->camera != nullptr) gs->camera->lookFrames = 0;
-        gPlayerNeighbours.cameraLookRelease(gs);
-    }
+    // A hurt in the LOOK view ends the look (the hero takes the hit in normal play); during a warp only
+    // the camera's LOOK count is cleared.
+    if (mode == PLAYER_MODE_WARP) gPlayerNeighbours.cameraLookCancel(gs);
     if (mode != PLAYER_MODE_NORMAL && mode != PLAYER_MODE_WALL && mode != PLAYER_MODE_WARP)
         return gs->hitPoints;
     const uint32_t state = playerStateWord(player);

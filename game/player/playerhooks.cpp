@@ -17,7 +17,8 @@ void record(const char* name, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
     ++gLogCount;
 }
 
-// The camera's pad input and look release are the camera's own; the calls are recorded as well.
+// The camera's pad input, look release and look cancel are the camera's own; the calls are recorded as
+// well.
 void recCameraPlayerInput(GameState* gs) {
     record("cameraPlayerInput");
     if (gs != nullptr && gs->camera != nullptr && gs->player != nullptr) cameraPlayerInput(gs->player, gs);
@@ -25,6 +26,10 @@ void recCameraPlayerInput(GameState* gs) {
 void recCameraLookRelease(GameState* gs) {
     record("cameraLookRelease");
     if (gs != nullptr && gs->camera != nullptr) cameraLookRelease(gs->camera);
+}
+void recCameraLookCancel(GameState* gs) {
+    record("cameraLookCancel");
+    if (gs != nullptr && gs->camera != nullptr) cameraLookCancel(gs->camera);
 }
 void recCameraSetMovedWord(GameState*, int32_t value) {
     record("cameraSetMovedWord", value);
@@ -50,9 +55,9 @@ bool recVoiceLipSync(const uint8_t**, int32_t*, uint32_t*) {
     return false;
 }
 
-constexpr PlayerNeighbours kRecorders = {recCameraPlayerInput, recCameraLookRelease, recCameraSetMovedWord,
-                                         recSoundPlayAt,       recMusicPause,        recMusicSetState,
-                                         recMusicOn,           recVoiceMaybePlay,    recVoiceLipSync};
+constexpr PlayerNeighbours kRecorders = {
+    recCameraPlayerInput, recCameraLookRelease, recCameraLookCancel, recCameraSetMovedWord, recSoundPlayAt,
+    recMusicPause,        recMusicSetState,     recMusicOn,          recVoiceMaybePlay,     recVoiceLipSync};
 
 } // namespace
 

@@ -1,7 +1,7 @@
 // The calls the hero makes on the camera, sound and music. Each entry is a function pointer; the
 // defaults record what was asked in a small log so that tests (and a later subsystem taking an entry
-// over) can see it. The camera entries record and then call the camera's own pad input and look
-// release; the sound and music entries only record until those subsystems offer them.
+// over) can see it. The camera entries record and then call the camera's own pad input, look release
+// and look cancel; the sound and music entries only record until those subsystems offer them.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@ struct Object;
 struct PlayerNeighbours {
     void (*cameraPlayerInput)(GameState* gs);
     void (*cameraLookRelease)(GameState* gs);
+    // A hurt in the hero's look mode: ends a LOOK view (the camera's `cameraLookCancel`).
+    void (*cameraLookCancel)(GameState* gs);
     // The camera word the pending move clears (0) and the checkpoint warp sets (1).
     void (*cameraSetMovedWord)(GameState* gs, int32_t value);
     // A sound effect at an object: id, pitch offset, volume, audible range; the handle (0 none).

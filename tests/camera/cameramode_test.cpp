@@ -486,6 +486,58 @@ TEST_F(CameraModes, LookTapsCycleTheZoom) {
     EXPECT_EQ(cam->zoom, 0u);
 }
 
+// A hurt in the LOOK view ends it as a release after ten frames would, and LOOK, still held, counts
+// nothing until it is let go: no look again, no refusal, and no zoom step when it is let go.
+TEST_F(CameraModes, AHurtEndsTheLookViewAndLookCountsAgainOnlyOnceLetGo) {
+    armLook();
+    const int depth = cam->stack.depth;
+    const uint32_t zoom = cam->zoom;
+    for (int i = 0; i < 12; ++i)
+        pad(PAD_LOOK);
+    ASSERT_EQ(cam->mode, CAMERA_MODE_LOOK);
+    gCameraCalls.sounds.clear();
+    cameraLookCancel(cam);
+    EXPECT_EQ(cam->mode, CAMERA_MODE_SEMI_AUTO);
+    EXPECT_EQ(cam->stack.depth, depth);
+    EXPECT_EQ(gCameraCalls.normalMode, 1); // the hero leaves its look mode
+    EXPECT_EQ(cameraGetValue(cam, CAMERA_VALUE_PRESET_TARGET), 2600);
+    EXPECT_EQ(cam->lookFrames, 0);
+    EXPECT_EQ(gCameraCalls.sounds, std::vector<int32_t>{kCameraSoundTurn}); // the release's click
+    for (int i = 0; i < 2 * kCameraLookFrames; ++i)
+        pad(PAD_LOOK);
+    EXPECT_EQ(cam->mode, CAMERA_MODE_SEMI_AUTO);
+    EXPECT_EQ(cam->lookFrames, 0);
+    pad(0);
+    EXPECT_EQ(cam->zoom, zoom);
+    EXPECT_EQ(gCameraCalls.lookMode, 1);
+    EXPECT_EQ(gCameraCalls.sounds.size(), 1u);
+    // Let go, LOOK works as before: ten frames held start the look again.
+    for (int i = 0; i < kCameraLookFrames; ++i)
+        pad(PAD_LOOK);
+    EXPECT_EQ(cam->mode, CAMERA_MODE_LOOK);
+    EXPECT_EQ(gCameraCalls.lookMode, 2);
+}
+
+// Outside the LOOK view (the hero is in its look mode without it during a warp) a hurt only clears the
+// LOOK count, so that a count under way makes no zoom step: no sound, the mode kept, and a LOOK still
+// held counts on from 1.
+TEST_F(CameraModes, AHurtOutsideTheLookViewOnlyClearsTheCount) {
+    armLook();
+    for (int i = 0; i < 5; ++i)
+        pad(PAD_LOOK);
+    const uint32_t zoom = cam->zoom;
+    const int depth = cam->stack.depth;
+    cameraLookCancel(cam);
+    EXPECT_EQ(cam->lookFrames, 0);
+    EXPECT_EQ(cam->zoom, zoom);
+    EXPECT_EQ(cam->mode, CAMERA_MODE_SEMI_AUTO);
+    EXPECT_EQ(cam->stack.depth, depth);
+    EXPECT_TRUE(gCameraCalls.sounds.empty());
+    EXPECT_EQ(gCameraCalls.normalMode, 0);
+    pad(PAD_LOOK);
+    EXPECT_EQ(cam->lookFrames, 1);
+}
+
 TEST_F(CameraModes, FixedModeAndBack) {
     cam->distanceTarget = 1900;
     const int16_t angles[4] = {3900, 0, 1024, 0};

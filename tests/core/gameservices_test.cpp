@@ -37,10 +37,10 @@ Entry entry(const char* record, const char* field, F routine) {
 
 std::vector<Entry> neighbourEntries(const PlayerNeighbours& n) {
     return {ENTRY(PlayerNeighbours, n, cameraPlayerInput), ENTRY(PlayerNeighbours, n, cameraLookRelease),
-            ENTRY(PlayerNeighbours, n, cameraSetMovedWord), ENTRY(PlayerNeighbours, n, soundPlayAt),
-            ENTRY(PlayerNeighbours, n, musicPause),        ENTRY(PlayerNeighbours, n, musicSetState),
-            ENTRY(PlayerNeighbours, n, musicOn),           ENTRY(PlayerNeighbours, n, voiceMaybePlay),
-            ENTRY(PlayerNeighbours, n, voiceLipSync)};
+            ENTRY(PlayerNeighbours, n, cameraLookCancel),  ENTRY(PlayerNeighbours, n, cameraSetMovedWord),
+            ENTRY(PlayerNeighbours, n, soundPlayAt),       ENTRY(PlayerNeighbours, n, musicPause),
+            ENTRY(PlayerNeighbours, n, musicSetState),     ENTRY(PlayerNeighbours, n, musicOn),
+            ENTRY(PlayerNeighbours, n, voiceMaybePlay),    ENTRY(PlayerNeighbours, n, voiceLipSync)};
 }
 
 std::vector<Entry> stateNeighbourEntries(const PlayerStateNeighbours& n) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/camera/cameramode.h"
 #include "game/objects/collision.h"
 #include "game/objects/lifecycle.h"
 #include "game/player/playerpower.h"
@@ -117,6 +118,40 @@ TEST_F(HeroDamage, EachHitCostsAPointAndTheFourthKills) {
         EXPECT_EQ(playerMovementMode(hero), hit < 4 ? PLAYER_MODE_NORMAL : PLAYER_MODE_DYING);
     }
     EXPECT_NE(gs->gameFlags & 0x4, 0u);
+}
+
+// LOOK held ten frames puts the idle hero into its look mode and the camera into the LOOK view; a hurt
+// there ends both, and the hero takes the hit as in normal play (the recoil, the point, the blink).
+TEST_F(HeroDamage, AHurtInTheLookViewEndsItAndTheHeroTakesTheHitInNormalPlay) {
+    start();
+    cameraStateReset(); // the camera reaches the hero through its own services
+    gs->hitPoints = 3;
+    // Standing: the contact the interaction pass would give him on the ground, each frame.
+    const auto standingFrame = [&](uint32_t held) {
+        ps->setI16(pst::kContactFlags, CONTACT_ON_GROUND | CONTACT_FLOOR_AHEAD);
+        frame(0, held);
+    };
+    standingFrame(0);
+    ASSERT_EQ(playerStateWord(hero), PS_IDLE);
+    for (int i = 0; i < kCameraLookFrames + 2; ++i)
+        standingFrame(PAD_LOOK);
+    ASSERT_EQ(playerMovementMode(hero), PLAYER_MODE_WARP);
+    ASSERT_EQ(gs->camera->mode, CAMERA_MODE_LOOK);
+    ASSERT_EQ(hero->points, gs->camera->lookPose); // the camera turns his head
+    const int depth = gs->camera->stack.depth;
+    EXPECT_EQ(playerHurtByObject(sourceAt(0, 100), gs), 2);
+    EXPECT_EQ(playerMovementMode(hero), PLAYER_MODE_NORMAL);
+    EXPECT_EQ(gs->camera->mode, CAMERA_MODE_SEMI_AUTO);
+    EXPECT_EQ(gs->camera->stack.depth, depth - 1);
+    EXPECT_EQ(playerStateWord(hero), PS_HURT);
+    EXPECT_EQ(ps->i16(pst::kInvulnerable), kPlayerInvulnerableFrames);
+    EXPECT_NE(hero->points, gs->camera->lookPose); // his head is his own again
+    // LOOK still held keeps him in normal play while he recovers and stands idle again.
+    for (int i = 0; i < 4 * kCameraLookFrames; ++i)
+        standingFrame(PAD_LOOK);
+    EXPECT_EQ(playerStateWord(hero), PS_IDLE);
+    EXPECT_EQ(playerMovementMode(hero), PLAYER_MODE_NORMAL);
+    EXPECT_EQ(gs->camera->mode, CAMERA_MODE_SEMI_AUTO);
 }
 
 TEST_F(HeroDamage, AfterAHitTheHeroBlinksForSixtyFrames) {
