@@ -136,8 +136,8 @@ void shellStateReset() {
     choiceListStateReset();
 }
 
-// The pad the modes test (gameModePad: pad 0, or the raw pad while the hero follows the script pads) is
-// read by the screens themselves, the pause menu and the debug menu; the debug hooks do nothing.
+// The pad the modes test (gameModePad) is read by the screens themselves, the pause menu and the debug
+// menu; the debug hooks do nothing.
 void gameModeUpdate(GameState* gs) {
     switch (gs->gameMode) {
     case GAME_MODE_PLAY:
