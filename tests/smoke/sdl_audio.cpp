@@ -20,6 +20,7 @@
 #include "platform/sound/mci.h"
 #include "platform/sound/soundfile.h"
 #include "platform/sys/window.h"
+#include "support/waitfor.h"
 
 namespace {
 
@@ -70,12 +71,12 @@ int main(int argc, char** argv) {
     b->Unlock(p, n, nullptr, 0);
     b->Play(0, 0, 0);
     b->SetPan(-10000);
-    uint32_t status = DSBSTATUS_PLAYING;
-    for (int i = 0; i < 300 && (status & DSBSTATUS_PLAYING); ++i) {
-        SDL_Delay(10);
+    const auto toneEnded = [b] {
+        uint32_t status = 0;
         b->GetStatus(&status);
-    }
-    if (status & DSBSTATUS_PLAYING) return fail("the tone never ended");
+        return !(status & DSBSTATUS_PLAYING);
+    };
+    if (!waitFor("the tone to end (0.3 s of sound)", toneEnded)) return fail("the tone never ended");
 
     // The track: 0.2 s of a 220 Hz square wave in music/track01.wav.
     PcmClip clip;
@@ -98,12 +99,11 @@ int main(int argc, char** argv) {
         return fail("MCI_PLAY failed");
     // The end notice is posted from the audio thread and wakes this wait.
     SysMessage msg{};
-    bool notified = false;
     const uint32_t start = SDL_GetTicks();
-    while (!notified && SDL_GetTicks() - start < 5000) {
+    const bool notified = waitFor("the track's end notice", [&msg] {
         SDL_WaitEventTimeout(nullptr, 1000);
-        notified = sysPeekMessage(msg);
-    }
+        return sysPeekMessage(msg);
+    });
     std::printf("sdl_audio: end notice after %u ms (the track lasts 200 ms)\n", SDL_GetTicks() - start);
     if (!notified || msg.message != MM_MCINOTIFY || msg.wParam != MCI_NOTIFY_SUCCESSFUL ||
         msg.lParam != open.wDeviceID)

@@ -17,6 +17,7 @@ skip() { echo "SKIP: $*"; exit 77; }
 [ "$have_sdl" = ON ] || skip "built without SDL2"
 command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
 [ -x "$xsmoke" ] || skip "the X helper was not built"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 mkdir -p "$out"
 work=$(mktemp -d)
@@ -52,11 +53,8 @@ startX() {
     rm -f "$work/display"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     xpid=$!
-    for i in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+    wait_for "Xvfb to give its display number" test -s "$work/display" ||
+        { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
     export DISPLAY=":$(head -1 "$work/display")"
 }
 stopX() {
@@ -65,10 +63,9 @@ stopX() {
     xpid=""
 }
 
-# Waits up to $2 seconds for the game to end; its exit code in $rc, or fails.
+# Waits for the game to end; its exit code in $rc, or fails.
 waitGame() {
-    for i in $(seq $(($2 * 10))); do kill -0 "$gamepid" 2>/dev/null || break; sleep 0.1; done
-    if kill -0 "$gamepid" 2>/dev/null; then
+    if ! wait_for "the game to end" ended "$gamepid"; then
         echo "$1: the game did not end"
         # A game waiting on its error box does not take SIGTERM: it is killed outright after a while,
         # so that the test reports it rather than waits on it.
@@ -84,15 +81,8 @@ waitGame() {
     gamepid=""
 }
 
-# Waits until the mixing thread has written $2 bytes to the disk file $1 (it runs while sound plays).
-waitSound() {
-    for i in $(seq 600); do
-        [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -ge "$2" ] && return 0
-        sleep 0.1
-    done
-    echo "no sound was mixed into $1"
-    return 1
-}
+# True once the mixing thread has written $2 bytes to the disk file $1 (it runs while sound plays).
+mixed() { [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -ge "$2" ]; }
 
 failed=0
 for c in "${cases[@]}"; do
@@ -105,9 +95,9 @@ for c in "${cases[@]}"; do
     if [ "$c" = fatal ]; then data="$work/damaged"; level=map7; fi
     "$vuz" --data "$data" --level "$level" > "$log" 2>&1 &
     gamepid=$!
-    id=$("$xsmoke" find "Vuz: Enter the Mirlo" 60000)
+    id=$("$xsmoke" find "Vuz: Enter the Mirlo" $((wait_seconds * 1000)))
     # A second of sound (mono 16-bit at 22050 Hz) before the way out is taken.
-    waitSound "$raw" 44100
+    wait_for "a second of sound mixed into $raw" mixed "$raw" 44100
     expect=0
     case "$c" in
     display)
@@ -135,7 +125,7 @@ for c in "${cases[@]}"; do
         "$xsmoke" close "$id"
         ;;
     esac
-    if ! waitGame "$c" 60; then failed=1; stopX; continue; fi
+    if ! waitGame "$c"; then failed=1; stopX; continue; fi
     stopX
     problem=""
     if grep -q -e "ERROR: AddressSanitizer" -e "runtime error:" -e "ERROR: LeakSanitizer" "$log"; then

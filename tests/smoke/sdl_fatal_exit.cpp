@@ -19,6 +19,7 @@
 #include "platform/sound/mci.h"
 #include "platform/sound/soundfile.h"
 #include "platform/sound/soundoutput.h"
+#include "support/waitfor.h"
 
 namespace {
 
@@ -76,11 +77,10 @@ int main(int argc, char** argv) {
     if (mciSendCommandA(open.wDeviceID, MCI_PLAY, MCI_FROM | MCI_TO, &play) != 0)
         return fail("MCI_PLAY failed");
     // The mixing thread runs: a quarter of a second of sound reaches the file.
-    for (int i = 0; i < 500 && !(std::filesystem::exists(raw) && std::filesystem::file_size(raw) >= 11025);
-         ++i)
-        SDL_Delay(10);
-    if (!std::filesystem::exists(raw) || std::filesystem::file_size(raw) < 11025)
-        return fail("no sound was mixed");
+    const auto mixed = [&raw] {
+        return std::filesystem::exists(raw) && std::filesystem::file_size(raw) >= 11025;
+    };
+    if (!waitFor("a quarter of a second of sound mixed", mixed)) return fail("no sound was mixed");
     std::printf("sdl_fatal_exit: %ju bytes mixed; the %s way out\n",
                 std::uintmax_t(std::filesystem::file_size(raw)), argv[2]);
     std::fflush(stdout);

@@ -14,6 +14,7 @@ command -v xvfb-run >/dev/null 2>&1 || skip "xvfb-run is not installed"
 [ -x "$xsmoke" ] || skip "the X helper was not built"
 
 mkdir -p "$out"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" ASAN_OPTIONS=detect_leaks=0
@@ -31,7 +32,7 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw"
 start=\$(date +%s%N)
 "$vuz" ${walk[@]@Q} --shot 70 "$work/window.png" > "$out/window.out" 2> "$out/window.err" &
 pid=\$!
-id=\$("$xsmoke" find "Vuz: Enter the Mirlo" 60000) || { kill \$pid; echo "no window"; exit 3; }
+id=\$("$xsmoke" find "Vuz: Enter the Mirlo" $((wait_seconds * 1000))) || { kill \$pid; echo "no window"; exit 3; }
 # A player's keys while the script plays: the pause menu, its rows, a jump, a tail whip.
 sleep 2
 "$xsmoke" key "\$id" Escape Down Return j k Escape || { kill \$pid; exit 3; }
@@ -43,7 +44,6 @@ INNER
 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/run.sh"
 window_rc=$?
 
-source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 # The state lines: each level's start and each frame's hash.
 states() { grep -E '^(level|frame) ' "$1"; }
 shot() { awk '$1 == "shot" { print $2, $3 }' "$1"; }

@@ -11,6 +11,7 @@ command -v xvfb-run >/dev/null 2>&1 || skip "xvfb-run is not installed"
 [ -x "$xsmoke" ] || skip "the X helper was not built"
 
 mkdir -p "$out"
+checks="$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/checks.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Data that gets through boot and the level load: images and a pack made by the writers.
@@ -25,20 +26,16 @@ cp "$work/corpus/pack-formats.vfx" "$work/data/level/map7.vfx"
 
 cat > "$work/run.sh" <<INNER
 set -euo pipefail
+source "$checks"
 export XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
 "$vuz" --data "$work/data" > "$out/sdl_window.log" 2>&1 &
 pid=\$!
-id=\$("$xsmoke" find "Vuz: Enter the Mirlo" 60000)
-# The first picture can take a while on a loaded machine (the demo replays run beside this test): look
-# again for up to 60 seconds.
-for i in \$(seq 60); do
-    sleep 1
-    if "$xsmoke" shot "\$id" "$out/sdl_window.ppm"; then break; fi
-    [ \$i -lt 60 ] || exit 1
-done
+id=\$("$xsmoke" find "Vuz: Enter the Mirlo" \$((wait_seconds * 1000)))
+# The first picture, looked for a second apart (each look writes the whole screen).
+picture() { sleep 1; "$xsmoke" shot "\$id" "$out/sdl_window.ppm"; }
+wait_for "the window's first picture" picture
 "$xsmoke" close "\$id"
-for i in \$(seq 300); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 \$pid 2>/dev/null; then kill \$pid; echo "the game did not close"; exit 1; fi
+if ! wait_for "the game to end after its close button" ended \$pid; then kill \$pid; exit 1; fi
 wait \$pid
 INNER
 xvfb-run -a -s "-screen 0 1280x1024x24 -wr" bash "$work/run.sh"

@@ -19,6 +19,7 @@ done
 [ -x "$xsmoke" ] || skip "the X helper was not built"
 
 mkdir -p "$out"
+checks="$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/checks.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The demo data: the game waits on its title screen while the window is checked.
@@ -27,25 +28,25 @@ trap 'rm -rf "$work"' EXIT
 # What every run on the virtual server shares: the window manager, the game, and checks of its window.
 cat > "$work/lib.sh" <<LIB
 set -euo pipefail
+source "$checks"
 export XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
 xsmoke="$xsmoke"
 title="Vuz: Enter the Mirlo"
 settings="$work/config/vuz/registry.txt"
 fail() { echo "FAIL: \$*"; exit 1; }
 openbox --sm-disable >/dev/null 2>&1 &
-for i in \$(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
-wmctrl -m >/dev/null 2>&1 || fail "openbox did not start"
+wm_answers() { wmctrl -m >/dev/null 2>&1; }
+wait_for "openbox to answer on the new X server" wm_answers || fail "openbox did not start"
 # Starts the game with the given options; sets pid and id (its window).
 start() {
     "$vuz" --data "$work/data" "\$@" >> "$out/\$log.log" 2>&1 &
     pid=\$!
-    id=\$("\$xsmoke" find "\$title" 60000) || fail "no window"
+    id=\$("\$xsmoke" find "\$title" \$((wait_seconds * 1000))) || fail "no window"
 }
 # Closes the window as its close button does and waits for the game to end.
 stop() {
     "\$xsmoke" close "\$id"
-    for i in \$(seq 300); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
-    if kill -0 \$pid 2>/dev/null; then kill \$pid; fail "the game did not close"; fi
+    wait_for "the game to end after its close button" ended \$pid || { kill \$pid; fail "the game did not close"; }
     wait \$pid || fail "the game ended with an error"
 }
 # Reads the window's geometry: client x y w h, frame left right top bottom, usable area ax ay aw ah.
@@ -59,9 +60,9 @@ whole() {
         [ \$((x + w + right)) -le \$((ax + aw)) ] && [ \$((y + h + bottom)) -le \$((ay + ah)) ] &&
         [ \$((top + bottom + left + right)) -gt 0 ]
 }
-# Waits up to 20 s for a condition (a command) to hold, then checks that it still holds a second later.
+# Waits for a condition (a command) on the window to hold, then checks that it still holds a second later.
 settle() {
-    for i in \$(seq 200); do "\$@" && break; sleep 0.1; done
+    wait_for "\\"\$*\\" to hold" "\$@" || true
     sleep 1
     "\$@"
 }
@@ -143,7 +144,7 @@ show "maximised"
 # The focus goes to another window (the game pauses) and comes back.
 "$xsmoke" window "another window" &
 other=$!
-"$xsmoke" find "another window" 10000 >/dev/null || fail "no other window"
+"$xsmoke" find "another window" $((wait_seconds * 1000)) >/dev/null || fail "no other window"
 wmctrl -a "another window"
 settle eval '! active' || fail "the focus did not leave the game"
 activate

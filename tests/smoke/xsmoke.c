@@ -1,5 +1,6 @@
 /* A small X client for the window smoke test:
- *   xsmoke find TITLE MS        prints the id of the top-level window named TITLE (waits up to MS ms)
+ *   xsmoke find TITLE MS        prints the id of the top-level window named TITLE (waits up to MS ms;
+ *                               when it runs out, says so and how long it waited)
  *   xsmoke shot ID FILE         writes the screen as a PPM and checks that the window shows on it: its
  *                               area is one colour (the board's picture) that the root's pattern is not
  *   xsmoke close ID             sends WM_DELETE_WINDOW, as a window manager's close button does
@@ -52,18 +53,30 @@ static Window findNamed(Display* d, Window w, const char* title, int depth) {
     return found;
 }
 
+static long millisecondsSince(const struct timespec* start) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start->tv_sec) * 1000L + (now.tv_nsec - start->tv_nsec) / 1000000L;
+}
+
+/* Looks for the window every 50 ms until it shows, for up to ms milliseconds of the clock (each look
+ * itself takes a while on a loaded machine). */
 static int find(Display* d, const char* title, long ms) {
-    for (long waited = 0; waited <= ms; waited += 50) {
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
         Window w = findNamed(d, DefaultRootWindow(d), title, 3);
         XWindowAttributes a;
         if (w != 0 && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) {
             printf("0x%lx\n", (unsigned long)w);
             return 0;
         }
+        if (millisecondsSince(&start) >= ms) break;
         struct timespec t = {0, 50 * 1000000L};
         nanosleep(&t, NULL);
     }
-    fprintf(stderr, "xsmoke: no window named \"%s\"\n", title);
+    fprintf(stderr, "xsmoke: gave up waiting for a window named \"%s\" after %ld s\n", title,
+            millisecondsSince(&start) / 1000);
     return 1;
 }
 
