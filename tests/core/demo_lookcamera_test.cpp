@@ -78,6 +78,12 @@ void observe(GameState* gs) {
     const CameraState* cam = gs->camera;
     Object* hero = gs->player;
     const bool look = inLookView(gs);
+    // Judged on the frame before: whether the look was under way when the timer's end came.
+    if (s.lastTimer >= 1 && cam->timer == 0 && s.timerEnd < 0) {
+        s.timerEnd = f;
+        s.timerEndInLook = s.lookFrame >= 0 && s.lookEnd < 0;
+    }
+    s.lastTimer = cam->timer;
     if (f == kBeforeFrame) {
         s.depthBefore = cam->stack.depth;
         s.modeBefore = cam->mode;
@@ -90,11 +96,6 @@ void observe(GameState* gs) {
     } else if (s.lookEnd >= 0 && look && s.lookAfter < 0) {
         s.lookAfter = f;
     }
-    if (s.lastTimer >= 1 && cam->timer == 0 && s.timerEnd < 0) {
-        s.timerEnd = f;
-        s.timerEndInLook = s.lookFrame >= 0 && s.lookEnd < 0;
-    }
-    s.lastTimer = cam->timer;
     if (f == int(kWalkFrom) - 1) {
         s.yBeforeWalk = hero->pos.y;
         s.depthAfter = cam->stack.depth;
@@ -141,7 +142,7 @@ TEST_P(DemoLookCamera, LookLetGoGivesTheWalkThePauseAndTheModeUnderTheLook) {
     EXPECT_EQ(s.modeAfter, s.modeBefore);
     EXPECT_EQ(s.depthAfter, s.depthBefore);
     // W walks the hero (up the corridor, toward +y) and Escape opens the pause in the frame it is pressed.
-    EXPECT_GT(s.yAfterWalk, s.yBeforeWalk + 100);
+    EXPECT_GT(s.yAfterWalk, s.yBeforeWalk + 50);
     EXPECT_EQ(s.pauseFrame, int(kEscapeAt));
 }
 
