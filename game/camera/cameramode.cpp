@@ -153,6 +153,17 @@ void restoreCinematic(CameraState* c, CameraCinematicSnapshot* s) {
     cinematicFields(c, s, [](auto& live, auto& kept) { assign(live, kept); });
 }
 
+// Pushes the top entry of the stack again, with its pole or cinematic snapshot.
+void pushCopyOfTop(CameraState* camera) {
+    CameraModeStack& s = camera->stack;
+    const int d = s.depth;
+    const CameraPoleSnapshot pole = s.pole[d];
+    const CameraCinematicSnapshot cinematic = s.cinematic[d];
+    cameraPushMode(camera, s.mode[d], s.arg[d]);
+    s.pole[s.depth] = pole;
+    s.cinematic[s.depth] = cinematic;
+}
+
 int32_t popDistance(CameraState* camera) {
     return camera->distanceStack[camera->distanceDepth--];
 }
@@ -477,10 +488,18 @@ void cameraSave(CameraState* camera, uint32_t mask) {
         if (mask & CAMERA_SAVE_TILT) camera->savedTilt = uint16_t(camera->tiltTarget);
         if (mask & CAMERA_SAVE_HEADING) camera->savedHeading = uint16_t(camera->headingTarget);
     }
-    if (mask & CAMERA_SAVE_MODE) cameraPushMode(camera, camera->mode, wallView(camera));
+    if (!(mask & CAMERA_SAVE_MODE)) return;
+    // The LOOK view lasts only while LOOK is held: a save made during it keeps the entry under it.
+    if (camera->mode == CAMERA_MODE_LOOK && camera->stack.depth >= 0)
+        pushCopyOfTop(camera);
+    else
+        cameraPushMode(camera, camera->mode, wallView(camera));
 }
 
 void cameraRestore(CameraState* camera, uint32_t mask) {
+    // A look under way ends first, as its release ends it: the pop then takes the entry the save kept,
+    // and the hero walks in the mode under the look.
+    if ((mask & CAMERA_SAVE_MODE) && camera->mode == CAMERA_MODE_LOOK) cameraLookCancel(camera);
     if ((mask & (CAMERA_SAVE_DISTANCE | CAMERA_SAVE_TILT | CAMERA_SAVE_HEADING)) &&
         camera->mode == CAMERA_MODE_SEMI_AUTO)
         camera->reaim = 1;

@@ -538,6 +538,57 @@ TEST_F(CameraModes, AHurtOutsideTheLookViewOnlyClearsTheCount) {
     EXPECT_EQ(cam->lookFrames, 1);
 }
 
+// A mode saved in the LOOK view is the one under the look, its pole snapshot with it: the look's end
+// and then the restore each give back the pole as it was when the look began.
+TEST_F(CameraModes, ASaveInTheLookViewKeepsTheEntryUnderTheLook) {
+    cameraSetTarget(cam, marker({500, 600, 100}, 0, 0, 0, {0, 0, 900}));
+    cameraSetMode(cam, CAMERA_MODE_POLE);
+    cameraSetValue(cam, CAMERA_VALUE_POLE_MAX, 1234);
+    const int depth = cam->stack.depth;
+    armLook();
+    for (int i = 0; i < kCameraLookFrames; ++i)
+        pad(PAD_LOOK);
+    ASSERT_EQ(cam->mode, CAMERA_MODE_LOOK);
+    cameraSave(cam, CAMERA_SAVE_MODE);
+    EXPECT_EQ(cam->stack.depth, depth + 2);
+    cam->poleX = cam->poleY = 0;
+    cameraSetValue(cam, CAMERA_VALUE_POLE_MAX, 3000);
+    pad(0); // LOOK let go: the pole again, and the hero in normal play
+    EXPECT_EQ(cam->mode, CAMERA_MODE_POLE);
+    EXPECT_EQ(gCameraCalls.normalMode, 1);
+    cam->poleX = cam->poleY = 0;
+    cameraRestore(cam, CAMERA_SAVE_MODE);
+    EXPECT_EQ(cam->mode, CAMERA_MODE_POLE);
+    EXPECT_EQ(cam->poleX, 500);
+    EXPECT_EQ(cam->poleY, 600);
+    EXPECT_EQ(cameraGetValue(cam, CAMERA_VALUE_POLE_MAX), 1234);
+    EXPECT_EQ(cam->stack.depth, depth);
+}
+
+// A restore of the mode in the LOOK view (a camera timer's end, a script's restore) ends the look first,
+// as its release would, and then takes the entry the save kept; LOOK still held starts no new look.
+TEST_F(CameraModes, ARestoreOfTheModeInTheLookViewEndsTheLookFirst) {
+    const int depth = cam->stack.depth;
+    cam->identityBase = 1; // the wall-view flag the saved entry keeps
+    cameraSave(cam, CAMERA_SAVE_MODE);
+    cam->identityBase = 0;
+    armLook();
+    for (int i = 0; i < kCameraLookFrames + 3; ++i)
+        pad(PAD_LOOK);
+    ASSERT_EQ(cam->mode, CAMERA_MODE_LOOK);
+    gCameraCalls.sounds.clear();
+    cameraRestore(cam, CAMERA_SAVE_MODE);
+    EXPECT_EQ(gCameraCalls.normalMode, 1);
+    EXPECT_EQ(gCameraCalls.sounds, std::vector<int32_t>{kCameraSoundTurn}); // the look's end
+    EXPECT_EQ(cam->mode, CAMERA_MODE_SEMI_AUTO);
+    EXPECT_EQ(cam->identityBase, 1);
+    EXPECT_EQ(cam->stack.depth, depth);
+    for (int i = 0; i < 2 * kCameraLookFrames; ++i)
+        pad(PAD_LOOK);
+    EXPECT_EQ(cam->mode, CAMERA_MODE_SEMI_AUTO);
+    EXPECT_EQ(gCameraCalls.lookMode, 1);
+}
+
 TEST_F(CameraModes, FixedModeAndBack) {
     cam->distanceTarget = 1900;
     const int16_t angles[4] = {3900, 0, 1024, 0};
@@ -650,8 +701,7 @@ TEST_F(CameraModes, TheGamesCinematicPadActsOnTheShownEventTimer) {
 const CameraServices kCameraServicesAtStart = cameraServices();
 
 // An entry of the record at the start: set, and the game's own routine.
-template <class Routine>
-void expectGamesRoutine(Routine atStart, Routine game, const char* name) {
+template <class Routine> void expectGamesRoutine(Routine atStart, Routine game, const char* name) {
     EXPECT_NE(atStart, nullptr) << name;
     EXPECT_EQ(atStart, game) << name;
 }

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "game/camera/camera.h"
+#include "game/camera/camerafollow.h"
 #include "game/camera/cameramath.h"
 #include "game/camera/cameramode.h"
-#include "game/camera/camerafollow.h"
 #include "game/camera/camerastate.h"
 #include "game/core/gamestate.h"
 #include "game/core/maths.h"
@@ -290,15 +290,10 @@ void qorzullTargetingStep(Object* boss, GameState* gs) {
     cameraTrack(boss, gs);
 
     const int32_t t = r.ticks;
-    int32_t& saved = qorzullSavedHeroMode();
     if (t == 0) {
-        if (playerMovementMode(hero) != PLAYER_MODE_HELD) {
-            saved = playerMovementMode(hero);
-            playerMovementMode(hero) = PLAYER_MODE_HELD;
-        }
+        qorzullHoldHero(gs);
     } else if (t == kReleaseFrame) {
-        if (saved >= 0) playerMovementMode(hero) = saved;
-        saved = -1;
+        qorzullFreeHero(gs);
     } else if (t >= kThrowFirst && t % kThrowEvery == 0) {
         r.locking = 1;
         qorzullPickBombTarget(boss, gs);
@@ -323,7 +318,8 @@ void qorzullTargetingStep(Object* boss, GameState* gs) {
 void qorzullPickBombTarget(Object* boss, GameState* gs) {
     QorzullRecord& r = qorzullRecord();
     Object* hero = gs->player;
-    const int64_t dx = hero->pos.x - boss->pos.x, dy = hero->pos.y - boss->pos.y, dz = hero->pos.z - boss->pos.z;
+    const int64_t dx = hero->pos.x - boss->pos.x, dy = hero->pos.y - boss->pos.y,
+                  dz = hero->pos.z - boss->pos.z;
     SVector motion{0, 0, 0};
     if (dx * dx + dy * dy + dz * dz >= int64_t(kNearHero) * kNearHero) {
         motion = SVector{int16_t(hero->pos.x - r.lastPlayerPos.x), int16_t(hero->pos.y - r.lastPlayerPos.y),
@@ -338,8 +334,8 @@ void qorzullPickBombTarget(Object* boss, GameState* gs) {
         const int32_t z = (m[2][0] * motion.x + m[2][1] * motion.y + m[2][2] * motion.z) >> 12;
         motion = SVector{int16_t(x), int16_t(y), int16_t(z)};
     }
-    SVector aimAt{int16_t(hero->pos.x + kLeadFrames * motion.x), int16_t(hero->pos.y + kLeadFrames * motion.y),
-                  int16_t(hero->pos.z + 128)};
+    SVector aimAt{int16_t(hero->pos.x + kLeadFrames * motion.x),
+                  int16_t(hero->pos.y + kLeadFrames * motion.y), int16_t(hero->pos.z + 128)};
     clampRadius2D(&aimAt, r.centre, kBarrageInner, kQorOuter);
     const Addr32 world = levelWorld(gs);
     if (world == 0) return;

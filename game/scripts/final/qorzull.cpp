@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "game/audio/objsound.h"
 #include "game/camera/camera.h"
 #include "game/camera/cameramath.h"
 #include "game/camera/cameramode.h"
@@ -25,14 +26,19 @@
 #include "game/scripts/common/scriptdata.h"
 #include "game/scripts/common/services.h"
 #include "game/scripts/routines/steer.h"
-#include "game/audio/objsound.h"
 #include "platform/sys/crt.h"
 
 namespace {
 
 enum QorAnim : int32_t {
-    ANIM_FLOAT = 1, ANIM_HOVER = 2, ANIM_SWOOP = 4, ANIM_HIT = 6, ANIM_TURN = 7, ANIM_COLLAPSE = 9,
-    ANIM_KNOCK_A = 10, ANIM_KNOCK_B = 11,
+    ANIM_FLOAT = 1,
+    ANIM_HOVER = 2,
+    ANIM_SWOOP = 4,
+    ANIM_HIT = 6,
+    ANIM_TURN = 7,
+    ANIM_COLLAPSE = 9,
+    ANIM_KNOCK_A = 10,
+    ANIM_KNOCK_B = 11,
 };
 constexpr int32_t kSwoopEndFrame = 64, kSwoopAccelFrames = 40, kSwoopDip = 420, kSwoopSegment = 33;
 constexpr int32_t kKnockDriftFrame = 15, kDriftLoopFrame = 35;
@@ -119,25 +125,19 @@ void cameraAim(Object* obj, GameState* gs) {
 // The hit reaction's cinematic camera: the hero held, the camera placed beside the line from the boss
 // to the centre, looking at its midpoint.
 void cameraHold(Object* obj, GameState* gs) {
-    Object* hero = heroOf(gs);
-    if (hero != nullptr && playerMovementMode(hero) != PLAYER_MODE_HELD) {
-        gFinal.savedHeroMode = playerMovementMode(hero);
-        playerMovementMode(hero) = PLAYER_MODE_HELD;
-    }
+    qorzullHoldHero(gs);
     CameraState* c = cameraOf(gs);
     if (c == nullptr) return;
     cameraSetMode(c, CAMERA_MODE_HELD);
     const SVector m = cameraMid(obj);
-    c->position = SVector{int16_t(m.x + (obj->pos.y - kArenaY) * 3 / 2), int16_t(m.y + (kArenaX - obj->pos.x) * 3 / 2),
-                          m.z};
+    c->position = SVector{int16_t(m.x + (obj->pos.y - kArenaY) * 3 / 2),
+                          int16_t(m.y + (kArenaX - obj->pos.x) * 3 / 2), m.z};
     c->secondPosition = c->position;
     cameraAim(obj, gs);
 }
 
 void cameraRelease(GameState* gs) {
-    Object* hero = heroOf(gs);
-    if (hero != nullptr && gFinal.savedHeroMode >= 0) playerMovementMode(hero) = gFinal.savedHeroMode;
-    gFinal.savedHeroMode = -1;
+    qorzullFreeHero(gs);
     if (CameraState* c = cameraOf(gs)) cameraPopMode(c);
 }
 
@@ -203,7 +203,8 @@ void collapseStep(Object* obj, GameState* gs, QorzullRecord& r) {
         r.entry = 0;
         r.ticks = 0;
         startAnim(obj, ANIM_HOVER);
-        if (const Model* m = objectModel(obj)) wr16(const_cast<Model*>(m)->raw + 36, uint16_t(kCollapseRadius));
+        if (const Model* m = objectModel(obj))
+            wr16(const_cast<Model*>(m)->raw + 36, uint16_t(kCollapseRadius));
         if (obj->placement != nullptr && obj->placement->deathSignal() != 0)
             scriptSignalForced(heroOf(gs), obj->placement->deathSignal());
     }
@@ -211,7 +212,8 @@ void collapseStep(Object* obj, GameState* gs, QorzullRecord& r) {
     r.ticks += 1;
     if (r.ticks == kCollapseFrames) {
         startAnim(obj, ANIM_COLLAPSE);
-        if (r.deathSound == 0) r.deathSound = gScriptServices.soundPlayAt(obj, kCollapseSound, 0, kSoundVolume, kSoundRange);
+        if (r.deathSound == 0)
+            r.deathSound = gScriptServices.soundPlayAt(obj, kCollapseSound, 0, kSoundVolume, kSoundRange);
     }
     if (r.ticks <= kCollapseFrames) return;
     const int32_t volume = std::min(127, kSoundVolume + (r.ticks - kCollapseFrames) / 2);
@@ -238,8 +240,19 @@ Object* finalBossObject() {
 void finalBossSet(Object* obj) {
     objectRefSet(&gFinal.boss, obj);
 }
-int32_t& qorzullSavedHeroMode() {
-    return gFinal.savedHeroMode;
+void qorzullHoldHero(GameState* gs) {
+    Object* hero = heroOf(gs);
+    if (hero == nullptr || playerMovementMode(hero) == PLAYER_MODE_HELD) return;
+    // A look under way ends first, as its release ends it, so that the mode kept and given back is the
+    // hero's normal play and the camera's is the mode under the look.
+    if (playerMovementMode(hero) == PLAYER_MODE_WARP && gs->camera != nullptr) cameraLookCancel(gs->camera);
+    gFinal.savedHeroMode = playerMovementMode(hero);
+    playerMovementMode(hero) = PLAYER_MODE_HELD;
+}
+void qorzullFreeHero(GameState* gs) {
+    Object* hero = heroOf(gs);
+    if (hero != nullptr && gFinal.savedHeroMode >= 0) playerMovementMode(hero) = gFinal.savedHeroMode;
+    gFinal.savedHeroMode = -1;
 }
 void qorzullLevelReset() {
     gFinal = FinalLevel{};
@@ -261,7 +274,8 @@ void spawnModelEffectAt(Addr32 def, const SVector& point) {
 
 SVector segmentWorld(const Object* obj, uint32_t segment) {
     const Model* model = objectModel(obj);
-    if (obj->segmentXforms == nullptr || model == nullptr || segment >= model->segmentCount()) return obj->pos;
+    if (obj->segmentXforms == nullptr || model == nullptr || segment >= model->segmentCount())
+        return obj->pos;
     const MatrixRecord& m = obj->segmentXforms[segment];
     return SVector{int16_t(m.t[0]), int16_t(m.t[1]), int16_t(m.t[2])};
 }
@@ -320,7 +334,8 @@ void qorzullProcess(Object* obj, GameState* gs) {
     case QOR_SWOOP: {
         if (r.entry) {
             r.entry = 0;
-            const int64_t dx = hero->pos.x - obj->pos.x, dy = hero->pos.y - obj->pos.y, dz = hero->pos.z - obj->pos.z;
+            const int64_t dx = hero->pos.x - obj->pos.x, dy = hero->pos.y - obj->pos.y,
+                          dz = hero->pos.z - obj->pos.z;
             const int64_t l = int64_t(isqrt64(uint64_t(dx * dx + dy * dy + dz * dz)));
             if (l != 0) {
                 w.acceleration[0] = int32_t(dx * 5 * 4096 / l);
@@ -416,12 +431,14 @@ void qorzullProcess(Object* obj, GameState* gs) {
             r.target = ringTarget(obj, 2500, 3500);
             SVector dir{int16_t(obj->pos.x - kArenaX), int16_t(obj->pos.y - kArenaY), 400};
             const int32_t l = vecLength(dir);
-            if (l != 0) dir = SVector{int16_t(dir.x * 50 / l), int16_t(dir.y * 50 / l), int16_t(dir.z * 50 / l)};
+            if (l != 0)
+                dir = SVector{int16_t(dir.x * 50 / l), int16_t(dir.y * 50 / l), int16_t(dir.z * 50 / l)};
             sparkCloud(SVector{obj->pos.x, obj->pos.y, int16_t(obj->pos.z + 512)}, dir, 30);
             r.targetFollow[0] = r.targetFollow[1] = SVector{};
             cameraHold(obj, gs);
             uint32_t& h = r.sounds[QS_RETREAT];
-            if (h == 0 || !gScriptServices.soundBusy(h)) h = gScriptServices.sfxPlay(kRetreatSound, 127, 64, 0);
+            if (h == 0 || !gScriptServices.soundBusy(h))
+                h = gScriptServices.sfxPlay(kRetreatSound, 127, 64, 0);
         }
         sparkBody(obj);
         cameraAim(obj, gs);
@@ -482,7 +499,8 @@ void qorzullCollide(Object* obj, GameState* gs) {
     QorzullRecord& r = gFinal.record;
     const CollisionRecord* c = obj->collision;
     Object* hero = heroOf(gs);
-    if (c == nullptr || r.state == QOR_COLLAPSE || c->otherKind != kContactHit || c->other != hero || hero == nullptr)
+    if (c == nullptr || r.state == QOR_COLLAPSE || c->otherKind != kContactHit || c->other != hero ||
+        hero == nullptr)
         return;
     if (r.state == QOR_SWOOP && contactOwnClass(c) == kSwoopPrimitive) playerHurtByObject(obj, gs);
     const bool attack = contactClass(c) > kAttackAbove;

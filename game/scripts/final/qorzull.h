@@ -28,9 +28,19 @@ inline constexpr int32_t kBarrageFrames = 300;
 inline constexpr int32_t kQorDriftLoops = 3;
 
 enum QorzullState : uint16_t {
-    QOR_START = 0, QOR_SWOOP = 3, QOR_HOVER = 4, QOR_BARRAGE = 6, QOR_COLLAPSE = 7, QOR_FLOAT = 9,
-    QOR_TURN_BACK = 10, QOR_RETREAT = 11, QOR_HIT = 12, QOR_RECOVER = 13, QOR_KNOCKED_A = 14,
-    QOR_KNOCKED_B = 15, QOR_DRIFT = 16,
+    QOR_START = 0,
+    QOR_SWOOP = 3,
+    QOR_HOVER = 4,
+    QOR_BARRAGE = 6,
+    QOR_COLLAPSE = 7,
+    QOR_FLOAT = 9,
+    QOR_TURN_BACK = 10,
+    QOR_RETREAT = 11,
+    QOR_HIT = 12,
+    QOR_RECOVER = 13,
+    QOR_KNOCKED_A = 14,
+    QOR_KNOCKED_B = 15,
+    QOR_DRIFT = 16,
 };
 
 // Handles of the sounds that play "unless already playing".
@@ -73,8 +83,11 @@ struct QorzullWords {
 QorzullRecord& qorzullRecord();
 Object* finalBossObject();
 void finalBossSet(Object* obj);
-// The hero's mode kept while the boss holds it (-1: none kept).
-int32_t& qorzullSavedHeroMode();
+// The boss holds the hero (mode 5) and keeps the mode it takes him from, unless he is held already; a
+// look under way ends first (the camera back in the mode under it, the hero in normal play). Freeing
+// gives the kept mode back, once.
+void qorzullHoldHero(GameState* gs);
+void qorzullFreeHero(GameState* gs);
 
 void qorzullInit(Object* obj, GameState* gs);
 void qorzullProcess(Object* obj, GameState* gs);
