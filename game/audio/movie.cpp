@@ -96,7 +96,11 @@ int moviePollSkip(int skippable) {
     }
     if (stop) return 0;
     inputPoll(gGameState);
-    const bool pause = ((gGameState->pads[0].pressed | gGameState->rawPads[0].pressed) & PAD_PAUSE) != 0;
+    // Joystick 0 is read as the keys are: after a level's exit the pending level change blanks the
+    // pads, and with them the pad's PAUSE, while the keys go on reaching the raw pad.
+    const uint32_t pressed =
+        gGameState->pads[0].pressed | gGameState->rawPads[0].pressed | joystickPressed(0);
+    const bool pause = (pressed & PAD_PAUSE) != 0;
     return skippable && pause ? 0 : 1;
 }
 

@@ -69,6 +69,9 @@ struct Joystick {
     uint32_t ignored;
 };
 Joystick joysticks[2];
+// The bits each joystick newly pressed at the latest read, before the pad processing, which may blank
+// the raw pads.
+uint32_t joystickPressedBits[2];
 uint32_t previousRawHeld[2];
 uint32_t previousGameHeld[2];
 PadState nullPad;
@@ -207,6 +210,7 @@ void joystickReadPads(PadState* rawPads) {
         padDirectionBits(pad, bits & kDirectionBits, joy.previous);
         padJoystickButtons(pad, bits & ~kDirectionBits, joy.previous);
         if ((pad.held & kJoystickPanicBits) == kJoystickPanicBits) pad.held = pad.pressed = pad.released = 0;
+        joystickPressedBits[j] = pad.pressed;
     }
     for (int j = 0; j < 2; ++j)
         joysticks[j].previous = uint16_t(rawPads[j].held);
@@ -436,6 +440,10 @@ uint8_t keyBindingVirtualKey(int16_t key) {
     return uint8_t(key & 0xFF);
 }
 
+uint32_t joystickPressed(int j) {
+    return j >= 0 && j < 2 ? joystickPressedBits[j] : 0;
+}
+
 void inputPoll(GameState* gs) {
     poll(gs, false);
 }
@@ -502,6 +510,7 @@ void inputStateReset() {
     std::memset(codePressed, 0, sizeof codePressed);
     keySetA = keySetB = KeySet{};
     joysticks[0] = joysticks[1] = Joystick{};
+    joystickPressedBits[0] = joystickPressedBits[1] = 0;
     previousRawHeld[0] = previousRawHeld[1] = 0;
     previousGameHeld[0] = previousGameHeld[1] = 0;
     nullPad = PadState{};

@@ -60,6 +60,9 @@ void joystickInit();
 // keeps the keys this frame's poll gave it, so that a key held or tapped this frame reads as the
 // joystick button for its action does, for the reader and for every reader after it in the frame.
 void joystickReadAgain(GameState* gs);
+// The pad bits joystick j (0 or 1) newly pressed at the latest read, as it gave them: a pending level
+// change blanks the pads after the read, not these (the movie between two levels reads its skip here).
+uint32_t joystickPressed(int j);
 // Focus gained, level loads, pause, respawn and script turns: forgets the presses not yet polled and
 // the pressed words; keys and buttons still down stay held.
 void inputReset();

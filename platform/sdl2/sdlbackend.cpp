@@ -96,6 +96,59 @@ uint32_t axisToWindows(int16_t v) {
     return uint32_t(int32_t(v) + 32768);
 }
 
+// A trigger pulled past this stands for its button.
+constexpr int16_t kTriggerPressed = 16384;
+
+// The game's button (bit n: button n + 1) a controller button stands for; 0 for none.
+uint32_t controllerButtonBit(int button) {
+    for (int i = 0; i < 10; ++i)
+        if (kControllerButtons[i] == button) return 1u << i;
+    return 0;
+}
+
+// The direction (in SDL's hat bits) a controller's d-pad button stands for; 0 for none.
+uint8_t dpadDirection(int button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return SDL_HAT_UP;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return SDL_HAT_DOWN;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return SDL_HAT_LEFT;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return SDL_HAT_RIGHT;
+    default:
+        return 0;
+    }
+}
+
+// Directions (SDL's hat bits) push the stick all the way.
+void pushStick(uint8_t directions, int16_t& x, int16_t& y) {
+    if (directions & SDL_HAT_LEFT) x = -32768;
+    if (directions & SDL_HAT_RIGHT) x = 32767;
+    if (directions & SDL_HAT_UP) y = -32768;
+    if (directions & SDL_HAT_DOWN) y = 32767;
+}
+
+// A pad open as one of the game's two joysticks: a game controller, or a plain joystick (a device SDL
+// has no controller mapping for).
+struct PadSlot {
+    SDL_GameController* controller = nullptr;
+    SDL_Joystick* joystick = nullptr;
+    SDL_JoystickID instance = -1;
+    // What went down since the frame before (the game's button bits, directions in SDL's hat bits):
+    // `taps` gathers it for the next frame, `frameTaps` holds this frame's, which count as held in the
+    // frame's reads even when let go again before them, as a key tapped between two frames does.
+    uint32_t tapButtons = 0, frameTapButtons = 0;
+    uint8_t tapDirections = 0, frameTapDirections = 0;
+
+    bool open() const { return instance >= 0; }
+    bool attached() const {
+        return controller != nullptr ? SDL_GameControllerGetAttached(controller) == SDL_TRUE
+                                     : joystick != nullptr && SDL_JoystickGetAttached(joystick) == SDL_TRUE;
+    }
+};
+
 } // namespace
 
 struct SdlBackend::Impl {
@@ -103,9 +156,9 @@ struct SdlBackend::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int textureW = 0, textureH = 0;
-    SDL_GameController* controllers[2] = {nullptr, nullptr};
-    SDL_Joystick* joysticks[2] = {nullptr, nullptr};
-    SDL_JoystickID instances[2] = {-1, -1};
+    // Joysticks 0 and 1 of the game: the pad in slot 0 drives player 0, the one who plays.
+    PadSlot pads[2];
+    bool padsChanged = true; // a device came or went: the slots are arranged again at the next input
     bool fullscreen = false;
     bool savedFullscreen = false; // what the settings file holds
     int windowW = 0, windowH = 0; // the window's size while not in full screen
@@ -120,62 +173,91 @@ struct SdlBackend::Impl {
     // fresh key-down, so a Return the game already holds is let go there whatever Alt does meanwhile.
     bool returnIsAltEnter[2] = {false, false};
 
-    // Opens the device at SDL's index into a free slot, unless it is open already.
-    void openJoystick(int index) {
-        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
-        if (id < 0 || instances[0] == id || instances[1] == id) return;
-        for (int slot = 0; slot < 2; ++slot) {
-            if (controllers[slot] != nullptr || joysticks[slot] != nullptr) continue;
+    bool isOpen(SDL_JoystickID id) const { return pads[0].instance == id || pads[1].instance == id; }
+
+    void closeSlot(PadSlot& slot) {
+        if (slot.controller != nullptr) SDL_GameControllerClose(slot.controller);
+        if (slot.joystick != nullptr) SDL_JoystickClose(slot.joystick);
+        slot = PadSlot{};
+    }
+
+    // Opens into the empty slot the first attached device not open yet (only a game controller when
+    // `controllersOnly`), in SDL's order; false when none opens.
+    bool openNext(PadSlot& slot, bool controllersOnly) {
+        for (int index = 0; index < SDL_NumJoysticks(); ++index) {
+            const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+            if (id < 0 || isOpen(id)) continue;
             if (SDL_IsGameController(index)) {
-                controllers[slot] = SDL_GameControllerOpen(index);
-            } else {
-                joysticks[slot] = SDL_JoystickOpen(index);
+                slot.controller = SDL_GameControllerOpen(index);
+            } else if (!controllersOnly) {
+                slot.joystick = SDL_JoystickOpen(index);
             }
-            if (controllers[slot] != nullptr || joysticks[slot] != nullptr) instances[slot] = id;
-            return;
+            if (slot.controller != nullptr || slot.joystick != nullptr) {
+                slot.instance = id;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The pad in the player's hand is player 0's. A game controller there stays there while it is
+    // plugged in; otherwise a game controller takes player 0 (the one in slot 1, else the first one not
+    // open), as a plain joystick is often no pad at all (a wheel, a dance mat, a keyboard, mouse or
+    // tablet that shows as one): the plain joystick moves to slot 1 when that is free, else it is
+    // closed until a slot frees. An empty slot takes the pad in slot 1, else the next device not open,
+    // so a pad plugged in while both slots are taken is opened when one frees.
+    void arrangePads() {
+        for (PadSlot& slot : pads)
+            if (slot.open() && !slot.attached()) closeSlot(slot);
+        if (pads[0].controller == nullptr) {
+            if (pads[1].controller != nullptr) {
+                std::swap(pads[0], pads[1]);
+            } else {
+                PadSlot controller;
+                if (openNext(controller, true)) {
+                    if (pads[1].open())
+                        closeSlot(pads[0]);
+                    else
+                        std::swap(pads[0], pads[1]);
+                    pads[0] = controller;
+                } else if (!pads[0].open()) {
+                    std::swap(pads[0], pads[1]);
+                }
+            }
+        }
+        for (PadSlot& slot : pads)
+            if (!slot.open()) openNext(slot, false);
+    }
+
+    // A control that went down, noted for the next frame's reads.
+    void notePadEvent(const SDL_Event& e) {
+        for (PadSlot& slot : pads) {
+            if (e.type == SDL_CONTROLLERBUTTONDOWN && slot.controller != nullptr &&
+                e.cbutton.which == slot.instance) {
+                slot.tapButtons |= controllerButtonBit(e.cbutton.button);
+                slot.tapDirections |= dpadDirection(e.cbutton.button);
+            } else if (e.type == SDL_CONTROLLERAXISMOTION && slot.controller != nullptr &&
+                       e.caxis.which == slot.instance && e.caxis.value > kTriggerPressed) {
+                if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) slot.tapButtons |= 1u << 6;
+                if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) slot.tapButtons |= 1u << 7;
+            } else if (e.type == SDL_JOYBUTTONDOWN && slot.joystick != nullptr &&
+                       e.jbutton.which == slot.instance && e.jbutton.button < 10) {
+                slot.tapButtons |= 1u << e.jbutton.button;
+            } else if (e.type == SDL_JOYHATMOTION && slot.joystick != nullptr &&
+                       e.jhat.which == slot.instance && e.jhat.hat == 0) {
+                slot.tapDirections |= e.jhat.value;
+            }
         }
     }
 
-    void closeSlot(int slot) {
-        if (controllers[slot] != nullptr) SDL_GameControllerClose(controllers[slot]);
-        if (joysticks[slot] != nullptr) SDL_JoystickClose(joysticks[slot]);
-        controllers[slot] = nullptr;
-        joysticks[slot] = nullptr;
-        instances[slot] = -1;
-    }
-
-    // The pad still plugged in when the first is pulled out moves to the first slot, so that it drives
-    // player 0, the one the game plays with, at once; a pad plugged in later takes the free second slot.
-    void compactSlots() {
-        if (instances[0] >= 0 || instances[1] < 0) return;
-        controllers[0] = controllers[1];
-        joysticks[0] = joysticks[1];
-        instances[0] = instances[1];
-        controllers[1] = nullptr;
-        joysticks[1] = nullptr;
-        instances[1] = -1;
-    }
-
-    void closeJoystick(SDL_JoystickID id) {
-        for (int slot = 0; slot < 2; ++slot)
-            if (instances[slot] == id) closeSlot(slot);
-        compactSlots();
-    }
-
-    // A pad found pulled out by the latest update is closed at once, before its device-removed event
-    // is taken, so that the pad left in the first slot's place is read in this very frame.
-    void closeDetached() {
-        for (int slot = 0; slot < 2; ++slot) {
-            if ((controllers[slot] != nullptr && !SDL_GameControllerGetAttached(controllers[slot])) ||
-                (joysticks[slot] != nullptr && !SDL_JoystickGetAttached(joysticks[slot])))
-                closeSlot(slot);
+    // The pads' presses still in SDL's queue are taken now, so that those of this frame count in it.
+    void takePadEvents() {
+        SDL_Event e;
+        for (const uint32_t type : {uint32_t(SDL_CONTROLLERBUTTONDOWN), uint32_t(SDL_CONTROLLERAXISMOTION),
+                                    uint32_t(SDL_JOYBUTTONDOWN), uint32_t(SDL_JOYHATMOTION)}) {
+            while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, type, type) == 1)
+                notePadEvent(e);
         }
-        compactSlots();
-    }
-
-    void openJoysticks() {
-        for (int i = 0; i < SDL_NumJoysticks(); ++i)
-            openJoystick(i);
     }
 
     void applyFullscreen() {
@@ -228,13 +310,14 @@ std::unique_ptr<SdlBackend> SdlBackend::create() {
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) SDL_ClearError();
     std::unique_ptr<SdlBackend> b(new SdlBackend());
     b->impl_ = std::make_unique<Impl>();
-    b->impl_->openJoysticks();
+    b->impl_->arrangePads();
+    b->impl_->padsChanged = false;
     return b;
 }
 
 SdlBackend::~SdlBackend() {
     destroyWindow();
-    for (int slot = 0; slot < 2; ++slot)
+    for (PadSlot& slot : impl_->pads)
         impl_->closeSlot(slot);
     SDL_Quit();
 }
@@ -401,10 +484,14 @@ bool SdlBackend::peekMessage(SysMessage& out) {
                 present();
             break;
         case SDL_JOYDEVICEADDED:
-            impl_->openJoystick(e.jdevice.which);
-            break;
         case SDL_JOYDEVICEREMOVED:
-            impl_->closeJoystick(e.jdevice.which);
+            impl_->padsChanged = true;
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYHATMOTION:
+            impl_->notePadEvent(e);
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -471,50 +558,66 @@ void SdlBackend::gameFrameBegins() {
 }
 
 void SdlBackend::inputFrame() {
+    Impl& m = *impl_;
     SDL_GameControllerUpdate();
     SDL_JoystickUpdate();
-    impl_->closeDetached();
+    m.takePadEvents();
+    // A pad found pulled out by the update is closed now, before its device-removed event is taken, so
+    // that the pad taking its place is read in this very frame.
+    bool detached = false;
+    for (const PadSlot& slot : m.pads)
+        detached = detached || (slot.open() && !slot.attached());
+    if (detached || m.padsChanged) m.arrangePads();
+    m.padsChanged = false;
+    for (PadSlot& slot : m.pads) {
+        slot.frameTapButtons = slot.tapButtons;
+        slot.frameTapDirections = slot.tapDirections;
+        slot.tapButtons = 0;
+        slot.tapDirections = 0;
+    }
 }
 
 uint32_t SdlBackend::joyGetPos(uint32_t id, SysJoyInfo& out) {
     if (id > 1) return JOYERR_UNPLUGGED;
-    Impl& m = *impl_;
+    const PadSlot& slot = impl_->pads[id];
     out = {};
-    if (SDL_GameController* c = m.controllers[id]) {
-        if (!SDL_GameControllerGetAttached(c)) return JOYERR_UNPLUGGED;
-        int16_t x = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
-        int16_t y = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
-        // The d-pad counts as the stick pushed all the way.
-        if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) x = -32768;
-        if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) x = 32767;
-        if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP)) y = -32768;
-        if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) y = 32767;
-        out.x = axisToWindows(x);
-        out.y = axisToWindows(y);
-        for (int i = 0; i < 10; ++i) {
-            if (SDL_GameControllerGetButton(c, kControllerButtons[i])) out.buttons |= 1u << i;
+    if (!slot.open() || !slot.attached()) return JOYERR_UNPLUGGED;
+    int16_t x = 0, y = 0;
+    uint8_t directions = slot.frameTapDirections;
+    out.buttons = slot.frameTapButtons;
+    if (SDL_GameController* c = slot.controller) {
+        x = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
+        y = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
+        for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
+            if (!SDL_GameControllerGetButton(c, SDL_GameControllerButton(button))) continue;
+            out.buttons |= controllerButtonBit(button);
+            directions |= dpadDirection(button);
         }
         // The triggers stand for buttons 7 and 8 as well.
-        if (SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 16384) out.buttons |= 1u << 6;
-        if (SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 16384) out.buttons |= 1u << 7;
-        return JOYERR_NOERROR;
-    }
-    if (SDL_Joystick* j = m.joysticks[id]) {
-        if (!SDL_JoystickGetAttached(j)) return JOYERR_UNPLUGGED;
-        out.x = axisToWindows(SDL_JoystickNumAxes(j) > 0 ? SDL_JoystickGetAxis(j, 0) : 0);
-        out.y = axisToWindows(SDL_JoystickNumAxes(j) > 1 ? SDL_JoystickGetAxis(j, 1) : 0);
+        if (SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > kTriggerPressed)
+            out.buttons |= 1u << 6;
+        if (SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kTriggerPressed)
+            out.buttons |= 1u << 7;
+    } else {
+        SDL_Joystick* j = slot.joystick;
+        if (SDL_JoystickNumAxes(j) > 0) x = SDL_JoystickGetAxis(j, 0);
+        if (SDL_JoystickNumAxes(j) > 1) y = SDL_JoystickGetAxis(j, 1);
         const int buttons = SDL_JoystickNumButtons(j);
         for (int i = 0; i < 10 && i < buttons; ++i) {
             if (SDL_JoystickGetButton(j, i)) out.buttons |= 1u << i;
         }
-        return JOYERR_NOERROR;
+        // The first hat is the pad's d-pad.
+        if (SDL_JoystickNumHats(j) > 0) directions |= SDL_JoystickGetHat(j, 0);
     }
-    return JOYERR_UNPLUGGED;
+    // The d-pad counts as the stick pushed all the way.
+    pushStick(directions, x, y);
+    out.x = axisToWindows(x);
+    out.y = axisToWindows(y);
+    return JOYERR_NOERROR;
 }
 
 uint32_t SdlBackend::joyGetCaps(uint32_t id, SysJoyCaps& out) {
-    if (id > 1 || (impl_->controllers[id] == nullptr && impl_->joysticks[id] == nullptr))
-        return JOYERR_UNPLUGGED;
+    if (id > 1 || !impl_->pads[id].open()) return JOYERR_UNPLUGGED;
     out = {0, 65535, 0, 65535};
     return JOYERR_NOERROR;
 }

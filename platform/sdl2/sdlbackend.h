@@ -1,6 +1,8 @@
 // The SDL2 back-end: a real resizable window showing the board's front buffer after each buffer
 // swap (scaled, aspect kept), the keyboard as Windows key messages, and two joysticks (opened when they
-// are plugged in, also after start-up; an unplugged one reads as unplugged). The window opens whole
+// are plugged in, also after start-up, or when a slot frees; a game controller drives player 0 before a
+// plain joystick; an unplugged one reads as unplugged; a button tapped between two frames is held for
+// one). The window opens whole
 // inside the desktop's usable area, its frame included. Alt+Enter switches between the window and full
 // screen; the window's size and Alt+Enter's choice are kept in the settings file for the next run. Only
 // in full screen does the window minimise when it loses the focus, and only a minimised window is

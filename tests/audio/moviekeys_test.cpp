@@ -1,9 +1,10 @@
-// Keys through a movie between two levels, played through the real main loop on the demo data. The key
-// messages are posted as the system posts them, into the window's message queue, where whatever reads
-// the messages takes them: during a movie, the movie's own poll. A key held as the hero walks into the
-// level's exit (with the keyboard's auto-repeat) and let go while the movie plays is not held after it,
-// whether the movie can be skipped or not: the hero stands in the next level, and the next press of the
-// key is a fresh press that he answers.
+// Keys and the pad through a movie between two levels, played through the real main loop on the demo
+// data. The key messages are posted as the system posts them, into the window's message queue, where
+// whatever reads the messages takes them: during a movie, the movie's own poll. A key held as the hero
+// walks into the level's exit (with the keyboard's auto-repeat) and let go while the movie plays is not
+// held after it, whether the movie can be skipped or not: the hero stands in the next level, and the
+// next press of the key is a fresh press that he answers. The pad's START skips a skippable movie there
+// as Escape does.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -94,6 +95,13 @@ bool samePlace(const SVector& a, const SVector& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
+// The level is left as a level's exit leaves it, with the next level named and the first ending's
+// movie asked for.
+void leaveLevel(GameState* gs) {
+    gs->endingRequest = kFirstEndingRequest;
+    setNextLevel(nullptr, kDemoCorridorLevel, gs);
+}
+
 void observeFrame(GameState* gs) {
     KeyRun& r = gRun;
     const uint32_t f = r.frame++;
@@ -101,8 +109,7 @@ void observeFrame(GameState* gs) {
         if (f == kKeyDown) post(WM_KEYDOWN, r.key.vk);
         if (f > kKeyDown) repeatWhileHeld();
         if (f == kExit) {
-            gs->endingRequest = kFirstEndingRequest;
-            setNextLevel(nullptr, kDemoCorridorLevel, gs);
+            leaveLevel(gs);
             r.inMovie = true;
         }
         return;
@@ -135,12 +142,15 @@ void observeMovie(uint32_t n) {
     if (n == kLetGo) post(WM_KEYUP, r.key.vk);
 }
 
+int gSkippable = 0;
+
 // The main loop's movie, played as the case says.
 int playMovieAsCase(const char* basePath, int, int holdMs) {
-    return moviePlay(basePath, gRun.key.skippable, holdMs);
+    return moviePlay(basePath, gSkippable, holdMs);
 }
 
-class MovieKeys : public ::testing::TestWithParam<KeyCase> {
+// The demo data with the ending's movie beside it, and the corridor played through the main loop.
+class ExitMovie : public ::testing::Test {
   protected:
     // The demo data with the ending's movie beside it, written once for every case (none changes it).
     static inline std::unique_ptr<TempDir> data;
@@ -181,16 +191,16 @@ class MovieKeys : public ::testing::TestWithParam<KeyCase> {
         if (log != nullptr) std::fclose(log);
     }
 
-    // The corridor, as `vuz --level horror4` starts it, until the observer closes the window.
-    void play() {
-        gRun = KeyRun{};
-        gRun.key = GetParam();
-        HeadlessBackend backend; // no script: every key arrives as a posted message
+    // The corridor, as `vuz --level horror4` starts it, until an observer closes the window. No script:
+    // every key arrives as a posted message.
+    void play(HeadlessBackend& backend, int skippable, void (*frameObserver)(GameState*),
+              void (*movieObserver)(uint32_t)) {
+        gSkippable = skippable;
         resetGameAndPlatform(&backend);
         std::memset(static_cast<void*>(playerObject()), 0, sizeof(Object));
         gRenderServices = RenderServices{};
-        frameSetObserver(observeFrame);
-        movieSetFrameObserver(observeMovie);
+        frameSetObserver(frameObserver);
+        movieSetFrameObserver(movieObserver);
         LoopServices services = loopDefaultServices();
         services.moviePlay = playMovieAsCase;
         loopSetServices(services);
@@ -200,6 +210,16 @@ class MovieKeys : public ::testing::TestWithParam<KeyCase> {
         while (mainLoopPass() && ++passes < 1000) {
         }
         sysSetBackend(nullptr);
+    }
+};
+
+class MovieKeys : public ExitMovie, public ::testing::WithParamInterface<KeyCase> {
+  protected:
+    void play() {
+        gRun = KeyRun{};
+        gRun.key = GetParam();
+        HeadlessBackend backend;
+        ExitMovie::play(backend, gRun.key.skippable, observeFrame, observeMovie);
     }
 };
 
@@ -218,5 +238,104 @@ TEST_P(MovieKeys, AKeyLetGoDuringTheMovieIsNotHeldAfterIt) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, MovieKeys, ::testing::ValuesIn(kKeyCases),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+// A pad as joystick 0 beside the headless back-end's keyboard: its buttons are the test's.
+class PadBackend : public HeadlessBackend {
+  public:
+    uint32_t buttons = 0; // bit n: button n + 1 held
+    uint32_t joyGetPos(uint32_t id, SysJoyInfo& out) override {
+        HeadlessBackend::joyGetPos(id, out); // a call of the back-end as any other, for its clock
+        if (id != 0) return JOYERR_UNPLUGGED;
+        out = {32767, 32767, buttons};
+        return JOYERR_NOERROR;
+    }
+    uint32_t joyGetCaps(uint32_t id, SysJoyCaps& out) override {
+        HeadlessBackend::joyGetCaps(id, out);
+        if (id != 0) return JOYERR_UNPLUGGED;
+        out = {0, 65535, 0, 65535};
+        return JOYERR_NOERROR;
+    }
+};
+
+// START is the pad's button 10 (PAUSE).
+constexpr uint32_t kStartButton = 1u << 9;
+// START goes down after this frame of the movie, so that the poll after it reads the press. It is held
+// on into the next level and let go kStartHeld frames after the level's arrival, then pressed again at
+// kPressAgain.
+constexpr uint32_t kStartDown = 2, kStartHeld = 5;
+
+struct PadCase {
+    const char* name;
+    int skippable;
+    uint32_t framesShown; // of the movie
+};
+
+void PrintTo(const PadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const PadCase kPadCases[] = {
+    {"StartSkipsASkippableMovie", 1, kStartDown + 1},
+    {"StartLeavesAFixedMovie", 0, kDemoMovieFrames},
+};
+
+struct PadRun {
+    PadBackend* backend = nullptr;
+    bool inMovie = false;
+    bool afterMovie = false;
+    uint32_t frame = 0; // of the current level
+    uint32_t movieFrames = 0;
+    bool pausedWhileHeld = false; // the pause opened while START was held on from the movie
+    bool pausedAgain = false;     // the next press of START paused the level
+};
+PadRun gPad;
+
+void observePadFrame(GameState* gs) {
+    PadRun& r = gPad;
+    const uint32_t f = r.frame++;
+    if (!r.afterMovie) {
+        if (f == kExit) {
+            leaveLevel(gs);
+            r.inMovie = true;
+        }
+        return;
+    }
+    const bool paused = gs->gameMode == GAME_MODE_PAUSE;
+    if (f <= kPressAgain) r.pausedWhileHeld = r.pausedWhileHeld || paused;
+    if (f == kArrived + kStartHeld) r.backend->buttons = 0;
+    if (f == kPressAgain) r.backend->buttons = kStartButton;
+    if (f > kPressAgain) r.pausedAgain = r.pausedAgain || paused;
+    if (f == kPressAgain + kAnswer) post(WM_CLOSE, 0);
+}
+
+void observePadMovie(uint32_t n) {
+    PadRun& r = gPad;
+    if (r.inMovie && !r.afterMovie) {
+        r.afterMovie = true;
+        r.frame = 0;
+    }
+    ++r.movieFrames;
+    if (n == kStartDown) r.backend->buttons = kStartButton;
+}
+
+class MoviePad : public ExitMovie, public ::testing::WithParamInterface<PadCase> {};
+
+// A player with only a pad skips the movie after a level's exit with START, as Escape skips it; held on
+// into the next level START does not also pause it, and pressed again it does.
+TEST_P(MoviePad, StartDuringTheMovieAfterALevelsExit) {
+    const PadCase& c = GetParam();
+    PadBackend backend;
+    gPad = PadRun{};
+    gPad.backend = &backend;
+    play(backend, c.skippable, observePadFrame, observePadMovie);
+    ASSERT_TRUE(gPad.afterMovie) << "the exit's movie played";
+    EXPECT_EQ(gPad.movieFrames, c.framesShown) << "the movie's frames shown";
+    ASSERT_GE(gPad.frame, kPressAgain + kAnswer) << "the next level ran";
+    EXPECT_FALSE(gPad.pausedWhileHeld) << "START held on from the movie paused the next level";
+    EXPECT_TRUE(gPad.pausedAgain) << "START pressed again in the next level does not pause it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pad, MoviePad, ::testing::ValuesIn(kPadCases),
+                         [](const ::testing::TestParamInfo<PadCase>& info) { return info.param.name; });
 
 } // namespace

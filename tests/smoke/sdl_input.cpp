@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 
 #include "game/core/input.h"
 #include "game/core/pad.h"
@@ -231,6 +232,93 @@ TEST_F(SdlInput, FocusLossLetsGoOfPadButtonsUntilTheyArePressedAgain) {
     EXPECT_EQ(pad().pressed, uint32_t(PAD_JUMP | PAD_RIGHT));
     unplug(v);
 }
+
+// A control of a pad pressed and let go between two polls (a tap shorter than a frame): it is held and
+// pressed in the next poll and let go in the one after, as a key tapped between two polls is.
+struct TapCase {
+    const char* name;
+    PadKind kind;
+    enum Control { Jump, DpadRight, HatRight } control;
+    uint32_t bit;
+};
+
+void PrintTo(const TapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SdlPadTap : public SdlInput, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(SdlPadTap, IsPressedForOnePoll) {
+    const TapCase& c = GetParam();
+    VirtualPad v = plugVirtualPad(c.kind);
+    ASSERT_NE(v.joystick, nullptr) << SDL_GetError();
+    poll();
+    ASSERT_EQ(pad().held, 0u);
+    if (c.control == TapCase::Jump) tapVirtualButton(v, v.jumpButton);
+    if (c.control == TapCase::DpadRight) tapVirtualButton(v, v.dpadRightButton);
+    if (c.control == TapCase::HatRight) tapVirtualHat(v, SDL_HAT_RIGHT);
+    poll();
+    EXPECT_EQ(pad().held, c.bit);
+    EXPECT_EQ(pad().pressed, c.bit);
+    poll();
+    EXPECT_EQ(pad().held, 0u);
+    EXPECT_EQ(pad().released, c.bit);
+    poll();
+    EXPECT_EQ(pad().held, 0u);
+    EXPECT_EQ(pad().pressed, 0u);
+    EXPECT_EQ(pad().released, 0u);
+    unplug(v);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, SdlPadTap,
+    ::testing::Values(TapCase{"ControllerA", PadKind::Controller, TapCase::Jump, PAD_JUMP},
+                      TapCase{"ControllerDpad", PadKind::Controller, TapCase::DpadRight, PAD_RIGHT},
+                      TapCase{"PlainJoystickButton", PadKind::Plain, TapCase::Jump, PAD_JUMP},
+                      TapCase{"PlainJoystickHat", PadKind::Plain, TapCase::HatRight, PAD_RIGHT}),
+    [](const ::testing::TestParamInfo<TapCase>& info) { return info.param.name; });
+
+// A pad with no controller mapping reports its d-pad as a hat: the hat moves as the d-pad does, a
+// diagonal giving both directions, and the game's axes go to their ends.
+struct HatCase {
+    const char* name;
+    Uint8 hat;
+    uint32_t bits;
+    int32_t x, y;
+};
+
+void PrintTo(const HatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SdlPadHat : public SdlInput, public ::testing::WithParamInterface<HatCase> {};
+
+TEST_P(SdlPadHat, MovesAsTheDpad) {
+    const HatCase& c = GetParam();
+    VirtualPad v = plugVirtualPad(PadKind::Plain);
+    ASSERT_NE(v.joystick, nullptr) << SDL_GetError();
+    poll();
+    pushVirtualHat(v, c.hat);
+    poll();
+    EXPECT_EQ(pad().held, c.bits);
+    EXPECT_EQ(pad().pressed, c.bits);
+    EXPECT_EQ(pad().x, c.x);
+    EXPECT_EQ(pad().y, c.y);
+    poll();
+    EXPECT_EQ(pad().held, c.bits) << "held while the hat is pushed";
+    EXPECT_EQ(pad().pressed, 0u);
+    pushVirtualHat(v, SDL_HAT_CENTERED);
+    poll();
+    EXPECT_EQ(pad().held, 0u);
+    EXPECT_EQ(pad().released, c.bits);
+    unplug(v);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, SdlPadHat,
+                         ::testing::Values(HatCase{"Right", SDL_HAT_RIGHT, PAD_RIGHT, 127, 0},
+                                           HatCase{"Down", SDL_HAT_DOWN, PAD_DOWN, 0, 127},
+                                           HatCase{"LeftUp", SDL_HAT_LEFTUP, PAD_LEFT | PAD_UP, -128, -128}),
+                         [](const ::testing::TestParamInfo<HatCase>& info) { return info.param.name; });
 
 // The display is a socket to the X server; when the server goes under the game, the game's next writes
 // to it must fail (the X library then ends the process cleanly), not kill it with SIGPIPE.

@@ -1,6 +1,8 @@
 // Game pads plugged in and pulled out while the game plays, through the real main loop on the demo data
 // and the real SDL back-end, with SDL's virtual joysticks standing for the pads: the pad left in the
-// player's hand drives the hero (player 0) at once, and a pad plugged in later does not take its place.
+// player's hand drives the hero (player 0) at once, a pad plugged in later does not take its place, a
+// pad plugged in while two are open takes the first slot that frees, and a game controller drives
+// player 0 before a plain joystick (a device SDL has no controller mapping for).
 // Runs with SDL's dummy video driver, so no display is needed; skipped where SDL cannot start it.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -33,8 +35,9 @@ constexpr uint32_t kJumpRight = PAD_JUMP | PAD_RIGHT;
 // The pad bits of the buttons and directions (the hero's movement marks a moved stick above them).
 constexpr uint32_t kButtons = 0xFFFF;
 
-// What a step does to one of the virtual pads A, B and C.
-enum class PadAct { Plug, Unplug, Press, Release };
+// What a step does to one of the virtual pads A, B and C (plugged in as a game controller, or as a
+// plain joystick).
+enum class PadAct { Plug, PlugPlain, Unplug, Press, Release };
 struct PadStep {
     uint32_t frame; // done after this game frame, so the next frame's input reads it
     PadAct act;
@@ -91,6 +94,70 @@ const PadCase kPadCases[] = {
       {kStart + 20, PadAct::Plug, C},
       {kStart + 21, PadAct::Press, C}},
      {{kStart + 7, kJumpRight, 0}, {kStart + 16, 0, 0}, {kStart + 22, kJumpRight, 0}}},
+    // Three pads, A, B and C, plugged in one after another while the corridor plays, or all before the
+    // start. C, held all along, drives nobody while A and B are open, takes the slot of the first of
+    // them pulled out (player 1's: the other drives player 0), and player 0's when both are out.
+    {"AThirdPadInPlayTheFirstPulledThenTheSecond",
+     {{5, PadAct::Plug, A},
+      {10, PadAct::Plug, B},
+      {15, PadAct::Plug, C},
+      {kStart, PadAct::Press, C},
+      {kStart + 5, PadAct::Unplug, A},
+      {kStart + 10, PadAct::Unplug, B}},
+     {{kStart + 1, 0, 0},
+      {kStart + 4, 0, 0},
+      {kStart + 6, 0, kJumpRight},
+      {kStart + 11, kJumpRight, 0},
+      {kStart + 15, kJumpRight, 0}}},
+    {"AThirdPadInPlayTheSecondPulledThenTheFirst",
+     {{5, PadAct::Plug, A},
+      {10, PadAct::Plug, B},
+      {15, PadAct::Plug, C},
+      {kStart, PadAct::Press, C},
+      {kStart + 5, PadAct::Unplug, B},
+      {kStart + 10, PadAct::Unplug, A}},
+     {{kStart + 1, 0, 0},
+      {kStart + 6, 0, kJumpRight},
+      {kStart + 11, kJumpRight, 0},
+      {kStart + 15, kJumpRight, 0}}},
+    {"AThirdPadBeforeTheStartTheFirstPulledThenTheSecond",
+     {{0, PadAct::Plug, A},
+      {0, PadAct::Plug, B},
+      {0, PadAct::Plug, C},
+      {kStart, PadAct::Press, C},
+      {kStart + 5, PadAct::Unplug, A},
+      {kStart + 10, PadAct::Unplug, B}},
+     {{kStart + 1, 0, 0},
+      {kStart + 6, 0, kJumpRight},
+      {kStart + 11, kJumpRight, 0},
+      {kStart + 15, kJumpRight, 0}}},
+    {"AThirdPadBeforeTheStartBothOthersPulledAtOnce",
+     {{0, PadAct::Plug, A},
+      {0, PadAct::Plug, B},
+      {0, PadAct::Plug, C},
+      {kStart, PadAct::Press, C},
+      {kStart + 5, PadAct::Unplug, B},
+      {kStart + 5, PadAct::Unplug, A}},
+     {{kStart + 1, 0, 0}, {kStart + 6, kJumpRight, 0}, {kStart + 10, kJumpRight, 0}}},
+    // A plain joystick listed before the game controller (plugged in first, before the start): the
+    // controller drives player 0 and the plain joystick player 1.
+    {"APlainJoystickListedFirst",
+     {{0, PadAct::PlugPlain, A},
+      {0, PadAct::Plug, B},
+      {kStart, PadAct::Press, B},
+      {kStart + 10, PadAct::Release, B},
+      {kStart + 10, PadAct::Press, A}},
+     {{kStart + 1, kJumpRight, 0}, {kStart + 5, kJumpRight, 0}, {kStart + 11, 0, kJumpRight}}},
+    // A plain joystick alone drives player 0; a game controller plugged in later takes player 0's place
+    // from it, and the plain joystick drives player 1.
+    {"AGameControllerPluggedInLaterTakesPlayerZeroFromAPlainJoystick",
+     {{0, PadAct::PlugPlain, A},
+      {kStart, PadAct::Press, A},
+      {kStart + 5, PadAct::Release, A},
+      {kStart + 5, PadAct::Plug, B},
+      {kStart + 6, PadAct::Press, B},
+      {kStart + 12, PadAct::Press, A}},
+     {{kStart + 1, kJumpRight, 0}, {kStart + 7, kJumpRight, 0}, {kStart + 13, kJumpRight, kJumpRight}}},
 };
 
 struct PadRun {
@@ -104,8 +171,8 @@ PadRun gRun;
 
 void doStep(const PadStep& s) {
     VirtualPad& v = gRun.pads[s.pad];
-    if (s.act == PadAct::Plug) {
-        v = plugVirtualPad();
+    if (s.act == PadAct::Plug || s.act == PadAct::PlugPlain) {
+        v = plugVirtualPad(s.act == PadAct::Plug ? PadKind::Controller : PadKind::Plain);
         if (v.joystick == nullptr) gRun.failed = true;
     } else if (s.act == PadAct::Unplug) {
         unplugVirtualPad(v);
