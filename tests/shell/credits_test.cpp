@@ -195,7 +195,7 @@ TEST_F(CreditsRoll, AnUnreadableFileInItsPlaceRollsTheShortCreditsWithALogLine) 
 // A line the roll cannot show whole ends the roll's first frame with the fatal error that names the file,
 // the line and what is wrong: too long for the screen, or a character the line's font does not show
 // ('@' is the small font's box code; '`', '{', '|', '}' and '~' draw other glyphs; the big letters have
-// only letters, digits and four marks).
+// only letters, digits and four marks). The longest name it takes ends at the screen's edge.
 TEST_F(CreditsRoll, ALineTheRollCannotShowWholeIsRefusedAtItsLoad) {
     const struct {
         std::vector<CreditsLine> lines;
@@ -221,11 +221,11 @@ TEST_F(CreditsRoll, ALineTheRollCannotShowWholeIsRefusedAtItsLoad) {
         EXPECT_NE(caught.message.find("credits.txt: " + std::string(c.problem)), std::string::npos)
             << caught.message;
     }
-}
-
-// The longest name the roll takes ends at the screen's right edge: its last glyph's cell ends at 512.
-TEST_F(CreditsRoll, TheLongestNameEndsAtTheScreensEdge) {
+    // The longest name the roll takes ends at the screen's right edge: its last glyph's cell ends at 512.
     writeCredits(creditsFileBytes({{false, std::string(31, 'W')}}));
+    creditsStateReset();
+    clearTextQueue();
+    gs->frameCount = 0;
     ASSERT_EQ(creditsDrawRoll(), 1);
     int right = 0;
     for (int i = 0; i < gGlyphQueue.count; ++i)
