@@ -109,6 +109,9 @@ inline constexpr int32_t kPlayerInvulnerableFrames = 60;
 // The hero's default lives: a new game and the game-over screen give them, and a save never holds or
 // loads fewer.
 inline constexpr int32_t kPlayerDefaultLives = 3;
+// Lives stop here (the HUD's counter has two digits): an extra life at 99 gives none, and a save never
+// holds or loads more.
+inline constexpr int32_t kPlayerMaxLives = 99;
 inline constexpr char kEmptySlotName[9] = "________";
 
 // The hero's contact record: the surface it stands on or clings to, and last frame's.

@@ -89,7 +89,6 @@ constexpr int32_t kTongueTipSegment = 19;
 constexpr int32_t kTongueRadius = 10;
 constexpr int32_t kCaughtAngleWord = 12; // the caught object's direction toward the hero (low i16)
 constexpr int32_t kMaxHitPoints = 4;
-constexpr int32_t kMaxLives = 99;
 
 bool onGround(const PlayerState* ps) {
     return ps->u16(pst::kContactFlags) & CONTACT_ON_GROUND;
@@ -640,7 +639,8 @@ void playerStateTongue(Object* player, GameState* gs, PlayerState* ps, PadState*
 
 void playerTongueEat(Object* candidate, GameState* gs) {
     if (candidate == nullptr || candidate->collision == nullptr) return;
-    if (candidate->collision->thisKind != CONTACT_SPHERE || !objectHasScriptTag(candidate, SCRIPT_TAG_COLLECTABLE))
+    if (candidate->collision->thisKind != CONTACT_SPHERE ||
+        !objectHasScriptTag(candidate, SCRIPT_TAG_COLLECTABLE))
         return;
     CollisionRecord record = *candidate->collision;
     record.other = gs->player;
@@ -654,7 +654,9 @@ void playerTonguePickup(Object* eaten, GameState* gs) {
     Object* player = gs->player;
     PlayerState* ps = playerStateOf(player);
     const Addr32 held = ps->u32(pst::kHeldObject);
-    auto holds = [&](const char* name) { return held != 0 && objectIsNamed(ptr32<const Object>(held), name); };
+    auto holds = [&](const char* name) {
+        return held != 0 && objectIsNamed(ptr32<const Object>(held), name);
+    };
     switch (int32_t(eaten->script[0])) {
     case 0:
         gs->hitPoints = std::min(gs->hitPoints + 1, kMaxHitPoints);
@@ -678,7 +680,7 @@ void playerTonguePickup(Object* eaten, GameState* gs) {
         break;
     }
     case 4:
-        gs->lives = std::min(gs->lives + 1, kMaxLives);
+        gs->lives = std::min(gs->lives + 1, kPlayerMaxLives);
         if (!gPlayerStateNeighbours.soundPlaying(2077))
             gPlayerNeighbours.soundPlayAt(2077, player, 0, 100, 2500);
         hudSetItem(0, gs->lives);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/core/diag.h"
 #include "game/core/fatal.h"
 #include "game/core/gamestate.h"
 #include "game/core/pad.h"
@@ -13,7 +14,6 @@
 #include "game/render/primpacket.h"
 #include "game/render/text.h"
 #include "game/shell/gamemode.h"
-#include "game/core/diag.h"
 #include "platform/sys/files.h"
 
 CreditsState gCredits{};
@@ -55,9 +55,34 @@ CreditsList makeBuiltIn() {
     return list;
 }
 
-bool fail(std::string* error, int line, const char* what) {
+bool fail(std::string* error, int line, const std::string& what) {
     if (error != nullptr) *error = "line " + std::to_string(line) + ": " + what;
     return false;
+}
+
+// A heading's characters the big letters have (lower case shows as capitals) and the gap between words.
+bool headingShows(char c) {
+    return c == ' ' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           c == '!' || c == ',' || c == '.' || c == '-';
+}
+
+// A name's characters the small font has: ' ' to '_' and lower case (shown as capitals), but '@', whose
+// code the font's queue keeps for a box (it would draw one and lose the letter after it).
+bool nameShows(char c) {
+    return (c >= ' ' && c <= '_' && c != '@') || (c >= 'a' && c <= 'z');
+}
+
+// What keeps the roll from showing a heading or name whole; empty when it shows it.
+std::string lineFault(bool heading, const char* text, size_t length) {
+    const char* kind = heading ? "heading" : "name";
+    const int longest = heading ? kCreditsMaxHeading : kCreditsMaxName;
+    if (length > size_t(longest))
+        return std::string("a ") + kind + " longer than " + std::to_string(longest) + " characters";
+    for (size_t i = 0; i < length; ++i)
+        if (!(heading ? headingShows(text[i]) : nameShows(text[i])))
+            return std::string("a ") + kind + " with '" + text[i] + "', which the " +
+                   (heading ? "big letters do not have" : "small font does not show");
+    return {};
 }
 
 // The data directory's file, or null when there is none. Something there that cannot be opened as a
@@ -150,7 +175,8 @@ bool creditsParse(const uint8_t* bytes, size_t size, CreditsList* out, std::stri
             text += 2;
             length -= 2;
         }
-        if (length > size_t(kCreditsMaxLine)) return fail(error, line, "a line longer than 40 characters");
+        if (const std::string fault = lineFault(heading, text, length); !fault.empty())
+            return fail(error, line, fault);
         if (out->count == kCreditsMaxEntries) return fail(error, line, "more than 512 lines");
         CreditsEntry& e = out->entries[out->count++];
         e.heading = heading ? 1 : 0;

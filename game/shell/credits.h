@@ -10,13 +10,17 @@
 #include <string>
 
 inline constexpr int kCreditsMaxEntries = 512;
-inline constexpr int kCreditsMaxLine = 40; // characters of one heading or name
+// The longest lines the roll shows whole: a name in the small font from x 264 (8 pixels a character, to
+// the screen's edge at 512) and a heading in the big letters from x 282 at depth 700 (the 13th letter's
+// middle at x 498 on the screen, the 14th's at 517, past its edge).
+inline constexpr int kCreditsMaxName = 31;
+inline constexpr int kCreditsMaxHeading = 13;
 inline constexpr size_t kCreditsMaxBytes = 65536;
 inline constexpr const char* kCreditsFileName = "credits.txt";
 
 struct CreditsEntry {
     uint8_t heading; // 1: a heading in the big letters; 0: a name line
-    char text[kCreditsMaxLine + 1];
+    char text[kCreditsMaxName + 1];
 };
 
 struct CreditsList {
@@ -25,8 +29,8 @@ struct CreditsList {
 };
 
 // Reads a credits text; false, with what is wrong (and the line) in `error`, for text that is not a
-// credits file. A heading line starts with "* "; blank lines and lines starting with ";" are skipped;
-// every other line is a name.
+// credits file or holds a line the roll cannot show whole. A heading line starts with "* "; blank lines
+// and lines starting with ";" are skipped; every other line is a name.
 bool creditsParse(const uint8_t* bytes, size_t size, CreditsList* out, std::string* error);
 // The list the roll shows: the data directory's file when there is one (fatal, naming the file, when
 // it is not a credits file), else the project's own. Read once, at the first frame of a roll.

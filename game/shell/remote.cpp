@@ -12,8 +12,8 @@
 #include "game/core/gamestate.h"
 #include "game/core/maths.h"
 #include "game/objects/lifecycle.h"
-#include "game/objects/objmove.h"
 #include "game/objects/object.h"
+#include "game/objects/objmove.h"
 #include "game/objects/script.h"
 #include "game/objects/services.h"
 #include "game/player/player.h"
@@ -53,7 +53,6 @@ constexpr int32_t kShrinkStep = 256;
 constexpr int32_t kHeightRule = 1234;
 constexpr int32_t kSparkleLife = 30;
 constexpr int16_t kSparkleRise = 96;
-constexpr int32_t kMaxLives = 99;
 constexpr uint32_t kCameraPrizeLock = 0x100;
 constexpr uint32_t kFlagsPrizeEnded = 0x400000;
 constexpr int32_t kGoldBossFirst = 26, kGoldBossLast = 29;
@@ -90,10 +89,10 @@ void sparkle(Object* obj, GameState*) {
 }
 
 constexpr int32_t kWhackaPairs = 16;
-constexpr int32_t kWhackaStep = 512;   // angle between the burst's pairs
-constexpr int32_t kWhackaSpeed = 12;   // velocity: 12 * sin / 512 across, 12 * cos / 512 + 20 up
+constexpr int32_t kWhackaStep = 512; // angle between the burst's pairs
+constexpr int32_t kWhackaSpeed = 12; // velocity: 12 * sin / 512 across, 12 * cos / 512 + 20 up
 constexpr int32_t kWhackaRise = 20;
-constexpr int16_t kWhackaDrift = 12;   // steps and life of the shrinking card
+constexpr int16_t kWhackaDrift = 12;    // steps and life of the shrinking card
 constexpr int32_t kWhackaBurstFrom = 4; // fly-in frames before the bursts start
 
 const Model* whackaModel() {
@@ -114,7 +113,8 @@ void remsilvSpawnWhacka(const SVector& at) {
     if (model == nullptr || gFxSystem == nullptr) return;
     FxEmitter* emitter = gScriptServices.fxAllocEmitter(gFxSystem);
     if (emitter == nullptr) return;
-    if (FxParticle* pair = fxShatterTriangles(&at, model, gFxSystem, kWhackaDrift, emitter)) whackaDrift(pair);
+    if (FxParticle* pair = fxShatterTriangles(&at, model, gFxSystem, kWhackaDrift, emitter))
+        whackaDrift(pair);
 }
 
 // A ring of 16 shard pairs thrown out and up in the object's own frame.
@@ -128,7 +128,8 @@ void remsilvSpawnWhackaBurst(Object* obj) {
     const SVector still{0, 0, 0};
     int32_t angle = crt::rand() & 4095;
     for (int32_t i = 0; i < kWhackaPairs; ++i, angle += kWhackaStep) {
-        const int32_t local[3] = {kWhackaSpeed * rsin(angle) / 512, 0, kWhackaSpeed * rcos(angle) / 512 + kWhackaRise};
+        const int32_t local[3] = {kWhackaSpeed * rsin(angle) / 512, 0,
+                                  kWhackaSpeed * rcos(angle) / 512 + kWhackaRise};
         int32_t turned[3];
         matrixApply12(m, local, turned);
         FxParticle* pair = fxShatterTriangles(&obj->pos, model, gFxSystem, kWhackaDrift, emitter);
@@ -225,7 +226,7 @@ void flyIn(Object* obj, GameState* gs, RemoteData& s) {
             obj->rot.z = int16_t((ratan2(dy, dx) + 1024) & 4095);
         }
         if (s.oneUp) {
-            gs->lives = std::min(gs->lives + 1, kMaxLives);
+            gs->lives = std::min(gs->lives + 1, kPlayerMaxLives);
             if (!sfxIdPlaying(kLifeSound)) gScriptServices.soundPlayAt(obj, kLifeSound, 0, 127, 2500);
             gScriptServices.hudSetItem(0, gs->lives);
         }
@@ -239,8 +240,8 @@ void flyIn(Object* obj, GameState* gs, RemoteData& s) {
         if (obj->scale.x < kShrinkStep) obj->flags |= OBJ_HIDDEN;
     }
     if (s.ticks >= kWhackaBurstFrom) remsilvSpawnWhackaBurst(obj);
-    const bool ended = wall ? s.ticks == 20
-                            : player->anim == kShowAnim && (player->flags2 & OBJ2_ANIM_ENDED) != 0;
+    const bool ended =
+        wall ? s.ticks == 20 : player->anim == kShowAnim && (player->flags2 & OBJ2_ANIM_ENDED) != 0;
     if (ended) {
         PlayerState* ps = playerStateOf(player);
         if (hasTypeData(obj) && remoteKind(obj) == kGoldRemote) {

@@ -61,6 +61,12 @@ void setSaveName(const char* name) {
 uint8_t volumeByte(int32_t volume) {
     return uint8_t(std::clamp<int32_t>(volume, 0, kMaxVolume));
 }
+// The lives a save holds and gives: the hero's default lives at least, and no more than the game lets
+// him have (the byte is read back signed).
+int32_t savedLives(int32_t lives) {
+    return std::clamp(lives, kPlayerDefaultLives, kPlayerMaxLives);
+}
+
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -171,13 +177,16 @@ int32_t serialiseSave(const GameState* gs, uint8_t* buffer) {
         bit = bitPut(buffer, bit, uint8_t(c), 8);
     bit = bitPut(buffer, bit, gs->silverMask, 32);
     bit = bitPut(buffer, bit, gs->goldMask, 32);
-    // The byte is read back signed: lives above 127 are kept at 127.
-    const int32_t lives = std::clamp(std::max(gs->lives, kPlayerDefaultLives), 0, 127);
+    const int32_t lives = savedLives(gs->lives);
     bit = bitPut(buffer, bit, uint32_t(lives), 8);
     bit = bitPut(buffer, bit, (gs->optionFlags & kOptionBits) | (musicQueryStub() ? 0x80u : 0u), 8);
     // The live sound options: the audio settings the options screen and the last load wrote.
     const AudioSettings& a = gs->audio;
-    const uint8_t sound[6] = {a.sfxOn, a.musicOn, a.voiceOn, volumeByte(a.sfxVolume), volumeByte(a.cdVolume),
+    const uint8_t sound[6] = {a.sfxOn,
+                              a.musicOn,
+                              a.voiceOn,
+                              volumeByte(a.sfxVolume),
+                              volumeByte(a.cdVolume),
                               volumeByte(a.voiceVolume)};
     for (uint8_t v : sound)
         bit = bitPut(buffer, bit, v, 8);
@@ -210,7 +219,7 @@ int32_t deserialiseSave(GameState* gs, const uint8_t* buffer) {
     bit += 32;
     gs->goldMask = bitGet(buffer, bit, 32);
     bit += 32;
-    gs->lives = std::max<int32_t>(int8_t(bitGet(buffer, bit, 8)), kPlayerDefaultLives);
+    gs->lives = savedLives(int8_t(bitGet(buffer, bit, 8)));
     bit += 8;
     if (!(gShellSave.runFlags & RUN_KEYS_CHANGED)) gs->optionFlags = bitGet(buffer, bit, 8) & kOptionBits;
     bit += 8;

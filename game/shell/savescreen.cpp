@@ -20,6 +20,12 @@ constexpr int32_t kErrorFrames = 90;
 constexpr int32_t kMessageDepth = 540;
 constexpr int32_t kOptionDepth = 580;
 constexpr int kColumns = 4;
+// At the message's depth a line of the big font holds 20 letters whole on the screen (its letters 42
+// apart in 240-line units, seen at 320/540 of that), and from line 30 six lines, 48 apart, fit above its
+// foot: a message is wrapped into such lines.
+constexpr int kMessageLineLetters = 20;
+constexpr int kMessageLines = 6;
+constexpr int32_t kMessageLineStep = 48;
 
 void playSound(int32_t pitch) {
     sfxPlayEx(kSaveScreenSound, 91, 64, pitch);
@@ -55,10 +61,45 @@ void showSmallMessage(SaveScreen* screen) {
     textPrint("%s", screen->message);
 }
 
+// The letters of the message's next line: all that is left when it fits, else up to its last space that
+// leaves the line no longer than the big font shows (a word longer than a line is cut); a line break
+// ends a line too.
+size_t messageLineLength(const char* text) {
+    size_t n = 0;
+    while (text[n] != 0 && text[n] != '\n' && n < size_t(kMessageLineLetters))
+        ++n;
+    if (text[n] == 0 || text[n] == '\n' || text[n] == ' ') return n;
+    for (size_t k = n; k > 0; --k)
+        if (text[k - 1] == ' ') return k - 1;
+    return n;
+}
+
+// The message in the big font, wrapped into lines that the screen shows whole, each centred, one under
+// another from line y; a colour it starts with ("#2") colours every line.
+void printBigMessage(const char* message, int32_t y) {
+    char colour[3] = "";
+    if (message[0] == '#' && message[1] != 0) {
+        colour[0] = message[0];
+        colour[1] = message[1];
+        message += 2;
+    }
+    const char* rest = message;
+    for (int line = 0; line < kMessageLines; ++line) {
+        while (*rest == ' ' || *rest == '\n')
+            ++rest;
+        if (*rest == 0) return;
+        const size_t n = messageLineLength(rest);
+        char text[sizeof colour + kMessageLineLetters];
+        std::snprintf(text, sizeof text, "%s%.*s", colour, int(n), rest);
+        textPrintBigLines(text, y + line * kMessageLineStep);
+        rest += n;
+    }
+}
+
 void showBigMessage(SaveScreen* screen, GameState* gs) {
     --screen->bigFrames;
     setBigTextDepth(kMessageDepth);
-    textPrintBigLines(screen->message, screen->messageY);
+    printBigMessage(screen->message, screen->messageY);
     // The pending stream stays set: it runs again at the end of any later big message.
     if (screen->bigFrames == 0 && screen->pendingStream != 0)
         signalRunStream(gs->player, screen->pendingStream, nullptr);

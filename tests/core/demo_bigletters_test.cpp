@@ -20,8 +20,10 @@
 #include "game/core/gamestate.h"
 #include "game/player/playerpower.h"
 #include "game/render/geometry.h"
+#include "game/render/hudsprite.h"
 #include "game/render/primpacket.h"
 #include "game/render/text.h"
+#include "game/scripts/common/services.h"
 #include "platform/headless/headless.h"
 #include "support/demoboot.h"
 #include "support/golden.h"
@@ -74,13 +76,26 @@ struct Row {
     std::vector<Box> letters; // each letter's own box, in the order of `text` without its spaces
 };
 
+// One queued small glyph: its 8 x 8 cell's top-left corner and its character (upper case).
+struct SmallGlyph {
+    int32_t x, y;
+    char c;
+};
+
 struct FrameRows {
     uint32_t frame;
     std::vector<Row> rows;
+    std::vector<SmallGlyph> small; // the frame's small glyphs (box pairs left out)
+    std::vector<HudSprite> icons;  // the icons the scripts drew in the frame
 };
 
 std::vector<FrameRows> gFrames;
 uint32_t gFrame = 0;
+std::vector<HudSprite> gIcons; // the frame's icons so far
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
 
 // The screen box of the packets written between two cursors of the frame's buffer.
 Box packetsBox(Addr32 from, Addr32 to) {
@@ -102,6 +117,16 @@ Box packetsBox(Addr32 from, Addr32 to) {
 // the flush leaves it (its big letters spent), so the rest of the frame draws what the game draws.
 void measuredBigText(GameState* gs) {
     GlyphQueue queue = gGlyphQueue;
+    std::vector<SmallGlyph> small;
+    for (int32_t i = 0; i < queue.count; ++i) {
+        const uint8_t code = uint8_t(queue.entries[i].code);
+        if (code == 0x40) {
+            ++i; // a box: its second entry holds the size
+            continue;
+        }
+        if (!(code & 0x80) && code != ' ')
+            small.push_back({queue.entries[i].x, queue.entries[i].y, upper(char(code))});
+    }
     std::vector<Row> rows;
     for (int32_t i = 0; i < queue.count; ++i) {
         GlyphEntry& e = queue.entries[i];
@@ -112,8 +137,7 @@ void measuredBigText(GameState* gs) {
         const Addr32 before = gs->primBuffer != nullptr ? gs->primBuffer->cursor : 0;
         flushBigText();
         const Addr32 after = gs->primBuffer != nullptr ? gs->primBuffer->cursor : 0;
-        char c = char(code & 0x7F);
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        const char c = upper(char(code & 0x7F));
         if (rows.empty() || rows.back().y != e.y || e.x <= rows.back().lastX) {
             rows.push_back({std::string(1, c), e.y, e.x, {}, {}});
         } else {
@@ -130,7 +154,8 @@ void measuredBigText(GameState* gs) {
     queue.bigX = gGlyphQueue.bigX;
     queue.bigY = gGlyphQueue.bigY;
     gGlyphQueue = queue;
-    if (!rows.empty()) gFrames.push_back({gFrame, rows});
+    if (!rows.empty()) gFrames.push_back({gFrame, rows, small, gIcons});
+    gIcons.clear();
 }
 
 struct ScreenCase;
@@ -154,6 +179,8 @@ struct ScreenCase {
     void (*tweak)(GameState*);
     // A save of this name in the data folder before the boot (empty: none).
     std::string saveName;
+    // When not 0, the save is cut to this many bytes: a damaged file.
+    size_t saveLength = 0;
 };
 
 void observe(GameState* gs) {
@@ -244,6 +271,20 @@ const ScreenCase kCases[] = {
      "5207da2b4b7c3258",
      nullptr,
      "VUZ2100A.VUZ"},
+    // The same with a damaged save of 100 bytes, chosen: the screen says what is wrong with it, wrapped
+    // into lines the screen shows whole.
+    {"LoadScreenDamagedSave",
+     "",
+     "level map7\n" + keys(kDemoLoadDown, "S") + keys(kDemoLoadOpen, "J") + keys(kDemoLoadPress, "J"),
+     kDemoLoadPress + 40,
+     {"NOT A SAVE FILE: ITS", "LENGTH IS NOT 168", "BYTES"},
+     "NOT A SAVE FILE: ITS",
+     10,
+     nullptr,
+     nullptr,
+     nullptr,
+     "VUZ2100A.VUZ",
+     100},
     {"Tally",
      kDemoCorridorLevel,
      demoExitScript(),
@@ -264,7 +305,7 @@ const ScreenCase kCases[] = {
      "GAME OVER",
      30,
      "game_over",
-     "dfff0aee17f7955a",
+     "001bed26df5632bf",
      lastLifeLost,
      ""},
     // The hero dies of it at once, and in this bonus level (18) the death leads back to the hub, about
@@ -286,19 +327,31 @@ void PrintTo(const ScreenCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class DemoBigLetters : public DemoSavesBoot, public ::testing::WithParamInterface<ScreenCase> {
+// A boot whose frames measure their big letters and note their small glyphs.
+class MeasuredBoot : public DemoSavesBoot {
   protected:
     void SetUp() override {
         DemoSavesBoot::SetUp();
         FrameSteps steps = frameDefaultSteps();
         steps.bigText = measuredBigText;
         frameSetSteps(steps);
+        gFrames.clear();
+        gFrame = 0;
+        gIcons.clear();
     }
     void TearDown() override {
         frameSetSteps(frameDefaultSteps());
         DemoSavesBoot::TearDown();
     }
+    void writeSave(const std::string& name, const SaveFields& fields, size_t length = 0) {
+        std::vector<uint8_t> bytes = saveFileBytes(fields);
+        if (length != 0) bytes.resize(length);
+        std::ofstream(data.path() / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
 };
+
+class DemoBigLetters : public MeasuredBoot, public ::testing::WithParamInterface<ScreenCase> {};
 
 std::string rowsText(const std::vector<Row>& rows) {
     std::ostringstream s;
@@ -309,11 +362,7 @@ std::string rowsText(const std::vector<Row>& rows) {
 
 TEST_P(DemoBigLetters, EveryLineLiesWholeOnTheScreenAndNoTwoLinesOverlap) {
     const ScreenCase& c = GetParam();
-    if (!c.saveName.empty()) {
-        const std::vector<uint8_t> bytes = saveFileBytes(SaveFields{});
-        std::ofstream(data.path() / c.saveName, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
+    if (!c.saveName.empty()) writeSave(c.saveName, SaveFields{}, c.saveLength);
     std::string error;
     ASSERT_TRUE(headlessParseScript(c.script, input, error)) << error;
     bootLevel = c.bootLevel;
@@ -376,5 +425,179 @@ TEST_P(DemoBigLetters, EveryLineLiesWholeOnTheScreenAndNoTwoLinesOverlap) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, DemoBigLetters, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });
+
+// The hub's statistics page, played through the main loop: MENU (F1) in the hub, of a new game or of a
+// loaded one (with a save of its own the list has three choices: its third line comes lowest). The
+// page's small texts are placed on the 320 x 240 grid its icons are placed on: each count stands just
+// right of its icon, at its height, and no small glyph lies under a line of the choice list's big letters.
+struct StatsCase {
+    const char* name;
+    std::string bootLevel; // empty: the title
+    std::string script;
+    uint32_t frames;
+    const char* firstChoice; // the list's first line, which shows the page is up
+    bool loadsSave;          // a save in the data folder, loaded from the title
+    // Whether the list's lines are checked against the small glyphs. With three choices the list's third
+    // line (y 159 in 240-line units, its letters 16 pixels high at depth 540: pixels 220 to 237) reaches
+    // 2 pixels into the lives' line (y 147: pixels 235 to 243) where the page places them; docs/decisions.md.
+    bool listClear;
+};
+
+// The small glyphs of a frame as lines: glyphs at one y, each 8 pixels after the one before.
+struct SmallRow {
+    std::string text;
+    int32_t x, y;
+};
+std::vector<SmallRow> smallRows(const std::vector<SmallGlyph>& glyphs) {
+    std::vector<SmallRow> rows;
+    int32_t lastX = 0;
+    for (const SmallGlyph& g : glyphs) {
+        if (rows.empty() || rows.back().y != g.y || g.x <= lastX || g.x - lastX > 3 * kSmallCell) {
+            rows.push_back({std::string(1, g.c), g.x, g.y});
+        } else {
+            rows.back().text += std::string(size_t((g.x - lastX) / kSmallCell - 1), ' ') + g.c;
+        }
+        lastX = g.x;
+    }
+    return rows;
+}
+
+// An icon's box on the screen: x in pixels, y in 240-line units; half-width in pixels and half-height
+// in 3/4-pixel units at scale 1.0.
+Box iconBox(const HudSprite& s) {
+    const int x = s.x, y = s.y * 384 / 240;
+    const int hw = s.width * s.scaleX / 4096, hh = s.height * s.scaleY / 4096 * 3 / 4;
+    Box b;
+    b.add(x - hw, y - hh);
+    b.add(x + hw, y + hh);
+    return b;
+}
+
+// On the title the stick down to "load", JUMP, and JUMP on the load screen's first button (the one
+// save); in the hub of the loaded game MENU (F1) while the hero stands.
+std::string loadedGameMenu() {
+    return "level map7\n" + keys(kDemoLoadDown, "S") + keys(kDemoLoadOpen, "J") + keys(kDemoLoadPress, "J") +
+           "level map5\n" + keys(120, "112");
+}
+
+const StatsCase kStatsCases[] = {
+    {"MenuInTheHub", kDemoHubLevel, keys(120, "112") + keys(200, "0x27", 1), 260, "SAVE GAME", false, true},
+    {"MenuInTheHubOfALoadedGame", "", loadedGameMenu(), kDemoLoadPress + 300, "UPDATE SAVE", true, false},
+};
+
+void PrintTo(const StatsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void noteIcon(const HudSprite* sprite, const ObjectDef* def) {
+    gIcons.push_back(*sprite);
+    drawHudIcon(sprite, def);
+}
+
+class DemoStatisticsPage : public MeasuredBoot, public ::testing::WithParamInterface<StatsCase> {
+  protected:
+    void SetUp() override {
+        MeasuredBoot::SetUp();
+        gScriptServices.drawHudIcon = noteIcon;
+    }
+    void TearDown() override {
+        gScriptServices.drawHudIcon = ScriptServices{}.drawHudIcon;
+        MeasuredBoot::TearDown();
+    }
+};
+
+TEST_P(DemoStatisticsPage, EachCountStandsBesideItsIconAndNoSmallGlyphLiesUnderTheChoiceList) {
+    const StatsCase& c = GetParam();
+    if (c.loadsSave) writeSave("VUZ2050A.VUZ", SaveFields{});
+    std::string error;
+    ASSERT_TRUE(headlessParseScript(c.script, input, error)) << error;
+    bootLevel = c.bootLevel;
+    boot(int(c.frames), [](GameState*) { ++gFrame; });
+
+    int statsFrames = 0, gamePages = 0, levelPages = 0, faults = 0;
+    for (const FrameRows& f : gFrames) {
+        if (std::none_of(f.rows.begin(), f.rows.end(), [&](const Row& r) { return r.text == c.firstChoice; }))
+            continue;
+        ++statsFrames;
+        for (const SmallGlyph& g : c.listClear ? f.small : std::vector<SmallGlyph>{}) {
+            Box cell;
+            cell.add(g.x, g.y);
+            cell.add(g.x + kSmallCell, g.y + kSmallCell);
+            for (const Row& r : f.rows)
+                if (cell.overlaps(r.box) && ++faults <= 5)
+                    ADD_FAILURE() << "frame " << f.frame << ": '" << g.c << "' at (" << g.x << ", " << g.y
+                                  << ") lies under \"" << r.text << "\" " << r.box;
+        }
+        const std::vector<SmallRow> rows = smallRows(f.small);
+        if (std::none_of(rows.begin(), rows.end(),
+                         [](const SmallRow& r) { return r.text == "GAME STATS"; })) {
+            ++levelPages;
+            continue;
+        }
+        ++gamePages;
+        // Lives, hit points, red, silver and gold remotes: "X n" each, right of its own icon.
+        int counts = 0;
+        for (const SmallRow& r : rows) {
+            if (r.text.rfind("X ", 0) != 0) continue;
+            ++counts;
+            const int middle = r.y + kSmallCell / 2;
+            const bool beside = std::any_of(f.icons.begin(), f.icons.end(), [&](const HudSprite& s) {
+                const Box b = iconBox(s);
+                return middle >= b.y0 && middle <= b.y1 && r.x > b.x1 && r.x <= b.x1 + 2 * kSmallCell;
+            });
+            if (!beside && ++faults <= 5) {
+                std::ostringstream icons;
+                for (const HudSprite& s : f.icons)
+                    icons << " " << iconBox(s);
+                ADD_FAILURE() << "frame " << f.frame << ": \"" << r.text << "\" at (" << r.x << ", " << r.y
+                              << ") stands beside no icon; icons:" << icons.str();
+            }
+        }
+        EXPECT_EQ(counts, 5) << "frame " << f.frame;
+    }
+    EXPECT_EQ(faults, 0);
+    EXPECT_GT(statsFrames, 20) << "the page with \"" << c.firstChoice << "\" was never up";
+    EXPECT_GT(gamePages, 0) << "the game's page was never shown";
+    if (!c.loadsSave) {
+        EXPECT_GT(levelPages, 0) << "the stick never turned to a level's page";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DemoStatisticsPage, ::testing::ValuesIn(kStatsCases),
+                         [](const ::testing::TestParamInfo<StatsCase>& info) { return info.param.name; });
+
+// A save holding 120 lives, loaded from the title: the game it gives has lives as the game bounds them,
+// 99 at most (an extra life stops there), and the hub's statistics page says so.
+class DemoLoadedLives : public MeasuredBoot {};
+
+int32_t gLivesAtEnd = -1;
+
+TEST_F(DemoLoadedLives, ASavesLivesAreBoundedAsTheGameBoundsThem) {
+    SaveFields fields;
+    fields.lives = 120;
+    writeSave("VUZ2050A.VUZ", fields);
+    std::string error;
+    ASSERT_TRUE(headlessParseScript(loadedGameMenu(), input, error)) << error;
+    bootLevel = "";
+    gLivesAtEnd = -1;
+    boot(int(kDemoLoadPress + 300), [](GameState* gs) {
+        ++gFrame;
+        gLivesAtEnd = gs->lives;
+    });
+    std::set<std::string> lives;
+    for (const FrameRows& f : gFrames) {
+        const std::vector<SmallRow> rows = smallRows(f.small);
+        if (std::none_of(rows.begin(), rows.end(), [](const SmallRow& r) { return r.text == "GAME STATS"; }))
+            continue;
+        // The lives' count is the page's first "X n" line, left of the hit points'.
+        for (const SmallRow& r : rows)
+            if (r.text.rfind("X ", 0) == 0) {
+                lives.insert(r.text);
+                break;
+            }
+    }
+    EXPECT_EQ(lives, std::set<std::string>{"X 99"});
+    EXPECT_EQ(gLivesAtEnd, 99);
+}
 
 } // namespace

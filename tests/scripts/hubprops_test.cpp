@@ -1,5 +1,6 @@
 #include "game/scripts/shell/hubprops.h"
 
+#include <set>
 #include <string>
 
 #include "game/core/levelfile.h"
@@ -322,6 +323,26 @@ class LockTorches : public ScriptTest {
         cam.position = SVector{torch->pos.x, int16_t(torch->pos.y - 5000), torch->pos.z};
     }
 };
+
+// The door's and its three torches' state names, printed in one frame through the real text printer,
+// stand one under another, each a line of its own.
+TEST_F(LockTorches, TheStateNamesOfOneFrameStandOneUnderAnother) {
+    build();
+    cam.position = SVector{0, 10000, 0};
+    gScriptServices.text = scriptEngineText;
+    textStateReset();
+    frames(1);
+    const std::map<int32_t, std::string> lines = queuedSmallLines();
+    std::multiset<std::string> names;
+    int32_t lastY = -kSmallLineHeight;
+    for (const auto& [y, text] : lines) {
+        names.insert(text);
+        EXPECT_GE(y - lastY, kSmallCell) << "\"" << text << "\" lies on the line above it";
+        lastY = y;
+    }
+    EXPECT_EQ(names, (std::multiset<std::string>{"LKTORCH_NOT_LIT", "LKTORCH_NOT_LIT", "LKTORCH_NOT_LIT",
+                                                 "LKDOOR_CLOSED"}));
+}
 
 TEST_F(LockTorches, ATorchLightsOnlyWhenTheCameraLooksAtIt) {
     build();

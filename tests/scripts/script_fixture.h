@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,11 +48,12 @@
 #include "game/player/playerhooks.h"
 #include "game/player/playerservices.h"
 #include "game/render/fx.h"
-#include "game/render/model.h"
 #include "game/render/hud.h"
 #include "game/render/hudsprite.h"
+#include "game/render/model.h"
 #include "game/render/renderservices.h"
 #include "game/render/sinetable.h"
+#include "game/render/text.h"
 #include "game/scripts/common/services.h"
 #include "game/scripts/registry.h"
 #include "game/scripts/shell/hubservices.h"
@@ -78,9 +80,21 @@ struct SignalRun {
     Addr32 stream;
     int32_t run;
 };
+// The small glyphs the text printer has queued, as lines by their y (pixels); a glyph queued on another's
+// place shows as a second character in its line.
+inline std::map<int32_t, std::string> queuedSmallLines() {
+    std::map<int32_t, std::string> lines;
+    for (int32_t i = 0; i < gGlyphQueue.count; ++i) {
+        const GlyphEntry& e = gGlyphQueue.entries[i];
+        if (!(uint8_t(e.code) & 0x80)) lines[e.y] += char(e.code);
+    }
+    return lines;
+}
+
 struct TextLine {
     int32_t x, y;
     std::string text;
+    bool scaled = false; // y in 240-line units (the scripts' textScaled), else pixels
 };
 struct Quad {
     std::array<int16_t, 8> xy;
@@ -99,7 +113,19 @@ struct Shatter {
 };
 
 // The services of the one log.
-enum class Svc { Sound, SoundStop, Voice, CameraMode, CameraShake, Music, HudSet, HudHide, HudDisable, HudIcon, Level };
+enum class Svc {
+    Sound,
+    SoundStop,
+    Voice,
+    CameraMode,
+    CameraShake,
+    Music,
+    HudSet,
+    HudHide,
+    HudDisable,
+    HudIcon,
+    Level
+};
 // The way a sound or voice was asked for: the scripts' services, objectPlaySound (the object services),
 // the shell's services, a direct effect (sfxPlay) and the hub's voice services.
 enum class Via { Script, Object, Shell, Direct, Hub };
@@ -121,17 +147,28 @@ struct ServiceCall {
     std::string line() const {
         auto num = [](int32_t v) { return std::to_string(v); };
         switch (svc) {
-        case Svc::Sound: return "sound " + num(n[0]);
-        case Svc::SoundStop: return "stop " + num(n[0]);
-        case Svc::Voice: return "voice " + num(n[0]);
-        case Svc::CameraMode: return "mode " + num(n[0]) + "," + num(n[1]);
-        case Svc::CameraShake: return "shake " + num(n[0]) + "," + num(n[1]);
-        case Svc::Music: return "music " + num(n[0]) + "," + num(n[1]);
-        case Svc::HudSet: return "hud " + num(n[0]) + "=" + num(n[1]);
-        case Svc::HudHide: return "hide " + num(n[0]);
-        case Svc::HudDisable: return "disable " + num(n[0]);
-        case Svc::HudIcon: return "icon " + num(n[0]) + "/" + num(n[1]);
-        case Svc::Level: return "level " + text;
+        case Svc::Sound:
+            return "sound " + num(n[0]);
+        case Svc::SoundStop:
+            return "stop " + num(n[0]);
+        case Svc::Voice:
+            return "voice " + num(n[0]);
+        case Svc::CameraMode:
+            return "mode " + num(n[0]) + "," + num(n[1]);
+        case Svc::CameraShake:
+            return "shake " + num(n[0]) + "," + num(n[1]);
+        case Svc::Music:
+            return "music " + num(n[0]) + "," + num(n[1]);
+        case Svc::HudSet:
+            return "hud " + num(n[0]) + "=" + num(n[1]);
+        case Svc::HudHide:
+            return "hide " + num(n[0]);
+        case Svc::HudDisable:
+            return "disable " + num(n[0]);
+        case Svc::HudIcon:
+            return "icon " + num(n[0]) + "/" + num(n[1]);
+        case Svc::Level:
+            return "level " + text;
         }
         return "?";
     }
@@ -377,7 +414,8 @@ class ScriptTest : public ::testing::Test {
         contact(obj, kind, cls, other, part >= 0 ? primitive(uint8_t(part), 0) : 0);
     }
     // The same, with this party's own primitive: its part byte and its class byte.
-    void hitOwn(Object* obj, int16_t kind, uint8_t cls, uint8_t ownPart, uint8_t ownClass, Object* other = nullptr) {
+    void hitOwn(Object* obj, int16_t kind, uint8_t cls, uint8_t ownPart, uint8_t ownClass,
+                Object* other = nullptr) {
         contact(obj, kind, cls, other, primitive(ownPart, ownClass));
     }
     // A primitive's 8 bytes: a sphere's number (part) at byte 4 and class at byte 5, a box's (kind 5) at
@@ -427,8 +465,8 @@ class ScriptTest : public ::testing::Test {
     // with it), or, when that is 0, a lone polygon of its own carrying `polygonFlags`.
     struct Touch {
         int16_t otherKind = CONTACT_SPHERE; // 1 sphere, 2 face, 3 terrain polygon, 5 box
-        uint8_t otherClass = 0;             // class byte of the other party's primitive (6+: the hero's attacks)
-        uint8_t otherPart = 0;              // its number byte
+        uint8_t otherClass = 0; // class byte of the other party's primitive (6+: the hero's attacks)
+        uint8_t otherPart = 0;  // its number byte
         int16_t thisKind = CONTACT_SPHERE;
         uint8_t ownPart = 0, ownClass = 0; // this party's primitive
         Object* other = nullptr;
@@ -473,7 +511,9 @@ class ScriptTest : public ::testing::Test {
         return poly;
     }
     // The flags of a contact's terrain polygon (the other primitive of a kind-3 contact).
-    static uint16_t polygonFlagsOf(const CollisionRecord& r) { return rd16(ptr32<uint8_t>(r.otherPrim, 20) + 6); }
+    static uint16_t polygonFlagsOf(const CollisionRecord& r) {
+        return rd16(ptr32<uint8_t>(r.otherPrim, 20) + 6);
+    }
 
     // The model in slot `slot` of a placed type's model table (null when the slot is empty).
     const Model* modelOf(uint32_t defOffset, uint32_t slot = 0) const {
@@ -522,7 +562,8 @@ class ScriptTest : public ::testing::Test {
         captured().log.push_back(std::move(c));
     }
     // A sound's handle: the n-th sound's is n % 32 + 1, never 0.
-    static uint32_t logSound(Via via, Object* obj, int32_t id, int32_t volume, int32_t pitch, int32_t rangeOrPan) {
+    static uint32_t logSound(Via via, Object* obj, int32_t id, int32_t volume, int32_t pitch,
+                             int32_t rangeOrPan) {
         log(Svc::Sound, via, obj, {id, volume, pitch, rangeOrPan});
         return uint32_t(captured().of(Svc::Sound).size() % 32 + 1);
     }
@@ -539,7 +580,9 @@ class ScriptTest : public ::testing::Test {
             signalInterpret(owner, stream, run, query);
         };
         s.soundPlayAt = [](Object* obj, int32_t id, int32_t pitch, int32_t volume,
-                           int32_t range) -> uint32_t { return logSound(Via::Script, obj, id, volume, pitch, range); };
+                           int32_t range) -> uint32_t {
+            return logSound(Via::Script, obj, id, volume, pitch, range);
+        };
         s.sfxPlay = [](int32_t id, int32_t volume, int32_t pan, int32_t pitch) -> uint32_t {
             return logSound(Via::Direct, nullptr, id, volume, pitch, pan);
         };
@@ -558,7 +601,9 @@ class ScriptTest : public ::testing::Test {
         s.musicVariable = [](int32_t variable, int32_t value) {
             log(Svc::Music, Via::Script, nullptr, {variable, value});
         };
-        s.hudSetItem = [](int32_t item, int32_t value) { log(Svc::HudSet, Via::Script, nullptr, {item, value}); };
+        s.hudSetItem = [](int32_t item, int32_t value) {
+            log(Svc::HudSet, Via::Script, nullptr, {item, value});
+        };
         s.hudHideItem = [](int32_t item) {
             log(Svc::HudHide, Via::Script, nullptr, {item});
             ::hudHideItem(item);
@@ -587,6 +632,9 @@ class ScriptTest : public ::testing::Test {
             nextHub_.voiceQuiet(category);
         };
         s.text = [](int32_t x, int32_t y, const char* text) { captured().texts.push_back({x, y, text}); };
+        s.textScaled = [](int32_t x, int32_t y, const char* text) {
+            captured().texts.push_back({x, y, text, true});
+        };
         s.blendQuad = [](const int16_t xy[8], uint8_t r, uint8_t g, uint8_t b, uint32_t mode, int32_t entry) {
             Quad q{};
             std::copy(xy, xy + 8, q.xy.begin());
@@ -660,7 +708,8 @@ class RoutineTest : public ScriptTest {
         return def;
     }
     // Loads the image as the current level of the theme with the registry rows bound, on a fresh pool.
-    void load(const std::vector<uint32_t>& defs, const char* theme = nullptr, const ObjectScript* rows = nullptr) {
+    void load(const std::vector<uint32_t>& defs, const char* theme = nullptr,
+              const ObjectScript* rows = nullptr) {
         img.objectDefList(defs);
         if (theme != nullptr) img.theme(theme);
         image = img.load();
@@ -675,7 +724,9 @@ class RoutineTest : public ScriptTest {
         gs->objectCullDistance = 4000;
     }
     // An object for the def, its init not run.
-    Object* spawn(ObjectDef* def, Placement* placement = nullptr) { return objfix::spawnBare(list, def, placement); }
+    Object* spawn(ObjectDef* def, Placement* placement = nullptr) {
+        return objfix::spawnBare(list, def, placement);
+    }
     // One frame of the objects: the process pass, then the sweep of the dead.
     void frame() { frames(1); }
     int liveParticles() const {

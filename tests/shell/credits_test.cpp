@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -55,8 +56,26 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"HeadingsNamesCommentsAndBlankLines", "* CAST\nVUZ\n\n; a note\nMIRLO\n", 3, ""},
         ParseCase{"WindowsLineEnds", "* CAST\r\nVUZ\r\n", 2, ""},
         ParseCase{"NoLineEndAtTheEnd", "* CAST\nVUZ", 2, ""},
-        ParseCase{"LineOfFortyCharacters", std::string(40, 'A') + "\n", 1, ""},
-        ParseCase{"LineOfFortyOneCharacters", std::string(41, 'A') + "\n", -1, "line 1: a line longer"},
+        ParseCase{"NameOfThirtyOneCharacters", std::string(31, 'A') + "\n", 1, ""},
+        ParseCase{"NameOfThirtyTwoCharacters", std::string(32, 'A') + "\n", -1,
+                  "line 1: a name longer than 31 characters"},
+        ParseCase{"HeadingOfThirteenCharacters", "* " + std::string(13, 'A') + "\n", 1, ""},
+        ParseCase{"HeadingOfFourteenCharacters", "* " + std::string(14, 'A') + "\n", -1,
+                  "line 1: a heading longer than 13 characters"},
+        ParseCase{"EveryCharacterANameShows",
+                  [] {
+                      std::string s;
+                      for (char c = ' '; c <= '_'; ++c)
+                          if (c != '@') s += c;
+                      for (char c = 'a'; c <= 'z'; ++c)
+                          s += c;
+                      std::string lines;
+                      for (size_t i = 0; i < s.size(); i += 31)
+                          lines += s.substr(i, 31) + "\n";
+                      return lines;
+                  }(),
+                  3, ""},
+        ParseCase{"HeadingsOfLettersDigitsAndMarks", "* CAST, 1-2!\n* 0123456789.\n* abc XYZ\n", 3, ""},
         ParseCase{"ControlCharacter", "* CAST\nV\x01Z\n", -1, "line 2: a character"},
         ParseCase{"HighByte", "\xC3\xA9\n", -1, "not printable"},
         ParseCase{"Empty", "", -1, "no headings or names"},
@@ -167,10 +186,51 @@ TEST_F(CreditsRoll, AnUnreadableFileInItsPlaceRollsTheShortCreditsWithALogLine) 
         std::fclose(log);
         EXPECT_EQ(list, &creditsBuiltIn());
         ASSERT_TRUE(logged);
-        EXPECT_EQ(std::string(line), std::string(dataDirectory) + "\\credits.txt: " + c.why +
-                                         "; the short credits are shown\n");
+        EXPECT_EQ(std::string(line),
+                  std::string(dataDirectory) + "\\credits.txt: " + c.why + "; the short credits are shown\n");
         EXPECT_TRUE(onlyOne);
     }
+}
+
+// A line the roll cannot show whole ends the roll's first frame with the fatal error that names the file,
+// the line and what is wrong: too long for the screen, or a character the line's font does not show
+// ('@' is the small font's box code; '`', '{', '|', '}' and '~' draw other glyphs; the big letters have
+// only letters, digits and four marks). The longest name it takes ends at the screen's edge.
+TEST_F(CreditsRoll, ALineTheRollCannotShowWholeIsRefusedAtItsLoad) {
+    const struct {
+        std::vector<CreditsLine> lines;
+        const char* problem;
+    } cases[] = {
+        {{{true, "CAST"}, {false, std::string(40, 'N')}}, "line 2: a name longer than 31 characters"},
+        {{{true, "SPECIAL THANKS TO"}}, "line 1: a heading longer than 13 characters"},
+        {{{false, "MAIL@HOME"}}, "line 1: a name with '@'"},
+        {{{true, "CAST"}, {false, "VUZ"}, {false, "A {B}"}}, "line 3: a name with '{'"},
+        {{{false, "A|B"}}, "line 1: a name with '|'"},
+        {{{false, "A~B"}}, "line 1: a name with '~'"},
+        {{{false, "`QUOTED'"}}, "line 1: a name with '`'"},
+        {{{true, "THANKS TO:"}}, "line 1: a heading with ':'"},
+        {{{true, "CAST"}, {true, "WHO?"}}, "line 2: a heading with '?'"},
+        {{{true, "MAIL@HOME"}}, "line 1: a heading with '@'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.problem);
+        writeCredits(creditsFileBytes(c.lines));
+        creditsStateReset();
+        gs->frameCount = 0;
+        const FatalCaught caught = expectFatal([] { creditsDrawRoll(); });
+        EXPECT_NE(caught.message.find("credits.txt: " + std::string(c.problem)), std::string::npos)
+            << caught.message;
+    }
+    // The longest name the roll takes ends at the screen's right edge: its last glyph's cell ends at 512.
+    writeCredits(creditsFileBytes({{false, std::string(31, 'W')}}));
+    creditsStateReset();
+    clearTextQueue();
+    gs->frameCount = 0;
+    ASSERT_EQ(creditsDrawRoll(), 1);
+    int right = 0;
+    for (int i = 0; i < gGlyphQueue.count; ++i)
+        if (!(gGlyphQueue.entries[i].code & 0x80)) right = std::max(right, gGlyphQueue.entries[i].x + 8);
+    EXPECT_EQ(right, 512);
 }
 
 TEST_F(CreditsRoll, LinesStartAtTheBottomEdgeAndRiseThreePixelsAFrame) {

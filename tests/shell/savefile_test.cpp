@@ -145,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveMagic,
                          ::testing::Values(MagicCase{"bad end", {'V', 'U', 'Z', '2'}, {'V', 'U', 'Z', '3'}},
                                            MagicCase{"bad start", {'v', 'U', 'Z', '2'}, {'V', 'U', 'Z', '2'}},
                                            MagicCase{"both bad", {0, 0, 0, 0}, {0, 0, 0, 0}}),
-                         [](const ::testing::TestParamInfo<MagicCase>& i) { return identifierName(i.param.what); });
+                         [](const ::testing::TestParamInfo<MagicCase>& i) {
+                             return identifierName(i.param.what);
+                         });
 
 struct LivesCase {
     uint8_t saved;
@@ -154,18 +156,22 @@ struct LivesCase {
 
 class SaveLives : public SaveFile, public ::testing::WithParamInterface<LivesCase> {};
 
-TEST_P(SaveLives, LoadNeverGivesFewerThanTheStartingLives) {
+TEST_P(SaveLives, LoadGivesNoFewerThanTheStartingLivesAndNoMoreThan99) {
     SaveFields fields;
     fields.lives = GetParam().saved;
     ASSERT_EQ(deserialiseSave(gs, saveFileBytes(fields).data()), kSaveFileBytes);
     EXPECT_EQ(gs->lives, GetParam().loaded);
 }
 
-// The byte is signed: 0xFF is -1 lives.
+// The byte is signed: 0xFF is -1 lives, 0x80 -128. Lives stop at 99, as an extra life stops them.
 INSTANTIATE_TEST_SUITE_P(Cases, SaveLives,
                          ::testing::Values(LivesCase{2, 3}, LivesCase{3, 3}, LivesCase{0, 3},
-                                           LivesCase{0xFF, 3}, LivesCase{9, 9}),
-                         [](const ::testing::TestParamInfo<LivesCase>& i) { return "Saved" + numberName(i.param.saved); });
+                                           LivesCase{0xFF, 3}, LivesCase{0x80, 3}, LivesCase{9, 9},
+                                           LivesCase{99, 99}, LivesCase{100, 99}, LivesCase{120, 99},
+                                           LivesCase{127, 99}),
+                         [](const ::testing::TestParamInfo<LivesCase>& i) {
+                             return "Saved" + numberName(i.param.saved);
+                         });
 
 TEST_F(SaveFile, SavesTheStartingLivesWhenFewerAreLeft) {
     gs->lives = 1;
@@ -270,7 +276,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveRunFlags,
                                            RunFlagsCase{RUN_SOUND_CHANGED, false, true},
                                            RunFlagsCase{RUN_KEYS_CHANGED | RUN_SOUND_CHANGED, true, true},
                                            RunFlagsCase{RUN_LEFT_BY_PAUSE, false, false}),
-                         [](const ::testing::TestParamInfo<RunFlagsCase>& i) { return "RunFlags" + numberName(i.param.runFlags); });
+                         [](const ::testing::TestParamInfo<RunFlagsCase>& i) {
+                             return "RunFlags" + numberName(i.param.runFlags);
+                         });
 
 TEST_F(SaveFile, BoundsWhatAFileMaySetFreely) {
     SaveFields fields;
@@ -447,16 +455,15 @@ TEST_P(SaveName, OnlyTheSaveNameFormIsASave) {
     EXPECT_EQ(saveNamePercent(GetParam().name), GetParam().percent) << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SaveName,
-                         ::testing::Values(NameCase{"VUZ2100A.VUZ", 100}, NameCase{"VUZ275C.VUZ", 75},
-                                           NameCase{"VUZ205A.VUZ", 5}, NameCase{"vuz242b.vuz", 42},
-                                           NameCase{"VUZ200Z.VUZ", 0}, NameCase{"VUZ2075C.VUZ", 75},
-                                           NameCase{"VUZ2101A.VUZ", -1}, NameCase{"VUZ2200A.VUZ", -1},
-                                           NameCase{"VUZ27C.VUZ", -1}, NameCase{"VUZ2A5A.VUZ", -1},
-                                           NameCase{"VUZ2751.VUZ", -1}, NameCase{"VUZ275C.VUZ.tmp", -1},
-                                           NameCase{"VUZ375C.VUZ", -1}, NameCase{"notes.txt", -1},
-                                           NameCase{"", -1}),
-                         [](const ::testing::TestParamInfo<NameCase>& i) { return identifierName(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveName,
+    ::testing::Values(NameCase{"VUZ2100A.VUZ", 100}, NameCase{"VUZ275C.VUZ", 75}, NameCase{"VUZ205A.VUZ", 5},
+                      NameCase{"vuz242b.vuz", 42}, NameCase{"VUZ200Z.VUZ", 0}, NameCase{"VUZ2075C.VUZ", 75},
+                      NameCase{"VUZ2101A.VUZ", -1}, NameCase{"VUZ2200A.VUZ", -1}, NameCase{"VUZ27C.VUZ", -1},
+                      NameCase{"VUZ2A5A.VUZ", -1}, NameCase{"VUZ2751.VUZ", -1},
+                      NameCase{"VUZ275C.VUZ.tmp", -1}, NameCase{"VUZ375C.VUZ", -1}, NameCase{"notes.txt", -1},
+                      NameCase{"", -1}),
+    [](const ::testing::TestParamInfo<NameCase>& i) { return identifierName(i.param.name); });
 
 TEST(SaveNameFormat, NamesCarryPercentDigitsAndALetter) {
     char name[kSaveNameLength];

@@ -15,12 +15,17 @@
 #include "game/render/hud.h"
 #include "game/render/hudsprite.h"
 #include "game/render/prim2d.h"
-#include "game/render/renderlists.h"
 #include "game/render/primpacket.h"
+#include "game/render/renderlists.h"
 #include "game/render/text.h"
 
 void scriptEngineText(int32_t x, int32_t y, const char* text) {
     setTextPosRaw(x, y);
+    textPrint("%s\n", text);
+}
+
+void scriptEngineTextScaled(int32_t x, int32_t y, const char* text) {
+    setTextPos(x, y);
     textPrint("%s\n", text);
 }
 
@@ -67,10 +72,9 @@ ScriptServices::ScriptServices()
       soundBusy(scriptEngineSoundBusy), sfxPlay(::sfxPlayEx), voiceQueue(::voiceQueue),
       cameraPushMode(::cameraPushMode), cameraShake(::cameraShake), musicVariable(::musicSetVariable),
       hudSetItem(::hudSetItem), hudHideItem(::hudHideItem), hudDisableItem(::hudDisableItem),
-      drawHudIcon(::drawHudIcon), text(scriptEngineText), blendQuad(scriptEngineBlendQuad),
-      bigText(scriptEngineBigText), bigTextPos(::setBigTextPos),
-      fxAllocEmitter(::fxAllocEmitter), fxShatterModelOwned(::fxShatterModelOwned),
-      cameraView(::cameraNop), lightAdd(engineLightAdd), lightRemove(engineLightRemove),
-      beamRequest(engineBeamRequest) {}
+      drawHudIcon(::drawHudIcon), text(scriptEngineText), textScaled(scriptEngineTextScaled),
+      blendQuad(scriptEngineBlendQuad), bigText(scriptEngineBigText), bigTextPos(::setBigTextPos),
+      fxAllocEmitter(::fxAllocEmitter), fxShatterModelOwned(::fxShatterModelOwned), cameraView(::cameraNop),
+      lightAdd(engineLightAdd), lightRemove(engineLightRemove), beamRequest(engineBeamRequest) {}
 
 ScriptServices gScriptServices;

@@ -22,6 +22,7 @@ struct Object;
 
 // Forwarders to the engine (defaults of the table).
 void scriptEngineText(int32_t x, int32_t y, const char* text);
+void scriptEngineTextScaled(int32_t x, int32_t y, const char* text);
 void scriptEngineBlendQuad(const int16_t xy[8], uint8_t r, uint8_t g, uint8_t b, uint32_t mode,
                            int32_t entry);
 bool scriptEngineSoundBusy(uint32_t handle);
@@ -44,8 +45,12 @@ struct ScriptServices {
     void (*hudDisableItem)(int32_t item);
     // A HUD icon: the sprite drawn with the model of the type given.
     void (*drawHudIcon)(const HudSprite* sprite, const ObjectDef* def);
-    // A line of small-font text at a pixel position (the text as given, then a line break).
+    // A line of small-font text at a pixel position (the text as given, then a line break); a
+    // coordinate of 0 or less keeps the current position's.
     void (*text)(int32_t x, int32_t y, const char* text);
+    // The same with y in 240-line units, scaled by 384/240 as the text printer's setTextPos takes it:
+    // the pages laid out on the 320 x 240 grid (the statistics page, the tally) print through this one.
+    void (*textScaled)(int32_t x, int32_t y, const char* text);
     // A blended flat quad (corners top-left, top-right, bottom-left, bottom-right, pixels) into the
     // frame's primitive buffer, linked at an entry of the frame's ordering table.
     void (*blendQuad)(const int16_t xy[8], uint8_t r, uint8_t g, uint8_t b, uint32_t mode, int32_t entry);

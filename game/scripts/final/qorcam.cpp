@@ -18,10 +18,16 @@ QorcamData& data(Object* obj) {
     return scriptData<QorcamData>(obj);
 }
 
-void printTriple(int32_t y, const char* format, int32_t a, int32_t b, int32_t c) {
+// A line of the camera's numbers at the current text position: the lines follow one another down the
+// screen, each after the line break of the one before.
+void printLine(const char* line) {
+    gScriptServices.text(0, 0, line);
+}
+
+void printTriple(const char* format, int32_t a, int32_t b, int32_t c) {
     char line[64];
     std::snprintf(line, sizeof line, format, a, b, c);
-    gScriptServices.text(0, y, line);
+    printLine(line);
 }
 
 } // namespace
@@ -53,32 +59,38 @@ void qorcamProcess(Object* obj, GameState* gs) {
     cameraTrackPlayerMotion(c, gs);
     SVector focusA{}, focusB{};
     cameraPlayerFocus(gs, &focusA, &focusB);
-    approachVec(EASE_SPRING_LIMIT, &c->lookAt, focusA, &c->lookAtVelocity, &c->lookAtAccel, int32_t(c->smooth));
-    approachVec(EASE_SPRING_LIMIT, &c->lookAtWork, focusB, &c->orbitVelocity, &c->orbitAccel, int32_t(c->smooth));
+    approachVec(EASE_SPRING_LIMIT, &c->lookAt, focusA, &c->lookAtVelocity, &c->lookAtAccel,
+                int32_t(c->smooth));
+    approachVec(EASE_SPRING_LIMIT, &c->lookAtWork, focusB, &c->orbitVelocity, &c->orbitAccel,
+                int32_t(c->smooth));
     obj->pos.z = hero->pos.z;
     int16_t a[3];
     anglesToPoint(a, obj->pos, c->lookAt);
-    approachAngle(EASE_SPRING_LIMIT, &d.orbit[2], a[2] - kQorcamLag, &d.velocity[2], &d.accel[2], kQorcamTurn);
+    approachAngle(EASE_SPRING_LIMIT, &d.orbit[2], a[2] - kQorcamLag, &d.velocity[2], &d.accel[2],
+                  kQorcamTurn);
     d.orbit[0] = p.pitch;
     const SVector centre{obj->pos.x, obj->pos.y, int16_t(hero->pos.z + kQorcamRaise)};
     cameraPlaceOnOrbit(c, &c->secondPosition, centre, d.orbit, p.distance);
     anglesToPoint(a, c->lookAt, c->secondPosition);
-    approachAngle(EASE_SPRING_LIMIT, &c->desiredRotation[2], a[2], &d.desiredVelocity[2], &d.desiredAccel[2], kQorcamTurn);
-    approachAngle(EASE_SPRING_LIMIT, &c->desiredRotation[0], a[0], &d.desiredVelocity[0], &d.desiredAccel[0], kQorcamTurn);
+    approachAngle(EASE_SPRING_LIMIT, &c->desiredRotation[2], a[2], &d.desiredVelocity[2], &d.desiredAccel[2],
+                  kQorcamTurn);
+    approachAngle(EASE_SPRING_LIMIT, &c->desiredRotation[0], a[0], &d.desiredVelocity[0], &d.desiredAccel[0],
+                  kQorcamTurn);
     std::copy(c->desiredRotation, c->desiredRotation + 3, c->easedRotation);
-    approachVec(EASE_SPRING, &c->position, c->secondPosition, &c->positionVelocity, &c->positionAccel, int32_t(c->smooth));
+    approachVec(EASE_SPRING, &c->position, c->secondPosition, &c->positionVelocity, &c->positionAccel,
+                int32_t(c->smooth));
     std::copy(c->desiredRotation, c->desiredRotation + 3, c->rotation);
     std::copy(c->desiredRotation, c->desiredRotation + 3, c->viewAngles);
     if (!(gs->stateFlags & STATE_CAMERA_LINES)) return;
-    printTriple(0, "CAM TPOS = %d, %d, %d", c->secondPosition.x, c->secondPosition.y, c->secondPosition.z);
-    printTriple(8, "CAM PROT = %d, %d, %d", c->tiltTarget, c->rollTarget, c->headingTarget);
-    printTriple(16, "CAM BROT = %d, %d, %d", c->easedRotation[0], c->easedRotation[1], c->easedRotation[2]);
-    printTriple(24, "CAM TROT = %d, %d, %d", c->desiredRotation[0], c->desiredRotation[1], c->desiredRotation[2]);
+    printTriple("CAM TPOS = %d, %d, %d", c->secondPosition.x, c->secondPosition.y, c->secondPosition.z);
+    printTriple("CAM PROT = %d, %d, %d", c->tiltTarget, c->rollTarget, c->headingTarget);
+    printTriple("CAM BROT = %d, %d, %d", c->easedRotation[0], c->easedRotation[1], c->easedRotation[2]);
+    printTriple("CAM TROT = %d, %d, %d", c->desiredRotation[0], c->desiredRotation[1], c->desiredRotation[2]);
     char line[32];
     std::snprintf(line, sizeof line, "CAM PFDS = %d", c->distanceTarget);
-    gScriptServices.text(0, 32, line);
+    printLine(line);
     std::snprintf(line, sizeof line, "CAM  FDS = %d", c->distance);
-    gScriptServices.text(0, 40, line);
+    printLine(line);
 }
 
 const ObjectScript kQorcamRows[] = {

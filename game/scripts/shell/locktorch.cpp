@@ -16,10 +16,15 @@ namespace {
 constexpr uint32_t kGameFlagScripted = 0x10; // the hero's input is scripted while a torch lights
 constexpr int32_t kLightSound = 2304, kFlameSound = 2306, kDoorSound = 2305;
 constexpr int32_t kScaleStep = 512;
-constexpr int32_t kNameX = 20, kNameY = 20; // where a lock prints its state name
 
 const char* const kTorchNames[3] = {"LKTORCH_LIT", "LKTORCH_NOT_LIT", "LKTORCH_PRELIT"};
 const char* const kDoorNames[5] = {"LKDOOR_CLOSED", "LKDOOR_OPEN", "", "LKDOOR_OPENING", "LKDOOR_PREOPEN"};
+
+// A lock's state name, a line of its own at the current text position: the door's and its torches'
+// names of one frame stand one under another.
+void printStateName(const char* name) {
+    gScriptServices.text(0, 0, name);
+}
 
 LockData& data(Object* obj) {
     return scriptData<LockData>(obj);
@@ -149,7 +154,7 @@ void lktorchInit(Object* obj, GameState*) {
 
 void lktorchProcess(Object* obj, GameState* gs) {
     LockData& d = data(obj);
-    if (d.state >= 0 && d.state < 3) gScriptServices.text(kNameX, kNameY, kTorchNames[d.state]);
+    if (d.state >= 0 && d.state < 3) printStateName(kTorchNames[d.state]);
     switch (d.state) {
     case LKTORCH_NOT_LIT:
         torchNotLit(obj, d, gs);
@@ -174,7 +179,7 @@ void lkdoorInit(Object* obj, GameState*) {
 
 void lkdoorProcess(Object* obj, GameState*) {
     LockData& d = data(obj);
-    if (d.state >= 0 && d.state < 5) gScriptServices.text(kNameX, kNameY, kDoorNames[d.state]);
+    if (d.state >= 0 && d.state < 5) printStateName(kDoorNames[d.state]);
     switch (d.state) {
     case LKDOOR_CLOSED:
         doorClosed(obj, d);

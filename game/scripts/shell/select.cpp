@@ -10,8 +10,8 @@
 #include "game/events/signal.h"
 #include "game/objects/anim.h"
 #include "game/objects/keytrack.h"
-#include "game/player/player.h"
 #include "game/objects/script.h"
+#include "game/player/player.h"
 #include "game/render/hud.h"
 #include "game/render/hudsprite.h"
 #include "game/render/text.h"
@@ -111,8 +111,9 @@ void menuSound() {
     shellServices().playSound(kSelectMenuSound, kMenuVolume, kMenuPan, kMenuPitch);
 }
 
+// The page's texts are placed on the 320 x 240 grid: y in 240-line units, as its icons' are.
 void text(int32_t x, int32_t y, const char* s) {
-    gScriptServices.text(x, y, s);
+    gScriptServices.textScaled(x, y, s);
 }
 
 } // namespace
@@ -242,7 +243,7 @@ void bestTimeText(char label, uint32_t t, char* out, size_t n) {
 
 void drawStatsPage(SelectState* st, GameState* gs) {
     char line[64];
-    const int32_t textY = 120;
+    const int32_t textY = 120; // 240-line units
     if (st->page == 0) {
         text(256 - smallTextWidth("game stats") / 2, textY, "game stats");
         selectDrawIcon(185, 152, 8, 2730);
@@ -251,8 +252,9 @@ void drawStatsPage(SelectState* st, GameState* gs) {
         selectDrawIcon(285, 152, 10, 2048);
         std::snprintf(line, sizeof line, "x %d\n", int(gs->hitPoints));
         text(305, 147, line);
-        const struct { int icon, y, count; } rows[3] = {
-            {13, 172, st->counts.red}, {11, 192, st->counts.silver}, {9, 212, st->counts.gold}};
+        const struct {
+            int icon, y, count;
+        } rows[3] = {{13, 172, st->counts.red}, {11, 192, st->counts.silver}, {9, 212, st->counts.gold}};
         for (const auto& r : rows) {
             selectDrawIcon(235, r.y, r.icon, 2730);
             std::snprintf(line, sizeof line, "x %d\n", r.count);
@@ -262,8 +264,7 @@ void drawStatsPage(SelectState* st, GameState* gs) {
     }
     const int32_t level = st->page - 1;
     const char* title = levelTitle(level);
-    std::snprintf(line, sizeof line, "%s\n\n\n", title);
-    text(256 - smallTextWidth(title) / 2, textY, line);
+    text(256 - smallTextWidth(title) / 2, textY, title);
     const bool times = (gs->pads[0].held & PAD_TAIL_WHIP) && (gs->cheatFlags & CHEAT_LEVEL_TIMER);
     const int32_t reds = levelRedRemoteCount(level);
     if (times) {
@@ -275,7 +276,10 @@ void drawStatsPage(SelectState* st, GameState* gs) {
         return;
     }
     if (level < kFirstBonusLevel || (level >= kFirstSpecialLevel && level < kFirstBossLevel)) {
-        const int32_t y = level < kFirstBonusLevel ? textY * 240 / 384 + 12 : 180;
+        // Below the title and three line breaks after it: the text position (pixels) read back into
+        // 240-line units.
+        const int32_t belowTitle = (textY * 384 / 240 + 3 * kSmallLineHeight) * 240 / 384 + 12;
+        const int32_t y = level < kFirstBonusLevel ? belowTitle : 180;
         for (int32_t i = 0; i < reds; ++i) {
             const bool taken = gs->redRemoteBits[level] & (1u << i);
             selectDrawIcon(256 - (reds - 1) * 24 + i * 48, y, taken ? 0 : 2, 4096);
@@ -352,7 +356,9 @@ void showGameStats(SelectState* st, Object* obj, GameState* gs, Addr32, Addr32 s
                 if (player != nullptr) player->flags &= ~kPlayerPadCut;
                 st->state = SELECT_IDLE;
                 break;
-            default: st->state = SELECT_QUIT; break;
+            default:
+                st->state = SELECT_QUIT;
+                break;
             }
         }
         if (st->state != SELECT_STATS) menuSound();
@@ -435,7 +441,9 @@ void selectProcess(Object* obj, GameState* gs) {
     if (PlayerState* ps = heroState(gs)) ps->setI16(pst::kInvulnerable, kPlayerInvulnerableHub);
     const bool gameOver = st.menuMode == SELECT_MENU_GAME_OVER;
     switch (st.state) {
-    case SELECT_ARRIVAL: arrival(&st, gs); break;
+    case SELECT_ARRIVAL:
+        arrival(&st, gs);
+        break;
     case SELECT_STATS: {
         if (gameOver) {
             // The screen is held shut behind the game over's letters: the shut screen's one cover quad
@@ -456,7 +464,8 @@ void selectProcess(Object* obj, GameState* gs) {
     }
     case SELECT_QUIT:
         if (gameOver) gs->transitionCounter = kGameOverIris;
-        if (shellServices().soundPlaying(kSelectMenuSound) == 0) shellServices().setNextLevel("map", "map7", gs);
+        if (shellServices().soundPlaying(kSelectMenuSound) == 0)
+            shellServices().setNextLevel("map", "map7", gs);
         break;
     case SELECT_UPDATE_SAVE:
         if (player != nullptr) player->flags |= kPlayerPadCut;
@@ -492,7 +501,9 @@ void selectProcess(Object* obj, GameState* gs) {
         }
         break;
     }
-    case SELECT_UNLOCKING: selectUpdateUnlocks(&st, obj, gs); break;
+    case SELECT_UNLOCKING:
+        selectUpdateUnlocks(&st, obj, gs);
+        break;
     case SELECT_WAIT_CAMERA:
         if (gs->camera == nullptr || gs->camera->mode != 2) st.state = SELECT_QUIT;
         break;
@@ -501,7 +512,8 @@ void selectProcess(Object* obj, GameState* gs) {
         st.arrivalTicks = uint8_t(st.arrivalTicks + 1);
         if (st.arrivalTicks >= kSelectArrivalEnd) st.state = SELECT_IDLE;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -29,8 +29,9 @@ void bigCentred(int32_t y, const char* s) {
     gScriptServices.bigTextPos((kScreenWidth - (len - 1) * kBigLetterPitch) / 2, y);
     gScriptServices.bigText(s);
 }
+// Small text is placed as the big is, y in 240-line units.
 void smallCentred(int32_t y, const char* s) {
-    gScriptServices.text(kScreenWidth / 2 - smallTextWidth(s) / 2, y, s);
+    gScriptServices.textScaled(kScreenWidth / 2 - smallTextWidth(s) / 2, y, s);
 }
 
 struct TallyCounter {
@@ -38,7 +39,8 @@ struct TallyCounter {
     const char* total;
     int32_t totalX;
 };
-constexpr TallyCounter kTallyCounters[] = {{25, 84, "of 30", 114}, {5, 214, "of 40", 244}, {45, 346, "of 50", 376}};
+constexpr TallyCounter kTallyCounters[] = {
+    {25, 84, "of 30", 114}, {5, 214, "of 40", 244}, {45, 346, "of 50", 376}};
 constexpr int32_t kTallyIconX[3] = {128, 256, 384};
 
 struct RewardSpot {
@@ -46,7 +48,7 @@ struct RewardSpot {
     int32_t x, y, z;
 };
 constexpr RewardSpot kRewardSpots[kTallyRewards] = {
-    {"remred__", 0, -30, 250}, {"remred__", 40, -30, 250}, {"remred__", -40, -30, 250},
+    {"remred__", 0, -30, 250},  {"remred__", 40, -30, 250}, {"remred__", -40, -30, 250},
     {"remsilv_", -30, 65, 250}, {"remsilv_", 30, 65, 250},
 };
 
@@ -107,13 +109,14 @@ void remoteTally(Object* obj, GameState* gs) {
     smallCentred(85, "1 of 3 red remotes found");
     char number[16];
     for (const TallyCounter& c : kTallyCounters) {
-        gScriptServices.text(c.totalX, 125, c.total);
+        gScriptServices.textScaled(c.totalX, 125, c.total);
         std::snprintf(number, sizeof number, "%d", c.value);
-        gScriptServices.text(c.valueX, 125, number);
+        gScriptServices.textScaled(c.valueX, 125, number);
     }
     d.iconFrame = int16_t(d.iconFrame + 1);
-    const uint8_t* header = gs != nullptr && gs->levelHeader != nullptr ? reinterpret_cast<const uint8_t*>(gs->levelHeader)
-                                                                         : nullptr;
+    const uint8_t* header = gs != nullptr && gs->levelHeader != nullptr
+                                ? reinterpret_cast<const uint8_t*>(gs->levelHeader)
+                                : nullptr;
     for (int k = 0; k < 3 && header != nullptr; ++k) {
         const Addr32 name = rd32(header + lvh::kTierNames + 4 * k);
         const ObjectDef* def = name != 0 ? objectDefFind(ptr32<char>(name, 8)) : nullptr;
@@ -122,8 +125,8 @@ void remoteTally(Object* obj, GameState* gs) {
     }
     setBigTextDepth(604);
     bigCentred(195, "bonus silver remotes");
-    gScriptServices.text(296, 210, "hidden");
-    gScriptServices.text(166, 210, "reward");
+    gScriptServices.textScaled(296, 210, "hidden");
+    gScriptServices.textScaled(166, 210, "reward");
     for (ObjectRef& ref : d.rewards)
         if (Object* r = objectRefGet(ref)) r->rot.z = fx::trunc16(r->rot.z + 64);
     if (d.frame != kTallyRewardFrame) return;
@@ -157,7 +160,7 @@ void hintMenuPage(Object* obj, GameState* gs) {
     bigCentred(60, title != nullptr ? title : "");
     if (n >= 0 && n <= 3)
         for (const HintLine& line : kHintLines)
-            if (line.y[n] != 0) gScriptServices.text(125, line.y[n], line.text);
+            if (line.y[n] != 0) gScriptServices.textScaled(125, line.y[n], line.text);
     smallCentred(208, "press x to choose a hint");
 }
 

@@ -258,4 +258,24 @@ TEST_F(FinalCamera, PrintsItsLinesOnlyWhileTheCameraLinesAreOn) {
     EXPECT_EQ(captured().texts[5].text, "CAM  FDS = " + std::to_string(gCamera.distance));
 }
 
+// The six lines, printed through the real text printer, follow one another down the screen from the
+// current text position, each a line of its own.
+TEST_F(FinalCamera, ItsLinesStandOneUnderAnother) {
+    const uint32_t p = level().place(type("qorcam", "qorcam__", {}, 0), kArenaX, kArenaY, 0);
+    loadOrFail();
+    spawn(p);
+    gs->stateFlags |= STATE_CAMERA_LINES;
+    gScriptServices.text = scriptEngineText;
+    textStateReset();
+    frames(1);
+    std::vector<int32_t> ys;
+    for (const auto& [y, text] : queuedSmallLines()) {
+        EXPECT_EQ(text.rfind("CAM ", 0), 0u) << text;
+        ys.push_back(y);
+    }
+    ASSERT_EQ(ys.size(), 6u);
+    for (size_t i = 0; i < ys.size(); ++i)
+        EXPECT_EQ(ys[i], kSmallHomeY + kSmallLineHeight * int32_t(i));
+}
+
 } // namespace
