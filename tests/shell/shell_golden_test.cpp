@@ -41,7 +41,7 @@ namespace {
 constexpr const char* kPauseHash = "0f20675838f5cdee";
 constexpr const char* kKeyBindingHash = "92895bb5162c995f";
 constexpr const char* kPauseLettersHash = "8e3b3b3195b90ee4";
-constexpr const char* kStatsHash = "9a30266b6068352c";
+constexpr const char* kStatsHash = "fb7f4a77b9e4d175";
 
 constexpr uint32_t kEscapeFrame = 30;
 constexpr uint32_t kShotFrame = 40;
