@@ -99,6 +99,14 @@ uint32_t axisToWindows(int16_t v) {
 // A trigger pulled past this stands for its button.
 constexpr int16_t kTriggerPressed = 16384;
 
+// The game's button a controller's trigger stands for (the left button 7, the right button 8); 0 for
+// any other axis.
+uint32_t triggerButtonBit(int axis) {
+    if (axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) return 1u << 6;
+    if (axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) return 1u << 7;
+    return 0;
+}
+
 // The game's button (bit n: button n + 1) a controller button stands for; 0 for none.
 uint32_t controllerButtonBit(int button) {
     for (int i = 0; i < 10; ++i)
@@ -238,8 +246,7 @@ struct SdlBackend::Impl {
                 slot.tapDirections |= dpadDirection(e.cbutton.button);
             } else if (e.type == SDL_CONTROLLERAXISMOTION && slot.controller != nullptr &&
                        e.caxis.which == slot.instance && e.caxis.value > kTriggerPressed) {
-                if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) slot.tapButtons |= 1u << 6;
-                if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) slot.tapButtons |= 1u << 7;
+                slot.tapButtons |= triggerButtonBit(e.caxis.axis);
             } else if (e.type == SDL_JOYBUTTONDOWN && slot.joystick != nullptr &&
                        e.jbutton.which == slot.instance && e.jbutton.button < 10) {
                 slot.tapButtons |= 1u << e.jbutton.button;
@@ -593,11 +600,8 @@ uint32_t SdlBackend::joyGetPos(uint32_t id, SysJoyInfo& out) {
             out.buttons |= controllerButtonBit(button);
             directions |= dpadDirection(button);
         }
-        // The triggers stand for buttons 7 and 8 as well.
-        if (SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > kTriggerPressed)
-            out.buttons |= 1u << 6;
-        if (SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kTriggerPressed)
-            out.buttons |= 1u << 7;
+        for (const auto axis : {SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT})
+            if (SDL_GameControllerGetAxis(c, axis) > kTriggerPressed) out.buttons |= triggerButtonBit(axis);
     } else {
         SDL_Joystick* j = slot.joystick;
         if (SDL_JoystickNumAxes(j) > 0) x = SDL_JoystickGetAxis(j, 0);
