@@ -55,9 +55,12 @@ bool openOnSwitch() {
 
 } // namespace
 
-int32_t cdLevelTrack() {
-    const uint8_t level = gGameState->currentLevel;
+int32_t cdTrackForLevel(uint8_t level) {
     return level <= 30 ? kLevelTracks[level] : kTrackAboveTable;
+}
+
+int32_t cdLevelTrack() {
+    return cdTrackForLevel(gGameState->currentLevel);
 }
 
 void cdInit() {

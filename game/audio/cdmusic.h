@@ -8,7 +8,9 @@
 
 #include <cstdint>
 
-// The track of the current level; 3 above level 30.
+// The track of a level number; 3 above level 30 (the title and the ending, which have none).
+int32_t cdTrackForLevel(uint8_t level);
+// The track of the current level.
 int32_t cdLevelTrack();
 // At start-up: the device closed.
 void cdInit();

@@ -131,7 +131,7 @@ TEST_P(DemoMusicCut, ATrackThatBreaksOffStopsTheMusicUntilTheNextLevel) {
     PcmClip clip;
     clip.rate = 11025;
     clip.channels = 1;
-    clip.samples = demoMusicTrack();
+    clip.samples = demoMusicTrack(kDemoCorridorTrack);
     std::string error;
     ASSERT_TRUE(soundFileWrite(track.string(), clip, c.type, error)) << error;
     std::vector<uint8_t> bytes;
@@ -169,7 +169,7 @@ uint32_t gLevelFrames = 0;
 uint32_t gHubStarts = 0;
 
 // The corridor, the hub, the title and the hub again, five frames each: each of the hub's level starts
-// and its start signal ask for its track (the title plays none).
+// and its start signal ask for its track (the title's own, track 3, is in the data).
 void hubTwice(GameState* gs) {
     const uint32_t f = gLevelFrames++;
     if (gs->frameCount == 1 && gs->currentLevel == kHubLevel) ++gHubStarts;

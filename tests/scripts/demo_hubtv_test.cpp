@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/core/levelfile.h"
+#include "game/events/commands.h"
 #include "game/render/fx.h"
 #include "game/scripts/common/bouncer.h"
 #include "game/scripts/common/helpers.h"
@@ -91,6 +92,14 @@ TEST_F(DemoHubProps, ThePowerTelevisionHandsOutABugAndTheOtherIsACheckpoint) {
     const uint8_t* header = at(0);
     EXPECT_EQ(rdI16(header + lvh::kStartX), kDemoCheckpointTvAt[0]);
     EXPECT_EQ(rdI16(header + lvh::kStartX + 2), kDemoCheckpointTvAt[1] - 256) << "in front of it (yaw 0: -y)";
+    // The level restarts there with the checkpoint's signal, which starts the hub's music again (the
+    // death before a respawn stops it): {run flag; soundStartSequence (0, 0); ...}.
+    const Addr32 restart = rd32(header + lvh::kStartSignal);
+    ASSERT_NE(restart, 0u) << "the checkpoint has a restart signal";
+    const uint8_t* stream = ptr32<uint8_t>(restart, 16);
+    EXPECT_EQ(rd32(stream + 4), uint32_t(EV_SOUND_START_SEQUENCE));
+    EXPECT_EQ(rd32(stream + 8), 0u);
+    EXPECT_EQ(rd32(stream + 12), 0u);
 }
 
 } // namespace

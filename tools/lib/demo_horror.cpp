@@ -61,9 +61,9 @@ DemoLevelFiles demoHorrorFiles() {
                                     kDemoChandelierAt[0], kDemoChandelierAt[1], kDemoChandelierAt[2]);
     lv.params(chand, ParamBlock().i32(kDemoChandelierDepth));
     ++placements;
-    // The start signal switches the first lamp of the chain on.
+    // The start signal starts the level's music and switches the first lamp of the chain on.
     const uint32_t on = lv.signal(SignalStream().cmd(EV_END));
-    lv.startSignal(lv.signal(SignalStream().cmd(EV_DSIGNAL, {A::at(lampA), A::at(on)}).cmd(EV_END)));
+    lv.startSignal(lv.signal(demoMusicStart().cmd(EV_DSIGNAL, {A::at(lampA), A::at(on)}).cmd(EV_END)));
     placements += demoEndTv(lv, {kDemoHorrorEndTvAt[0], kDemoHorrorEndTvAt[1], kDemoHorrorEndTvAt[2]}, 0, demoMissions(kDemoHorrorLevel));
     return finishInCorridor(lv, placements);
 }

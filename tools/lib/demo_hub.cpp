@@ -41,10 +41,13 @@ namespace {
 
 // What the demo levels share around their world: the big font (the menus' letters), the fog colours,
 // the collision normals, the first placements in the one instance leaf (spawned as the camera comes
-// within reach of its sphere) and the light block; then the files.
+// within reach of its sphere), the light block and, for a level without a start signal of its own, one
+// that starts its music (run at the level's start and again at each respawn, after the death that
+// stopped it); then the files.
 DemoLevelFiles finishWorld(ScriptLevelWriter& lv, uint32_t worldTree, TexturePackWriter& pack,
                            uint32_t placementCount, const std::array<int16_t, 4>& reach) {
     ImageWriter& w = lv.w;
+    if (!lv.hasStartSignal()) lv.startSignal(lv.signal(demoMusicStart().cmd(EV_END)));
     addDemoBigFont(lv);
     for (uint32_t i = 0; i < 3; ++i) {
         w.put8(lv.root + lvh::kClearColour + i, kFog[i]);
@@ -533,7 +536,7 @@ DemoLevelFiles demoHubFiles() {
     placeKeyBindingTv(lv, hubMenus.menu);
     placeSpeakers(lv, hubMenus.menu, hubMenus.button);
     // The hub's own music: the start signal starts its level's track.
-    lv.startSignal(lv.signal(SignalStream().cmd(EV_SOUND_START_SEQUENCE, {A::word(0), A::word(0)}).cmd(EV_END)));
+    lv.startSignal(lv.signal(demoMusicStart().cmd(EV_END)));
     // The hall is closed at both ends: no walk, however long a key is held, leads off its floor.
     return finishInCorridor(lv, lv.placementCount(), true);
 }

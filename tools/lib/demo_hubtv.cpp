@@ -1,7 +1,10 @@
 #include "tools/lib/demo_hubtv.h"
 
+#include "game/events/commands.h"
 #include "tools/lib/collisionwriter.h"
+#include "tools/lib/demo_kit.h"
 #include "tools/lib/modelwriter.h"
+#include "tools/lib/signalwriter.h"
 
 namespace {
 
@@ -76,13 +79,17 @@ void hubWrite(ImageWriter& w, const DemoLevelRecords& level) {
     run.rest = {{0, 0, 0, 0, 0, 0}};
     setObjectDefModels(w, level.def("powertv_"), {strikable(w, 100, 0x20303040)}, {placeAnimation(w, run)});
     setObjectDefModels(w, level.def("ptbug___"), {box(w, 20, 0x20F0C020)}, {});
-    // The first hands out a power bug of kind 0 once; the second is a checkpoint.
+    // The first hands out a power bug of kind 0 once; the second is a checkpoint, whose restart signal
+    // (the level's start signal once it is struck) starts the hub's music again after a death, as the
+    // hub's own start signal does.
     const std::vector<uint32_t>& tvs = level.placementsOf("powertv_");
     const uint16_t kinds[2] = {0, 5};
     for (size_t i = 0; i < tvs.size() && i < 2; ++i) {
+        const uint32_t restart = kinds[i] == 5 ? placeSignal(w, demoMusicStart().cmd(EV_END)) : 0;
         const uint32_t params = w.place(8);
         w.put16(params, kinds[i]);
         w.put16(params + 2, 0);
+        if (restart != 0) w.pointer(params + 4, restart);
         w.pointer(tvs[i] + 32, params);
     }
 }

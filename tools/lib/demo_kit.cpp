@@ -29,6 +29,12 @@ uint32_t endTvBox(ImageWriter& w, const std::array<int16_t, 3>& min, const std::
 
 } // namespace
 
+SignalStream demoMusicStart() {
+    SignalStream start;
+    start.cmd(EV_SOUND_START_SEQUENCE, {SignalArg::word(0), SignalArg::word(0)});
+    return start;
+}
+
 ScriptTypeSpec demoTouchableType(const std::string& name, const std::string& script, int16_t box, uint32_t colour,
                                  std::vector<int16_t> anims) {
     ScriptTypeSpec t;

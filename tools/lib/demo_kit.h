@@ -9,6 +9,12 @@
 #include <vector>
 
 #include "tools/lib/scriptlevel.h"
+#include "tools/lib/signalwriter.h"
+
+// The start of a demo level's start signal: `soundStartSequence` (0, 0), which plays the level's CD
+// track unless it is playing already. A respawn runs the start signal again, so the music that the
+// death stopped starts again from the track's start.
+SignalStream demoMusicStart();
 
 // A type of one box model of that half size and colour, with a collision sphere of twice the half size
 // at its centre, in the buckets the hero's collision pass tests.

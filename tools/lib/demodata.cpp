@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <span>
 
+#include "game/audio/cdmusic.h"
 #include "game/core/levelfile.h"
+#include "game/core/levelload.h"
 #include "game/core/pad.h"
 #include "game/events/commands.h"
 #include "game/objects/object.h"
@@ -540,17 +543,23 @@ std::vector<uint8_t> demoSoundBankFile() {
     return bank.file();
 }
 
-std::vector<int16_t> demoMusicTrack() {
-    // Four seconds of a slow arpeggio (A minor), each note 0.5 s with a soft attack and decay.
-    constexpr uint32_t kRate = 11025;
-    constexpr double kNotes[8] = {220.0, 261.63, 329.63, 440.0, 329.63, 261.63, 220.0, 196.0};
-    constexpr size_t kNoteSamples = kRate / 2;
-    std::vector<int16_t> out(kNoteSamples * 8);
+std::vector<int16_t> demoMusicTrack(int32_t track) {
+    // A slow arpeggio in A minor, moved to the track's key (each track a fourth above the one before,
+    // folded into -5..+6 semitones) and started at a note of the track's own.
+    constexpr double kNotes[kDemoMusicNotes] = {220.0, 261.63, 329.63, 440.0, 329.63, 261.63, 220.0, 196.0};
+    constexpr double kAttack = 0.02, kRelease = 0.05; // seconds
+    const double key = std::pow(2.0, double((track * 5) % 12 - 5) / 12.0);
+    std::vector<int16_t> out(size_t(kDemoMusicNoteSamples) * kDemoMusicNotes);
     for (size_t i = 0; i < out.size(); ++i) {
-        const size_t note = i / kNoteSamples;
-        const double t = double(i % kNoteSamples) / kRate;
-        const double envelope = std::min(1.0, t * 50.0) * std::exp(-3.0 * t);
-        out[i] = int16_t(std::lround(6000.0 * envelope * std::sin(2 * M_PI * kNotes[note] * t)));
+        const size_t note = (i / kDemoMusicNoteSamples + size_t(track)) % kDemoMusicNotes;
+        const size_t k = i % kDemoMusicNoteSamples;
+        const double t = double(k) / kDemoMusicRate;
+        // Seconds to the note's end (the first sample of the next): the release is a half cosine that
+        // reaches silence there, so the note ends without a step and the next starts from silence.
+        const double left = double(kDemoMusicNoteSamples - k) / kDemoMusicRate;
+        const double release = left >= kRelease ? 1.0 : 0.5 - 0.5 * std::cos(M_PI * left / kRelease);
+        const double envelope = std::min(1.0, t / kAttack) * std::exp(-3.0 * t) * release;
+        out[i] = int16_t(std::lround(6000.0 * envelope * std::sin(2 * M_PI * kNotes[note] * key * t)));
     }
     return out;
 }
@@ -599,12 +608,16 @@ bool writeDemoData(const std::string& dir, std::string* error) {
         }
     }
     {
-        PcmClip music;
-        music.rate = 11025;
-        music.channels = 1;
-        music.samples = demoMusicTrack();
-        // The track of the first level of a run, the corridor's own as level 1 and the hub's.
-        for (const int track : {int(kDemoMusicTrack), kDemoCorridorTrack, kDemoHubTrack}) {
+        // Every track a level asks for: the level table's (levels 0 to 30) and track 3, which the title,
+        // the ending and a level started by a name outside the table play.
+        std::set<int32_t> tracks;
+        for (int level = 0; level <= kLevelTableRows; ++level) // the last: the first number past the table
+            tracks.insert(cdTrackForLevel(uint8_t(level)));
+        for (const int32_t track : tracks) {
+            PcmClip music;
+            music.rate = kDemoMusicRate;
+            music.channels = 1;
+            music.samples = demoMusicTrack(track);
             char name[16];
             std::snprintf(name, sizeof name, "track%02d.wav", track);
             const std::string path = (fs::path(dir) / "music" / name).string();

@@ -104,6 +104,7 @@ inline constexpr const char* kDemoHintLines[2] = {"Whip_the_green_switch", "to_r
 // repeats where it stands, beside the corridor to the right of the walk, and the burst the bomb makes
 // when it dies. The level's music, started by the start signal, is its level's CD track: the corridor's
 // (level 1) is track 12 (music/track12.wav); a level with no level number plays track 3 (track03.wav).
+// The demo data holds a track for every track the level table names, and track 3.
 inline constexpr uint16_t kDemoChimeSound = 0x0801;
 inline constexpr uint16_t kDemoBurstSound = 0x0802;
 inline constexpr int16_t kDemoChimePosition[3] = {1200, -15000, 100};
@@ -112,8 +113,13 @@ inline constexpr uint16_t kDemoChimeRepeat = 40; // frames between chimes
 inline constexpr int32_t kDemoMusicTrack = 3;
 inline constexpr int32_t kDemoCorridorTrack = 12; // the CD track of level 1
 std::vector<uint8_t> demoSoundBankFile();
-// The demo's music track: 16-bit mono samples at 11025 Hz.
-std::vector<int16_t> demoMusicTrack();
+// The demo's music of CD track `track`: 16-bit mono samples at 11025 Hz, 4 s of eight notes, each
+// track in a key and with a first note of its own. Every note rises from silence and falls back to it
+// before the next begins.
+inline constexpr uint32_t kDemoMusicRate = 11025;
+inline constexpr uint32_t kDemoMusicNoteSamples = kDemoMusicRate / 2;
+inline constexpr uint32_t kDemoMusicNotes = 8;
+std::vector<int16_t> demoMusicTrack(int32_t track);
 
 // The demo's hero file: the reference hero without animations.
 std::vector<uint8_t> heroModelFile();

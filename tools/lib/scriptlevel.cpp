@@ -296,6 +296,7 @@ uint32_t ScriptLevelWriter::faceSignal(const SignalStream& stream, uint32_t runF
 }
 
 void ScriptLevelWriter::startSignal(uint32_t signal) {
+    startSignal_ = signal;
     w.pointer(root + lvh::kStartSignal, signal);
 }
 

@@ -115,6 +115,7 @@ class ScriptLevelWriter {
     // A key set with rotation and scale tracks beside the position track, set as the placement's.
     uint32_t keySet(uint32_t placement, const KeySetSpec& spec) { return placeKeySet(w, placement, spec); }
     void startSignal(uint32_t signal);
+    bool hasStartSignal() const { return startSignal_ != 0; }
     void start(int16_t x, int16_t y, int16_t z);
 
     // Writes the lists (types, lights, light groups); call once, after the last record.
@@ -127,6 +128,7 @@ class ScriptLevelWriter {
     uint32_t placements_ = 0, placementCount_ = 0, maxPlacements_ = 0;
     static constexpr uint32_t kMaxLights = 16; // one array, placed with the first light
     uint32_t lightArray_ = 0;
+    uint32_t startSignal_ = 0;
     std::vector<uint32_t> defs_, lights_;
     std::vector<std::pair<int32_t, std::vector<uint32_t>>> groups_;
     bool finished_ = false;
