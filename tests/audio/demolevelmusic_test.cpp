@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -65,13 +66,15 @@ std::string describe(const std::vector<Click>& found, uint32_t rate) {
 }
 
 TEST(DemoMusicClicks, TheFinderFindsAJumpAndPassesASmoothSound) {
-    // A 147 Hz tone fading in and out (smooth), then the same cut off at a fifth of its loudness.
+    // A 147 Hz tone fading in and out (smooth), and a tone of a fifth of its loudness cut off at its
+    // crest at sample 2500 (stepping about 100 a sample before the cut, 1200 at it).
     std::vector<int16_t> smooth, cut;
+    const double crest = M_PI / 2 - 2 * M_PI * 147 * 2500 / 11025.0;
     for (int i = 0; i < 5000; ++i) {
         const double t = i / 11025.0;
         const double env = std::sin(M_PI * i / 5000.0);
         smooth.push_back(int16_t(std::lround(6000 * env * std::sin(2 * M_PI * 147 * t))));
-        cut.push_back(i < 2500 ? int16_t(std::lround(1200 * std::sin(2 * M_PI * 147 * t + 1.0))) : 0);
+        cut.push_back(i < 2500 ? int16_t(std::lround(1200 * std::sin(2 * M_PI * 147 * t + crest))) : 0);
     }
     EXPECT_TRUE(clicks(smooth).empty()) << describe(clicks(smooth), 11025);
     ASSERT_EQ(clicks(cut).size(), 1u);
@@ -139,12 +142,17 @@ INSTANTIATE_TEST_SUITE_P(LevelTracks, DemoTracks, ::testing::ValuesIn(levelTrack
 
 // The levels of the demo through the main loop. A boot enters its first level as `vuz --level` does
 // (the title: as `vuz` does) and each next one from the one before (setNextLevel, as a television
-// does). In a level the hero plays, the hero dies kDieAt frames in; the death stops the music, and
-// once the hero is back at the start the level's track must play again.
-constexpr uint32_t kDieAt = 15;        // half a second
-constexpr uint32_t kHeroFrames = 150;  // frames a level with a death runs: the death's 90-frame wait in it
+// does). In a level the hero plays, the hero dies kDieAt frames in; the death stops the music. Once the
+// hero is back at the level's start the level's track must play again; where the death leads back to
+// the hub instead (a bonus stage's timer lives), the hub's track must play there. From the hub the boot
+// goes on through the title, as a level entered from the hub would first wait on its hint screen.
+constexpr uint32_t kDieAt = 15; // half a second
+// A held hero's death ends where its holder takes it (the level change it asks for), not at the start:
+// the hero dies at the first frame from kDieAt on that it is not held, up to kDieBy.
+constexpr uint32_t kDieBy = 60;
+constexpr uint32_t kHeroFrames = 180;  // at most, for a level with a death: its 90-frame wait in it
 constexpr uint32_t kNoHeroFrames = 20; // the title and the ending
-constexpr uint32_t kAgainWithin = 15;  // frames after the respawn
+constexpr uint32_t kAgainWithin = 15;  // frames after the respawn (or the hub's start)
 
 struct LevelMusic {
     std::string name;
@@ -152,15 +160,21 @@ struct LevelMusic {
     int32_t track = 0;      // the track its rules ask for
     int32_t firstPlay = -1; // the level frame from which it played
     int32_t stoppedAt = -1; // the first level frame after the death without it
-    int32_t respawnAt = -1; // the level frame at which the hero was back at the start
-    int32_t againAt = -1;   // the level frame from which it played again after that
+    bool toHub = false;     // the death led to the hub
+    bool held = false;      // the hero was held up to kDieBy: not killed
+    int32_t respawnAt = -1; // the level frame at which the hero was back at the start (the hub's: 1)
+    int32_t againAt = -1;   // the frame from which the level's (or the hub's) track played after that
     bool entered = false;
 };
+
+enum class Stage { Playing, Dying, HubAfterDeath, Title };
 
 struct Watch {
     std::vector<LevelMusic> levels;
     size_t index = 0;
     uint32_t lastFrame = 0;
+    Stage stage = Stage::Playing;
+    bool leaving = false; // the boot asked for the next level of the list
     int32_t livesBefore = 0;
 };
 Watch gWatch;
@@ -177,28 +191,65 @@ bool playing(const GameState* gs, int32_t track) {
     return mode.dwReturn == MCI_MODE_PLAY && current.dwReturn == uint32_t(track);
 }
 
+void leaveFor(const char* level, GameState* gs) {
+    setNextLevel(level, level, gs);
+}
+
+void nextLevel(GameState* gs) {
+    Watch& w = gWatch;
+    if (w.index + 1 >= w.levels.size() || w.leaving) return;
+    w.leaving = true;
+    leaveFor(w.levels[w.index + 1].name.c_str(), gs);
+}
+
 void watchLevels(GameState* gs) {
     Watch& w = gWatch;
     const uint32_t f = gs->frameCount;
-    if (f < w.lastFrame) ++w.index; // a level has started
+    if (f <= w.lastFrame) { // a level has started (the frame count goes up by one a frame)
+        if (w.leaving) {
+            ++w.index;
+            w.leaving = false;
+            w.stage = Stage::Playing;
+        } else if (w.stage == Stage::Dying) {
+            w.stage = Stage::HubAfterDeath;
+            w.levels[w.index].toHub = true;
+            w.levels[w.index].respawnAt = int32_t(f);
+        } else if (w.stage == Stage::HubAfterDeath) {
+            w.stage = Stage::Title;
+        }
+    }
     w.lastFrame = f;
     if (w.index >= w.levels.size()) return;
     LevelMusic& m = w.levels[w.index];
-    m.entered = true;
-    const bool on = playing(gs, m.track);
-    if (on && m.firstPlay < 0) m.firstPlay = int32_t(f);
-    if (m.dies && f == kDieAt) {
-        gs->lives = 4; // not the last life, which ends in the hub
-        w.livesBefore = gs->lives;
-        playerStartDeath(gs->player, gs);
-    } else if (m.dies && f > kDieAt) {
+    switch (w.stage) {
+    case Stage::Playing:
+        m.entered = true;
+        if (m.firstPlay < 0 && playing(gs, m.track)) m.firstPlay = int32_t(f);
+        if (m.dies && f >= kDieAt && f <= kDieBy && !(playerFlagsWord(gs->player) & PF_HELD_DYING)) {
+            gs->lives = 4; // not the last life, which ends in the hub
+            w.livesBefore = gs->lives;
+            playerStartDeath(gs->player, gs);
+            w.stage = Stage::Dying;
+        } else if (f >= framesOf(m)) {
+            m.held = m.dies;
+            nextLevel(gs);
+        }
+        break;
+    case Stage::Dying: {
+        const bool on = playing(gs, m.track);
         if (!on && m.stoppedAt < 0) m.stoppedAt = int32_t(f);
         if (gs->lives < w.livesBefore && m.respawnAt < 0) m.respawnAt = int32_t(f);
         if (on && m.respawnAt >= 0 && m.stoppedAt >= 0 && m.againAt < 0) m.againAt = int32_t(f);
+        if (m.againAt >= 0 || f >= framesOf(m)) nextLevel(gs);
+        break;
     }
-    if (f == framesOf(m) && w.index + 1 < w.levels.size()) {
-        const std::string& next = w.levels[w.index + 1].name;
-        setNextLevel(next.c_str(), next.c_str(), gs);
+    case Stage::HubAfterDeath:
+        if (m.againAt < 0 && playing(gs, cdTrackForLevel(kHubLevel))) m.againAt = int32_t(f);
+        if (m.againAt >= 0 || f >= kAgainWithin + 1) leaveFor(kFrontEndLevel, gs);
+        break;
+    case Stage::Title:
+        if (f >= 2) nextLevel(gs);
+        break;
     }
 }
 
@@ -245,10 +296,14 @@ TEST_P(DemoLevelMusic, EachLevelPlaysItsTrackFromItsStartAndAgainAfterADeath) {
         ASSERT_TRUE(m.entered);
         EXPECT_GE(m.firstPlay, 0) << "its track plays";
         EXPECT_LE(m.firstPlay, int32_t(kDieAt)) << "from its first half second";
-        if (!m.dies) continue;
+        if (!m.dies || m.held) continue;
         EXPECT_GT(m.stoppedAt, int32_t(kDieAt)) << "the death stops the music";
-        ASSERT_GT(m.respawnAt, m.stoppedAt) << "the hero comes back at the start";
-        EXPECT_GE(m.againAt, m.respawnAt) << "and the track plays again";
+        ASSERT_GE(m.respawnAt, 0) << "the hero comes back at the start, or in the hub";
+        if (!m.toHub) {
+            EXPECT_GT(m.respawnAt, m.stoppedAt);
+        }
+        EXPECT_GE(m.againAt, m.respawnAt)
+            << (m.toHub ? "and the hub's track plays" : "and the track plays again");
         EXPECT_LE(m.againAt, m.respawnAt + int32_t(kAgainWithin));
     }
 }
