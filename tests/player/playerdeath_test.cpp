@@ -397,15 +397,18 @@ TEST_F(HeroDeath, ADeathHeldForAFightWaitsForTheFightToLetGoThenEndsAsAnyDeath) 
         const char* name;
         int32_t letGoAfter; // frames of the hold after which the fight clears the flag; -1: never
         int32_t heldFrames; // frames the hero lies held
+        int32_t lives;
     } cases[] = {
-        {"the fight lets go", 20, 20},
-        {"the fight lets go at once", 0, 0},
-        {"the fight never lets go", -1, kDeathHoldFrames - 1},
+        {"the fight lets go", 20, 20, 3},
+        {"the fight lets go at once", 0, 0, 3},
+        {"the fight never lets go", -1, kDeathHoldFrames - 1, 3},
+        {"the fight lets go of the last life", 20, 20, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start(referenceHeroSpec(), level());
-        gs->lives = 3;
+        gs->levelExitRequest = 0;
+        gs->lives = c.lives;
         playerStartDeath(hero, gs);
         playerFlagsWord(hero) |= PF_HELD_DYING;
         int32_t limit = 400;
@@ -422,15 +425,22 @@ TEST_F(HeroDeath, ADeathHeldForAFightWaitsForTheFightToLetGoThenEndsAsAnyDeath) 
         }
         EXPECT_EQ(held, c.heldFrames);
         EXPECT_EQ(playerMovementMode(hero), PLAYER_MODE_DEATH_WAIT);
-        EXPECT_EQ(deathDelay, kDeathWait);
+        const int32_t wait = c.lives == 1 ? kDeathWaitLastLife : kDeathWait;
+        EXPECT_EQ(deathDelay, wait);
         EXPECT_EQ(gs->camera->mode, CAMERA_MODE_FIXED); // the death camera
         EXPECT_EQ(gs->gameFlags & GAME_LEVEL_CHANGE_PENDING, 0u);
-        // The wait ends with a life lost and the hero back at the level's start.
-        EXPECT_EQ(waitFrames(), kDeathWait + 1);
-        EXPECT_EQ(gs->lives, 2);
-        EXPECT_EQ(playerMovementMode(hero), PLAYER_MODE_NORMAL);
-        EXPECT_EQ(hero->pos.x, kStart[0]);
-        EXPECT_EQ(hero->pos.y, kStart[1]);
+        // The wait ends with a life lost and the hero back at the level's start, or, with the last
+        // life, the main loop asked for the hub.
+        EXPECT_EQ(waitFrames(), wait + 1);
+        EXPECT_EQ(gs->lives, c.lives - 1);
+        if (c.lives == 1) {
+            EXPECT_EQ(gs->levelExitRequest, 1);
+            EXPECT_NE(std::string(gs->levelImagePath).find("map5.dfx"), std::string::npos);
+        } else {
+            EXPECT_EQ(playerMovementMode(hero), PLAYER_MODE_NORMAL);
+            EXPECT_EQ(hero->pos.x, kStart[0]);
+            EXPECT_EQ(hero->pos.y, kStart[1]);
+        }
     }
 }
 
