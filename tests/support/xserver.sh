@@ -10,6 +10,9 @@
 #     reached another server by mistake is refused there rather than acting on it;
 #   - the window manager keeps its files (openbox writes its log under the cache directory) in the
 #     server's directory, not under the user's home.
+# The server never resets (-noreset). One that resets each time its last client leaves (as each of
+# wmctrl's polls leaves it before openbox has connected) can drop a client that connects meanwhile:
+# openbox was once seen ending with "Failed to open the display" on a server that wmctrl reached.
 # Each server has a directory of its own, kept after the run: the server's output (xvfb.log), the
 # window manager's output of each start (openbox.N.log), wmctrl's last answer and the cookie. What
 # fails says why: the program's exit status and output are printed.
