@@ -9,10 +9,11 @@ have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok ins
 for pkg in cmake g++ ccache libgtest-dev libbenchmark-dev libsdl2-dev libsndfile1-dev libpng-dev clang libclang-rt-14-dev; do
     have "$pkg" || need+=("$pkg")
 done
-# Xvfb lets the window smoke tests run where no display is attached, and openbox, wmctrl and xdotool
-# give them a window manager to place, maximise, focus and type into the window; all are optional.
+# Xvfb lets the window smoke tests run where no display is attached (xauth gives each server a cookie
+# of its own), and openbox, wmctrl and xdotool give them a window manager to place, maximise, focus and
+# type into the window; all are optional.
 if [ "${VUZ_WITH_XVFB:-1}" = 1 ]; then
-    for pkg in xvfb openbox wmctrl xdotool; do
+    for pkg in xvfb xauth openbox wmctrl xdotool; do
         have "$pkg" || need+=("$pkg")
     done
 fi

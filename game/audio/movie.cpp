@@ -104,29 +104,65 @@ int moviePollSkip(int skippable) {
     return skippable && pause ? 0 : 1;
 }
 
+namespace {
+
+// Whether frame n, late by the clock, is late by its sound as well: the sound track played on through
+// the lateness (a busy machine), rather than stopping with the process (a closed lid). The sound
+// starts with the movie; frame n belongs to (n + 1) / fps s of it. Times in milliseconds x fps.
+bool soundPlayedOn(uint32_t n, uint32_t fps, uint32_t lateBy) {
+    if (streamIsPlaying() == 0) return false;
+    const int64_t late = int64_t(streamPlayedMs()) * fps - int64_t(n + 1) * 1000;
+    return late > int64_t(lateBy);
+}
+
+} // namespace
+
 void movieVideoLoop(const char* jamPath, uint32_t fps, int skippable) {
     JamMovie movie;
     if (!jamOpen(movie, jamPath)) return;
     std::vector<uint16_t> image(size_t(kMovieImageWidth) * kMovieImageHeight, 0);
     uint16_t table[256];
+    // Clock times are milliseconds x fps, wrapping with the tick count: a frame time is 1000.
     uint32_t start = sysGetTickCount() * fps;
+    // How the frame shown last went: the look that found it due, whether that was the first look of
+    // its pass (shown back to back with the one before), and whether showing it took longer than a
+    // frame time while catching up, so that showing every frame cannot catch up on this machine.
+    uint32_t shownAt = 0;
+    bool shownAtOnce = false;
+    bool measureShow = false;
+    bool cannotCatchUp = false;
     for (uint32_t n = 0;; ++n) {
-        // Wait until one frame time has passed; a movie a little late shows frames back to back, never
-        // drifting. The stream is refilled at each look at the clock, and the sleep between looks lasts
-        // until the frame is due (a frame time is far shorter than the half of the stream that plays).
-        uint32_t elapsed = 0; // milliseconds x fps, wrapping with the tick count
+        // Wait until one frame time has passed. The stream is refilled at every look at the clock,
+        // the first one too, so that a movie whose frames are all late still refills its sound; the
+        // sleep between looks lasts until the frame is due (a frame time is far shorter than the half
+        // of the stream that plays).
+        uint32_t look = 0;
+        uint32_t elapsed = 0;
+        bool atOnce = true;
         for (;;) {
-            elapsed = sysGetTickCount() * fps - start;
-            if (elapsed >= 1000) break;
             streamRefill();
+            look = sysGetTickCount() * fps;
+            elapsed = look - start;
+            if (measureShow) {
+                cannotCatchUp = shownAtOnce && look - shownAt > 1000;
+                measureShow = false;
+            }
+            if (elapsed >= 1000) break;
+            atOnce = false;
             sysSleep((1000 - elapsed + fps - 1) / std::max(fps, 1u));
         }
-        // A movie later than kMovieCatchUpMs (the process was stopped, its sound device with it) goes
-        // on at its own pace from this frame: shown now, the next one a frame time on. A clock that went
-        // backwards reads as late by nearly 2^32 and does the same.
+        // A late movie catches up, never drifting from its sound. A frame later than kMovieCatchUpMs
+        // whose sound did not play on (the process was stopped, its sound device with it) restarts
+        // the pace instead: shown now, the next one a frame time on. A clock that went backwards reads
+        // as late by nearly 2^32 and does the same.
         const uint32_t late = elapsed - 1000;
-        start += late > kMovieCatchUpMs * fps ? elapsed : 1000;
+        const uint32_t limit = kMovieCatchUpMs * fps;
+        start += late > limit && !soundPlayedOn(n, fps, limit) ? elapsed : 1000;
         if (jamReadChunk(movie, n) == 0) break;
+        // Catching up shows the frames due back to back; on a machine that shows a frame in more
+        // than a frame time that never catches up, so a frame whose next one is due as well is
+        // decoded (the next frame is built on it) but not shown.
+        if (cannotCatchUp && look - start >= 1000) continue;
         for (int i = 0; i < 256; ++i)
             table[i] =
                 moviePixel565(movie.palette[3 * i], movie.palette[3 * i + 1], movie.palette[3 * i + 2]);
@@ -135,6 +171,9 @@ void movieVideoLoop(const char* jamPath, uint32_t fps, int skippable) {
                          kMovieImageWidth * 2, image.data());
         grBufferSwap(1);
         if (gFrameObserver != nullptr) gFrameObserver(n);
+        shownAt = look;
+        shownAtOnce = atOnce;
+        measureShow = true;
         if (moviePollSkip(skippable) == 0) break;
     }
     jamClose(movie);

@@ -21,11 +21,11 @@ void movieVideoLoop(const char* jamPath, uint32_t framesPerSecond, int skippable
 int moviePollSkip(int skippable);
 
 inline constexpr uint32_t kMovieFramesPerSecond = 15;
-// How late a movie frame may be and still be caught up by showing the frames due back to back (ms).
-// Catching up is for hitches of a few frames, through which the sound plays on. A movie later than
-// this was stopped (a closed lid, a machine too busy for seconds), and its sound with it: the stream's
-// buffer (0.74 s at 22050 Hz) does not play on through that without refills. It goes on at its own
-// pace from the frame it reached, in step with its sound. A second, 15 frames, is above both.
+// How late a movie frame may be by the clock and still be caught up whatever its sound did (ms).
+// Catching up is for a busy machine, on which the sound plays on: a frame late by more than this is
+// caught up too when its sound is as far past it. A movie later than this whose sound is not was
+// stopped (a closed lid), its sound device with it: it goes on at its own pace from the frame it
+// reached, in step with its sound. A second, 15 frames, is above a hitch of a few frames.
 inline constexpr uint32_t kMovieCatchUpMs = 1000;
 // A movie's sound track plays at the stream's start level, whatever volume a voice line set last.
 inline constexpr int32_t kMovieVolume = 100; // percent

@@ -118,8 +118,16 @@ struct Stream {
     bool ended = false;
     ImaState decoder;
     int32_t volume = 100;
+    uint32_t bytesPerSecond = 0;
+    uint32_t lastCursor = 0;  // the play cursor at the last look
+    uint64_t playedBytes = 0; // the cursor's travel round the ring since the start
 };
 Stream stream;
+
+void notePlayCursor(uint32_t play) {
+    stream.playedBytes += (play + sag::kBufferBytes - stream.lastCursor) % sag::kBufferBytes;
+    stream.lastCursor = play;
+}
 
 bool bufferPlaying() {
     uint32_t status = 0;
@@ -163,6 +171,9 @@ int32_t streamStart(const void* window, const char* path, int32_t inMemory) {
     stream.decoder = ImaState{};
     stream.nextHalf = 0;
     stream.ended = false;
+    stream.bytesPerSecond = format.samplesPerSec * format.blockAlign;
+    stream.lastCursor = 0;
+    stream.playedBytes = 0;
     streamRefill(); // not playing yet: the first half is filled now
     uint32_t status = 0;
     if (stream.buffer->GetStatus(&status) == DS_OK && (status & DSBSTATUS_BUFFERLOST) != 0)
@@ -179,6 +190,7 @@ void streamRefill() {
     if (b->GetStatus(&status) == DS_OK && (status & DSBSTATUS_BUFFERLOST) != 0) b->Restore();
     uint32_t play = 0, write = 0;
     if (bufferPlaying() && b->GetCurrentPosition(&play, &write) == DS_OK) {
+        notePlayCursor(play);
         // Only the half the cursor has left may be written.
         const bool due = stream.nextHalf == 0 ? play >= sag::kHalfBytes : play <= sag::kHalfBytes;
         if (!due) return;
@@ -216,6 +228,12 @@ int streamIsPlaying() {
 
 void streamStop() {
     if (bufferPlaying()) stream.buffer->Stop();
+}
+
+uint64_t streamPlayedMs() {
+    uint32_t play = 0, write = 0;
+    if (bufferPlaying() && stream.buffer->GetCurrentPosition(&play, &write) == DS_OK) notePlayCursor(play);
+    return stream.bytesPerSecond == 0 ? 0 : stream.playedBytes * 1000 / stream.bytesPerSecond;
 }
 
 void streamSetVolume(int32_t percent) {

@@ -65,6 +65,10 @@ void streamRefill();
 int streamIsPlaying();
 // Stops a playing stream; the source stays open.
 void streamStop();
+// How much of the stream's sound the device has played since its start (the silence after the data
+// included), in milliseconds; 0 without a stream. It follows the play cursor round the ring at each
+// refill and each call, so a stream left unrefilled for longer than its ring reads a ring short.
+uint64_t streamPlayedMs();
 // The volume (percent 0..100, on the bank's scale: 0 is silence) the next streamStart sets; a playing
 // stream keeps its own.
 void streamSetVolume(int32_t percent);

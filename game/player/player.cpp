@@ -15,6 +15,7 @@
 #include "game/objects/services.h"
 #include "game/player/playercontact.h"
 #include "game/player/playercostume.h"
+#include "game/player/playerdeath.h"
 #include "game/player/playerhooks.h"
 #include "game/player/playerpath.h"
 #include "game/player/playerpower.h"
@@ -361,6 +362,7 @@ void playerLevelSetup() {
     player->model = 0;
     player->light = 0;
     playerMovementMode(player) = PLAYER_MODE_NORMAL;
+    deathHoldFrames = 0;
     playerStateWord(player) = PS_WALK;
     player->collide = playerCollide;
     player->draw = playerSegmentHook;

@@ -29,6 +29,7 @@
 #include "platform/sys/crt.h"
 
 int32_t deathDelay = 0;
+int32_t deathHoldFrames = 0;
 int32_t respawnPauseWord = 0;
 PlayerDeathServices gPlayerDeathServices;
 
@@ -49,7 +50,6 @@ constexpr int32_t kCameraDeathMode = 8;
 constexpr int32_t kDeathCameraDistance = 700;
 constexpr int32_t kPitAnim = 19;
 constexpr int32_t kCameraStep = 64;
-constexpr int32_t kHeldRewind = -1001;
 constexpr uint8_t kDeathAnim = 13, kDeathAnimAlt = 45;
 constexpr int32_t kMaxHitPoints = 4;
 
@@ -93,6 +93,17 @@ void pitCamera(Object* player, CameraState* camera) {
         camera->viewAngles[k] = camera->desiredRotation[k] = camera->rotation[k];
 }
 
+int16_t lastFrame(Object* player) {
+    return int16_t(std::max(animFrameCount(player) - 1, 0));
+}
+
+// The death's end: the death camera, then the death wait on the animation's last frame.
+void endDeath(Object* player, GameState* gs) {
+    playerDeathCamera(player, gs);
+    player->frame = lastFrame(player);
+    playerStartDeathWait(player, gs);
+}
+
 // The respawn's bonus: the highest tier whose counter has reached the level's total.
 int32_t bonusKind(const GameState* gs) {
     if (gs->levelHeader == nullptr) return 0;
@@ -120,6 +131,7 @@ void playerStartDeath(Object* player, GameState* gs) {
     PlayerState* ps = playerStateOf(player);
     if (mode == PLAYER_MODE_WALL && ps != nullptr) playerLeaveWallMode(player, gs, ps);
     playerMovementMode(player) = PLAYER_MODE_DYING;
+    deathHoldFrames = 0;
     playerFollowDrop(player);
     const bool alternative = (crt::rand() & 3) == 3 && !(playerFlagsWord(player) & PF_SILENT);
     player->anim = alternative ? kDeathAnimAlt : kDeathAnim;
@@ -142,19 +154,31 @@ void playerModeDying(Object* player, GameState* gs, PlayerState* ps, PadState* p
     playerSelectGravity(player, gs, ps, pad);
     objectApplyGravity(player, gs);
 
-    const bool wrapped = player->flags2 & OBJ2_ANIM_ENDED;
-    const bool over = player->anim == kPitAnim ? gs->transitionCounter >= -1
-                                               : (wrapped || (playerFlagsWord(player) & PF_DEATH_EARLY));
-    if (over) {
-        playerFlagsWord(player) |= PF_SKIP_FRAME | PF_DEATH_ANIM_DONE;
-        if ((playerFlagsWord(player) & PF_HELD_DYING) && wrapped) {
-            objectAnimate(player, kHeldRewind);
-            playerMovementMode(player) = PLAYER_MODE_HELD;
-            gs->gameFlags |= GAME_LEVEL_CHANGE_PENDING;
-        } else {
-            playerDeathCamera(player, gs);
-            player->frame = int16_t(std::max(animFrameCount(player) - 1, 0));
-            playerStartDeathWait(player, gs);
+    uint32_t& flags = playerFlagsWord(player);
+    if (deathHoldFrames > 0) {
+        // Held for the fight: he lies on his animation's last frame (gravity still brings him down)
+        // until the fight lets him go by clearing its flag, or the hold runs out; then the death ends
+        // as any death does.
+        flags |= PF_SKIP_FRAME;
+        player->frame = lastFrame(player);
+        deathHoldFrames -= 1;
+        if (!(flags & PF_HELD_DYING) || deathHoldFrames == 0) {
+            deathHoldFrames = 0;
+            endDeath(player, gs);
+        }
+    } else {
+        const bool wrapped = player->flags2 & OBJ2_ANIM_ENDED;
+        const bool over =
+            player->anim == kPitAnim ? gs->transitionCounter >= -1 : (wrapped || (flags & PF_DEATH_EARLY));
+        if (over) {
+            // The end flags tell the fight that holds the hero that it has won.
+            flags |= PF_SKIP_FRAME | PF_DEATH_ANIM_DONE;
+            if ((flags & PF_HELD_DYING) && wrapped) {
+                deathHoldFrames = kDeathHoldFrames;
+                player->frame = lastFrame(player);
+            } else {
+                endDeath(player, gs);
+            }
         }
     }
     if (player->anim == kPitAnim && gs->camera != nullptr && gs->camera->mode != kCameraKeepMode)
@@ -190,7 +214,7 @@ void playerModeDeathWait(Object* player, GameState* gs, PlayerState* ps, PadStat
         camera->lookAtTarget = target;
     }
     player->flags2 |= kFlags2DeathWait;
-    player->frame = int16_t(std::max(animFrameCount(player) - 1, 0));
+    player->frame = lastFrame(player);
     playerUpdateAttachments(player, gs, ps);
 
     deathDelay -= 1;
@@ -260,6 +284,7 @@ void playerReset(Object* player, const int16_t position[3], GameState* gs) {
     player->flags &= kObjectFlagsKept;
     player->flags2 &= kObjectFlags2Kept;
     playerMovementMode(player) = PLAYER_MODE_NORMAL;
+    deathHoldFrames = 0;
     playerStateWord(player) = PS_WALK;
     player->anim = 8;
     player->frame = 0;

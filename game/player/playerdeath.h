@@ -11,6 +11,8 @@ struct Object;
 
 // Frames left in the death wait.
 extern int32_t deathDelay;
+// Frames left of a finished death held for a fight (the hero's flag PF_HELD_DYING); 0 when none is held.
+extern int32_t deathHoldFrames;
 // Set to 10 after a lost life: the frames the game gives the respawned hero before it reads input.
 extern int32_t respawnPauseWord;
 
@@ -18,6 +20,8 @@ extern int32_t respawnPauseWord;
 inline constexpr int32_t kDeathWait = 90;
 inline constexpr int32_t kDeathWaitLastLife = 212;
 inline constexpr int32_t kPitWaitSaving = 30;
+// The longest a fight holds a finished death (frames): its boss's last animation has ended by then.
+inline constexpr int32_t kDeathHoldFrames = 150;
 // GameState's gameFlags bit set from the start of a death until the respawn.
 inline constexpr uint32_t kGamePlayerDying = 0x4;
 

@@ -1,5 +1,6 @@
 #include "platform/headless/headless.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -249,6 +250,21 @@ void HeadlessBackend::gameFrameBegins() {
     waitPolls_ = 0;
 }
 
+bool HeadlessBackend::appendEvents(const std::vector<HeadlessEvent>& more, uint32_t from) {
+    const auto isLevel = [](const HeadlessEvent& e) { return e.kind == HeadlessEvent::LEVEL; };
+    if (from < base_ || std::any_of(events_.begin() + std::ptrdiff_t(next_), events_.end(), isLevel) ||
+        std::any_of(more.begin(), more.end(), isLevel))
+        return false;
+    for (HeadlessEvent e : more) {
+        if (e.kind == HeadlessEvent::PAD) hasJoystick_[0] = hasJoystick_[e.a] = true;
+        e.frame += from - base_;
+        events_.push_back(e);
+    }
+    std::stable_sort(events_.begin() + std::ptrdiff_t(next_), events_.end(),
+                     [](const HeadlessEvent& a, const HeadlessEvent& b) { return a.frame < b.frame; });
+    return true;
+}
+
 void HeadlessBackend::levelBegins(const char* name) {
     touch();
     if (name == nullptr) return;
@@ -259,7 +275,8 @@ void HeadlessBackend::levelBegins(const char* name) {
     const std::string& want = events_[marker].level;
     if (want.size() != std::strlen(name)) return;
     for (size_t i = 0; i < want.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(want[i])) != std::tolower(static_cast<unsigned char>(name[i])))
+        if (std::tolower(static_cast<unsigned char>(want[i])) !=
+            std::tolower(static_cast<unsigned char>(name[i])))
             return;
     }
     // The level the script waits for has begun: what the script meant to happen before it happens now.

@@ -71,6 +71,10 @@ class HeadlessBackend : public SysBackend {
     // never hangs there) or goes on waiting until the window is closed (a window: the game stays on
     // the screen it waits at, as for a player who has not pressed anything yet).
     void closeWaitsPastScriptEnd(bool on) { closeWaitsPastEnd_ = on; }
+    // Adds events while the game runs (a test that plays on from what it has seen): their frames count
+    // from frame `from` of this run's count (game frames, or polls), and they are taken in frame order
+    // with the script's events still to come. Refused (false) while the script waits at a `level` line.
+    bool appendEvents(const std::vector<HeadlessEvent>& more, uint32_t from);
     uint32_t framesPolled() const { return framesPolled_; }
     uint32_t gameFramesBegun() const { return gameFrames_; }
     // Whether the script waits at a `level` line for its level to begin.

@@ -36,21 +36,43 @@
 
 namespace {
 
+struct Shown {
+    uint32_t frame;
+    uint32_t tick;
+    std::vector<uint16_t> picture; // empty unless gKeepPictures
+};
+std::vector<Shown> gShown;
+
 // A sound device that stops while the process is stopped (a closed lid, a machine too busy for
 // seconds): a stall moves the tick clock but not the device's, so the sound goes on afterwards from
-// where it stopped. It notes the tick at which the first sound that is not silence is rendered.
+// where it stopped. It notes the tick at which the first sound that is not silence is rendered, and
+// which movie frame was on the screen as each piece of the sound was heard.
 class StallingSoundOutput : public HeadlessSoundOutput {
   public:
     uint32_t stalledMs = 0;
     bool heard = false;
     uint32_t firstSoundTick = 0;
+    struct Piece {
+        size_t at;       // its first sample in captured()
+        uint32_t screen; // the frame on the screen (~0u: none yet)
+    };
+    std::vector<Piece> pieces;
     void clock(uint32_t ms) override {
         tick_ = ms;
         HeadlessSoundOutput::clock(ms - stalledMs);
     }
+    // The frame on the screen when captured sample i was heard.
+    uint32_t screenAt(size_t i) const {
+        const auto after = std::upper_bound(pieces.begin(), pieces.end(), i,
+                                            [](size_t at, const Piece& p) { return at < p.at; });
+        return after == pieces.begin() ? ~0u : std::prev(after)->screen;
+    }
 
   protected:
     void rendered(const int16_t* samples, uint32_t frames) override {
+        const size_t n = size_t(frames) * channels();
+        pieces.push_back(
+            {captured().size() >= n ? captured().size() - n : 0, gShown.empty() ? ~0u : gShown.back().frame});
         if (heard ||
             std::all_of(samples, samples + size_t(frames) * channels(), [](int16_t v) { return v == 0; }))
             return;
@@ -62,12 +84,6 @@ class StallingSoundOutput : public HeadlessSoundOutput {
     uint32_t tick_ = 0;
 };
 
-struct Shown {
-    uint32_t frame;
-    uint32_t tick;
-    std::vector<uint16_t> picture; // empty unless gKeepPictures
-};
-std::vector<Shown> gShown;
 bool gKeepPictures = true;
 // A message posted when a frame is shown (none when message is 0).
 uint32_t gPostAtFrame = 0;
@@ -99,13 +115,28 @@ void recordFrame(uint32_t n) {
 
 constexpr uint32_t kW = 64, kH = 48, kFrames = 6;
 
-// The palettes the sample movie carries: rgb[i] = i x 5 / 3, reversed from the middle frame on.
-std::vector<uint8_t> samplePalette(uint32_t frame) {
+// The palettes a sample movie of `frames` frames carries: rgb[i] = i x 5 / 3, reversed from the middle
+// frame on.
+std::vector<uint8_t> samplePalette(uint32_t frame, uint32_t frames = kFrames) {
     std::vector<uint8_t> rgb(768);
     for (uint32_t i = 0; i < 768; ++i)
         rgb[i] = uint8_t(i * 5 / 3);
-    if (frame >= kFrames / 2) std::reverse(rgb.begin(), rgb.end());
+    if (frame >= frames / 2) std::reverse(rgb.begin(), rgb.end());
     return rgb;
+}
+
+// Whether the screen shows frame k of a sample movie of `frames` frames, doubled, through its palette.
+bool screenShowsSampleFrame(const uint16_t* screen, uint32_t k, uint32_t frames) {
+    const std::vector<uint8_t> picture = jamSamplePicture(kW, kH, k);
+    const std::vector<uint8_t> rgb = samplePalette(k, frames);
+    for (uint32_t y = 0; y < kH; ++y) {
+        for (uint32_t x = 0; x < kW; ++x) {
+            const uint8_t c = picture[y * kW + x];
+            const uint16_t want = moviePixel565(rgb[3 * c], rgb[3 * c + 1], rgb[3 * c + 2]);
+            if (screen[2 * y * 640 + 2 * x] != want || screen[2 * y * 640 + 2 * x + 1] != want) return false;
+        }
+    }
+    return true;
 }
 
 const std::vector<int16_t> kTone = sagSquareWave(6000, 44, 5000);
@@ -350,8 +381,9 @@ TEST_F(MoviePlayer, ALateFrameIsFollowedByFramesBackToBack) {
     const uint32_t t0 = sysGetTickCount();
     moviePlay(base.c_str(), 1, 0);
     ASSERT_EQ(gShown.size(), size_t(kFrames));
-    // Frames 2, 3 and 4 (due at 200, 267 and 334 ms) follow at once; frame 5 keeps its own time.
-    EXPECT_LE(gShown[4].tick - gShown[2].tick, 2u);
+    // Frames 2, 3 and 4 (due at 200, 267 and 334 ms) follow at once (a pass that refills the stream and
+    // reads the clock takes 2 ms of the virtual clock); frame 5 keeps its own time.
+    EXPECT_LE(gShown[4].tick - gShown[2].tick, 4u);
     EXPECT_GE(gShown[2].tick - t0, 333u);
     EXPECT_GE(gShown[5].tick - t0, 400u);
     EXPECT_LE(gShown[5].tick - t0, 405u);
@@ -423,6 +455,106 @@ INSTANTIATE_TEST_SUITE_P(Cases, MovieStall,
                                            // The tick count wraps past 2^32 during the stall.
                                            StallCase{"ThreeSecondsAcrossTheWrap", 0xFFFFFFFFu - 2000, 3000}),
                          CaseName());
+
+// A machine too slow or too busy for the movie: showing a frame takes showMs while the movie is fromMs
+// to toMs in (by the clock, from its start). Its sound device plays on.
+struct SlowCase {
+    const char* name;
+    uint32_t showMs;
+    uint32_t fromMs, toMs;
+    // The seconds of the sound at which the machine has not caught up yet (none: 0, 0).
+    uint32_t busyFrom, busyTo;
+};
+
+void PrintTo(const SlowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The movie of the slow machine's tests: 10 s, 150 frames.
+constexpr uint32_t kSlowSeconds = 10, kSlowFrames = 15 * kSlowSeconds;
+SlowCase gSlow;
+uint32_t gSlowStart = 0;
+std::vector<uint32_t> gWrongPictures; // frames shown with another picture than their own
+
+void recordSlowFrame(uint32_t n) {
+    const uint32_t tick = sysGetTickCount();
+    gShown.push_back({n, tick, {}});
+    if (!screenShowsSampleFrame(glideFrontBuffer(), n, kSlowFrames)) gWrongPictures.push_back(n);
+    const uint32_t in = tick - gSlowStart;
+    if (in >= gSlow.fromMs && in < gSlow.toMs) gBackend->advanceClock(gSlow.showMs);
+}
+
+class MovieSlowMachine : public MoviePlayer, public ::testing::WithParamInterface<SlowCase> {};
+
+// A 10 s movie (150 frames) whose sound is a tone of another pitch each second, on a machine on which
+// showing a frame takes longer than a frame time (1/15 s): throughout, for a spell, or once. The sound
+// heard is the movie's, sample for sample: no half of the stream played twice or left out. At each
+// second of the sound the frame on the screen is the one that second gives (frame k is shown (k + 1) /
+// 15 s in: frame 15 s - 1), within 2 frames, except while the machine is still busy. Every frame shown
+// is the picture it was written from, never one before its time, and the frames passed over between
+// two shown are at most those that came due in between.
+TEST_P(MovieSlowMachine, ItsSoundPlaysWholeAndItsPictureKeepsToIt) {
+    std::vector<int16_t> sound;
+    for (uint32_t second = 0; second < kSlowSeconds; ++second) {
+        const std::vector<int16_t> tone =
+            sagSquareWave(kStreamRate, 20 + 4 * second, int16_t(3000 + 300 * second));
+        sound.insert(sound.end(), tone.begin(), tone.end());
+    }
+    ASSERT_TRUE(writeFileBytes(base + ".jam", jamSampleMovie(kW, kH, kSlowFrames)));
+    ASSERT_TRUE(writeFileBytes(base + ".sag", sagFile(kStreamRate, sound)));
+    start();
+    gSlow = GetParam();
+    gWrongPictures.clear();
+    movieSetFrameObserver(recordSlowFrame);
+    gSlowStart = sysGetTickCount();
+    moviePlay(base.c_str(), 1, 0);
+    EXPECT_EQ(streamIsPlaying(), 0);
+
+    const std::vector<int16_t> expected = sagDecoded(imaEncode(sound));
+    const std::vector<int16_t>& heard = output.captured();
+    const auto first = std::find_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0; });
+    const auto firstExpected =
+        std::find_if(expected.begin(), expected.end(), [](int16_t v) { return v != 0; });
+    ASSERT_NE(first, heard.end()) << "the movie was silent";
+    const long lead =
+        (first - heard.begin()) - (firstExpected - expected.begin()); // where sample 0 was heard
+    ASSERT_GE(lead, 0);
+    ASSERT_LT(lead, 30) << "the sound starts with the movie";
+    ASSERT_GE(heard.end() - first, expected.end() - firstExpected) << "the sound was cut";
+    const long departs =
+        std::mismatch(expected.begin(), expected.end(), heard.begin() + lead).first - expected.begin();
+    EXPECT_EQ(departs, long(expected.size())) << "the sound heard departs from the movie's there";
+
+    for (uint32_t second = 1; second <= kSlowSeconds; ++second) {
+        if (second >= GetParam().busyFrom && second <= GetParam().busyTo) continue;
+        SCOPED_TRACE(second);
+        const uint32_t screen = output.screenAt(size_t(lead) + size_t(second) * kStreamRate);
+        EXPECT_LE(std::abs(int32_t(screen) - int32_t(15 * second - 1)), 2);
+    }
+
+    EXPECT_EQ(gWrongPictures, std::vector<uint32_t>{});
+    ASSERT_FALSE(gShown.empty());
+    for (size_t i = 0; i < gShown.size(); ++i) {
+        SCOPED_TRACE(gShown[i].frame);
+        EXPECT_GE(gShown[i].tick - gSlowStart, (gShown[i].frame + 1) * 1000 / 15) << "shown before its time";
+        if (i == 0) continue;
+        ASSERT_GT(gShown[i].frame, gShown[i - 1].frame);
+        const uint32_t cameDue = ((gShown[i].tick - gShown[i - 1].tick) * 15 + 999) / 1000;
+        EXPECT_LE(gShown[i].frame - gShown[i - 1].frame, cameDue + 1)
+            << "frames passed over before their time";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MovieSlowMachine,
+    ::testing::Values(SlowCase{"FramesOf75Ms", 75, 0, ~0u, 0, 0}, SlowCase{"FramesOf80Ms", 80, 0, ~0u, 0, 0},
+                      // Busy from 3 s to 5 s, caught up by 6 s.
+                      SlowCase{"ATwoSecondSpellOf200MsFrames", 200, 3000, 5000, 4, 5},
+                      // The frame shown at 1.0 s takes 1.15 s, through which the sound plays on from
+                      // the halves already in the ring: the picture is more than a second late by the
+                      // clock and by its sound.
+                      SlowCase{"AHitchOf1150MsThroughWhichTheSoundPlaysOn", 1150, 1000, 1060, 2, 2}),
+    CaseName());
 
 // A tick count that wraps past 2^32 during a movie changes nothing: every frame is shown at its time.
 TEST_F(MoviePlayer, TheTickCountWrappingDuringAMovieKeepsItsPace) {

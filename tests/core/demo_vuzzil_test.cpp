@@ -226,10 +226,10 @@ void observePicture(GameState* gs) {
         return;
     const uint16_t* px = glideFrontBuffer();
     const int n = glideScreenWidth() * glideScreenHeight();
-    int green = 0, purple = 0;
+    const int green = demoGreenPixels();
+    int purple = 0;
     for (int i = 0; i < n; ++i) {
         const int r = (px[i] >> 11) << 3, g = ((px[i] >> 5) & 63) << 2, b = (px[i] & 31) << 3;
-        if (g >= r + 32 && g >= b + 32) ++green;
         if (r >= g + 16 && b >= g + 16) ++purple;
     }
     ++gPicture.sampled;

@@ -12,6 +12,7 @@
 #include "game/core/fatal.h"
 #include "game/core/mainloop.h"
 #include "game/core/startup.h"
+#include "game/objects/anim.h"
 #include "game/player/playerdamage.h"
 #include "game/player/playerpower.h"
 #include "game/render/hud.h"
@@ -387,16 +388,60 @@ TEST_F(HeroDeath, DebugPlayDiesOnlyInPits) {
     EXPECT_NE(gs->gameFlags & 0x4, 0u);
 }
 
-TEST_F(HeroDeath, DyingWhileHeldEndsHeldWithALevelChangePending) {
-    start(referenceHeroSpec(), level());
-    dieNow();
-    playerFlagsWord(hero) |= PF_HELD_DYING;
-    playerFlagsWord(hero) &= ~PF_DEATH_EARLY;
-    hero->flags2 |= 0x10; // the death animation has wrapped
-    playerModeDying(hero, gs, ps, &gs->pads[0]);
-    EXPECT_EQ(playerMovementMode(hero), PLAYER_MODE_HELD);
-    EXPECT_NE(gs->gameFlags & GAME_LEVEL_CHANGE_PENDING, 0u);
-    EXPECT_NE(playerFlagsWord(hero) & PF_DEATH_ANIM_DONE, 0u);
+// A death in a fight that holds the hero (flag PF_HELD_DYING): when his death animation has run out
+// the death is over (its end flags tell the fight it has won), but he lies on the animation's last
+// frame in the dying mode until the fight lets him go by clearing the flag, or for kDeathHoldFrames
+// frames at most; then the death ends as every death does: the death camera and the death wait.
+TEST_F(HeroDeath, ADeathHeldForAFightWaitsForTheFightToLetGoThenEndsAsAnyDeath) {
+    const struct {
+        const char* name;
+        int32_t letGoAfter; // frames of the hold after which the fight clears the flag; -1: never
+        int32_t heldFrames; // frames the hero lies held
+        int32_t lives;
+    } cases[] = {
+        {"the fight lets go", 20, 20, 3},
+        {"the fight lets go at once", 0, 0, 3},
+        {"the fight never lets go", -1, kDeathHoldFrames - 1, 3},
+        {"the fight lets go of the last life", 20, 20, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(referenceHeroSpec(), level());
+        gs->levelExitRequest = 0;
+        gs->lives = c.lives;
+        playerStartDeath(hero, gs);
+        playerFlagsWord(hero) |= PF_HELD_DYING;
+        int32_t limit = 400;
+        while (!(playerFlagsWord(hero) & PF_DEATH_ANIM_DONE) && limit-- > 0)
+            frame();
+        ASSERT_NE(playerFlagsWord(hero) & PF_DEATH_ANIM_DONE, 0u);
+        const int16_t last = int16_t(animFrameCount(hero) - 1);
+        int32_t held = 0;
+        while (playerMovementMode(hero) == PLAYER_MODE_DYING && held < 400) {
+            EXPECT_EQ(hero->frame, last);
+            if (held == c.letGoAfter) playerFlagsWord(hero) &= ~PF_HELD_DYING;
+            frame();
+            if (playerMovementMode(hero) == PLAYER_MODE_DYING) ++held;
+        }
+        EXPECT_EQ(held, c.heldFrames);
+        EXPECT_EQ(playerMovementMode(hero), PLAYER_MODE_DEATH_WAIT);
+        const int32_t wait = c.lives == 1 ? kDeathWaitLastLife : kDeathWait;
+        EXPECT_EQ(deathDelay, wait);
+        EXPECT_EQ(gs->camera->mode, CAMERA_MODE_FIXED); // the death camera
+        EXPECT_EQ(gs->gameFlags & GAME_LEVEL_CHANGE_PENDING, 0u);
+        // The wait ends with a life lost and the hero back at the level's start, or, with the last
+        // life, the main loop asked for the hub.
+        EXPECT_EQ(waitFrames(), wait + 1);
+        EXPECT_EQ(gs->lives, c.lives - 1);
+        if (c.lives == 1) {
+            EXPECT_EQ(gs->levelExitRequest, 1);
+            EXPECT_NE(std::string(gs->levelImagePath).find("map5.dfx"), std::string::npos);
+        } else {
+            EXPECT_EQ(playerMovementMode(hero), PLAYER_MODE_NORMAL);
+            EXPECT_EQ(hero->pos.x, kStart[0]);
+            EXPECT_EQ(hero->pos.y, kStart[1]);
+        }
+    }
 }
 
 TEST_F(HeroDeath, ReleasingItemsGivesAShieldPointBackButNeverAFifth) {

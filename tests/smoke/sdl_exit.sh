@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Smoke test of the ways out of the SDL game while its sound plays: SDL's disk audio driver runs a real
 # mixing thread without a sound card (its file must grow, so the mixer's callback runs), on a virtual
-# X server started here. Each way must end the process by itself, with no sanitizer report:
+# X server of its own for each (tests/support/xserver.sh; its output kept in OUTDIR/x_CASE). Each way
+# must end the process by itself, with no sanitizer report:
 #   display  the X server dies under the game (a lost remote session): the X library ends the process;
 #   fatal    the hub's level file is damaged: the title's new game stops with the fatal message, whose
 #            box is closed as a player closes it;
 #   close    the window's close button.
 # (The pause menu's quit is the fatal routine without a message: sdl_fatal_exit.cpp plays it.)
-# Skipped (exit 77) where Xvfb, the SDL back-end or the X helper is missing.
+# Skipped (exit 77) where Xvfb, xauth, the SDL back-end or the X helper is missing.
 # usage: sdl_exit.sh VUZ VUZTOOL XSMOKE HAVE_SDL2 OUTDIR [CASE...]
 set -euo pipefail
 vuz="$1"; vuztool="$2"; xsmoke="$3"; have_sdl="$4"; out="$5"; shift 5
@@ -15,17 +16,19 @@ cases=("$@")
 [ ${#cases[@]} -gt 0 ] || cases=(display fatal close)
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$have_sdl" = ON ] || skip "built without SDL2"
-command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
+for tool in Xvfb xauth; do
+    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/deps.sh installs it)"
+done
 [ -x "$xsmoke" ] || skip "the X helper was not built"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xserver.sh"
 
 mkdir -p "$out"
 work=$(mktemp -d)
-xpid=""
 gamepid=""
 cleanup() {
     [ -z "$gamepid" ] || kill "$gamepid" 2>/dev/null || true
-    [ -z "$xpid" ] || kill "$xpid" 2>/dev/null || true
+    x_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -47,21 +50,6 @@ bytes=$((11025 * 2 * 60))
 
 export XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=10
 export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
-
-# A virtual X server of its own for each case, so that the display case can end it.
-startX() {
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xpid=$!
-    wait_for "Xvfb to give its display number" test -s "$work/display" ||
-        { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-    export DISPLAY=":$(head -1 "$work/display")"
-}
-stopX() {
-    kill "$xpid" 2>/dev/null || true
-    wait "$xpid" 2>/dev/null || true
-    xpid=""
-}
 
 # Waits for the game to end; its exit code in $rc, or fails.
 waitGame() {
@@ -89,7 +77,8 @@ for c in "${cases[@]}"; do
     log="$out/sdl_exit_$c.log"
     raw="$work/$c.raw"
     export SDL_DISKAUDIOFILE="$raw"
-    startX
+    # A virtual X server of its own for each case, so that the display case can end it.
+    x_start "$out/x_$c" 1280x1024x24 || { echo "$c: no X server"; exit 1; }
     data="$work/data"
     level=horror4
     if [ "$c" = fatal ]; then data="$work/damaged"; level=map7; fi
@@ -101,7 +90,7 @@ for c in "${cases[@]}"; do
     expect=0
     case "$c" in
     display)
-        stopX
+        x_stop
         expect=any
         ;;
     fatal)
@@ -125,8 +114,8 @@ for c in "${cases[@]}"; do
         "$xsmoke" close "$id"
         ;;
     esac
-    if ! waitGame "$c"; then failed=1; stopX; continue; fi
-    stopX
+    if ! waitGame "$c"; then failed=1; x_stop; continue; fi
+    x_stop
     problem=""
     if grep -q -e "ERROR: AddressSanitizer" -e "runtime error:" -e "ERROR: LeakSanitizer" "$log"; then
         problem="a sanitizer report"

@@ -4,19 +4,23 @@
 # the same picture of frame 70 in the window as without one, although keys are pressed on the window
 # meanwhile (a player's keys do not reach a scripted game). The window shows it at the game's own speed
 # (the run takes the frames' real time), and it is heard (through SDL's disk audio driver). Skipped
-# (exit 77) where xvfb-run, the SDL back-end or the X helper is missing.
+# (exit 77) where Xvfb, xauth, the SDL back-end or the X helper is missing. The X server is one of its
+# own (tests/support/xserver.sh; its output kept in OUTDIR/x).
 # usage: sdl_input_script.sh VUZ VUZTOOL XSMOKE HAVE_SDL2 OUTDIR
 set -uo pipefail
 vuz="$1"; vuztool="$2"; xsmoke="$3"; have_sdl="$4"; out="$5"
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$have_sdl" = ON ] || skip "built without SDL2"
-command -v xvfb-run >/dev/null 2>&1 || skip "xvfb-run is not installed"
+for tool in Xvfb xauth; do
+    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/deps.sh installs it)"
+done
 [ -x "$xsmoke" ] || skip "the X helper was not built"
 
 mkdir -p "$out"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xserver.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'x_stop; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" ASAN_OPTIONS=detect_leaks=0
 "$vuztool" demo-data "$work/data" >/dev/null || exit 1
 # The walk reaches the hub at about frame 360; a game frame lasts 34 ms.
@@ -41,8 +45,12 @@ rc=\$?
 echo \$(( (\$(date +%s%N) - start) / 1000000 )) > "$work/elapsed"
 exit \$rc
 INNER
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/run.sh"
-window_rc=$?
+window_rc=1
+if x_start "$out/x" 1280x1024x24; then
+    bash "$work/run.sh"
+    window_rc=$?
+fi
+x_stop
 
 # The state lines: each level's start and each frame's hash.
 states() { grep -E '^(level|frame) ' "$1"; }

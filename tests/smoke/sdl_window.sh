@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # Smoke test of the SDL back-end on a virtual X server: the window titled "Vuz: Enter the Mirlo" opens,
 # a screenshot shows it (the board's picture on the white root), and its close button ends the game
-# cleanly. Skipped (exit 77) where xvfb-run, the SDL back-end or the X helper is missing.
+# cleanly. The X server is one of its own (tests/support/xserver.sh; its output kept in OUTDIR/x).
+# Skipped (exit 77) where Xvfb, xauth, the SDL back-end or the X helper is missing.
 # usage: sdl_window.sh VUZ VUZTOOL XSMOKE HAVE_SDL2 OUTDIR
 set -euo pipefail
 vuz="$1"; vuztool="$2"; xsmoke="$3"; have_sdl="$4"; out="$5"
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$have_sdl" = ON ] || skip "built without SDL2"
-command -v xvfb-run >/dev/null 2>&1 || skip "xvfb-run is not installed"
+for tool in Xvfb xauth; do
+    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/deps.sh installs it)"
+done
 [ -x "$xsmoke" ] || skip "the X helper was not built"
 
 mkdir -p "$out"
-checks="$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/checks.sh"
+support="$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)"
+checks="$support/checks.sh"
+source "$checks"
+source "$support/xserver.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'x_stop; rm -rf "$work"' EXIT
 # Data that gets through boot and the level load: images and a pack made by the writers.
 "$vuztool" corpus levelfile "$work/corpus" >/dev/null
 "$vuztool" corpus herofile "$work/corpus-hero" >/dev/null
@@ -38,5 +44,6 @@ wait_for "the window's first picture" picture
 if ! wait_for "the game to end after its close button" ended \$pid; then kill \$pid; exit 1; fi
 wait \$pid
 INNER
-xvfb-run -a -s "-screen 0 1280x1024x24 -wr" bash "$work/run.sh"
+x_start "$out/x" 1280x1024x24 -wr || { echo "no X server"; exit 1; }
+bash "$work/run.sh"
 echo "screenshot: $out/sdl_window.ppm"

@@ -7,36 +7,39 @@
 #   maximise    a maximised window stays maximised when the focus goes to another window and comes back.
 #   fullscreen  Alt+Enter's full screen comes back at the next start, and so does its window; --fullscreen
 #               forces full screen without changing what Alt+Enter chose.
-# Skipped (exit 77) where xvfb-run, openbox, wmctrl, xdotool, the SDL back-end or the X helper is missing.
+# Each screen is a virtual X server of its own with openbox on it (tests/support/xserver.sh: its output
+# and openbox's are kept in OUTDIR/x_NAME). Skipped (exit 77) where Xvfb, xauth, openbox, wmctrl,
+# xdotool, the SDL back-end or the X helper is missing.
 # usage: sdl_window_wm.sh MODE VUZ VUZTOOL XSMOKE HAVE_SDL2 OUTDIR
 set -euo pipefail
 mode="$1"; vuz="$2"; vuztool="$3"; xsmoke="$4"; have_sdl="$5"; out="$6"
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$have_sdl" = ON ] || skip "built without SDL2"
-for tool in xvfb-run openbox wmctrl xdotool; do
+for tool in Xvfb xauth openbox wmctrl xdotool; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/deps.sh installs it)"
 done
 [ -x "$xsmoke" ] || skip "the X helper was not built"
 
 mkdir -p "$out"
-checks="$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/checks.sh"
+support="$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)"
+checks="$support/checks.sh"
+source "$checks"
+source "$support/xserver.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'x_stop; rm -rf "$work"' EXIT
 # The demo data: the game waits on its title screen while the window is checked.
 "$vuztool" demo-data "$work/data" >/dev/null
 
-# What every run on the virtual server shares: the window manager, the game, and checks of its window.
+# What every run on the virtual server shares: the game and checks of its window.
+export XDG_CONFIG_HOME="$work/config"
 cat > "$work/lib.sh" <<LIB
 set -euo pipefail
 source "$checks"
-export XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
+export SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
 xsmoke="$xsmoke"
 title="Vuz: Enter the Mirlo"
 settings="$work/config/vuz/registry.txt"
 fail() { echo "FAIL: \$*"; exit 1; }
-openbox --sm-disable >/dev/null 2>&1 &
-wm_answers() { wmctrl -m >/dev/null 2>&1; }
-wait_for "openbox to answer on the new X server" wm_answers || fail "openbox did not start"
 # Starts the game with the given options; sets pid and id (its window).
 start() {
     "$vuz" --data "$work/data" "\$@" >> "$out/\$log.log" 2>&1 &
@@ -83,12 +86,16 @@ saved() {
 show() { geometry; echo "\$1: window \${w}x\${h} at (\$x,\$y), frame \$left \$right \$top \$bottom, usable \${aw}x\${ah} at (\$ax,\$ay); state: \$(state)"; }
 LIB
 
-# Runs a script of checks on a virtual screen of the given size.
+# Runs a script of checks on a virtual screen of the given size, with openbox on it.
 on_screen() {
-    local size="$1" name="$2"
+    local size="$1" name="$2" rc=0
     : > "$out/$name.log"
     echo "== $name ($size)"
-    xvfb-run -a -s "-screen 0 ${size}x24 -wr" bash -c "log=$name; source '$work/lib.sh'; source '$work/$name.sh'"
+    x_start "$out/x_$name" "${size}x24" -wr || { echo "FAIL: no X server"; exit 1; }
+    wm_start || { echo "FAIL: openbox did not start (its output and the server's: $out/x_$name)"; exit 1; }
+    bash -c "log=$name; source '$work/lib.sh'; source '$work/$name.sh'" || rc=$?
+    x_stop
+    [ "$rc" = 0 ] || exit "$rc"
 }
 
 settings_file() {

@@ -26,6 +26,7 @@
 #include "game/render/renderservices.h"
 #include "game/audio/audio.h"
 #include "game/audio/samplebank.h"
+#include "platform/glide/glide.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headlesssound.h"
 #include "platform/sound/soundoutput.h"
@@ -50,6 +51,33 @@ inline std::map<std::string, std::vector<uint8_t>> demoSaveFiles(const std::file
             std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     return out;
+}
+
+// The back-end of the boot that runs (null between boots): an observer that plays on from what it has
+// seen adds its keys there (`HeadlessBackend::appendEvents`).
+inline HeadlessBackend* gDemoBackend = nullptr;
+// Set when an observer has ended the run before its frames (`demoEndRun`).
+inline bool gDemoRunEnded = false;
+
+// Ends the running boot after the frame that runs now (an observer that has seen what it waited for);
+// the boot then expects no more frames.
+inline void demoEndRun() {
+    if (gDemoBackend == nullptr || gDemoRunEnded) return;
+    gDemoRunEnded = gDemoBackend->appendEvents({HeadlessEvent{0, HeadlessEvent::CLOSE, 0, 0}},
+                                               gDemoBackend->gameFramesBegun());
+}
+
+// The pixels of the picture last presented whose green stands 32 or more above both red and blue: the
+// demo hero's colour.
+inline int demoGreenPixels() {
+    const uint16_t* px = glideFrontBuffer();
+    const int n = glideScreenWidth() * glideScreenHeight();
+    int green = 0;
+    for (int i = 0; i < n; ++i) {
+        const int r = (px[i] >> 11) << 3, g = ((px[i] >> 5) & 63) << 2, b = (px[i] & 31) << 3;
+        if (g >= r + 32 && g >= b + 32) ++green;
+    }
+    return green;
 }
 
 class DemoBoot : public ::testing::Test {
@@ -93,6 +121,8 @@ class DemoBoot : public ::testing::Test {
         HeadlessBackend backend(input);
         backend.countGameFrames(true); // as `vuz` counts them
         backend.setFrameLimit(frames);
+        gDemoBackend = &backend;
+        gDemoRunEnded = false;
         resetGameAndPlatform(&backend);
         if (sound != nullptr) {
             backend.attachSound();
@@ -111,7 +141,11 @@ class DemoBoot : public ::testing::Test {
         int64_t passes = 0;
         while (mainLoopPass() && ++passes < maxPasses) {
         }
-        EXPECT_EQ(backend.gameFramesBegun(), uint32_t(frames));
+        if (!gDemoRunEnded) {
+            EXPECT_EQ(backend.gameFramesBegun(), uint32_t(frames));
+        }
+        gDemoBackend = nullptr;
+        gDemoRunEnded = false;
         sysSetBackend(nullptr);
     }
 };

@@ -92,6 +92,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
         iceSpanClear();
         std::copy(kHudStart.items, kHudStart.items + kHudItems, gHudItems);
         deathDelay = 0;
+        deathHoldFrames = 0;
         respawnPauseWord = 0;
         gPlayerDeathServices = PlayerDeathServices{};
         cameraStateReset();

@@ -14,7 +14,6 @@
 
 #include "game/core/gamestate.h"
 #include "game/core/levelload.h"
-#include "platform/glide/glide.h"
 #include "platform/headless/headless.h"
 #include "support/demoboot.h"
 #include "tools/lib/demo_game.h"
@@ -100,15 +99,8 @@ void observeHero(GameState* gs) {
     const uint32_t frame = gs->frameCount - 1; // the frame just presented
     if (std::find(std::begin(kSampleFrames), std::end(kSampleFrames), frame) == std::end(kSampleFrames))
         return;
-    const uint16_t* px = glideFrontBuffer();
-    const int n = glideScreenWidth() * glideScreenHeight();
-    int green = 0;
-    for (int i = 0; i < n; ++i) {
-        const int r = (px[i] >> 11) << 3, g = ((px[i] >> 5) & 63) << 2, b = (px[i] & 31) << 3;
-        if (g >= r + 32 && g >= b + 32) ++green;
-    }
     ++gSampled;
-    if (green >= kHeroPixels) ++gWithHero;
+    if (demoGreenPixels() >= kHeroPixels) ++gWithHero;
 }
 
 std::vector<size_t> rowsWithMissions() {

@@ -181,6 +181,23 @@ TEST_F(Headless, AWaitAtALevelLineCloses) {
     EXPECT_EQ(gSeen[1].message, WM_CLOSE);
 }
 
+// Events added while the run goes on count from the frame given and fall in frame order among the
+// script's own still to come; while the script waits at a level line none are taken.
+TEST_F(Headless, EventsAddedDuringTheRunComeAtTheirFramesAmongTheScripts) {
+    HeadlessBackend b(parse("1 keydown A\n9 keydown D\n"));
+    b.countGameFrames(true);
+    sysSetBackend(&b);
+    sysRegisterClass("test", recordingProc);
+    EXPECT_EQ(keyFrames(b, nullptr, 3), std::vector<uint32_t>{1});
+    ASSERT_TRUE(b.appendEvents(parse("2 keydown B\n8 keydown C\n"), 3));
+    EXPECT_EQ(keyFrames(b, nullptr, 10), (std::vector<uint32_t>{5, 9, 11}));
+    EXPECT_EQ(gSeen[2].wParam, uint32_t('D'));
+    EXPECT_EQ(gSeen[3].wParam, uint32_t('C'));
+
+    HeadlessBackend waiting(parse("level horror2\n0 keydown A\n"));
+    EXPECT_FALSE(waiting.appendEvents(parse("0 keydown B\n"), 0));
+}
+
 struct BadScriptCase {
     const char* name;
     std::string_view text; // may hold zero bytes

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "game/core/gamestate.h"
+#include "game/core/levelfile.h"
 #include "game/player/player.h"
+#include "game/player/playerdamage.h"
 #include "game/scripts/cartoon/moolevr.h"
 #include "game/scripts/common/helpers.h"
 #include "game/scripts/common/scriptdata.h"
@@ -124,6 +126,39 @@ TEST_F(Moo, ABeatenHeroWaitsForTheCowsTriumph) {
     EXPECT_EQ(d->action, MOO_FINISHED);
     EXPECT_EQ(playerMovementMode(hero), 2);
     EXPECT_EQ(playerFlagsWord(hero) & 0x1000000u, 0u);
+}
+
+// Through the hero's own death: killed by the cow's strike, he lies in the dying mode (never the held
+// mode) while the cow turns and plays its triumph; it lets go at the end of the triumph, and the death
+// ends as every death: the death wait, a life fewer and the hero back at the level's start.
+TEST_F(Moo, AHeroTheCowBeatsComesBackWithALifeFewerAfterItsTriumph) {
+    level().start(5000, -200, 0);
+    arena(false);
+    startHero();
+    // The arena has no floor: no pit either, so that the hero's death is the cow's.
+    wr32(reinterpret_cast<uint8_t*>(gs->levelHeader) + lvh::kPitDepth, uint32_t(kNoPit));
+    Object* c = spawn(cow);
+    MooBossData* d = mooData(c);
+    ASSERT_NE(playerFlagsWord(hero) & 0x1000000u, 0u);
+    heroAt(-3000, 0, 0); // behind the cow: it has to turn
+    frames(1);
+    gs->hitPoints = 1;
+    playerHurtForced(c, gs);
+    ASSERT_EQ(playerMovementMode(hero), PLAYER_MODE_DYING);
+    ASSERT_NE(hero->anim, 19) << "not a fall into a pit";
+    bool held = false, triumphed = false;
+    int f = 0;
+    for (; f < 1000 && playerMovementMode(hero) != PLAYER_MODE_NORMAL; ++f) {
+        frames(1);
+        held = held || playerMovementMode(hero) == PLAYER_MODE_HELD;
+        triumphed = triumphed || d->action == MOO_FINISHED;
+    }
+    EXPECT_TRUE(triumphed);
+    EXPECT_FALSE(held);
+    EXPECT_EQ(playerMovementMode(hero), PLAYER_MODE_NORMAL);
+    EXPECT_EQ(gs->lives, 2);
+    EXPECT_EQ(hero->pos.x, 5000);
+    EXPECT_EQ(hero->pos.y, -200);
 }
 
 // At the cow's removal the hero keeps the boss-fight bit (his death waits for the cow) only while he
