@@ -38,7 +38,10 @@ struct CdState {
     uint32_t volume = 0xFFFFFFFFu;
     MixVoice voice;
     std::unique_ptr<TrackFeed> feed; // behind voice.feed; replaced under the mixer's mutex
-    std::set<uint32_t> missingSaid;  // tracks whose missing file the log has named
+    // A stopped track's last moment, fading to silence (a track cut mid-note would click).
+    MixVoice tail;
+    std::unique_ptr<TrackFeed> tailFeed; // behind tail.feed
+    std::set<uint32_t> missingSaid;      // tracks whose missing file the log has named
 };
 
 CdState gCd;
@@ -101,8 +104,26 @@ void applyVolume() {
     gCd.voice.monoGain = (gCd.voice.gain[0] + gCd.voice.gain[1]) * 0.5f;
 }
 
+// How long a stopped track takes to fade to silence.
+constexpr uint32_t kStopFadeMs = 20;
+
+// The track stops at once for the game (its status says stopped, no end notice comes), and what it was
+// playing fades out meanwhile in the tail voice.
 void stopTrack() {
+    std::unique_ptr<TrackFeed> dropped; // freed once the mutex is released
     std::lock_guard<std::mutex> lock(soundMixer().mutex);
+    Mixer& mixer = soundMixer();
+    if (gCd.voice.playing) {
+        dropped = std::move(gCd.tailFeed);
+        gCd.tail = gCd.voice;
+        gCd.tailFeed = std::move(gCd.feed);
+        gCd.voice.feed = nullptr;
+        gCd.voice.data = nullptr;
+        // A read that fails while it fades is not the next play's failure.
+        if (gCd.tailFeed) gCd.tailFeed->reported = true;
+        mixer.attach(&gCd.tail);
+        mixer.fadeOut(&gCd.tail, std::max<uint32_t>(1, mixer.rate() * kStopFadeMs / 1000));
+    }
     gCd.voice.playing = false;
     gCd.voice.notifyEnd = false;
     gNotifyDevice = 0;
@@ -226,6 +247,8 @@ uint32_t mciSendCommandA(uint32_t device, uint32_t command, uint32_t flags, MCI_
         soundMixer().setEndHook(trackEnded);
         std::lock_guard<std::mutex> lock(soundMixer().mutex);
         soundMixer().attach(&gCd.voice);
+        // What the device played before its close has had its moment to fade: it is not heard again.
+        gCd.tail.playing = false;
     }
     p->wDeviceID = kCdDeviceId;
     return 0;
@@ -365,7 +388,9 @@ void mciReset() {
     closeDevice();
     {
         std::lock_guard<std::mutex> lock(soundMixer().mutex);
+        soundMixer().detach(&gCd.tail);
         gCd.voice.feed = nullptr;
+        gCd.tail.feed = nullptr;
     }
     gCd = CdState{};
     gNotifyDevice = 0;

@@ -39,6 +39,13 @@ void Mixer::detach(MixVoice* v) {
 void Mixer::start(MixVoice* v) {
     if (!v->playing) v->firstRender = renders_ + 1 + startDelay_;
     v->playing = true;
+    v->fadeLeft = v->fadeLength = 0;
+}
+
+void Mixer::fadeOut(MixVoice* v, uint32_t frames) {
+    if (!v->playing) return;
+    v->notifyEnd = false;
+    v->fadeLeft = v->fadeLength = std::max<uint32_t>(frames, 1);
 }
 
 namespace {
@@ -65,13 +72,14 @@ void Mixer::mixVoice(MixVoice& v, uint32_t frames) {
     const uint64_t step = (uint64_t(v.frequency) << 32) / rate_;
     const uint64_t length = uint64_t(n) << 32;
     const bool stereoIn = f.channels == 2;
-    const float gl = v.gain[0], gr = v.gain[1], gm = v.monoGain;
+    float gl = v.gain[0], gr = v.gain[1], gm = v.monoGain;
     float* out = acc_.data();
     // A buffer that plays to its end stops as its last frame is mixed and starts from the beginning
     // next time.
     auto end = [&] {
         v.playing = false;
         v.position = 0;
+        v.fadeLeft = v.fadeLength = 0;
         if (v.notifyEnd) ended_.push_back(&v);
     };
     if (v.position >= length) {
@@ -79,6 +87,13 @@ void Mixer::mixVoice(MixVoice& v, uint32_t frames) {
         v.position %= length;
     }
     for (uint32_t i = 0; i < frames; ++i) {
+        if (v.fadeLength != 0) {
+            if (v.fadeLeft == 0) return end();
+            const float fade = float(v.fadeLeft--) / float(v.fadeLength + 1);
+            gl = v.gain[0] * fade;
+            gr = v.gain[1] * fade;
+            gm = v.monoGain * fade;
+        }
         const uint32_t idx = uint32_t(v.position >> 32);
         const float frac = float(uint32_t(v.position)) * (1.0f / 4294967296.0f);
         const uint32_t next = idx + 1 < n ? idx + 1 : (v.looping ? 0 : idx);
@@ -117,7 +132,8 @@ void Mixer::refill(MixVoice& v, uint32_t frames) {
     const uint64_t need = ((v.position + step * frames) >> 32) + 2;
     int16_t piece[4096];
     while (!v.feedEnded && d.frames() < need) {
-        const auto want = uint32_t(std::min<uint64_t>(need - d.frames(), sizeof piece / sizeof piece[0] / channels));
+        const auto want =
+            uint32_t(std::min<uint64_t>(need - d.frames(), sizeof piece / sizeof piece[0] / channels));
         const uint32_t got = std::min(v.feed->pull(piece, want), want);
         if (got < want) v.feedEnded = true;
         const size_t at = d.bytes.size();

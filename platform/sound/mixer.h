@@ -65,6 +65,9 @@ struct MixVoice {
     uint64_t firstRender = 0; // the first render that may mix it (set by a start)
     MixFeed* feed = nullptr;  // when set, data holds 16-bit frames pulled from it (never looping)
     bool feedEnded = false;   // the feed has given its last frame
+    // A fade to silence under way (fadeOut): the output frames left of it, and its length. The voice
+    // stops at its end, without an end notice.
+    uint32_t fadeLeft = 0, fadeLength = 0;
 };
 
 // Runs once for each voice with notifyEnd that played to its end, outside the mutex.
@@ -87,6 +90,9 @@ class Mixer {
     void attach(MixVoice* v);
     void detach(MixVoice* v);
     void start(MixVoice* v);
+    // A playing voice fades to silence over `frames` output frames (at least one) and then stops, as a
+    // stop would, but without the step a sound cut mid-wave makes. Its end notice is dropped.
+    void fadeOut(MixVoice* v, uint32_t frames);
     void setEndHook(MixEndHook hook) { endHook_ = hook; }
 
     // Mixes `frames` frames of the output format into out; takes the mutex. End hooks run after the

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/audio/cdmusic.h"
+#include "game/audio/tadbank.h"
 #include "game/core/frame.h"
 #include "game/core/gamestate.h"
 #include "game/core/levelload.h"
@@ -41,7 +42,7 @@ struct Click {
     int32_t around; // the largest step within reach of it
 };
 
-std::vector<Click> clicks(const std::vector<int16_t>& s) {
+std::vector<Click> clicks(const std::vector<int16_t>& s, size_t reach = kClickReach) {
     std::vector<int32_t> step(s.size(), 0);
     for (size_t i = 1; i < s.size(); ++i)
         step[i] = std::abs(int32_t(s[i]) - int32_t(s[i - 1]));
@@ -49,8 +50,7 @@ std::vector<Click> clicks(const std::vector<int16_t>& s) {
     for (size_t i = 1; i < s.size(); ++i) {
         if (step[i] <= kQuietStep) continue;
         int32_t around = 0;
-        for (size_t j = i > kClickReach ? i - kClickReach : 1; j <= std::min(s.size() - 1, i + kClickReach);
-             ++j)
+        for (size_t j = i > reach ? i - reach : 1; j <= std::min(s.size() - 1, i + reach); ++j)
             if (j != i) around = std::max(around, step[j]);
         if (step[i] > kClickFactor * around) out.push_back({i, step[i], around});
     }
@@ -79,6 +79,35 @@ TEST(DemoMusicClicks, TheFinderFindsAJumpAndPassesASmoothSound) {
     EXPECT_TRUE(clicks(smooth).empty()) << describe(clicks(smooth), 11025);
     ASSERT_EQ(clicks(cut).size(), 1u);
     EXPECT_EQ(clicks(cut)[0].at, 2500u);
+}
+
+// The chime of the demo's sound bank dies away to silence at its end, so that each ring ends without a
+// step.
+TEST(DemoMusicClicks, TheDemoChimeEndsInSilence) {
+    const std::vector<uint8_t> file = demoSoundBankFile();
+    TadBank bank;
+    std::string error;
+    ASSERT_TRUE(tadParse(file.data(), file.size(), &bank, &error)) << error;
+    const auto it = std::find_if(bank.samples.begin(), bank.samples.end(), [](const TadSample& t) {
+        return t.group == int32_t(kDemoChimeSound & 0xFF) && t.variant == 0;
+    });
+    ASSERT_NE(it, bank.samples.end()) << "the bank holds the chime";
+    const TadSample& chime = *it;
+    ASSERT_EQ(chime.format.bitsPerSample, 16);
+    std::vector<int16_t> heard;
+    for (size_t i = 0; i + 1 < chime.pcm.size(); i += chime.format.blockAlign)
+        heard.push_back(int16_t(uint16_t(chime.pcm[i] | chime.pcm[i + 1] << 8)));
+    ASSERT_GT(heard.size(), 1000u);
+    int32_t peak = 0;
+    for (const int16_t v : heard)
+        peak = std::max(peak, std::abs(int32_t(v)));
+    // Its last 5 ms are within a hundredth of its peak: the ring has died away, not been cut short.
+    const size_t tail = chime.format.samplesPerSec / 200;
+    for (size_t i = heard.size() - tail; i < heard.size(); ++i)
+        ASSERT_LE(std::abs(int32_t(heard[i])), peak / 100) << "sample " << i << " of " << heard.size();
+    heard.resize(heard.size() + 200, 0);
+    const std::vector<Click> found = clicks(heard);
+    EXPECT_TRUE(found.empty()) << describe(found, chime.format.samplesPerSec);
 }
 
 // Every track that a level of the game asks for: the level table's, and track 3 past it.
@@ -306,6 +335,33 @@ TEST_P(DemoLevelMusic, EachLevelPlaysItsTrackFromItsStartAndAgainAfterADeath) {
             << (m.toHub ? "and the hub's track plays" : "and the track plays again");
         EXPECT_LE(m.againAt, m.respawnAt + int32_t(kAgainWithin));
     }
+}
+
+// What the player hears through a death in the corridor, the music and the sound effects together, as
+// the game's own output mixes them: the music stops at the death and starts again at the respawn, the
+// chime rings on the way, and nothing of it clicks.
+TEST_F(DemoLevelMusic, ADeathStopsAndRestartsTheMusicWithoutAClick) {
+    gWatch = Watch{};
+    LevelMusic corridor;
+    corridor.name = kDemoCorridorLevel;
+    corridor.dies = true;
+    corridor.track = cdTrackForLevel(uint8_t(levelFindByName(kDemoCorridorLevel)));
+    gWatch.levels = {corridor};
+    bootLevel = kDemoCorridorLevel;
+    output.startCapture();
+    boot(int(kHeroFrames), watchLevels);
+    const LevelMusic& m = gWatch.levels[0];
+    ASSERT_GT(m.stoppedAt, int32_t(kDieAt)) << "the death stops the music";
+    ASSERT_GE(m.againAt, m.respawnAt) << "and it plays again after the respawn";
+    ASSERT_GT(output.rate(), 0u);
+    std::vector<int16_t> left;
+    for (size_t i = 0; i < output.captured().size(); i += output.channels())
+        left.push_back(output.captured()[i]);
+    // The capture runs past the respawn by a second or more (a game frame takes 34 ms).
+    ASSERT_GT(left.size(), size_t(output.rate()) * size_t(m.againAt * 34 + 1000) / 1000);
+    const size_t reach = kClickReach * output.rate() / kDemoMusicRate;
+    const std::vector<Click> found = clicks(left, reach);
+    EXPECT_TRUE(found.empty()) << describe(found, output.rate());
 }
 
 INSTANTIATE_TEST_SUITE_P(Boots, DemoLevelMusic, ::testing::Range(size_t(0), kBoots),

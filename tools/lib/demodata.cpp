@@ -519,11 +519,15 @@ DemoMovieFiles demoMovieFiles() {
 
 std::vector<uint8_t> demoSoundBankFile() {
     constexpr uint32_t kRate = 11025;
-    // The chime: 880 Hz with its octave, fading over 0.4 s, as PCM.
+    // The chime: 880 Hz with its octave, fading over 0.4 s, as PCM. Its last 50 ms are a half-cosine
+    // release that reaches silence at its end, so that it stops without a click.
     std::vector<uint8_t> chime(kRate * 2 / 5 * 2);
-    for (uint32_t i = 0; i < chime.size() / 2; ++i) {
+    const uint32_t chimeFrames = uint32_t(chime.size() / 2);
+    for (uint32_t i = 0; i < chimeFrames; ++i) {
         const double t = double(i) / kRate;
-        const double v = 9000.0 * std::exp(-6.0 * t) *
+        const double left = double(chimeFrames - i) / kRate;
+        const double release = left >= 0.05 ? 1.0 : 0.5 - 0.5 * std::cos(M_PI * left / 0.05);
+        const double v = 9000.0 * std::exp(-6.0 * t) * release *
                          (std::sin(2 * M_PI * 880 * t) + 0.4 * std::sin(2 * M_PI * 1760 * t));
         const auto s = uint16_t(int16_t(std::lround(v)));
         chime[2 * i] = uint8_t(s);

@@ -272,7 +272,37 @@ TEST_F(CdAudio, AStoppedOrReplacedPlayPostsNothing) {
     ASSERT_EQ(play(2, MCI_FROM | MCI_TO), 0u);
     advance(200);
     EXPECT_TRUE(queued().empty());
-    EXPECT_EQ(channel(0)[5010], 7000);
+    // The new track from its first sample (at 0.5 s), with the replaced one fading under it for 20 ms.
+    const std::vector<int16_t> heard = channel(0);
+    EXPECT_GT(heard[5000], 7000 + 4000);
+    EXPECT_EQ(heard[5000 + 200], 7000);
+    for (size_t i = 5001; i <= 5200; ++i)
+        ASSERT_LE(heard[i], heard[i - 1]) << "the replaced track fades evenly, at " << i;
+}
+
+// A track stopped mid-sound fades to silence over 20 ms rather than stopping in one step, which would be
+// heard as a click; for the game it has stopped at once.
+TEST_F(CdAudio, AStoppedTrackFadesOutIn20Ms) {
+    openCd();
+    writeTrack("track01.wav", toneClip(4000, 1, 8000), SoundFileType::Wav); // 400 ms
+    ASSERT_EQ(play(1), 0u);
+    advance(100);
+    MCI_GENERIC_PARMS g{0};
+    EXPECT_EQ(mciSendCommandA(device, MCI_STOP, 0, &g), 0u);
+    EXPECT_EQ(mode(), MCI_MODE_STOP);
+    advance(100);
+    const std::vector<int16_t> heard = channel(0);
+    ASSERT_EQ(heard.size(), 2000u);
+    EXPECT_EQ(heard[999], 8000);
+    int32_t biggestStep = 0;
+    for (size_t i = 1000; i < 1200; ++i)
+        biggestStep = std::max(biggestStep, std::abs(int32_t(heard[i]) - int32_t(heard[i - 1])));
+    EXPECT_LE(biggestStep, 8000 / 200 + 1) << "an even fade over 200 samples";
+    EXPECT_GT(heard[1100], 3000);
+    EXPECT_LT(heard[1100], 5000);
+    EXPECT_EQ(heard[1200], 0);
+    EXPECT_TRUE(std::all_of(heard.begin() + 1200, heard.end(), [](int16_t v) { return v == 0; }));
+    EXPECT_TRUE(queued().empty()) << "a stop posts no end notice";
 }
 
 TEST_F(CdAudio, AMissingOrUndecodableTrackIsAPlayError) {
