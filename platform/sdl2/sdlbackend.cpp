@@ -25,9 +25,10 @@ constexpr const char* kWidthValue = "Width";
 constexpr const char* kHeightValue = "Height";
 constexpr const char* kFullscreenValue = "Fullscreen"; // 1: Alt+Enter last chose full screen
 constexpr int kMinimumSide = 64, kMaximumSide = 16384;
-// How long a new window waits for the window manager to tell its frame before it goes on (the frame is
-// still looked for, and the window placed again when it comes, for a few seconds more).
-constexpr uint64_t kFrameWaitMs = 100, kFrameLookMs = 3000;
+// How long a new window waits for the window manager to tell its frame before it goes on. The frame is
+// still looked for after that, and the window placed again when it comes, however late: a window manager
+// on a busy machine may frame the window seconds after it opens.
+constexpr uint64_t kFrameWaitMs = 100;
 
 bool readDword(SysRegKey key, const char* name, uint32_t& out) {
     uint32_t type = 0;
@@ -172,10 +173,10 @@ struct SdlBackend::Impl {
     int windowW = 0, windowH = 0; // the window's size while not in full screen
     int savedW = 0, savedH = 0;   // the size the settings file holds
     int placedW = 0, placedH = 0; // the size the window was opened with (the saved one fitted)
-    // The window manager's frame is known (or cannot be: no window manager, or a video driver that does
-    // not tell); until then it is looked for while the window is not in full screen, up to frameDeadline.
+    // The window manager's frame is known, or is no longer waited for: the video driver cannot tell it,
+    // or the window was given another size before it came (the player's, which is kept). Until then it
+    // is looked for while the window is not in full screen, at every look for messages.
     bool frameKnown = false;
-    uint64_t frameDeadline = 0;
     // Per Return key (the main one, the keypad's): it went down with Alt, as Alt+Enter, so its
     // auto-repeats and its key-up are the window's too and never reach the game. Set or cleared by each
     // fresh key-down, so a Return the game already holds is let go there whatever Alt does meanwhile.
@@ -270,7 +271,6 @@ struct SdlBackend::Impl {
     void applyFullscreen() {
         if (window == nullptr) return;
         SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        if (!fullscreen && !frameKnown) frameDeadline = SDL_GetTicks64() + kFrameLookMs;
     }
 
     // Where the window opens with the saved size: whole in the usable area of its display (of the first
@@ -289,8 +289,7 @@ struct SdlBackend::Impl {
     void lookForFrame() {
         if (frameKnown || fullscreen || window == nullptr) return;
         SysBorders b{};
-        if (SDL_GetWindowBordersSize(window, &b.top, &b.left, &b.bottom, &b.right) != 0 ||
-            SDL_GetTicks64() > frameDeadline) {
+        if (SDL_GetWindowBordersSize(window, &b.top, &b.left, &b.bottom, &b.right) != 0) {
             frameKnown = true;
             return;
         }
@@ -357,7 +356,6 @@ bool SdlBackend::createWindow(const char* title) {
         return false;
     }
     SDL_ShowWindow(m.window);
-    m.frameDeadline = SDL_GetTicks64() + kFrameLookMs;
     for (const uint64_t until = SDL_GetTicks64() + kFrameWaitMs;
          !m.frameKnown && !m.fullscreen && SDL_GetTicks64() < until; SDL_Delay(2)) {
         SDL_PumpEvents();

@@ -3,7 +3,8 @@
 #   place       the window opens whole inside the desktop's usable area, its frame and title bar on the
 #               screen: a size saved on a bigger desktop (1598 x 1160 on 800 x 600) is fitted with its
 #               shape kept and stays saved for a bigger desktop; the first start on a 1366 x 768 laptop
-#               gets the largest picture-shaped window that fits; a saved size that fits is kept.
+#               gets the largest picture-shaped window that fits; a saved size that fits is kept; a
+#               window framed late (openbox started 5 s after it) is fitted inside its frame then.
 #   maximise    a maximised window stays maximised when the focus goes to another window and comes back.
 #   fullscreen  Alt+Enter's full screen comes back at the next start, and so does its window; --fullscreen
 #               forces full screen without changing what Alt+Enter chose.
@@ -83,17 +84,26 @@ saved() {
     v=\$(grep -a "^\$1=dword:" "\$settings" 2>/dev/null | head -1 | sed 's/^[^:]*://')
     [ -n "\$v" ] && echo \$((v)) || true
 }
+# Starts openbox on the screen (for a check that runs without it at first); it ends with the server.
+late_wm() {
+    source "$support/xserver.sh"
+    x_dir=\$1 x_pid=\$2
+    wm_start || fail "openbox did not start (its output and the server's: \$x_dir)"
+}
 show() { geometry; echo "\$1: window \${w}x\${h} at (\$x,\$y), frame \$left \$right \$top \$bottom, usable \${aw}x\${ah} at (\$ax,\$ay); state: \$(state)"; }
 LIB
 
-# Runs a script of checks on a virtual screen of the given size, with openbox on it.
+# Runs a script of checks on a virtual screen of the given size, with openbox on it. With "late", the
+# script starts openbox itself (late_wm), once the game's window is open.
 on_screen() {
-    local size="$1" name="$2" rc=0
+    local size="$1" name="$2" when="${3:-}" rc=0
     : > "$out/$name.log"
     echo "== $name ($size)"
     x_start "$out/x_$name" "${size}x24" -wr || { echo "FAIL: no X server"; exit 1; }
-    wm_start || { echo "FAIL: openbox did not start (its output and the server's: $out/x_$name)"; exit 1; }
-    bash -c "log=$name; source '$work/lib.sh'; source '$work/$name.sh'" || rc=$?
+    if [ "$when" != late ]; then
+        wm_start || { echo "FAIL: openbox did not start (its output and the server's: $out/x_$name)"; exit 1; }
+    fi
+    bash -c "log=$name; x_dir='$out/x_$name'; x_pid=$x_pid; source '$work/lib.sh'; source '$work/$name.sh'" || rc=$?
     x_stop
     [ "$rc" = 0 ] || exit "$rc"
 }
@@ -139,6 +149,19 @@ show "saved size that fits"
 stop
 CHECK
     on_screen 1280x1024 fits
+    # A window manager that frames the window late (a busy machine, or one started after the game): the
+    # window is fitted inside the frame when it comes, however late.
+    settings_file 1598 1160
+    cat > "$work/late_frame.sh" <<'CHECK'
+start
+sleep 5
+late_wm "$x_dir" "$x_pid"
+settle whole || { show "frame come late"; fail "the window was not fitted inside the frame that came late"; }
+show "frame come late"
+[ $((w + left + right)) -eq $aw ] || [ $((h + top + bottom)) -eq $ah ] || fail "the window is smaller than fits"
+stop
+CHECK
+    on_screen 800x600 late_frame late
     ;;
 maximise)
     cat > "$work/maximise.sh" <<'CHECK'
