@@ -198,8 +198,9 @@ void printCodes(const char* codes, ...) {
 
 void drawMenu(const MenuItem* menu, int32_t cursor) {
     const int32_t n = menuCountItems(menu);
-    // Home, then a darkened box n + 1 lines high behind the items.
-    const char header[] = {'$', '\t', '\t', '@', char('A' + n), 'T', 0};
+    // Home, then a darkened box n + 1 lines high behind the items, 22 pairs of cells wide (x 74 to 426):
+    // the value column's "    NO" ends at x 418.
+    const char header[] = {'$', '\t', '\t', '@', char('A' + n), 'V', 0};
     printCodes(header);
     // The tabs and spaces that lay the columns out are format text, where they move the printer; only
     // the labels are arguments, printed as they stand.

@@ -19,14 +19,13 @@
 #include "game/core/frame.h"
 #include "game/core/gamestate.h"
 #include "game/player/playerpower.h"
-#include "game/render/geometry.h"
 #include "game/render/hudsprite.h"
-#include "game/render/primpacket.h"
 #include "game/render/text.h"
 #include "game/scripts/common/services.h"
 #include "platform/headless/headless.h"
 #include "support/demoboot.h"
 #include "support/golden.h"
+#include "support/textmeasure.h"
 #include "tools/lib/demo_exit.h"
 #include "tools/lib/demo_gal_junk.h"
 #include "tools/lib/demo_gallery.h"
@@ -36,51 +35,9 @@
 
 namespace {
 
-constexpr int kScreenWidth = 512, kScreenHeight = 384;
-
-struct Box {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool empty = true;
-    void add(int x, int y) {
-        if (empty) {
-            x0 = x1 = x;
-            y0 = y1 = y;
-            empty = false;
-            return;
-        }
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
-    }
-    void add(const Box& b) {
-        if (b.empty) return;
-        add(b.x0, b.y0);
-        add(b.x1, b.y1);
-    }
-    bool overlaps(const Box& b) const {
-        return !empty && !b.empty && x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1;
-    }
-    bool onScreen() const { return x0 >= 0 && y0 >= 0 && x1 <= kScreenWidth && y1 <= kScreenHeight; }
-};
-
-std::ostream& operator<<(std::ostream& os, const Box& b) {
-    return os << "(" << b.x0 << ", " << b.y0 << ")-(" << b.x1 << ", " << b.y1 << ")";
-}
-
-// One printed line: its letters in queue order, at one queued y with x growing.
-struct Row {
-    std::string text; // upper case, a space for each empty cell between letters
-    int32_t y = 0, lastX = 0;
-    Box box;
-    std::vector<Box> letters; // each letter's own box, in the order of `text` without its spaces
-};
-
-// One queued small glyph: its 8 x 8 cell's top-left corner and its character (upper case).
-struct SmallGlyph {
-    int32_t x, y;
-    char c;
-};
+constexpr int kScreenWidth = kTextScreenWidth, kScreenHeight = kTextScreenHeight;
+using Box = ScreenBox;
+using Row = BigLine;
 
 struct FrameRows {
     uint32_t frame;
@@ -93,68 +50,10 @@ std::vector<FrameRows> gFrames;
 uint32_t gFrame = 0;
 std::vector<HudSprite> gIcons; // the frame's icons so far
 
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
-
-// The screen box of the packets written between two cursors of the frame's buffer.
-Box packetsBox(Addr32 from, Addr32 to) {
-    Box box;
-    for (Addr32 a = from; a < to;) {
-        const uint8_t* p = ptr32<uint8_t>(a, prim::kFlatTriSize);
-        const uint32_t size = rd32(p);
-        if (size == 0) break;
-        for (int k = 0; k < 3; ++k) {
-            const uint32_t xy = rd32(p + 12 + 4 * k);
-            box.add(screenX(xy), screenY(xy));
-        }
-        a += size;
-    }
-    return box;
-}
-
-// The frame's big-letter step, one letter at a time through the real flush; the queue is then left as
-// the flush leaves it (its big letters spent), so the rest of the frame draws what the game draws.
+// The frame's big-letter step, one letter at a time through the real flush.
 void measuredBigText(GameState* gs) {
-    GlyphQueue queue = gGlyphQueue;
-    std::vector<SmallGlyph> small;
-    for (int32_t i = 0; i < queue.count; ++i) {
-        const uint8_t code = uint8_t(queue.entries[i].code);
-        if (code == 0x40) {
-            ++i; // a box: its second entry holds the size
-            continue;
-        }
-        if (!(code & 0x80) && code != ' ')
-            small.push_back({queue.entries[i].x, queue.entries[i].y, upper(char(code))});
-    }
-    std::vector<Row> rows;
-    for (int32_t i = 0; i < queue.count; ++i) {
-        GlyphEntry& e = queue.entries[i];
-        const uint8_t code = uint8_t(e.code);
-        if (!(code & 0x80) || code == (' ' | 0x80)) continue;
-        gGlyphQueue.entries[0] = e;
-        gGlyphQueue.count = 1;
-        const Addr32 before = gs->primBuffer != nullptr ? gs->primBuffer->cursor : 0;
-        flushBigText();
-        const Addr32 after = gs->primBuffer != nullptr ? gs->primBuffer->cursor : 0;
-        const char c = upper(char(code & 0x7F));
-        if (rows.empty() || rows.back().y != e.y || e.x <= rows.back().lastX) {
-            rows.push_back({std::string(1, c), e.y, e.x, {}, {}});
-        } else {
-            rows.back().text +=
-                std::string(size_t(std::max(0, (e.x - rows.back().lastX) / kBigCell - 1)), ' ');
-            rows.back().text += c;
-            rows.back().lastX = e.x;
-        }
-        const Box letter = packetsBox(before, after);
-        rows.back().box.add(letter);
-        rows.back().letters.push_back(letter);
-        e.code = ' ';
-    }
-    queue.bigX = gGlyphQueue.bigX;
-    queue.bigY = gGlyphQueue.bigY;
-    gGlyphQueue = queue;
-    if (!rows.empty()) gFrames.push_back({gFrame, rows, small, gIcons});
+    MeasuredText text = measureBigText(gs);
+    if (!text.big.empty()) gFrames.push_back({gFrame, std::move(text.big), std::move(text.small), gIcons});
     gIcons.clear();
 }
 
@@ -353,13 +252,6 @@ class MeasuredBoot : public DemoSavesBoot {
 
 class DemoBigLetters : public MeasuredBoot, public ::testing::WithParamInterface<ScreenCase> {};
 
-std::string rowsText(const std::vector<Row>& rows) {
-    std::ostringstream s;
-    for (const Row& r : rows)
-        s << " \"" << r.text << "\" " << r.box;
-    return s.str();
-}
-
 TEST_P(DemoBigLetters, EveryLineLiesWholeOnTheScreenAndNoTwoLinesOverlap) {
     const ScreenCase& c = GetParam();
     if (!c.saveName.empty()) writeSave(c.saveName, SaveFields{}, c.saveLength);
@@ -381,7 +273,7 @@ TEST_P(DemoBigLetters, EveryLineLiesWholeOnTheScreenAndNoTwoLinesOverlap) {
             seen.insert(r.text);
             if (!r.box.empty && !r.box.onScreen() && ++faults <= 5)
                 ADD_FAILURE() << "frame " << f.frame << ": \"" << r.text << "\" at " << r.box
-                              << " is not whole on the 512 x 384 screen;" << rowsText(f.rows);
+                              << " is not whole on the 512 x 384 screen;" << bigLinesText(f.rows);
             for (size_t j = i + 1; j < f.rows.size(); ++j)
                 if (r.box.overlaps(f.rows[j].box) && ++faults <= 5)
                     ADD_FAILURE() << "frame " << f.frame << ": \"" << r.text << "\" " << r.box
@@ -390,8 +282,9 @@ TEST_P(DemoBigLetters, EveryLineLiesWholeOnTheScreenAndNoTwoLinesOverlap) {
     }
     EXPECT_EQ(faults, 0) << "frames with a line cut or two lines overlapping";
     for (const std::string& line : c.lines)
-        EXPECT_TRUE(seen.count(line)) << "\"" << line << "\" was never shown; seen:"
-                                      << rowsText(gFrames.empty() ? std::vector<Row>{} : gFrames.back().rows);
+        EXPECT_TRUE(seen.count(line))
+            << "\"" << line << "\" was never shown; seen:"
+            << bigLinesText(gFrames.empty() ? std::vector<Row>{} : gFrames.back().rows);
     ASSERT_FALSE(gShot.empty()) << "the frame of the picture";
     // Every letter of the picture's frame is seen: its box is not all the cover's colour.
     const uint64_t shotFrame = uint64_t(gShotFrame) + c.shotAfter;
@@ -442,25 +335,6 @@ struct StatsCase {
     // 2 pixels into the lives' line (y 147: pixels 235 to 243) where the page places them; docs/decisions.md.
     bool listClear;
 };
-
-// The small glyphs of a frame as lines: glyphs at one y, each 8 pixels after the one before.
-struct SmallRow {
-    std::string text;
-    int32_t x, y;
-};
-std::vector<SmallRow> smallRows(const std::vector<SmallGlyph>& glyphs) {
-    std::vector<SmallRow> rows;
-    int32_t lastX = 0;
-    for (const SmallGlyph& g : glyphs) {
-        if (rows.empty() || rows.back().y != g.y || g.x <= lastX || g.x - lastX > 3 * kSmallCell) {
-            rows.push_back({std::string(1, g.c), g.x, g.y});
-        } else {
-            rows.back().text += std::string(size_t((g.x - lastX) / kSmallCell - 1), ' ') + g.c;
-        }
-        lastX = g.x;
-    }
-    return rows;
-}
 
 // An icon's box on the screen: x in pixels, y in 240-line units; half-width in pixels and half-height
 // in 3/4-pixel units at scale 1.0.
@@ -528,16 +402,16 @@ TEST_P(DemoStatisticsPage, EachCountStandsBesideItsIconAndNoSmallGlyphLiesUnderT
                     ADD_FAILURE() << "frame " << f.frame << ": '" << g.c << "' at (" << g.x << ", " << g.y
                                   << ") lies under \"" << r.text << "\" " << r.box;
         }
-        const std::vector<SmallRow> rows = smallRows(f.small);
+        const std::vector<SmallLine> rows = smallLines(f.small);
         if (std::none_of(rows.begin(), rows.end(),
-                         [](const SmallRow& r) { return r.text == "GAME STATS"; })) {
+                         [](const SmallLine& r) { return r.text == "GAME STATS"; })) {
             ++levelPages;
             continue;
         }
         ++gamePages;
         // Lives, hit points, red, silver and gold remotes: "X n" each, right of its own icon.
         int counts = 0;
-        for (const SmallRow& r : rows) {
+        for (const SmallLine& r : rows) {
             if (r.text.rfind("X ", 0) != 0) continue;
             ++counts;
             const int middle = r.y + kSmallCell / 2;
@@ -586,11 +460,11 @@ TEST_F(DemoLoadedLives, ASavesLivesAreBoundedAsTheGameBoundsThem) {
     });
     std::set<std::string> lives;
     for (const FrameRows& f : gFrames) {
-        const std::vector<SmallRow> rows = smallRows(f.small);
-        if (std::none_of(rows.begin(), rows.end(), [](const SmallRow& r) { return r.text == "GAME STATS"; }))
+        const std::vector<SmallLine> rows = smallLines(f.small);
+        if (std::none_of(rows.begin(), rows.end(), [](const SmallLine& r) { return r.text == "GAME STATS"; }))
             continue;
         // The lives' count is the page's first "X n" line, left of the hit points'.
-        for (const SmallRow& r : rows)
+        for (const SmallLine& r : rows)
             if (r.text.rfind("X ", 0) == 0) {
                 lives.insert(r.text);
                 break;

@@ -4,6 +4,7 @@
 // menus answering the player's keys while a level's script plays the hero.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -117,6 +118,8 @@ class DemoModeScreens : public DemoBoot {
         ASSERT_TRUE(headlessParseScript(script, input, error)) << error;
         boot(frames, observer);
     }
+    // Plays the script two frames past the last of `frames`, keeping the small text each of them draws.
+    void playKeepingText(const std::string& script, std::vector<int> frames);
 };
 
 // The frames of one level the observer counts from its first, and what it keeps of them.
@@ -130,6 +133,16 @@ void shoot(GameState*) {
     ++gFrame;
 }
 
+void DemoModeScreens::playKeepingText(const std::string& script, std::vector<int> frames) {
+    gShotFrames = std::move(frames);
+    gShots.clear();
+    gFrame = 0;
+    FrameSteps steps = frameDefaultSteps();
+    steps.smallText = recordSmallText;
+    frameSetSteps(steps);
+    play(script, *std::max_element(gShotFrames.begin(), gShotFrames.end()) + 2, shoot);
+}
+
 // The debug menu is drawn in its two columns: each label after its row's lead (" >> " on the cursor's
 // row), the toggles' YES or NO clear of the labels, and no layout character drawn as a glyph.
 TEST_F(DemoModeScreens, TheDebugMenuIsDrawnInColumnsWithTheCursorsArrows) {
@@ -141,13 +154,7 @@ TEST_F(DemoModeScreens, TheDebugMenuIsDrawnInColumnsWithTheCursorsArrows) {
                    third = left + 10;
     script += tap("S", down);
     script += tap("A", left); // LEFT sets the toggle under the cursor, SHORT SHORT STATS
-    gShotFrames = {int(first), int(second), int(third)};
-    gShots.clear();
-    gFrame = 0;
-    FrameSteps steps = frameDefaultSteps();
-    steps.smallText = recordSmallText;
-    frameSetSteps(steps);
-    play(script, int(third) + 2, shoot);
+    playKeepingText(script, {int(first), int(second), int(third)});
     const MenuLine main[] = {{"DEBUG MENU + CHEATS OFF", ""}, {"SHORT SHORT STATS", "    NO"},
                              {"SHORT STATS", "    NO"},       {"COLLECTABLES MENU...", ""},
                              {"LEVEL SELECT MENU...", ""},    {"QUIT GAME", ""}};
@@ -169,6 +176,77 @@ TEST_F(DemoModeScreens, TheDebugMenuIsDrawnInColumnsWithTheCursorsArrows) {
                 << "frame " << shot.frame << ", row " << row;
             EXPECT_EQ(drawn.overlaps, 0) << "frame " << shot.frame << ", row " << row;
         }
+    }
+}
+
+// Every item of the debug menu lies inside the darkened box its header draws, in the main menu (its
+// toggles' NO) and in the remote cheat menu (its toggle's YES and its numbers, "100" the widest): each
+// glyph's cell lies between the box's sides, and below the first row (which starts on the box's top
+// line, 3 pixels above its top by the printer's rule) between its top and foot.
+TEST_F(DemoModeScreens, TheDebugMenusLabelsAndValuesLieInsideItsDarkenedBox) {
+    std::string script;
+    uint32_t f = cheatsOnInThePause(script, 20) + 40;
+    script += hold("0x70", f, f + 2);
+    // The main menu's shot, its toggles NO; then COLLECTABLES MENU... (the fourth item) with JUMP, its
+    // "remote cheat" toggle (the fourth) set with LEFT, and TIER ONE COLLECTABLES (the eighth) raised to
+    // 100 by hundreds with DUCK held (H).
+    const uint32_t mainShot = f + 10;
+    f = mainShot + 4;
+    for (const char* key : {"S", "S", "S", "J", "S", "S", "S", "A", "S", "S", "S", "S"}) {
+        script += tap(key, f);
+        f += 4;
+    }
+    script += std::to_string(f) + " keydown H\n";
+    script += tap("D", f + 2);
+    script += std::to_string(f + 6) + " keyup H\n";
+    const uint32_t remoteShot = f + 12;
+    playKeepingText(script, {int(mainShot), int(remoteShot)});
+    struct Shot {
+        uint32_t frame;
+        std::vector<std::string> values; // seen in the shot, each inside the box
+    };
+    for (const Shot& shot : {Shot{mainShot, {"NO"}}, Shot{remoteShot, {"YES", "100"}}}) {
+        ASSERT_TRUE(gShots.count(int(shot.frame))) << "frame " << shot.frame;
+        const std::vector<GlyphEntry>& glyphs = gShots[int(shot.frame)];
+        // The header's box pair: its place, then its size in pairs of cells across and lines down.
+        int left = -1, top = 0, right = 0, foot = 0;
+        for (size_t i = 0; i + 1 < glyphs.size(); ++i)
+            if (uint8_t(glyphs[i].code) == '@') {
+                left = uint8_t(glyphs[i].x);
+                top = uint8_t(glyphs[i].y) + 3;
+                right = left + 16 * uint8_t(glyphs[i + 1].x);
+                foot = top + 12 * uint8_t(glyphs[i + 1].y);
+                break;
+            }
+        ASSERT_GE(left, 0) << "frame " << shot.frame << ": the menu draws its box";
+        std::string outside;
+        int drawn = 0;
+        for (int row = 0; row < 10; ++row) {
+            const int y = kSmallHomeY + row * kSmallLineHeight;
+            for (size_t i = 0; i < glyphs.size(); ++i) {
+                const GlyphEntry& g = glyphs[i];
+                if (uint8_t(g.code) == '@') {
+                    ++i;
+                    continue;
+                }
+                if (g.y != y || uint8_t(g.code) == ' ' || (uint8_t(g.code) & 0x80)) continue;
+                ++drawn;
+                const bool across = g.x >= left && g.x + kSmallCell <= right;
+                const bool down = row == 0 || (g.y >= top && g.y + kSmallCell <= foot);
+                if (!across || !down)
+                    outside += " '" + std::string(1, char(g.code)) + "' at (" + std::to_string(g.x) + ", " +
+                               std::to_string(g.y) + ")";
+            }
+        }
+        std::string rows;
+        for (int row = 0; row < 10; ++row)
+            rows += "\n  " + smallRow(glyphs, row).text + "|";
+        for (const std::string& v : shot.values)
+            EXPECT_NE(rows.find(" " + v + "|"), std::string::npos)
+                << "frame " << shot.frame << ": no row ends in " << v << rows;
+        EXPECT_GT(drawn, 0);
+        EXPECT_EQ(outside, "") << "frame " << shot.frame << ": glyphs outside the box (" << left << ", "
+                               << top << ")-(" << right << ", " << foot << ")" << rows;
     }
 }
 

@@ -17,14 +17,17 @@
 #include "game/audio/audio.h"
 #include "game/audio/samplebank.h"
 #include "game/core/fatal.h"
+#include "game/core/frame.h"
 #include "game/core/levelload.h"
-#include "game/objects/object.h"
 #include "game/events/signal.h"
+#include "game/objects/object.h"
+#include "game/objects/script.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headlesssound.h"
 #include "platform/sound/soundoutput.h"
 #include "support/demoboot.h"
 #include "support/statetrace.h"
+#include "support/textmeasure.h"
 #include "tools/lib/demo_exit.h"
 #include "tools/lib/demo_game.h"
 #include "tools/lib/demo_themes.h"
@@ -32,15 +35,90 @@
 
 namespace {
 
-// The runs play sound as `vuz --headless` does, so the traces are the built program's.
+// The text the walk's frames draw, measured through the real text pass, and what is wrong with it: the
+// faults of each frame (a line not whole on the screen, lines over each other), the first few in full.
+uint32_t gTextFrame = 0; // the frames drawn so far
+int gTextFaults = 0;
+std::vector<std::string> gTextFaultLines;
+
+// The types that draw a page over the screen every frame they run, each told in a frame by a line it
+// prints then: the bonus timer by its clock (big, from (40, 230) in 240-line units), the remote tally by
+// its heading, the hint menu page by its prompt.
+enum Page : int { PAGE_TIMER, PAGE_TALLY, PAGE_HINTS, PAGES };
+constexpr const char* kPageTypes[PAGES] = {"btimer__", "rtally__", "hintpage"};
+constexpr int32_t kClockX = 40, kClockY = 230 * 384 / 240;
+std::set<int> gPagesDrawn, gPagesMade;
+int gPagesTogether = 0; // frames that draw more than one page
+std::string gFirstPagesTogether;
+
+void notePages(const MeasuredText& text) {
+    bool drawn[PAGES] = {};
+    for (const BigLine& l : text.big) {
+        drawn[PAGE_TIMER] = drawn[PAGE_TIMER] || (l.x == kClockX && l.y == kClockY);
+        drawn[PAGE_TALLY] = drawn[PAGE_TALLY] || l.text == "BONUS SILVER REMOTES";
+    }
+    for (const SmallLine& l : smallLines(text.small))
+        drawn[PAGE_HINTS] = drawn[PAGE_HINTS] || l.text == "PRESS X TO CHOOSE A HINT";
+    std::string pages;
+    for (int p = 0; p < PAGES; ++p)
+        if (drawn[p]) {
+            gPagesDrawn.insert(p);
+            pages += std::string(" ") + kPageTypes[p];
+        }
+    if (std::count(std::begin(drawn), std::end(drawn), true) > 1 && gPagesTogether++ == 0)
+        gFirstPagesTogether = "frame " + std::to_string(gTextFrame) + ":" + pages;
+}
+
+void measuredTextStep(GameState* gs) {
+    const MeasuredText text = measureBigText(gs);
+    for (const std::string& f : textFitFaults(text))
+        if (++gTextFaults <= 8) gTextFaultLines.push_back("frame " + std::to_string(gTextFrame) + ": " + f);
+    notePages(text);
+    ++gTextFrame;
+}
+
+// The runs play sound as `vuz --headless` does, so the traces are the built program's. Each frame's
+// text is measured as it is drawn: every line of it, big or small, must lie whole on the screen and
+// clear of every other.
 class DemoTrace : public DemoSoundBoot {
   protected:
+    void SetUp() override {
+        DemoSoundBoot::SetUp();
+        FrameSteps steps = frameDefaultSteps();
+        steps.bigText = measuredTextStep;
+        frameSetSteps(steps);
+        gTextFrame = 0;
+        gTextFaults = 0;
+        gTextFaultLines.clear();
+        gPagesDrawn.clear();
+        gPagesMade.clear();
+        gPagesTogether = 0;
+        gFirstPagesTogether.clear();
+    }
+    void TearDown() override {
+        frameSetSteps(frameDefaultSteps());
+        DemoSoundBoot::TearDown();
+    }
+    static void expectTextFits() {
+        std::string lines;
+        for (const std::string& l : gTextFaultLines)
+            lines += "\n  " + l;
+        EXPECT_EQ(gTextFaults, 0) << "text cut by the screen's edges or drawn over other text:" << lines;
+    }
+    // Pages are drawn one at a time, and each page the walk makes is drawn.
+    static void expectPagesOneAtATime() {
+        EXPECT_EQ(gPagesTogether, 0) << "frames that draw two pages over each other, the first: "
+                                     << gFirstPagesTogether;
+        for (int p : gPagesMade)
+            EXPECT_TRUE(gPagesDrawn.count(p)) << kPageTypes[p] << " is made but its page never drawn";
+    }
     void trace(const char* name, const std::string& script, int frames, uint32_t every) {
         std::string error;
         ASSERT_TRUE(headlessParseScript(script, input, error)) << error;
         stateTraceStart(every);
         boot(frames, stateTraceObserve);
         expectGoldenTrace(name, stateTraceLines());
+        expectTextFits();
     }
 };
 
@@ -68,6 +146,7 @@ TEST_F(DemoTrace, FromTheStartThroughTheTallyToTheHub) {
     fatalSetTrap(nullptr);
     sysSetBackend(nullptr);
     expectGoldenTrace("demo_exit", stateTraceLines());
+    expectTextFits();
     if (fatal.empty()) {
         EXPECT_EQ(gGameState->currentLevel, kHubLevel);
     } else {
@@ -80,9 +159,12 @@ std::span<const DemoMeeting> gMeetings;
 std::vector<std::set<const Object*>> gSeen;
 void observeMeetings(GameState* gs) {
     stateTraceObserve(gs);
-    for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next)
+    for (Object* o = gs->objectList->activeHead; o != nullptr; o = o->next) {
         for (size_t m = 0; m < gMeetings.size(); ++m)
             if (demoMeetingSeen(gMeetings[m], o)) gSeen[m].insert(o);
+        for (int p = 0; p < PAGES; ++p)
+            if (objectIsNamed(o, kPageTypes[p])) gPagesMade.insert(p);
+    }
 }
 
 // Each themed level under its walk, from the level's start: the walk meets what the level shows.
@@ -105,6 +187,8 @@ TEST_P(DemoThemeWalk, FromTheLevelsStartMeetingItsObjects) {
         EXPECT_EQ(gGameState->currentLevel, uint8_t(levelFindByName(demoThemeLastLevel(theme).c_str())));
     }
     expectGoldenTrace((std::string("demo_") + theme.level).c_str(), stateTraceLines());
+    expectTextFits();
+    expectPagesOneAtATime();
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, DemoThemeWalk, ::testing::Range<size_t>(0, demoThemeLevels().size()),
@@ -157,6 +241,7 @@ TEST_F(DemoLoop, FromTheTitleThroughTheHubIntoTheCorridorAndBack) {
     for (const std::string& text : gShownTexts)
         EXPECT_EQ(text.find('_'), std::string::npos) << text;
     expectGoldenTrace("demo_loop", stateTraceLines());
+    expectTextFits();
 }
 
 // The whole game's script (game.input) is too long a run for this binary: its golden trace

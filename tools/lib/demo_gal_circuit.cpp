@@ -6,8 +6,10 @@
 DemoLevelFiles demoGalCircuitFiles() {
     static const std::vector<DemoGalleryPiece> pieces = {
         {"qmark___"},
-        // The bonus timer runs two minutes, longer than the walk, and shows no message.
-        {"btimer__", {}, [](ScriptLevelWriter&) { return ParamBlock().i16(120).i16(0).u32(0); }},
+        // The bonus timer runs two minutes, longer than the walk, and shows no message. It, the remote
+        // tally and the hint page are pages, shown one at a time: the timer's clock from the start to the
+        // tally, the tally up to the hint page, which stands last in the row.
+        {.type = "btimer__", .params = demoGalleryBonusTimer, .page = true},
         {"follow__"},
         {"bouncer_"},
         {.type = "bug_____", .paramsAt = demoGalleryBug},
@@ -27,8 +29,7 @@ DemoLevelFiles demoGalCircuitFiles() {
         {"fxgen___"},
         // The second registry's types.
         {"plsspin_"},
-        {"rtally__"},
-        {"hintpage"},
+        {.type = "rtally__", .page = true},
         {"stopplat"},
         {"pltstart"},
         {"pathrun_"},
@@ -41,6 +42,7 @@ DemoLevelFiles demoGalCircuitFiles() {
          .place = [](ScriptLevelWriter& lv,
                      const std::array<int16_t, 3>& at) { return demoGalleryPad(lv, "sinkplat", at); }},
         {"riseplat"},
+        {.type = "hintpage", .page = true},
     };
     return demoGalleryFiles(kDemoGalCircuitLevel, "circuit_", pieces);
 }

@@ -48,6 +48,7 @@ inline constexpr DemoMeeting kDemoGalCircuitMeetings[] = {
     {"plsspin_", 1, 1, "the walk makes its plsspin", demoGalleryMade},
     {"rtally__", 1, 1, "the walk makes its rtally", demoGalleryMade},
     {"hintpage", 1, 1, "the walk makes its hintpage", demoGalleryMade},
+    {"proxsig_", 1, 1, "the walk makes the trigger that shows its pages one at a time", demoGalleryMade},
     {"stopplat", 1, 1, "the walk makes its stopplat", demoGalleryMade},
     {"pltstart", 1, 1, "the walk makes its pltstart", demoGalleryMade},
     {"pathrun_", 1, 1, "the walk makes its pathrun", demoGalleryMade},

@@ -3,12 +3,14 @@
 #include <iterator>
 
 #include "game/core/levelload.h"
+#include "game/events/commands.h"
 #include "game/objects/object.h"
 #include "game/scripts/common/enemies.h"
 #include "game/scripts/common/scriptdata.h"
 #include "game/scripts/scifi/eel.h"
 #include "tools/lib/demo_kit.h"
 #include "tools/lib/demoparts.h"
+#include "tools/lib/signalwriter.h"
 
 namespace {
 
@@ -22,6 +24,44 @@ ParamBlock zeroBlock() {
     for (uint32_t i = 0; i < kDemoGalleryBlockBytes / 4; ++i)
         b.u32(0);
     return b;
+}
+
+struct GalleryPage {
+    uint32_t placement;
+    int16_t y; // where it stands along the walk
+};
+
+// The proximity trigger that shows the pages one at a time (see demoGalleryFiles). Its bands are
+// distances from it, at the end television on the walk's line: page i's band reaches from where it
+// stands to where the next one stands; its signal freezes every other page and thaws page i. Within the
+// last band every page is frozen. A band runs its signal every frame the hero is in it.
+void placePageTrigger(ScriptLevelWriter& lv, const std::vector<GalleryPage>& pages) {
+    ScriptTypeSpec t;
+    t.name = t.script = "proxsig_";
+    t.box = 0;
+    t.spawnRadius = kDemoGalleryPageTriggerReach;
+    t.cullDistance = t.altCullDistance = int16_t(kDemoGalleryPageTriggerReach + 2000);
+    const uint32_t trigger = lv.place(lv.type(t), 0, kDemoGalleryEndTvY, 0);
+    const auto reach = [](int32_t y) { return int16_t(kDemoGalleryEndTvY - y); };
+    ParamBlock bands;
+    bands.u32(uint32_t(pages.size()));
+    for (size_t i = 1; i <= pages.size(); ++i) {
+        // Page i's stretch, or past the last page's.
+        const bool past = i == pages.size();
+        SignalStream show;
+        for (size_t j = 0; j < pages.size(); ++j)
+            if (past || j != i) show.cmd(EV_FREEZE, {SignalArg::at(pages[j].placement)});
+        if (!past) show.cmd(EV_UNFREEZE, {SignalArg::at(pages[i].placement)});
+        show.cmd(EV_END);
+        const int32_t from = past ? pages.back().y + kDemoGalleryPageStretch : pages[i].y;
+        const int32_t to = past                   ? kDemoGalleryEndTvY
+                           : i + 1 < pages.size() ? pages[i + 1].y
+                                                  : pages[i].y + kDemoGalleryPageStretch;
+        bands.i16(reach(to)).i16(reach(from)).ptr(lv.signal(show));
+    }
+    lv.params(trigger, bands);
+    // A trigger acts only while its placement's death-signal word is set.
+    lv.deathSignal(trigger, lv.signal(SignalStream().cmd(EV_END)));
 }
 
 } // namespace
@@ -47,8 +87,9 @@ DemoLevelFiles demoGalleryFiles(const char* level, const std::string& theme, std
     // Room for the pieces, a boss's gold remote and the end televisions, with some to spare. The reserve
     // lies before the level's later records, so a change of it moves them all.
     constexpr uint32_t kEndPlacements = 10;
-    static_assert(kEndPlacements >= 1 + kDemoMissionsMax);
+    static_assert(kEndPlacements >= 1 + kDemoMissionsMax + 1); // gold remote, televisions, page trigger
     ScriptLevelWriter lv(theme, uint32_t(pieces.size()) + kEndPlacements);
+    std::vector<GalleryPage> pages;
     for (size_t i = 0; i < pieces.size(); ++i) {
         const DemoGalleryPiece& p = pieces[i];
         // A colour a piece, so that neighbours are told apart.
@@ -63,7 +104,9 @@ DemoLevelFiles demoGalleryFiles(const char* level, const std::string& theme, std
         }
         ScriptTypeSpec t = demoGalleryPieceType(p, colour);
         t.spawnRadius = p.spawnRadius;
-        const uint32_t placement = lv.place(lv.type(t), at[0], at[1], at[2]);
+        const uint32_t flags = p.page && !pages.empty() ? uint32_t(PLACE_FROZEN) : 0;
+        const uint32_t placement = lv.place(lv.type(t), at[0], at[1], at[2], flags);
+        if (p.page) pages.push_back({placement, at[1]});
         if (p.paramsAt != nullptr)
             lv.params(placement, p.paramsAt(lv, {at[0], at[1], at[2]}));
         else if (p.params != nullptr)
@@ -80,6 +123,10 @@ DemoLevelFiles demoGalleryFiles(const char* level, const std::string& theme, std
         ++placements;
     }
     placements += demoEndTv(lv, {0, kDemoGalleryEndTvY, 0}, 0, demoMissions(level), kDemoGalleryPlateHalfWidth);
+    if (pages.size() > 1) {
+        placePageTrigger(lv, pages);
+        ++placements;
+    }
     return finishInCorridor(lv, placements);
 }
 

@@ -36,6 +36,9 @@ struct DemoGalleryPiece {
     bool bare = false;
     // A parameter block that depends on where the piece stands (in place of `params`).
     ParamBlock (*paramsAt)(ScriptLevelWriter& lv, const std::array<int16_t, 3>& at) = nullptr;
+    // A page: a piece that draws over the whole screen every frame it runs (a tally, a menu page, a
+    // timer's clock). A gallery of several shows them one at a time (see demoGalleryFiles).
+    bool page = false;
 };
 
 // Zero blocks are as long as the longest block of any gallery type, so that no read runs past them.
@@ -56,11 +59,19 @@ inline constexpr uint32_t kDemoGalleryEnterFrame = 1000, kDemoGalleryFrames = kD
 inline constexpr int16_t kDemoGalleryEndTvY = -7000, kDemoGalleryPlateHalfWidth = 480;
 inline constexpr int16_t kDemoGalleryGoldAt[3] = {0, -7900, 60};
 
-// The level `level` (a level table name: it gives the level its missions, see demoMissions) of `theme`
-// with the pieces along the corridor, in order, and its end.
+// The stretch of the walk the last page of a gallery shows on, and the trigger's reach (it is made
+// from the start of the walk).
+inline constexpr int16_t kDemoGalleryPageStretch = 5 * kDemoGalleryStep;
+inline constexpr int16_t kDemoGalleryPageTriggerReach = 12000;
 // The script names of the types a gallery's end adds (its televisions and a boss level's gold remote),
 // beside its pieces.
 std::span<const char* const> demoGalleryEndScripts();
+// The level `level` (a level table name: it gives the level its missions, see demoMissions) of `theme`
+// with the pieces along the corridor, in order, and its end. A gallery of more than one page shows each
+// on its own stretch of the walk, from where it stands to where the next page stands (the last for
+// kDemoGalleryPageStretch), and none past the last stretch: the first page runs from the start, the
+// others stand frozen until their stretch, and a proximity trigger ("proxsig_") at the end television
+// freezes every page but the one of the stretch the hero walks on.
 DemoLevelFiles demoGalleryFiles(const char* level, const std::string& theme, std::span<const DemoGalleryPiece> pieces);
 // The type of piece `p` as the gallery makes it, in `colour`: its box model, animations and type data
 // (spawn reach aside); for the pieces a `place` routine places itself.

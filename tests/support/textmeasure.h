@@ -1,0 +1,62 @@
+// The text a frame draws, measured through the real text pass: each queued big letter is turned into
+// packets by the real flush, one letter at a time, and the screen box of its triangles is taken; the
+// small glyphs are read from the queue as the small flush draws them. Installed
+// as the frame's big-letter step (measureBigText), it leaves the queue as the flush leaves it, so the
+// frame drawn is the game's own.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct GameState;
+
+inline constexpr int kTextScreenWidth = 512, kTextScreenHeight = 384;
+
+struct ScreenBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty = true;
+    void add(int x, int y);
+    void add(const ScreenBox& b);
+    bool overlaps(const ScreenBox& b) const;
+    bool onScreen() const { return x0 >= 0 && y0 >= 0 && x1 <= kTextScreenWidth && y1 <= kTextScreenHeight; }
+};
+std::ostream& operator<<(std::ostream& os, const ScreenBox& b);
+
+// One printed big line: its letters in queue order, at one queued y with x growing.
+struct BigLine {
+    std::string text; // upper case, a space for each empty cell between letters
+    int32_t y = 0, lastX = 0;
+    int32_t x = 0; // where its first letter is queued
+    ScreenBox box;
+    std::vector<ScreenBox> letters; // each letter's own box, in the order of `text` without its spaces
+};
+
+// One queued small glyph: its 8 x 8 cell's top-left corner and its character (upper case).
+struct SmallGlyph {
+    int32_t x, y;
+    char c;
+};
+
+// One line of small glyphs: glyphs at one y, none more than three cells after the one before.
+struct SmallLine {
+    std::string text;
+    int32_t x, y;
+    ScreenBox box; // the cells' box
+};
+
+struct MeasuredText {
+    std::vector<BigLine> big;
+    std::vector<SmallGlyph> small; // box pairs left out
+};
+
+// Measures the queued text of the frame and spends its big letters as flushBigText does.
+MeasuredText measureBigText(GameState* gs);
+
+std::vector<SmallLine> smallLines(const std::vector<SmallGlyph>& glyphs);
+std::string bigLinesText(const std::vector<BigLine>& lines);
+
+// What `textFitFaults` finds wrong with a frame's text, one sentence a fault: a big line not whole on
+// the screen, two big lines over each other, a small line not whole on the screen.
+std::vector<std::string> textFitFaults(const MeasuredText& text);
