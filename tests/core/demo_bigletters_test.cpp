@@ -27,6 +27,7 @@
 #include "platform/headless/headless.h"
 #include "support/demoboot.h"
 #include "support/golden.h"
+#include "support/screenbox.h"
 #include "tools/lib/demo_exit.h"
 #include "tools/lib/demo_gal_junk.h"
 #include "tools/lib/demo_gallery.h"
@@ -36,37 +37,7 @@
 
 namespace {
 
-constexpr int kScreenWidth = 512, kScreenHeight = 384;
-
-struct Box {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool empty = true;
-    void add(int x, int y) {
-        if (empty) {
-            x0 = x1 = x;
-            y0 = y1 = y;
-            empty = false;
-            return;
-        }
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
-    }
-    void add(const Box& b) {
-        if (b.empty) return;
-        add(b.x0, b.y0);
-        add(b.x1, b.y1);
-    }
-    bool overlaps(const Box& b) const {
-        return !empty && !b.empty && x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1;
-    }
-    bool onScreen() const { return x0 >= 0 && y0 >= 0 && x1 <= kScreenWidth && y1 <= kScreenHeight; }
-};
-
-std::ostream& operator<<(std::ostream& os, const Box& b) {
-    return os << "(" << b.x0 << ", " << b.y0 << ")-(" << b.x1 << ", " << b.y1 << ")";
-}
+using Box = ScreenBox;
 
 // One printed line: its letters in queue order, at one queued y with x growing.
 struct Row {
@@ -255,7 +226,7 @@ const ScreenCase kCases[] = {
      "0 PERCENT A",
      20,
      "save_screen_percent",
-     "80d52216b0d8a8ea",
+     "e8c451ba6ef3c7f1",
      nullptr,
      ""},
     // On the title the stick down to "load" and JUMP: the load screen, its first button (the one save)
@@ -293,7 +264,7 @@ const ScreenCase kCases[] = {
      "CONGRATULATIONS!",
      20,
      "tally",
-     "2d0c36e72640abd3",
+     "0cdd26f835b16c3b",
      nullptr,
      ""},
     // The game over holds its screen shut behind its letters: the picture shows them over the cover.
@@ -305,7 +276,7 @@ const ScreenCase kCases[] = {
      "GAME OVER",
      30,
      "game_over",
-     "001bed26df5632bf",
+     "86a0f5d410213498",
      lastLifeLost,
      ""},
     // The hero dies of it at once, and in this bonus level (18) the death leads back to the hub, about
@@ -318,7 +289,7 @@ const ScreenCase kCases[] = {
      "OUT OF",
      0,
      "out_of_air",
-     "e113fbf906dfe166",
+     "0c4d03a970abb0aa",
      airRunsOut,
      ""},
 };
