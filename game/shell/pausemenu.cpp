@@ -1,5 +1,7 @@
 #include "game/shell/pausemenu.h"
 
+#include <algorithm>
+
 #include "game/camera/camera.h"
 #include "game/core/fatal.h"
 #include "game/core/frame.h"
@@ -83,6 +85,7 @@ constexpr CameraOption kCameraOptions[3] = {
 constexpr int32_t kOptionIconY = 200;   // 240-line units
 constexpr int32_t kOptionLabelY = 216;  // 240-line units
 constexpr int32_t kOptionIconSize = 20; // pixels each side of the centre for the frame
+constexpr int32_t kOptionFrameRoom = 4; // pixels between the frame and the widest of icon and label
 
 enum StickDirection { STICK_NONE, STICK_LEFT, STICK_RIGHT, STICK_UP, STICK_DOWN };
 
@@ -327,10 +330,13 @@ void pauseDrawCameraOption(CameraState* camera) {
         const CameraOption& o = kCameraOptions[i];
         const HudSprite icon{kModeIcon, o.iconFrame, 0, o.x, kOptionIconY, 0, 4096, 4096, 20, 20};
         drawHudIconByIndex(&icon);
-        setTextPos(o.x - smallTextWidth(o.label) / 2, kOptionLabelY);
+        const int32_t labelWidth = smallTextWidth(o.label);
+        setTextPos(o.x - labelWidth / 2, kOptionLabelY);
         textPrint("%s", o.label);
         if (i == current && gs->primBuffer != nullptr && gs->orderingTable != nullptr) {
-            const int16_t x0 = int16_t(o.x - kOptionIconSize - 4), x1 = int16_t(o.x + kOptionIconSize + 4);
+            // The frame holds the icon and its label below it, "automatic" wider than the icon.
+            const int32_t half = std::max(kOptionIconSize, labelWidth / 2) + kOptionFrameRoom;
+            const int16_t x0 = int16_t(o.x - half), x1 = int16_t(o.x + half);
             const int16_t y0 = int16_t(iconY - kOptionIconSize), y1 = int16_t(iconY + kOptionIconSize + 20);
             addLinePacket(x0, y0, x1, y0, x0, y1, x1, y1, 255, 255, 0, gs->primBuffer,
                           orderingEntry(gs->orderingTable, 0));

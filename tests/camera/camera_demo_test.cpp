@@ -63,8 +63,8 @@ class CameraDemo : public DemoBoot {
 
 // Reviewed by eye against tests/golden/demo/camera_style*_frame*.png; regenerate with VUZ_UPDATE_GOLDEN=1 only after looking
 // at the new pictures.
-const char* const kGolden[2][3] = {{"de84015b3a5886c1", "8da37335b5d687f4", "6e8b1c0ddd3721d7"},
-                                   {"eb2c475e25c8c0e3", "f58b1caa037a3684", "cf95e086b425f7d1"}};
+const char* const kGolden[2][3] = {{"c70b209626dc2311", "2cd2f4729a0534df", "e553a924ac303c54"},
+                                   {"5f751d05e62e9995", "152d3b9bcaf83091", "2df9dbea474fa967"}};
 
 TEST_F(CameraDemo, FollowStylesKeepTheHeroInViewAndLookDifferent) {
     const uint32_t styles[2] = {CAMERA_MODE_DEFAULT, CAMERA_MODE_AUTO};
@@ -158,9 +158,9 @@ class CameraSteerDemo : public DemoBoot {
 
 // Reviewed by eye against tests/golden/demo/camera_steer_style*_frame*.png; regenerate with
 // VUZ_UPDATE_GOLDEN=1 only after looking at the new pictures.
-const char* const kSteerGolden[3][3] = {{"42f836e5df25c57f", "44513d802c72ef18", "b2c25028f63c79d7"},
-                                        {"5e44504a884f0da7", "3e296b613b45ff8a", "0fb76cf802701d06"},
-                                        {"5899ab2195f767fb", "4a75aab209657ebb", "018285d5a452bd41"}};
+const char* const kSteerGolden[3][3] = {{"b1dcd8f0cc59e860", "8f1709ec82f1c0ff", "eb7c3f9e0f3986d6"},
+                                        {"57d67fa43e5d1b00", "e4ab99b32a0b1df9", "924f5edb4a14f2bb"},
+                                        {"6126daa8e9a938d9", "522a27552340139c", "be106b10604cfc73"}};
 
 TEST_F(CameraSteerDemo, EachStyleKeepsTheSteeredHeroInViewAndTheStylesShowItDifferently) {
     const uint32_t styles[3] = {CAMERA_MODE_DEFAULT, CAMERA_MODE_SEMI_AUTO, CAMERA_MODE_AUTO};

@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr int kScreenWidth = kTextScreenWidth, kScreenHeight = kTextScreenHeight;
 using Box = ScreenBox;
 using Row = BigLine;
 
@@ -154,7 +153,7 @@ const ScreenCase kCases[] = {
      "0 PERCENT A",
      20,
      "save_screen_percent",
-     "80d52216b0d8a8ea",
+     "e8c451ba6ef3c7f1",
      nullptr,
      ""},
     // On the title the stick down to "load" and JUMP: the load screen, its first button (the one save)
@@ -192,7 +191,7 @@ const ScreenCase kCases[] = {
      "CONGRATULATIONS!",
      20,
      "tally",
-     "2d0c36e72640abd3",
+     "0cdd26f835b16c3b",
      nullptr,
      ""},
     // The game over holds its screen shut behind its letters: the picture shows them over the cover.
@@ -204,7 +203,7 @@ const ScreenCase kCases[] = {
      "GAME OVER",
      30,
      "game_over",
-     "001bed26df5632bf",
+     "86a0f5d410213498",
      lastLifeLost,
      ""},
     // The hero dies of it at once, and in this bonus level (18) the death leads back to the hub, about
@@ -217,7 +216,7 @@ const ScreenCase kCases[] = {
      "OUT OF",
      0,
      "out_of_air",
-     "e113fbf906dfe166",
+     "0c4d03a970abb0aa",
      airRunsOut,
      ""},
 };

@@ -22,23 +22,23 @@ struct GoldenCase {
 TEST(HudGolden, EachCounter) {
     const GoldenCase cases[] = {
         // Lives at rest reading 12.
-        {"hud_lives", [] { hudSetItem(HUD_LIVES, 12); }, 20, "a98f9abd2d5d478a"},
+        {"hud_lives", [] { hudSetItem(HUD_LIVES, 12); }, 20, "db469a635a6a47e6"},
         // Two collect counts stacked; the second is counting up to 42, its ones digit upside down mid-flip.
         {"hud_collect",
          [] {
              hudSetItem(1, 5);
              hudSetItem(2, 42);
          },
-         12 + 3 * 25 + 4, "60f68c8260e24fe8"},
+         12 + 3 * 25 + 4, "e64e0f6c78741c06"},
         // The bonus-timer pictures parked in their corners.
         {"hud_bonus",
          [] {
              hudSetItem(HUD_BTIMER_BIG, 4);
              hudSetItem(HUD_BTIMER_CLOCK, 4);
          },
-         4 + 40, "b67d790d8b66b9fd"},
+         4 + 40, "13dc56c5cc165a33"},
         // Three hit points of four.
-        {"hud_hit_points", [] { hudSetItem(HUD_HIT_POINTS, 3); }, 12, "8d21f187b8d022d5"},
+        {"hud_hit_points", [] { hudSetItem(HUD_HIT_POINTS, 3); }, 12, "5795512bbfee96b9"},
     };
     for (const GoldenCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -38,10 +38,10 @@ namespace {
 
 // Reviewed by eye against tests/golden/shell/*.png; regenerate with VUZ_UPDATE_GOLDEN=1 only after
 // looking at the new pictures.
-constexpr const char* kPauseHash = "0f20675838f5cdee";
+constexpr const char* kPauseHash = "be2e1ee676a7eadf";
 constexpr const char* kKeyBindingHash = "92895bb5162c995f";
 constexpr const char* kPauseLettersHash = "8e3b3b3195b90ee4";
-constexpr const char* kStatsHash = "fb7f4a77b9e4d175";
+constexpr const char* kStatsHash = "364e066f05b88886";
 
 constexpr uint32_t kEscapeFrame = 30;
 constexpr uint32_t kShotFrame = 40;

@@ -12,6 +12,7 @@
 #include <map>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/camera/camera.h"
@@ -80,6 +81,22 @@ inline int demoGreenPixels() {
     return green;
 }
 
+// The headless back-end with a word to the test each time the game reads its input: at the start of
+// every game frame, and between frames where a screen reads it on its own (the hint screen before a
+// level, once a picture, after it has queued the picture's icons and text).
+class ObservedHeadless : public HeadlessBackend {
+  public:
+    ObservedHeadless(std::vector<HeadlessEvent> events, void (*onInput)(GameState*))
+        : HeadlessBackend(std::move(events)), onInput_(onInput) {}
+    void inputFrame() override {
+        HeadlessBackend::inputFrame();
+        if (onInput_ != nullptr) onInput_(gGameState);
+    }
+
+  private:
+    void (*onInput_)(GameState*);
+};
+
 class DemoBoot : public ::testing::Test {
   protected:
     TempDir data{"vuz_demo_data"};
@@ -93,6 +110,8 @@ class DemoBoot : public ::testing::Test {
     std::vector<HeadlessEvent> input;
     // The level boot() starts in: the corridor, as `vuz --level horror4` starts; empty: the title.
     std::string bootLevel = kDemoCorridorLevel;
+    // Called each time the game reads its input (ObservedHeadless), when set.
+    void (*onInput)(GameState*) = nullptr;
 
     void SetUp() override {
         ::setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
@@ -118,7 +137,7 @@ class DemoBoot : public ::testing::Test {
     // prints "DEMO MODE" every frame); `style` is the camera style the level starts with.
     void boot(int frames, void (*observer)(GameState*), uint8_t demoMode = 0,
               uint32_t style = kCameraStyleDefault) {
-        HeadlessBackend backend(input);
+        ObservedHeadless backend(input, onInput);
         backend.countGameFrames(true); // as `vuz` counts them
         backend.setFrameLimit(frames);
         gDemoBackend = &backend;

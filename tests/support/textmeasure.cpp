@@ -8,33 +8,6 @@
 #include "game/render/primpacket.h"
 #include "game/render/text.h"
 
-void ScreenBox::add(int x, int y) {
-    if (empty) {
-        x0 = x1 = x;
-        y0 = y1 = y;
-        empty = false;
-        return;
-    }
-    x0 = std::min(x0, x);
-    x1 = std::max(x1, x);
-    y0 = std::min(y0, y);
-    y1 = std::max(y1, y);
-}
-
-void ScreenBox::add(const ScreenBox& b) {
-    if (b.empty) return;
-    add(b.x0, b.y0);
-    add(b.x1, b.y1);
-}
-
-bool ScreenBox::overlaps(const ScreenBox& b) const {
-    return !empty && !b.empty && x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1;
-}
-
-std::ostream& operator<<(std::ostream& os, const ScreenBox& b) {
-    return os << "(" << b.x0 << ", " << b.y0 << ")-(" << b.x1 << ", " << b.y1 << ")";
-}
-
 namespace {
 
 char upper(char c) {

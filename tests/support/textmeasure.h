@@ -10,19 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "support/screenbox.h"
+
 struct GameState;
-
-inline constexpr int kTextScreenWidth = 512, kTextScreenHeight = 384;
-
-struct ScreenBox {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool empty = true;
-    void add(int x, int y);
-    void add(const ScreenBox& b);
-    bool overlaps(const ScreenBox& b) const;
-    bool onScreen() const { return x0 >= 0 && y0 >= 0 && x1 <= kTextScreenWidth && y1 <= kTextScreenHeight; }
-};
-std::ostream& operator<<(std::ostream& os, const ScreenBox& b);
 
 // One printed big line: its letters in queue order, at one queued y with x growing.
 struct BigLine {

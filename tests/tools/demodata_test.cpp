@@ -37,7 +37,7 @@ namespace {
 
 // Reviewed by eye against tests/golden/demo/map7_frame60.png. Regenerate both with VUZ_UPDATE_GOLDEN=1
 // only after looking at the new picture.
-constexpr const char* kGoldenHash = "05f4cefc65c5203b";
+constexpr const char* kGoldenHash = "22457c0a81d10088";
 constexpr uint32_t kShotFrame = 60;
 
 struct RunResult {
@@ -129,7 +129,7 @@ TEST_F(DemoRun, TheHeroStandsOnTheFloorAtTheStartFacingDownTheCorridor) {
 
 // JUMP (the J key) pressed on the demo level: a few frames later the hero is in the air in its jump
 // pose, the tail swung up behind it. Reviewed by eye against tests/golden/demo/map7_jump_pose.png.
-constexpr const char* kJumpPoseHash = "7b0eb32b7cd5fc9d";
+constexpr const char* kJumpPoseHash = "455c2bcef1c10562";
 constexpr uint32_t kJumpFrame = 60, kJumpShot = kJumpFrame + 4;
 
 struct JumpShot {

@@ -6,6 +6,7 @@
 #include "game/objects/object.h"
 #include "tools/lib/collisionwriter.h"
 #include "tools/lib/demo_collect.h"
+#include "tools/lib/demo_hud.h"
 #include "tools/lib/modelwriter.h"
 
 namespace {
@@ -46,14 +47,13 @@ void addTypes(LevelSpec& spec) {
 
 void write(ImageWriter& w, const DemoLevelRecords& level) {
     const char* names[3] = {"cola____", "colb____", "colc____"};
-    const uint32_t colours[3] = {0x2000D0F0, 0x2040F040, 0x20F04040};
     for (uint32_t k = 0; k < 3; ++k) {
         w.pointer(level.root + lvh::kTierNames + 4 * k, w.placeString(names[k]));
         w.putI32(level.root + lvh::kTierQuotas + 4 * k, kQuotas[k]);
-        setObjectDefModels(w, level.def(names[k]), {touchable(w, 30, colours[k])}, {});
+        setObjectDefModels(w, level.def(names[k]), {placeDemoCollectableModel(w, int(k))}, {});
     }
     // The roaming type borrows tier 0's models at the level load; its own stand in until then.
-    setObjectDefModels(w, level.def("cold____"), {touchable(w, 30, colours[0])}, {});
+    setObjectDefModels(w, level.def("cold____"), {placeDemoCollectableModel(w, 0)}, {});
     setObjectDefModels(w, level.def("oneup___"), {touchable(w, 40, 0x20F0F0F0)}, {});
     const uint32_t remote = touchable(w, 40, 0x20C0C0C0);
     setObjectDefModels(w, level.def("remsilv_"), {remote, remote}, {});

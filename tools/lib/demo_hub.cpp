@@ -11,6 +11,7 @@
 #include "game/objects/object.h"
 #include "game/render/worldtree.h"
 #include "tools/lib/collisionwriter.h"
+#include "tools/lib/demo_hud.h"
 #include "tools/lib/demo_kit.h"
 #include "tools/lib/demo_themes.h"
 #include "tools/lib/demodata.h"
@@ -39,16 +40,18 @@ constexpr int16_t kTvButtonNear = -330, kTvButtonFar = -170, kTvButtonHalf = 120
 
 namespace {
 
-// What the demo levels share around their world: the big font (the menus' letters), the fog colours,
-// the collision normals, the first placements in the one instance leaf (spawned as the camera comes
-// within reach of its sphere), the light block and, for a level without a start signal of its own, one
-// that starts its music (run at the level's start and again at each respawn, after the death that
-// stopped it); then the files.
+// What the demo levels share around their world: the big font (the menus' letters), the HUD's pictures
+// (but the title's), the fog colours, the collision normals, the first placements in the one instance
+// leaf (spawned as the camera comes within reach of its sphere), the light block and, for a level without
+// a start signal of its own, one that starts its music (run at the level's start and again at each
+// respawn, after the death that stopped it); then the files.
 DemoLevelFiles finishWorld(ScriptLevelWriter& lv, uint32_t worldTree, TexturePackWriter& pack,
-                           uint32_t placementCount, const std::array<int16_t, 4>& reach) {
+                           uint32_t placementCount, const std::array<int16_t, 4>& reach, bool hud) {
     ImageWriter& w = lv.w;
     if (!lv.hasStartSignal()) lv.startSignal(lv.signal(demoMusicStart().cmd(EV_END)));
     addDemoBigFont(lv);
+    addDemoHudSheet(pack);
+    if (hud) addDemoHud(lv);
     for (uint32_t i = 0; i < 3; ++i) {
         w.put8(lv.root + lvh::kClearColour + i, kFog[i]);
         w.put8(lv.root + lvh::kWorldFarColour + i, kFog[i]);
@@ -70,14 +73,14 @@ DemoLevelFiles finishWorld(ScriptLevelWriter& lv, uint32_t worldTree, TexturePac
 
 } // namespace
 
-DemoLevelFiles finishInCorridor(ScriptLevelWriter& lv, uint32_t placementCount, bool closedHall) {
+DemoLevelFiles finishInCorridor(ScriptLevelWriter& lv, uint32_t placementCount, bool closedHall, bool hud) {
     ImageWriter& w = lv.w;
     lv.start(kDemoStart[0], kDemoStart[1], kDemoStart[2]);
     w.putI16(lv.root + lvh::kStartHeading, kStartHeading);
     w.putI32(lv.root + lvh::kPitDepth, kDemoPitDepth);
     TexturePackWriter pack;
     const DemoWorld world = writeDemoWorld(w, lv.root, pack, closedHall);
-    return finishWorld(lv, world.worldTree, pack, placementCount, {0, -8192, 300, 8400});
+    return finishWorld(lv, world.worldTree, pack, placementCount, {0, -8192, 300, 8400}, hud);
 }
 
 DemoLevelFiles finishInArena(ScriptLevelWriter& lv, uint32_t placementCount, const DemoArena& arena) {
@@ -88,7 +91,8 @@ DemoLevelFiles finishInArena(ScriptLevelWriter& lv, uint32_t placementCount, con
     TexturePackWriter pack;
     const uint32_t tree = writeDemoArenaWorld(w, lv.root, pack, arena.centre[0], arena.centre[1], arena.half);
     return finishWorld(lv, tree, pack, placementCount,
-                       {arena.centre[0], arena.centre[1], 300, int16_t(std::min(32000, arena.half * 2))});
+                       {arena.centre[0], arena.centre[1], 300, int16_t(std::min(32000, arena.half * 2))},
+                       true);
 }
 
 namespace {
@@ -457,7 +461,8 @@ DemoLevelFiles demoTitleFiles() {
     lv.keys(look, {{{kDemoTitleFlyFrames, 0, int16_t(kDemoStart[1] + 6000), 300}},
                    {{0, 0, int16_t(kDemoStart[1] + 900), 150}}});
     lv.group({cam, look, intro});
-    return finishInCorridor(lv, lv.placementCount());
+    // The front end shows no HUD (it has no pause, no lives to count and no camera to choose).
+    return finishInCorridor(lv, lv.placementCount(), false, false);
 }
 
 DemoLevelFiles demoHubFiles() {
@@ -535,6 +540,7 @@ DemoLevelFiles demoHubFiles() {
     addHubParts(lv);
     placeKeyBindingTv(lv, hubMenus.menu);
     placeSpeakers(lv, hubMenus.menu, hubMenus.button);
+    addDemoMapIcons(lv);
     // The hub's own music: the start signal starts its level's track.
     lv.startSignal(lv.signal(demoMusicStart().cmd(EV_END)));
     // The hall is closed at both ends: no walk, however long a key is held, leads off its floor.

@@ -141,9 +141,11 @@ void demoEndTvWrite(ImageWriter& w, const std::array<uint32_t, 5>& defs, uint32_
 
     demoButtonPlateModels(w, defs[1], plateHalfWidth, kDemoEndTvPlateNear, kDemoEndTvPlateFar, 0, 800);
 
+    // The red remote is a slim one: the tally shows the level's remotes with this model, seen from above
+    // and spinning, in a row just over its red-remote line, and a wider one reached the line.
     setObjectDefModels(w, defs[2],
-                       {endTvBox(w, {-40, -20, -60}, {40, 20, 60}, kEndTvRed, 120),
-                        endTvBox(w, {-40, -20, -60}, {40, 20, 60}, kEndTvTakenGrey, 120)},
+                       {endTvBox(w, {-24, -12, -60}, {24, 12, 60}, kEndTvRed, 120),
+                        endTvBox(w, {-24, -12, -60}, {24, 12, 60}, kEndTvTakenGrey, 120)},
                        {});
     setObjectDefModels(w, defs[3],
                        {endTvBox(w, {-260, -152, -240}, {260, -146, 240}, kEndTvScreenBlue, 400)}, {});

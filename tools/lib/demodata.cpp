@@ -19,6 +19,7 @@
 #include "tools/lib/collisionwriter.h"
 #include "tools/lib/demo_exit.h"
 #include "tools/lib/demo_game.h"
+#include "tools/lib/demo_hud.h"
 #include "tools/lib/demo_voice.h"
 #include "tools/lib/demo_themes.h"
 #include "tools/lib/demoparts.h"
@@ -278,9 +279,10 @@ uint32_t boxModel(ImageWriter& w, int16_t half, uint32_t colour, uint8_t flags) 
     return placeModel(w, box);
 }
 
-// The level's types, in this order, with their placements: "intro___" at the start, "figure__",
-// "crate___" (shadow caster), "bomb____", and the effect types "shadow3_" (the shadow of types that
-// ask for one) and "whack___" (the burst model of a hit).
+// The level's types, in this order, with their placements: "figure__", "crate___" (shadow caster),
+// "bomb____", and the effect types "shadow3_" (the shadow of types that ask for one) and "whack___" (the
+// burst model of a hit). It has no "intro___" type, which would keep the HUD from showing the hero's
+// counts at the start and the collect counts all through the level.
 LevelSpec demoMapSpec() {
     LevelSpec s;
     // A theme in which the switch and the hint sign have scripts.
@@ -294,7 +296,6 @@ LevelSpec demoMapSpec() {
     s.fogNear = 1500;
     s.fogFar = 7000;
     const int16_t x = kDemoStart[0];
-    const LevelTypeSpec intro{"intro___", 0, 0, 6000, 8000, 4000, {{x, kDemoStart[1], 0, 0, {}}}, {}};
     const LevelTypeSpec figure{
         "figure__",
         0,
@@ -343,7 +344,7 @@ LevelSpec demoMapSpec() {
                              {}};
     const LevelTypeSpec hint{"hint____", DEF_BUCKET_16, 0, 6000, 8000, kDemoScriptReach,
                              {{kDemoHintAt[0], kDemoHintAt[1], kDemoHintAt[2], 0, {}}}, "qmark___"};
-    s.types = {intro, figure, crate, bomb, shadow, whack, chime, lever, door, hint};
+    s.types = {figure, crate, bomb, shadow, whack, chime, lever, door, hint};
     for (const DemoLevelPart& part : demoLevelParts())
         part.addTypes(s);
     return s;
@@ -441,15 +442,16 @@ DemoLevelFiles demoLevelFiles() {
     ImageWriter w;
     const LevelRecords level = writeLevelRecords(w, spec);
     w.putI32(level.root + lvh::kPitDepth, spec.pitDepth);
-    const uint32_t figureDef = level.defs[1], crateDef = level.defs[2], bombDef = level.defs[3],
-                   shadowDef = level.defs[4], whackDef = level.defs[5], chimeDef = level.defs[6];
+    const uint32_t figureDef = level.defs[0], crateDef = level.defs[1], bombDef = level.defs[2],
+                   shadowDef = level.defs[3], whackDef = level.defs[4], chimeDef = level.defs[5];
 
     TexturePackWriter pack;
     const DemoWorld world = writeDemoWorld(w, level.root, pack);
+    addDemoHudSheet(pack);
     writeWorldCollision(w, world.worldTree);
     // Every placement in one instance leaf around the near end of the corridor: the visibility walk
     // spawns each one once it is within its type's spawn radius of the camera.
-    std::vector<uint32_t> placements(level.placements.begin() + 1, level.placements.end());
+    std::vector<uint32_t> placements(level.placements.begin(), level.placements.end());
     // The leaf holds the whole corridor.
     const uint32_t instances = writeInstanceLeaf(w, {0, -8192, 300, 8400}, placements, {});
     w.pointer(world.worldTree + world::kInstanceRoot, instances);

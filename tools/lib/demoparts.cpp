@@ -8,6 +8,7 @@
 #include "tools/lib/demo_enemies.h"
 #include "tools/lib/demo_exit.h"
 #include "tools/lib/demo_hubtv.h"
+#include "tools/lib/demo_hud.h"
 #include "tools/lib/hudwriter.h"
 #include "tools/lib/scriptlevel.h"
 #include "tools/lib/tex3dfwriter.h"
@@ -74,6 +75,7 @@ const std::vector<DemoLevelPart>& demoLevelParts() {
         kDemoCollectPart,
         {"exit", demoExitAddTypes, demoExitWrite},
         demoBigFontPart(),
+        demoHudPart(),
     };
     return parts;
 }

@@ -35,9 +35,11 @@ std::vector<uint8_t> levelImageFileWithParts(LevelSpec spec, const std::vector<D
 // The corridor's world (floor, walls, fog, light set) laid under a level written with ScriptLevelWriter,
 // the start at the corridor's start facing down it, and the level's first `placementCount` placements
 // in the one instance leaf (spawned as the camera comes within reach); then the files. `closedHall`:
-// the world of writeDemoWorld's closed hall (the hub's), closed at both ends.
+// the world of writeDemoWorld's closed hall (the hub's), closed at both ends. `hud`: the HUD's pictures
+// (demo_hud.h), which every level but the front end carries.
 class ScriptLevelWriter;
-DemoLevelFiles finishInCorridor(ScriptLevelWriter& lv, uint32_t placementCount, bool closedHall = false);
+DemoLevelFiles finishInCorridor(ScriptLevelWriter& lv, uint32_t placementCount, bool closedHall = false,
+                                bool hud = true);
 // An arena in place of the corridor: a square floor reaching `half` from `centre` each way, the start
 // and its heading given; otherwise as finishInCorridor.
 struct DemoArena {

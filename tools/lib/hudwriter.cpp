@@ -14,7 +14,11 @@
 namespace {
 
 constexpr uint8_t kTexturedUnlit = 0x02 | 0x08;
-constexpr uint32_t kSheetSide = 64, kCellTexels = 8, kCellUnits = 32;
+// The sheet's cells are 16 texels a side (32 of the packet's u, v units) with the 8 x 8 picture in their
+// middle: the bilinear filter at a sprite's edge then reads the cell's own blank border, never the
+// neighbouring picture.
+constexpr uint32_t kSheetSide = 128, kCellTexels = 16, kCellUnits = 32, kPictureTexels = 8;
+constexpr uint32_t kBorderTexels = (kCellTexels - kPictureTexels) / 2, kUnitsPerTexel = 2;
 
 uint32_t texWordOf(uint8_t u, uint8_t v, uint16_t upper) {
     return uint32_t(u) | uint32_t(v) << 8 | uint32_t(upper) << 16;
@@ -30,13 +34,46 @@ std::array<uint32_t, 4> pictureBlock(const UvRect& r, uint16_t texture) {
 constexpr uint8_t kHeart[8] = {0x00, 0x66, 0xFF, 0xFF, 0xFF, 0x7E, 0x3C, 0x18};
 constexpr uint8_t kHeartEmpty[8] = {0x00, 0x66, 0x99, 0x81, 0x81, 0x42, 0x24, 0x18};
 constexpr uint8_t kFace[8] = {0x3C, 0x42, 0xA5, 0x81, 0xA5, 0x99, 0x42, 0x3C};
-constexpr uint8_t kGem[8] = {0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18};
+// The gem keeps a column clear at either side (the HUD sets its count a little closer than the lives')
+// and its two bottom rows (the bonus timer parks it, twice its size, so low that they are below the
+// screen).
+constexpr uint8_t kGem[8] = {0x18, 0x3C, 0x7E, 0x7E, 0x3C, 0x18, 0x00, 0x00};
 constexpr uint8_t kClock[8] = {0x3C, 0x52, 0x91, 0x91, 0x9D, 0x81, 0x42, 0x3C};
+// A remote control with two rows of buttons, whole and in outline.
+constexpr uint8_t kRemote[8] = {0x3C, 0x7E, 0x5A, 0x7E, 0x5A, 0x7E, 0x7E, 0x3C};
+constexpr uint8_t kRemoteEmpty[8] = {0x3C, 0x42, 0x5A, 0x42, 0x5A, 0x42, 0x42, 0x3C};
+constexpr uint8_t kPointerRight[8] = {0x20, 0x30, 0x38, 0x3C, 0x3C, 0x38, 0x30, 0x20};
+constexpr uint8_t kPointerLeft[8] = {0x04, 0x0C, 0x1C, 0x3C, 0x3C, 0x1C, 0x0C, 0x04};
+// The camera modes: an eye (LOOK), the pad's cross (manual), a disc half filled (semi-automatic) and
+// whole (automatic). Their bottom row is empty: the play's mode icon stands so low that the bottom
+// eighth of its picture would lie below the screen.
+constexpr uint8_t kEye[8] = {0x00, 0x38, 0x44, 0x92, 0x92, 0x44, 0x38, 0x00};
+constexpr uint8_t kCross[8] = {0x10, 0x10, 0x10, 0xFE, 0x10, 0x10, 0x10, 0x00};
+constexpr uint8_t kHalfDisc[8] = {0x38, 0x64, 0xE2, 0xE2, 0xE2, 0x64, 0x38, 0x00};
+constexpr uint8_t kDisc[8] = {0x38, 0x7C, 0xFE, 0xFE, 0xFE, 0x7C, 0x38, 0x00};
+// A television: its cabinet and antenna, and its screen, painted over it in the channel's colour.
+constexpr uint8_t kTelevision[8] = {0x24, 0x18, 0xFF, 0x81, 0x81, 0x81, 0xFF, 0x42};
+constexpr uint8_t kTelevisionScreen[8] = {0x00, 0x00, 0x00, 0x7E, 0x7E, 0x7E, 0x00, 0x00};
+
+constexpr Rgba kRed{230, 40, 40, 255}, kSilver{200, 200, 215, 255}, kGold{245, 200, 40, 255};
+
+// Channel k's screen colour: the hues round the colour wheel, one a channel.
+Rgba channelColour(int k) {
+    const int sector = k * 6 / HUD_CHANNEL_PICTURES,
+              step = (k * 6 % HUD_CHANNEL_PICTURES) * 255 / HUD_CHANNEL_PICTURES;
+    const uint8_t up = uint8_t(step), down = uint8_t(255 - step);
+    const Rgba wheel[6] = {{255, up, 40, 255},   {down, 255, 40, 255}, {40, 255, up, 255},
+                           {40, down, 255, 255}, {up, 40, 255, 255},   {255, 40, down, 255}};
+    return wheel[sector];
+}
+
+SpriteFrameSpec still(int cell) {
+    return {{hudCell(cell)}};
+}
 
 } // namespace
 
-uint32_t placeSpriteType(ImageWriter& w, std::string_view name, uint16_t texture,
-                         const std::vector<SpriteFrameSpec>& frames) {
+uint32_t placeSpriteModel(ImageWriter& w, uint16_t texture, const std::vector<SpriteFrameSpec>& frames) {
     ModelSpec spec;
     spec.vertices = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}};
     std::vector<UVAnimSpec> anims;
@@ -77,13 +114,19 @@ uint32_t placeSpriteType(ImageWriter& w, std::string_view name, uint16_t texture
                 w.pointer(polygons + 12 * (2 * animated[i] + k) + 8, block);
         }
     }
-    return placeEffectType(w, name, {model});
+    return model;
+}
+
+uint32_t placeSpriteType(ImageWriter& w, std::string_view name, uint16_t texture,
+                         const std::vector<SpriteFrameSpec>& frames) {
+    return placeEffectType(w, name, {placeSpriteModel(w, texture, frames)});
 }
 
 TextureSpec hudSheetTexture() {
     std::vector<Rgba> pixels(kSheetSide * kSheetSide, Rgba{0, 0, 0, 255});
     auto paint = [&](int cell, const uint8_t(&rows)[8], Rgba ink) {
-        const uint32_t x0 = uint32_t(cell % 8) * kCellTexels, y0 = uint32_t(cell / 8) * kCellTexels;
+        const uint32_t x0 = uint32_t(cell % 8) * kCellTexels + kBorderTexels,
+                       y0 = uint32_t(cell / 8) * kCellTexels + kBorderTexels;
         for (uint32_t y = 0; y < 8; ++y)
             for (uint32_t x = 0; x < 8; ++x)
                 if (rows[y] & (0x80 >> x)) pixels[(y0 + y) * kSheetSide + x0 + x] = ink;
@@ -101,12 +144,35 @@ TextureSpec hudSheetTexture() {
     paint(HUD_CELL_GEM_A + 1, kGem, {230, 80, 230, 255});
     paint(HUD_CELL_GEM_A + 2, kGem, {250, 160, 40, 255});
     paint(HUD_CELL_CLOCK, kClock, {250, 250, 250, 255});
-    return makeTexture(GR_TEXFMT_RGB_565, GR_LOD_64, GR_LOD_64, GR_ASPECT_1x1, pixels);
+    paint(HUD_CELL_CLOCK_TALL, kClock, {250, 250, 250, 255});
+    paint(HUD_CELL_REMOTE_RED, kRemote, kRed);
+    paint(HUD_CELL_REMOTE_RED_EMPTY, kRemoteEmpty, kRed);
+    paint(HUD_CELL_REMOTE_SILVER, kRemote, kSilver);
+    paint(HUD_CELL_REMOTE_SILVER_EMPTY, kRemoteEmpty, kSilver);
+    paint(HUD_CELL_REMOTE_GOLD, kRemote, kGold);
+    paint(HUD_CELL_REMOTE_GOLD_EMPTY, kRemoteEmpty, kGold);
+    paint(HUD_CELL_POINTER_RIGHT, kPointerRight, {255, 250, 120, 255});
+    paint(HUD_CELL_POINTER_LEFT, kPointerLeft, {255, 250, 120, 255});
+    const uint8_t(*const cameras[4])[8] = {&kEye, &kCross, &kHalfDisc, &kDisc};
+    for (int k = 0; k < 4; ++k)
+        paint(HUD_CELL_CAMERA_LOOK + k, *cameras[k], {120, 200, 255, 255});
+    for (int k = 0; k < HUD_CHANNEL_PICTURES; ++k) {
+        paint(HUD_CELL_CHANNEL0 + k, kTelevision, {170, 170, 180, 255});
+        paint(HUD_CELL_CHANNEL0 + k, kTelevisionScreen, channelColour(k));
+    }
+    return makeTexture(GR_TEXFMT_RGB_565, GR_LOD_128, GR_LOD_128, GR_ASPECT_1x1, pixels);
 }
 
 UvRect hudCell(int cell) {
-    const uint8_t u = uint8_t((cell % 8) * kCellUnits), v = uint8_t((cell / 8) * kCellUnits);
-    return {u, v, uint8_t(u + kCellUnits - 1), uint8_t(v + kCellUnits - 1)};
+    constexpr uint32_t border = kBorderTexels * kUnitsPerTexel, picture = kPictureTexels * kUnitsPerTexel;
+    const uint8_t u = uint8_t((cell % 8) * kCellUnits + border),
+                  v = uint8_t((cell / 8) * kCellUnits + border);
+    return {u, v, uint8_t(u + picture - 1), uint8_t(v + picture - 1)};
+}
+
+UvRect hudTallCell(int cell) {
+    const UvRect r = hudCell(cell);
+    return {r.u0, r.v0, r.u1, uint8_t(r.v1 + kPictureTexels * kUnitsPerTexel)};
 }
 
 int hudCellAt(uint8_t u, uint8_t v) {
@@ -114,18 +180,69 @@ int hudCellAt(uint8_t u, uint8_t v) {
     return cell < HUD_CELLS ? cell : -1;
 }
 
-HudTypes placeHudTypes(ImageWriter& w, uint16_t texture) {
+uint32_t placeHudModel(ImageWriter& w, uint16_t texture) {
     SpriteFrameSpec digits, hearts;
     for (int d = 0; d < 10; ++d)
         digits.pictures.push_back(hudCell(HUD_CELL_DIGIT0 + d));
     hearts.pictures = {hudCell(HUD_CELL_HEART), hudCell(HUD_CELL_HEART_EMPTY)};
+    return placeSpriteModel(w, texture, {digits, hearts, still(HUD_CELL_LIVES)});
+}
+
+HudTypes placeHudTypes(ImageWriter& w, uint16_t texture) {
     HudTypes t{};
-    t.hud = placeSpriteType(w, "hud_____", texture, {digits, hearts, {{hudCell(HUD_CELL_LIVES)}}});
+    t.hud = placeEffectType(w, "hud_____", {placeHudModel(w, texture)});
     const char* names[3] = {"cola____", "colb____", "colc____"};
     for (int k = 0; k < 3; ++k)
-        t.collect[k] = placeSpriteType(w, names[k], texture, {{{hudCell(HUD_CELL_GEM_A + k)}}});
-    t.btimer = placeSpriteType(w, "btimer__", texture, {{{hudCell(HUD_CELL_CLOCK)}}});
+        t.collect[k] = placeSpriteType(w, names[k], texture, {still(HUD_CELL_GEM_A + k)});
+    t.btimer = placeSpriteType(w, "btimer__", texture, {still(HUD_CELL_CLOCK)});
     return t;
+}
+
+uint32_t placeCameraModeModel(ImageWriter& w, uint16_t texture) {
+    return placeSpriteModel(w, texture,
+                            {still(HUD_CELL_CAMERA_LOOK), still(HUD_CELL_CAMERA_MANUAL),
+                             still(HUD_CELL_CAMERA_SEMI), still(HUD_CELL_CAMERA_AUTO)});
+}
+
+uint32_t placeMapIconModel(ImageWriter& w, uint16_t texture) {
+    SpriteFrameSpec channels;
+    for (int k = 0; k < HUD_CHANNEL_PICTURES; ++k)
+        channels.pictures.push_back(hudCell(HUD_CELL_CHANNEL0 + k));
+    return placeSpriteModel(w, texture,
+                            {still(HUD_CELL_REMOTE_RED), still(HUD_CELL_REMOTE_GOLD_EMPTY),
+                             still(HUD_CELL_REMOTE_RED_EMPTY), still(HUD_CELL_REMOTE_SILVER),
+                             still(HUD_CELL_REMOTE_SILVER_EMPTY), still(HUD_CELL_REMOTE_GOLD),
+                             still(HUD_CELL_POINTER_RIGHT), still(HUD_CELL_POINTER_LEFT),
+                             still(HUD_CELL_LIVES), still(HUD_CELL_REMOTE_GOLD), still(HUD_CELL_HEART),
+                             still(HUD_CELL_REMOTE_SILVER), channels, still(HUD_CELL_REMOTE_RED)});
+}
+
+ModelSpec pictureBoxSpec(int16_t half, int cell, uint16_t texture) {
+    const int16_t h = half, l = int16_t(-half);
+    // Each face from outside, counter-clockwise from its bottom left, z up (the top and bottom faces with
+    // +y up).
+    const std::array<std::array<int16_t, 3>, 4> faces[6] = {
+        {{{l, l, l}, {h, l, l}, {h, l, h}, {l, l, h}}}, {{{h, h, l}, {l, h, l}, {l, h, h}, {h, h, h}}},
+        {{{h, l, l}, {h, h, l}, {h, h, h}, {h, l, h}}}, {{{l, h, l}, {l, l, l}, {l, l, h}, {l, h, h}}},
+        {{{l, l, h}, {h, l, h}, {h, h, h}, {l, h, h}}}, {{{h, l, l}, {l, l, l}, {l, h, l}, {h, h, l}}},
+    };
+    const UvRect r = hudCell(cell);
+    ModelSpec spec;
+    for (const auto& corners : faces) {
+        TexturedQuadSpec quad;
+        quad.corners = corners;
+        quad.texture = texture;
+        quad.frames = {UVRect{r.u0, r.v0, r.u1, r.v1}};
+        addTexturedQuadSegment(spec, quad, -1);
+    }
+    // One segment of the six faces: the type's collision sphere rides on segment 0.
+    ModelSegmentSpec whole;
+    whole.firstPolygon = 0;
+    whole.lastPolygon = uint16_t(spec.polygons.size() - 1);
+    whole.lastVertex = int16_t(spec.vertices.size() - 1);
+    spec.segments = {whole};
+    spec.radius = int16_t(2 * half);
+    return spec;
 }
 
 namespace {

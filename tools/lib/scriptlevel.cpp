@@ -117,7 +117,14 @@ uint32_t ScriptLevelWriter::type(const ScriptTypeSpec& spec) {
         w.pointer(d + 28, data);
     }
     defs_.push_back(d);
+    names_.push_back(padded(spec.name));
     return d;
+}
+
+uint32_t ScriptLevelWriter::typeNamed(const std::string& name) const {
+    for (size_t i = 0; i < defs_.size(); ++i)
+        if (names_[i] == padded(name)) return defs_[i];
+    return 0;
 }
 
 uint32_t ScriptLevelWriter::place(uint32_t def, int16_t x, int16_t y, int16_t z, uint32_t flags) {

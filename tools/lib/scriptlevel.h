@@ -88,6 +88,8 @@ class ScriptLevelWriter {
     uint32_t root = 0;
 
     uint32_t type(const ScriptTypeSpec& spec); // the ObjectDef's offset
+    // The ObjectDef of the type added with this name ("_" padded to 8), or 0 when none was.
+    uint32_t typeNamed(const std::string& name) const;
     uint32_t place(uint32_t def, int16_t x, int16_t y, int16_t z, uint32_t flags = 0);
     uint32_t placementCount() const { return placementCount_; }
     uint32_t params(uint32_t placement, const ParamBlock& block); // the block's offset
@@ -130,6 +132,7 @@ class ScriptLevelWriter {
     uint32_t lightArray_ = 0;
     uint32_t startSignal_ = 0;
     std::vector<uint32_t> defs_, lights_;
+    std::vector<std::string> names_; // each ObjectDef's name, padded
     std::vector<std::pair<int32_t, std::vector<uint32_t>>> groups_;
     bool finished_ = false;
 };

@@ -28,7 +28,9 @@
 
 namespace {
 
-constexpr int32_t kHudIconRow = 5; // the HUD's type: its model's polygons are the icons
+// The statistics page's icons are frames of the map's icon type, the hint screen's: the same numbers
+// mark a red remote found (0) or still to find (2), the gold remote (1, 5) and the pointer (6) there.
+constexpr int32_t kStatsIconRow = 54; // "mapicon_"
 constexpr uint32_t kGameFlagNoHints = 0x2000;
 constexpr uint32_t kGameFlagScreen = GAME_MUTE_LEVEL_SOUNDS | GAME_CONTROLS_TAKEN;
 constexpr uint32_t kPlayerPadCut = 0x100;
@@ -121,8 +123,8 @@ void text(int32_t x, int32_t y, const char* s) {
 const char* const kSelectChoices[4] = {"update save", "save game", "resume play", "quit"};
 
 void selectDrawIcon(int32_t x, int32_t y, int32_t icon, int32_t scale) {
-    const HudSprite s{kHudIconRow, icon, 0, x, y, 0, scale, scale, 20, 20};
-    gScriptServices.drawHudIcon(&s, SpawnTable[kHudIconRow].def);
+    const HudSprite s{kStatsIconRow, icon, 0, x, y, 0, scale, scale, 20, 20};
+    gScriptServices.drawHudIcon(&s, SpawnTable[kStatsIconRow].def);
 }
 
 void applyDebugCounts(ProgressCounts* counts, GameState* gs) {
