@@ -542,8 +542,10 @@ std::vector<uint64_t> headlessRun(const std::string& data, int frames) {
     resetGameAndPlatform(&b);
     frameSetObserver(recordHash);
     std::memset(static_cast<void*>(playerObject()), 0, sizeof(Object));
-    cameraStyle = CAMERA_MODE_HELD; // the camera stays at the level's start, near the intro object
-    startupSetBootLevel(kDemoCorridorLevel);
+    cameraStyle = CAMERA_MODE_HELD;
+    // The title: its fly-through is the demo's level with an intro object (the corridor has none, so
+    // that its HUD shows from the start).
+    startupSetBootLevel(kFrontEndLevel);
     startup(data.c_str());
     startupSetBootLevel(kFrontEndLevel);
     int passes = 0;

@@ -82,6 +82,11 @@ TEST_F(DemoEnemiesBoot, TheInsectHurtsTheHeroItCatches) {
             gs->player->pos = SVector{int16_t(kDemoInsectRect[0] + 50), int16_t(kDemoInsectAt[1] + 100), 0};
             gStartHitPoints = gLowestHitPoints = gs->hitPoints;
         }
+        // The rectangle's near edge lies at the corridor's side, where the hero put down slides back out
+        // of it over the next frames: he is kept inside, as a player standing there would be, until hurt.
+        if (gs->frameCount > kPutDownFrame && gLowestHitPoints == gStartHitPoints &&
+            gs->player->pos.x < kDemoInsectRect[0] + 50)
+            gs->player->pos.x = int16_t(kDemoInsectRect[0] + 50);
         if (gs->frameCount > kPutDownFrame && gs->hitPoints < gLowestHitPoints) gLowestHitPoints = gs->hitPoints;
     });
     ASSERT_GT(gStartHitPoints, 0);

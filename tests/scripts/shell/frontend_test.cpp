@@ -412,6 +412,7 @@ TEST_F(SpeakerMusic, MusicSwitchedOnInAHubLoadedWithMusicOffIsHeardAtOnce) {
     ASSERT_EQ(d().state, SPEAKER_ON);
     pressJump();
     ASSERT_EQ(d().state, SPEAKER_OFF);
+    render(20); // the stopped track fades out
     EXPECT_EQ(heard(), 0);
     pressJump();
     ASSERT_EQ(d().state, SPEAKER_ON);
