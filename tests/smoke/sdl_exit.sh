@@ -98,7 +98,11 @@ for c in "${cases[@]}"; do
         # the damaged hub. The fatal message's box has the game's title: it is closed as a player
         # closes it. The load runs through the sanitizer build, which a busy machine slows to minutes:
         # the keys go on until the game has ended (up to five minutes; 100 s seen at a load of 8 on 8 cores).
-        for i in $(seq 600); do
+        # They are 1.5 s apart: on the demo's title, presses 20 game frames apart or closer never start the
+        # new game (its television takes each one afresh; a headless run with such presses stays on the
+        # title too), and 30 or more apart start it. Half a second is 15 frames when the game runs at full
+        # speed: the check passed on a busy machine only, where the frames came slower.
+        for i in $(seq 200); do
             kill -0 "$gamepid" 2>/dev/null || break
             if grep -q "Unable to load" "$log"; then
                 box=$("$xsmoke" find "Vuz: Enter the Mirlo" 1000 2>/dev/null || true)
@@ -106,7 +110,7 @@ for c in "${cases[@]}"; do
             else
                 "$xsmoke" key "$id" Return 2>/dev/null || true
             fi
-            sleep 0.5
+            sleep 1.5
         done
         expect=1
         ;;
