@@ -28,6 +28,7 @@
 #include "render/hud_fixture.h"
 #include "support/demoboot.h"
 #include "support/screenbox.h"
+#include "support/textmeasure.h"
 #include "tools/lib/demo_exit.h"
 #include "tools/lib/demo_themes.h"
 #include "tools/lib/demodata.h"
@@ -48,10 +49,7 @@ struct Sprite {
 
 // A line of small text: its letters (upper case, a space for each empty cell between them) and the box
 // of their cells.
-struct Line {
-    std::string text;
-    Box box;
-};
+using Line = SmallLine;
 
 struct Frame {
     uint32_t frame = 0; // the run's game frame, or the hint screen's picture
@@ -187,31 +185,6 @@ std::vector<Box> outlinesOf(const OrderingTable* table) {
     return out;
 }
 
-// The queued small glyphs as lines: glyphs at one y, each at most two empty cells after the one before.
-std::vector<Line> smallLines() {
-    std::vector<Line> lines;
-    int32_t lastX = 0;
-    for (int32_t i = 0; i < gGlyphQueue.count; ++i) {
-        const GlyphEntry& g = gGlyphQueue.entries[i];
-        const uint8_t code = uint8_t(g.code);
-        if ((code & 0x7F) == '@') { // a box: its second entry holds the size
-            ++i;
-            continue;
-        }
-        if ((code & 0x80) != 0 || code == ' ') continue;
-        const char c = code >= 'a' && code <= 'z' ? char(code - 'a' + 'A') : char(code);
-        if (lines.empty() || lines.back().box.y0 != g.y || g.x <= lastX || g.x - lastX > 3 * kSmallCell) {
-            lines.push_back({std::string(1, c), {}});
-        } else {
-            lines.back().text += std::string(size_t((g.x - lastX) / kSmallCell - 1), ' ') + c;
-        }
-        lines.back().box.add(g.x, g.y);
-        lines.back().box.add(g.x + kSmallCell, g.y + kSmallCell);
-        lastX = g.x;
-    }
-    return lines;
-}
-
 // What the frame steps have drawn so far, and the frames seen.
 Frame gDrawing;
 std::vector<Frame> gFrames;
@@ -236,7 +209,7 @@ void measuredDrawTable(GameState* gs) {
     frameDefaultSteps().drawTable(gs);
 }
 void measuredSmallText(GameState* gs) {
-    gDrawing.lines = smallLines();
+    gDrawing.lines = smallLines(queuedSmallGlyphs());
     frameDefaultSteps().smallText(gs);
 }
 void observe(GameState* gs) {
@@ -257,7 +230,7 @@ void observeHintScreen(GameState* gs) {
     f.frame = gs->frameCount;
     f.level = gs->currentLevel;
     if (gs->orderingTable != nullptr) f.sprites = spritesOf(gs->orderingTable);
-    f.lines = smallLines();
+    f.lines = smallLines(queuedSmallGlyphs());
     gHintFrames.push_back(f);
 }
 

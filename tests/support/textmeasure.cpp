@@ -39,18 +39,24 @@ ScreenBox cellBox(int32_t x, int32_t y) {
 
 } // namespace
 
-MeasuredText measureBigText(GameState* gs) {
-    MeasuredText out;
-    GlyphQueue queue = gGlyphQueue;
-    for (int32_t i = 0; i < queue.count; ++i) {
-        const GlyphEntry& e = queue.entries[i];
+std::vector<SmallGlyph> queuedSmallGlyphs() {
+    std::vector<SmallGlyph> glyphs;
+    for (int32_t i = 0; i < gGlyphQueue.count; ++i) {
+        const GlyphEntry& e = gGlyphQueue.entries[i];
         const uint8_t code = uint8_t(e.code);
-        if (code == 0x40) {
+        if ((code & 0x7F) == '@') {
             ++i; // a box: its second entry holds the size
             continue;
         }
-        if (!(code & 0x80) && code != ' ') out.small.push_back({e.x, e.y, upper(char(code))});
+        if (!(code & 0x80) && code != ' ') glyphs.push_back({e.x, e.y, upper(char(code))});
     }
+    return glyphs;
+}
+
+MeasuredText measureBigText(GameState* gs) {
+    MeasuredText out;
+    out.small = queuedSmallGlyphs();
+    GlyphQueue queue = gGlyphQueue;
     for (int32_t i = 0; i < queue.count; ++i) {
         GlyphEntry& e = queue.entries[i];
         const uint8_t code = uint8_t(e.code);

@@ -41,6 +41,9 @@ struct MeasuredText {
     std::vector<SmallGlyph> small; // box pairs left out
 };
 
+// The small glyphs queued so far this frame, in queue order (boxes left out).
+std::vector<SmallGlyph> queuedSmallGlyphs();
+
 // Measures the queued text of the frame and spends its big letters as flushBigText does.
 MeasuredText measureBigText(GameState* gs);
 
