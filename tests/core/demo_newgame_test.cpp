@@ -43,6 +43,7 @@ constexpr uint32_t kWonGameFrame = 10;
 int gTitleVisits = 0;
 uint8_t gLastLevel = 0;
 NewGameFields gAfterNewGame;
+uint32_t gTitleLastFrame = 0; // the title's own frame count on its last frame before the hub
 std::map<std::string, std::vector<uint8_t>> gSavesBefore; // the save files as the new game begins
 
 std::filesystem::path gDataDir;
@@ -70,6 +71,7 @@ void observeNewGame(GameState* gs) {
         winMuch(gs);
         gSavesBefore = demoSaveFiles(gDataDir);
     }
+    if (level == kNoLevel && !gAfterNewGame.seen) gTitleLastFrame = gs->frameCount;
     if (level == kHubLevel && gLastLevel == kNoLevel && gTitleVisits == gNewGameVisit &&
         !gAfterNewGame.seen) {
         NewGameFields& f = gAfterNewGame;
@@ -120,6 +122,7 @@ class DemoNewGame : public DemoSoundBoot {
         gTitleVisits = 0;
         gLastLevel = 0;
         gAfterNewGame = NewGameFields{};
+        gTitleLastFrame = 0;
         gSavesBefore.clear();
         boot(frames, observeNewGame);
     }
@@ -161,5 +164,43 @@ TEST_P(DemoNewGamePause, PausePressedAtOnceStillStartsAfresh) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, DemoNewGamePause, ::testing::ValuesIn(kPauseCases),
                          [](const ::testing::TestParamInfo<PauseCase>& info) { return info.param.name; });
+
+// A player who taps JUMP (Return) again and again on the title, as many do to hurry a game on, starts
+// it with the first tap, whether the taps come every other frame or more than a second apart, and they
+// go on until well after the hub begins: the hub begins no later than after one tap (a frame with JUMP
+// down moves the title's camera on by a key, so the taps may bring it sooner).
+struct TapCase {
+    const char* name;
+    uint32_t every; // frames from one tap to the next
+};
+const TapCase kTapCases[] = {{"EveryOtherFrame", 2}, {"EveryFifthFrame", 5}, {"ThreeTimesASecond", 10},
+                             {"TwiceASecond", 15}, {"EveryFortiethFrame", 40}};
+
+class DemoNewGameTaps : public DemoNewGame, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(DemoNewGameTaps, TheFirstTapStartsTheGame) {
+    constexpr int kFrames = int(kDemoGameNewGameFrame + kDemoNewGameDelay + 160);
+    const auto tap = [](uint32_t frame) {
+        return std::to_string(frame) + " keydown 0x0D\n" + std::to_string(frame) + " keyup 0x0D\n";
+    };
+    // The title's last frame after one tap, measured once for every case.
+    static uint32_t onePress = 0;
+    if (onePress == 0) {
+        play("level map7\n" + tap(kDemoGameNewGameFrame), kFrames, 1);
+        ASSERT_TRUE(gAfterNewGame.seen) << "one tap never left the title";
+        onePress = gTitleLastFrame;
+    }
+    ASSERT_GT(onePress, kDemoGameNewGameFrame);
+
+    std::string taps = "level map7\n";
+    for (uint32_t f = kDemoGameNewGameFrame; f < uint32_t(kFrames); f += GetParam().every) taps += tap(f);
+    play(taps, kFrames, 1);
+    expectNewGame(gAfterNewGame);
+    EXPECT_LE(gTitleLastFrame, onePress) << "the later taps held the title back";
+    EXPECT_EQ(gGameState->currentLevel, kHubLevel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, DemoNewGameTaps, ::testing::ValuesIn(kTapCases),
+                         [](const ::testing::TestParamInfo<TapCase>& info) { return info.param.name; });
 
 } // namespace

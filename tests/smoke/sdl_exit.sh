@@ -98,11 +98,10 @@ for c in "${cases[@]}"; do
         # the damaged hub. The fatal message's box has the game's title: it is closed as a player
         # closes it. The load runs through the sanitizer build, which a busy machine slows to minutes:
         # the keys go on until the game has ended (up to five minutes; 100 s seen at a load of 8 on 8 cores).
-        # They are 1.5 s apart: on the demo's title, presses 20 game frames apart or closer never start the
-        # new game (its television takes each one afresh; a headless run with such presses stays on the
-        # title too), and 30 or more apart start it. Half a second is 15 frames when the game runs at full
-        # speed: the check passed on a busy machine only, where the frames came slower.
-        for i in $(seq 200); do
+        # They are half a second apart, as a player hurrying the game on presses it: the first press the
+        # title's menu takes starts the new game, and the menu closes so that the later ones change nothing.
+        pressed_from=$SECONDS
+        while [ $((SECONDS - pressed_from)) -lt 300 ]; do
             kill -0 "$gamepid" 2>/dev/null || break
             if grep -q "Unable to load" "$log"; then
                 box=$("$xsmoke" find "Vuz: Enter the Mirlo" 1000 2>/dev/null || true)
@@ -110,7 +109,7 @@ for c in "${cases[@]}"; do
             else
                 "$xsmoke" key "$id" Return 2>/dev/null || true
             fi
-            sleep 1.5
+            sleep 0.5
         done
         expect=1
         ;;

@@ -408,15 +408,27 @@ DemoLevelFiles demoTitleFiles() {
     // The box that moves on to the hub, hidden until a new game begins.
     const uint32_t box =
         lv.place(boxType(lv, "bobbox__", "bobbox__", 0), kDemoStart[0], kDemoStart[1], 0, PLACE_REMOVE_AT_ONCE);
-    // The menu of one button: "new game" sets the new-game and title-done logic and moves the camera
-    // toward the hero along a spline; the box moves on to the hub when the spline ends. The box is shown
-    // two frames on: the start object, which clears the progress of a new game while the new-game logic
-    // is set, has run with it by then, so PAUSE (which sends the box on at once) cannot go round it.
+    // The title's menu: "new game", and above it "load" (the stick up selects it).
+    const SaveScreenTypes types = menuTypes(lv, false);
+    const uint32_t menu = lv.place(types.menu, kDemoStart[0], int16_t(kDemoStart[1] + 900), 100);
+    lv.params(menu, ParamBlock().u32(0).u32(0).u32(0).u32(0).i16(0).i16(0).i16(0).i16(0).i16(0));
+    const uint32_t buttonType = types.button;
+    const uint32_t button = lv.place(buttonType, kDemoStart[0], int16_t(kDemoStart[1] + 900), 120);
+    const uint32_t load = lv.place(buttonType, kDemoStart[0], int16_t(kDemoStart[1] + 900), kDemoTitleLoadZ);
+    const uint32_t titleMenu = lv.group({menu, button, load});
+    // "new game" sets the new-game and title-done logic, closes the title's menu and moves the camera
+    // toward the hero along a spline; the box moves on to the hub when the spline ends. The menu closes
+    // so that the choice is taken once: the start object enables its menu again every frame, and a
+    // second press would start the camera's move afresh (a player tapping JUMP twice a second would
+    // never leave the title). The box is shown two frames on: the start object, which clears the
+    // progress of a new game while the new-game logic is set, has run with it by then, so PAUSE (which
+    // sends the box on at once) cannot go round it.
     const int16_t y = kDemoStart[1];
     const uint32_t newGame =
         lv.signal(SignalStream()
                       .cmd(EV_LOGIC_VALUE, {A::word(0), A::word(1)})
                       .cmd(EV_LOGIC_VALUE, {A::word(1), A::word(1)})
+                      .cmd(EV_HIDE_OBJECT_GROUP, {A::at(titleMenu)})
                       .cmd(EV_CAMERA_SPLINE,
                            {A::word(0), A::at(splineEvent(lv, {{kDemoNewGameSpline, 0, int16_t(y - 900), 300},
                                                                {0, 0, int16_t(y - 400), 400}}))})
@@ -427,17 +439,10 @@ DemoLevelFiles demoTitleFiles() {
                       .cmd(EV_TIMER, {A::word(2)})
                       .cmd(EV_UNHIDE_OBJECT, {A::at(box)})
                       .cmd(EV_END));
-    const SaveScreenTypes types = menuTypes(lv, false);
-    const uint32_t menu = lv.place(types.menu, kDemoStart[0], int16_t(kDemoStart[1] + 900), 100);
-    lv.params(menu, ParamBlock().u32(0).u32(0).u32(0).u32(0).i16(0).i16(0).i16(0).i16(0).i16(0));
-    const uint32_t buttonType = types.button;
-    const uint32_t button = lv.place(buttonType, kDemoStart[0], int16_t(kDemoStart[1] + 900), 120);
     lv.params(button, ParamBlock().ptr(newGame).u32(0).name("new_"));
-    // Above it, "load": the title's menu gives way to the load screen; a loaded game goes on to the hub
-    // as a new one does, keeping what the save holds (logic variable 0, the new game's clearing, stays
-    // 0). Leaving the load screen brings the title's menu back.
-    const uint32_t load = lv.place(buttonType, kDemoStart[0], int16_t(kDemoStart[1] + 900), kDemoTitleLoadZ);
-    const uint32_t titleMenu = lv.group({menu, button, load});
+    // "load": the title's menu gives way to the load screen; a loaded game goes on to the hub as a new
+    // one does, keeping what the save holds (logic variable 0, the new game's clearing, stays 0).
+    // Leaving the load screen brings the title's menu back.
     const uint32_t loaded = lv.signal(SignalStream()
                                           .cmd(EV_LOGIC_VALUE, {A::word(1), A::word(1)})
                                           .cmd(EV_UNHIDE_OBJECT, {A::at(box)})
