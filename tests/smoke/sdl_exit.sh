@@ -99,7 +99,8 @@ for c in "${cases[@]}"; do
         # closes it. The load runs through the sanitizer build, which a busy machine slows to minutes:
         # the keys go on until the game has ended (up to five minutes; 100 s seen at a load of 8 on 8 cores).
         # They are half a second apart, as a player hurrying the game on presses it: the first press the
-        # title's menu takes starts the new game, and the menu closes so that the later ones change nothing.
+        # title's menu takes starts the new game, and the menu closes so that the later ones cannot start it
+        # again (they only hurry the title's camera on).
         pressed_from=$SECONDS
         while [ $((SECONDS - pressed_from)) -lt 300 ]; do
             kill -0 "$gamepid" 2>/dev/null || break
